@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Conversions between the wide strings shown to the user (wchar_t holds one
+// UTF-32 code point here) and the UTF-8 of file contents and file names.
+// Anything that is not a valid code point (a surrogate, a value beyond
+// U+10FFFF, a malformed UTF-8 sequence) becomes U+FFFD, so no conversion throws.
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+// libstdc++ converts a wide path through the locale and throws for anything
+// outside ASCII; every engine file open goes through this one conversion instead.
+std::filesystem::path WidePathToFs(std::wstring_view path);
+
+// The UTF-8 spelling of a path, for messages and for libraries that take char*.
+std::string PathToUtf8(const std::filesystem::path& path);
