@@ -1,6 +1,5 @@
 #include "engine/runs/preview_run.h"
 
-#include "engine/runs/full_run.h"
 #include "engine/runs/preview_cache.h"
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
@@ -109,6 +108,238 @@ constexpr LaterPosition kLaterPositions[] = {
     {ChainPreLimiter, "postPreLimiter"},
 };
 
+// What every phase of one preview run reads: the request (for progress and
+// cancellation), the run's own copy of its settings, the cache and the trace.
+struct PreviewRunContext
+{
+    EngineRequest& request;
+    const MatchSettings& settings;
+    PreviewCache& cache;
+    const RunTrace& trace;
+};
+
+// Stage 0: the range at the internal rate, the cached one when it is this
+// range of this source, else cut afresh into `fresh` and stored.
+const AudioBuffer& PrepareRange(const PreviewRunContext& run, const AudioBuffer& source,
+                                double startSec, double endSec, const PreviewRangeKey& rangeKey,
+                                AudioBuffer& fresh)
+{
+    if (run.cache.SourceRange() != nullptr && RangeKeysMatch(*run.cache.SourceRangeKey(), rangeKey))
+    {
+        run.trace.Mark("stage0_cached");
+        return *run.cache.SourceRange();
+    }
+    fresh = ExtractPreviewRange(source, startSec, endSec, run.request);
+    if (fresh.sampleRate <= 0 || fresh.FrameCount() == 0)
+    {
+        throw std::runtime_error(kEmptyRangeText);
+    }
+    run.cache.StoreSourceRange(rangeKey, fresh);
+    const int internalSampleRate = run.settings.internalSampleRate;
+    run.trace.Mark(source.sampleRate != internalSampleRate ? "stage0_resample" : "stage0_prepare",
+                   "InputRate=" + std::to_string(source.sampleRate) +
+                       " InternalRate=" + std::to_string(internalSampleRate) +
+                       " Frames=" + std::to_string(fresh.FrameCount()));
+    return fresh;
+}
+
+// The refusals before any stage: a range no longer than the FFT, and no
+// profile (the cache keys name the profile, so there is nothing to resume
+// without one).
+void RefuseUnmasterableRange(const AudioBuffer& prepared, const MatchSettings& settings,
+                             const ReferenceProfile* profile)
+{
+    if (settings.fftSize >= 0 &&
+        prepared.FrameCount() <= static_cast<std::size_t>(settings.fftSize))
+    {
+        throw std::runtime_error("Input audio too short for FFT size");
+    }
+    if (profile == nullptr)
+    {
+        throw std::runtime_error("No profile loaded");
+    }
+}
+
+// PREMATCH: the input of stage 1. A run from the start runs the position's
+// add-ons into `preMatched` and stores their result; a position emptied since
+// its checkpoint was stored must not be resumed with what its add-ons made.
+const AudioBuffer& RunPreMatchPosition(const PreviewRunContext& run, ResumePoint point,
+                                       const AudioBuffer& prepared, const PreviewRangeKey& rangeKey,
+                                       const ProcessorBucket& bucket, AudioBuffer& preMatched)
+{
+    if (point == ResumePreMatch)
+    {
+        return *run.cache.PreMatchAudio();
+    }
+    if (point != ResumeFromStart)
+    {
+        return prepared;
+    }
+    if (bucket.empty())
+    {
+        run.cache.InvalidatePreMatch();
+        return prepared;
+    }
+    preMatched = prepared;
+    RunChainPosition(bucket, ChainPreMatch, preMatched,
+                     PreMatchContextOf(run.settings, prepared.sampleRate));
+    run.cache.StorePreMatch(rangeKey, preMatched);
+    run.trace.Mark("prematch");
+    return preMatched;
+}
+
+// What stage 3 and the rest of the run take from stages 1 and 2.
+struct ToneStage
+{
+    PieceAnalysis grid;
+    PieceAnalysis reference; // only selectedRms is set
+    ToneMatchResult tone;
+    LateStageInputs late;
+};
+
+// Stages 1 and 2 from their input, stored as the stage-2 state. The
+// PREMATCH result is released once stage 1 has read it.
+ToneStage MatchLevelAndTone(const PreviewRunContext& run, const AudioBuffer& stage1Input,
+                            AudioBuffer& preMatched, const ReferenceProfile& profile,
+                            const AnalysisKey& analysisKey, int rate)
+{
+    const MatchSettings& settings = run.settings;
+    const ProfileCompatibility compatibility = CheckProfileCompatibility(profile, run.request);
+    if (!compatibility.errors.empty())
+    {
+        throw std::runtime_error(ProfileIncompatibleText(compatibility));
+    }
+    run.request.ReportProgress(0.26, "Stage 1");
+    LevelAnalysis level =
+        MatchLevel(stage1Input, {profile.referenceMatchRms, profile.finalAmplitudeCoefficient},
+                   {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
+    ToneStage stage;
+    stage.grid = PieceGridOf(level);
+    stage.late = LateStageInputsOf(profile, level.amplitude);
+    stage.reference.selectedRms = profile.referenceMatchRms;
+    const MidSideMagnitudes targets = LinearTargets(*FindSpectrumSet(profile, settings.fftSize));
+    preMatched = {};
+    run.trace.Mark("stage1");
+
+    run.request.ReportProgress(0.42, "Spectral Staging");
+    const ToneMatchSettings toneSettings = ToneSettingsOf(settings);
+    ToneCorrection correction = ComputeToneCorrection(level, targets, toneSettings, rate);
+    run.trace.Mark("stage2_fft_cache", "mode=recalculate");
+    stage.tone = ApplyToneMatch(level, correction, toneSettings, rate);
+    run.trace.Mark("stage2");
+    run.cache.StoreStage2(analysisKey, {std::move(level), std::move(correction), stage.tone,
+                                        stage.late, stage.reference});
+    return stage;
+}
+
+// Stages 1 and 2 from the stored stage-2 state: its result as it is, or
+// re-blended from its analysis when only the blend changed.
+ToneStage ResumeTone(const PreviewRunContext& run, ResumePoint point, int rate)
+{
+    const Stage2State& stored = *run.cache.Stage2();
+    ToneStage stage;
+    stage.grid = PieceGridOf(stored.level);
+    stage.late = stored.late;
+    stage.reference = stored.reference;
+    run.request.ReportProgress(0.42, "Spectral Staging");
+    if (point == ResumeStage2PostFft)
+    {
+        stage.tone =
+            ApplyToneMatch(stored.level, stored.correction, ToneSettingsOf(run.settings), rate);
+        run.cache.UpdateStage2Tone(stage.tone);
+        run.trace.Mark("stage2PostFft");
+    }
+    else
+    {
+        stage.tone = stored.tone;
+        run.trace.Mark("stage2Checkpoint");
+    }
+    return stage;
+}
+
+// Stage 3 on stage 2's result, with the metrics of stages 1 to 3, stored as
+// the stage-3 checkpoint.
+AudioBuffer MatchDynamics(const PreviewRunContext& run, ToneStage& stage, int rate,
+                          const ProcessingKey& processingKey)
+{
+    AudioBuffer working = std::move(stage.tone.audio);
+    run.request.ReportProgress(0.68, "Dynamic Staging");
+    DynamicsMetrics dynamicsMetrics;
+    ApplyDynamicsStage(stage.tone.mid, working, stage.grid, stage.reference,
+                       DynamicsSettingsOf(run.settings, stage.late, stage.tone.confidence, rate,
+                                          &dynamicsMetrics));
+    run.trace.Mark("stage3");
+
+    working.stageMetrics = BuildStage1Metrics(stage.grid.selectedRms, stage.reference.selectedRms);
+    for (StageMetric& metric : BuildStage2Metrics(stage.tone))
+    {
+        working.stageMetrics.push_back(std::move(metric));
+    }
+    BuildStage3Metrics(working.stageMetrics, dynamicsMetrics);
+    run.cache.StoreStage3(processingKey, working, stage.late);
+    return working;
+}
+
+// The add-on positions after stage 3 that lie past the resume point, each
+// stored as its checkpoint; an emptied position must not be resumed with its
+// old add-ons.
+void RunLaterPositions(const PreviewRunContext& run, ResumePoint point, const ProcessorChain& chain,
+                       const ProcessContext& context, const ProcessingKey& processingKey,
+                       const LateStageInputs& late, AudioBuffer& working)
+{
+    for (const LaterPosition& later : kLaterPositions)
+    {
+        if (point >= AddonResumePoint(later.position))
+        {
+            continue;
+        }
+        const ProcessorBucket& bucket = chain.buckets[later.position];
+        if (bucket.empty())
+        {
+            run.cache.InvalidateAddonCheckpoint(later.position);
+            continue;
+        }
+        if (later.position == ChainPostMatchDynamics)
+        {
+            const AudioBuffer before = working;
+            RunChainPosition(bucket, later.position, working, context);
+            working.meterSeries.push_back(
+                BuildDynamicsGainReductionSeries(before, working, kGainReductionSeriesRate));
+        }
+        else
+        {
+            RunChainPosition(bucket, later.position, working, context);
+        }
+        run.cache.StoreAddonCheckpoint(later.position, processingKey, working, late);
+        run.trace.Mark(later.traceName);
+    }
+}
+
+// Stage 4: makeup, loudness and the limiter, with the stage-4 metrics and
+// gain-reduction series.
+AudioBuffer LimitStage4(const PreviewRunContext& run, AudioBuffer limiterInput,
+                        const LateStageInputs& late, double ceiling)
+{
+    const MatchSettings& settings = run.settings;
+    run.request.ReportProgress(0.86, "Final Tone Shaper");
+    const LoudnessMove loudness =
+        ApplyMakeupAndLoudness(limiterInput, late, settings.stage4LoudnessStrength);
+    AudioBuffer output = Stage4Limit(limiterInput, ceiling, settings.limiterMode,
+                                     settings.limiterOversample, settings.stage4LimiterStrength);
+
+    // The limiter hands back its input's lists; they are replaced, not
+    // appended to, so nothing appears twice.
+    std::vector<StageMetric> metrics = limiterInput.stageMetrics;
+    BuildStage4Metrics(metrics, ceiling, loudness.gainDb, limiterInput, output);
+    std::vector<MeterSeries> series = limiterInput.meterSeries;
+    series.push_back(
+        BuildStage4GainReductionSeries(limiterInput, output, kGainReductionSeriesRate));
+    output.stageMetrics = std::move(metrics);
+    output.meterSeries = std::move(series);
+    run.trace.Mark("stage4");
+    return output;
+}
+
 } // namespace
 
 PreviewFrameSpan PreviewRangeFrames(const AudioBuffer& source, double startSec, double endSec)
@@ -157,53 +388,21 @@ ProcessResult ProcessPreviewRange(const AudioBuffer& source, double startSec, do
                              FormatDiagnosticNumber(endSec) + "s]");
 
     request.ReportProgress(0.02, "Preparing");
-    PreviewCache& cache = PreviewCache::Instance();
-
-    // The range at the internal rate: the cached one when it is this range of
-    // this source, else cut afresh.
+    const PreviewRunContext run{request, settings, PreviewCache::Instance(), trace};
     const PreviewRangeKey rangeKey = BuildRangeKey(
-        source, startSec, endSec, settings.internalSampleRate, cache.SourceRangeKey());
+        source, startSec, endSec, settings.internalSampleRate, run.cache.SourceRangeKey());
     AudioBuffer freshRange;
-    const AudioBuffer* prepared = nullptr;
-    if (cache.SourceRange() != nullptr && RangeKeysMatch(*cache.SourceRangeKey(), rangeKey))
-    {
-        prepared = cache.SourceRange();
-        trace.Mark("stage0_cached");
-    }
-    else
-    {
-        freshRange = ExtractPreviewRange(source, startSec, endSec, request);
-        if (freshRange.sampleRate <= 0 || freshRange.FrameCount() == 0)
-        {
-            throw std::runtime_error(kEmptyRangeText);
-        }
-        cache.StoreSourceRange(rangeKey, freshRange);
-        prepared = &freshRange;
-        trace.Mark(source.sampleRate != settings.internalSampleRate ? "stage0_resample"
-                                                                    : "stage0_prepare",
-                   "InputRate=" + std::to_string(source.sampleRate) +
-                       " InternalRate=" + std::to_string(settings.internalSampleRate) +
-                       " Frames=" + std::to_string(freshRange.FrameCount()));
-    }
-    const int rate = prepared->sampleRate;
+    const AudioBuffer& prepared = PrepareRange(run, source, startSec, endSec, rangeKey, freshRange);
+    const int rate = prepared.sampleRate;
 
     request.ReportProgress(0.1, "Analyzing input");
-    if (settings.fftSize >= 0 &&
-        prepared->FrameCount() <= static_cast<std::size_t>(settings.fftSize))
-    {
-        throw std::runtime_error("Input audio too short for FFT size");
-    }
-    // The keys name the profile, so there is nothing to resume without one.
-    if (profile == nullptr)
-    {
-        throw std::runtime_error("No profile loaded");
-    }
+    RefuseUnmasterableRange(prepared, settings, profile);
 
     const std::string profileKey = BuildProfileKey(*profile);
-    const AnalysisKey analysisKey = BuildAnalysisKey(*prepared, request, profileKey);
-    const ProcessingKey processingKey = BuildProcessingKey(*prepared, request, profileKey);
+    const AnalysisKey analysisKey = BuildAnalysisKey(prepared, request, profileKey);
+    const ProcessingKey processingKey = BuildProcessingKey(prepared, request, profileKey);
     const ResumePoint point =
-        cache.FindResumePoint(request.previewScope, rangeKey, analysisKey, processingKey);
+        run.cache.FindResumePoint(request.previewScope, rangeKey, analysisKey, processingKey);
     if (point != ResumeFromStart)
     {
         trace.Mark("resume", std::string("point=") + ResumePointName(point));
@@ -213,157 +412,28 @@ ProcessResult ProcessPreviewRange(const AudioBuffer& source, double startSec, do
     AudioBuffer working;
     if (point >= ResumeStage3)
     {
-        const PreviewCheckpoint& checkpoint = *cache.Checkpoint(point);
+        const PreviewCheckpoint& checkpoint = *run.cache.Checkpoint(point);
         working = checkpoint.audio;
         late = checkpoint.late;
     }
     else
     {
-        // PREMATCH. A position emptied since its checkpoint was stored must
-        // not be resumed with what its add-ons made.
-        const AudioBuffer* stage1Input = prepared;
         AudioBuffer preMatched;
-        if (point == ResumePreMatch)
-        {
-            stage1Input = cache.PreMatchAudio();
-        }
-        else if (point == ResumeFromStart)
-        {
-            const ProcessorBucket& bucket = chain.buckets[ChainPreMatch];
-            if (bucket.empty())
-            {
-                cache.InvalidatePreMatch();
-            }
-            else
-            {
-                preMatched = *prepared;
-                RunChainPosition(bucket, ChainPreMatch, preMatched,
-                                 PreMatchContextOf(settings, rate));
-                cache.StorePreMatch(rangeKey, preMatched);
-                stage1Input = &preMatched;
-                trace.Mark("prematch");
-            }
-        }
-
-        // Stages 1 and 2.
-        const ToneMatchSettings toneSettings = ToneSettingsOf(settings);
-        PieceAnalysis grid;
-        PieceAnalysis reference;
-        ToneMatchResult tone;
-        if (point <= ResumePreMatch)
-        {
-            const ProfileCompatibility compatibility = CheckProfileCompatibility(*profile, request);
-            if (!compatibility.errors.empty())
-            {
-                throw std::runtime_error(ProfileIncompatibleText(compatibility));
-            }
-            request.ReportProgress(0.26, "Stage 1");
-            LevelAnalysis level = MatchLevel(
-                *stage1Input, {profile->referenceMatchRms, profile->finalAmplitudeCoefficient},
-                {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
-            grid = PieceGridOf(level);
-            late = LateStageInputsOf(*profile, level.amplitude);
-            reference.selectedRms = profile->referenceMatchRms;
-            const MidSideMagnitudes targets =
-                LinearTargets(*FindSpectrumSet(*profile, settings.fftSize));
-            preMatched = {};
-            trace.Mark("stage1");
-
-            request.ReportProgress(0.42, "Spectral Staging");
-            ToneCorrection correction = ComputeToneCorrection(level, targets, toneSettings, rate);
-            trace.Mark("stage2_fft_cache", "mode=recalculate");
-            tone = ApplyToneMatch(level, correction, toneSettings, rate);
-            trace.Mark("stage2");
-            cache.StoreStage2(analysisKey,
-                              {std::move(level), std::move(correction), tone, late, reference});
-        }
-        else
-        {
-            const Stage2State& stored = *cache.Stage2();
-            grid = PieceGridOf(stored.level);
-            late = stored.late;
-            reference = stored.reference;
-            request.ReportProgress(0.42, "Spectral Staging");
-            if (point == ResumeStage2PostFft)
-            {
-                tone = ApplyToneMatch(stored.level, stored.correction, toneSettings, rate);
-                cache.UpdateStage2Tone(tone);
-                trace.Mark("stage2PostFft");
-            }
-            else
-            {
-                tone = stored.tone;
-                trace.Mark("stage2Checkpoint");
-            }
-        }
-
-        // Stage 3.
-        working = std::move(tone.audio);
-        request.ReportProgress(0.68, "Dynamic Staging");
-        DynamicsMetrics dynamicsMetrics;
-        ApplyDynamicsStage(
-            tone.mid, working, grid, reference,
-            DynamicsSettingsOf(settings, late, tone.confidence, rate, &dynamicsMetrics));
-        trace.Mark("stage3");
-
-        working.stageMetrics = BuildStage1Metrics(grid.selectedRms, reference.selectedRms);
-        for (StageMetric& metric : BuildStage2Metrics(tone))
-        {
-            working.stageMetrics.push_back(std::move(metric));
-        }
-        BuildStage3Metrics(working.stageMetrics, dynamicsMetrics);
-        cache.StoreStage3(processingKey, working, late);
+        const AudioBuffer& stage1Input = RunPreMatchPosition(
+            run, point, prepared, rangeKey, chain.buckets[ChainPreMatch], preMatched);
+        ToneStage stage = point <= ResumePreMatch ? MatchLevelAndTone(run, stage1Input, preMatched,
+                                                                      *profile, analysisKey, rate)
+                                                  : ResumeTone(run, point, rate);
+        late = stage.late;
+        working = MatchDynamics(run, stage, rate, processingKey);
     }
 
     const double ceiling = ComputeStage4Ceiling(settings.peakCeiling, late.truePeak,
                                                 settings.stage4LoudnessStrength, settings.floor);
-    const ProcessContext laterContext = LaterContextOf(settings, late, ceiling, working.sampleRate);
-    for (const LaterPosition& later : kLaterPositions)
-    {
-        if (point >= AddonResumePoint(later.position))
-        {
-            continue;
-        }
-        const ProcessorBucket& bucket = chain.buckets[later.position];
-        if (bucket.empty())
-        {
-            // An emptied position must not be resumed with its old add-ons.
-            cache.InvalidateAddonCheckpoint(later.position);
-            continue;
-        }
-        if (later.position == ChainPostMatchDynamics)
-        {
-            const AudioBuffer before = working;
-            RunChainPosition(bucket, later.position, working, laterContext);
-            working.meterSeries.push_back(
-                BuildDynamicsGainReductionSeries(before, working, kGainReductionSeriesRate));
-        }
-        else
-        {
-            RunChainPosition(bucket, later.position, working, laterContext);
-        }
-        cache.StoreAddonCheckpoint(later.position, processingKey, working, late);
-        trace.Mark(later.traceName);
-    }
-
-    // Stage 4: makeup, loudness and the limiter.
-    request.ReportProgress(0.86, "Final Tone Shaper");
-    AudioBuffer limiterInput = std::move(working);
-    const LoudnessMove loudness =
-        ApplyMakeupAndLoudness(limiterInput, late, settings.stage4LoudnessStrength);
-    AudioBuffer output = Stage4Limit(limiterInput, ceiling, settings.limiterMode,
-                                     settings.limiterOversample, settings.stage4LimiterStrength);
-
-    // The limiter hands back its input's lists; they are replaced, not
-    // appended to, so nothing appears twice.
-    std::vector<StageMetric> metrics = limiterInput.stageMetrics;
-    BuildStage4Metrics(metrics, ceiling, loudness.gainDb, limiterInput, output);
-    std::vector<MeterSeries> series = limiterInput.meterSeries;
-    series.push_back(
-        BuildStage4GainReductionSeries(limiterInput, output, kGainReductionSeriesRate));
-    output.stageMetrics = std::move(metrics);
-    output.meterSeries = std::move(series);
-    trace.Mark("stage4");
+    RunLaterPositions(run, point, chain,
+                      LaterContextOf(settings, late, ceiling, working.sampleRate), processingKey,
+                      late, working);
+    AudioBuffer output = LimitStage4(run, std::move(working), late, ceiling);
 
     request.ReportProgress(1.0, "Completed");
     ProcessResult result;
