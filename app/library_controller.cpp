@@ -129,11 +129,6 @@ std::vector<LibraryEntry> ListFolder(const std::wstring& folder, bool isFactory,
     return list;
 }
 
-std::wstring InExeFolder(const char* name)
-{
-    return FsPathToWide(WidePathToFs(ExeFolder()) / name);
-}
-
 } // namespace
 
 std::vector<LibraryEntry> ListStyles(const std::wstring& folder, bool isFactory)
@@ -260,7 +255,7 @@ void LibraryController::FillStylesPanel()
     {
         return;
     }
-    FillPanel(kStylesAccent, ListStyles(InExeFolder("style"), true),
+    FillPanel(kStylesAccent, ListStyles(InExeFolder(L"style"), true),
               ListStyles(GetUserStylesFolder(), false), stylePath);
 }
 
@@ -270,7 +265,7 @@ void LibraryController::FillPresetsPanel()
     {
         return;
     }
-    FillPanel(kPresetsAccent, ListPresets(InExeFolder("presets"), true),
+    FillPanel(kPresetsAccent, ListPresets(InExeFolder(L"presets"), true),
               ListPresets(GetUserPresetsFolder(), false), presetPath);
 }
 

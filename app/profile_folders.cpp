@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char* kProfilesFolderName = "profiles";
+constexpr const wchar_t* kProfilesFolderName = L"profiles";
 constexpr const char* kUserFolderName = "Brimhold";
 
 // Absolute and lexically normal, without the empty last component a trailing
@@ -62,7 +62,7 @@ int DepthInside(const std::wstring& path, const std::wstring& folder)
 
 std::wstring FactoryProfilesFolder()
 {
-    return FsPathToWide(WidePathToFs(ExeFolder()) / kProfilesFolderName);
+    return InExeFolder(kProfilesFolderName);
 }
 
 std::wstring DocumentsProfilesFolder()

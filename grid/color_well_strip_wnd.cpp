@@ -3,7 +3,7 @@
 #include "base/atomic_file.h"
 #include "controls/base/double_buffered_paint.h"
 #include "platform/mfc/common_dialogs.h"
-#include "grid/module_folder.h"
+#include "controls/base/user_folders.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -218,7 +218,7 @@ void CColorWellStripWnd::SetCurrentColor(COLORREF color)
 
 std::wstring CColorWellStripWnd::GetColorsFilePath() const
 {
-    return ModuleFolder() + kColorsFileName;
+    return InExeFolder(kColorsFileName);
 }
 
 void CColorWellStripWnd::LoadColors()

@@ -2,7 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "controls/layout/designer_layout.h"
-#include "grid/module_folder.h"
+#include "controls/base/user_folders.h"
 
 #include <algorithm>
 #include <climits>
@@ -366,7 +366,7 @@ std::vector<ControlItem> BuildAutoAddonInfoPage(const ProcessorDescriptor& descr
 
 std::wstring GetPluginLayoutPath(const std::string& pageId)
 {
-    return ModuleFolder() + L"plugins/" + Utf8ToWide(pageId) + L".json";
+    return InExeFolder(L"plugins/" + Utf8ToWide(pageId) + L".json");
 }
 
 ParameterPage BuildParameterPage(const ModeParameterGroup& group, const std::string& pageId,

@@ -2,7 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "grid/designer_test_dlg.h"
-#include "grid/module_folder.h"
+#include "controls/base/user_folders.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/common_dialogs.h"
 #include "platform/mfc/win_app.h"
@@ -477,7 +477,7 @@ LRESULT CUXDesignerDlg::OnPaletteDrop(WPARAM wParam, LPARAM lParam)
 
 CString CUXDesignerDlg::GetPluginsFolder()
 {
-    const std::wstring folder = ModuleFolder() + L"plugins";
+    const std::wstring folder = InExeFolder(L"plugins");
     std::error_code ignored;
     std::filesystem::create_directory(std::filesystem::path(folder), ignored);
     return CString(folder.c_str());

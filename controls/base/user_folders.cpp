@@ -36,6 +36,11 @@ std::wstring ExeFolder()
     return FsPathToWide(WidePathToFs(brvl::win32::ModulePath()).parent_path());
 }
 
+std::wstring InExeFolder(const std::wstring& relative)
+{
+    return FsPathToWide(WidePathToFs(ExeFolder()) / WidePathToFs(relative));
+}
+
 std::wstring GetUserProfilesFolder()
 {
     return UserLibraryFolder(L"profiles");

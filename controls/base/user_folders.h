@@ -10,6 +10,9 @@
 // The folder of the running program file.
 std::wstring ExeFolder();
 
+// A file or folder of the program's own, by its path relative to ExeFolder().
+std::wstring InExeFolder(const std::wstring& relative);
+
 // The user's Documents folder; empty when there is none.
 std::wstring DocumentsFolder();
 

@@ -445,6 +445,22 @@ TEST(ParameterPage, AutomaticPagesWithoutALayoutFile)
               (plugins.folder / "plugins" / "stage2.json").wstring());
 }
 
+TEST(ParameterPage, FindsLayoutFilesBelowAProgramFolderOfAnyLength)
+{
+    // Program folders longer than the old fixed path buffer must not lose their tail.
+    const std::string deep = "long/" + std::string(200, 'a') + "/" + std::string(200, 'b');
+    const PluginFolder plugins(deep);
+    ASSERT_GT(plugins.folder.string().size(), 400u);
+    plugins.Write("apprentice", R"({"pluginId": "apprentice", "cellSize": 77, "items": [
+        {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 0, "gridY": 0,
+         "spanX": 1, "spanY": 1}]})");
+    const ModeParameterGroup* apprentice = FindModeParameterGroup("apprentice");
+    ASSERT_NE(apprentice, nullptr);
+    EXPECT_TRUE(BuildParameterPage(*apprentice, "apprentice", {2, 1, 0, 8, 20}).fromLayoutFile);
+    EXPECT_EQ(GetPluginLayoutPath("apprentice"),
+              (plugins.folder / "plugins" / "apprentice.json").wstring());
+}
+
 TEST(ParameterPage, ALayoutFileWinsWhenItLoads)
 {
     const PluginFolder plugins("from_file");
