@@ -138,8 +138,9 @@ void CProfileCurveEditorDlg::ApplyCurve(std::vector<double>& spectrum,
 {
     if (profile != nullptr)
     {
+        // A set that names no size of its own was binned by the header's size.
         AddSplineCorrection(spectrum, points, HeaderSampleRate(),
-                            fftSize >= 1 ? fftSize : kDefaultFftSize, 1.0, 0.0);
+                            fftSize >= 1 ? fftSize : HeaderFftSize(), 1.0, 0.0);
     }
 }
 

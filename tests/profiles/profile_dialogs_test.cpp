@@ -175,6 +175,24 @@ TEST_F(ProfileDialogTest, CurveEditorApplyAddsTheCurveToEverySetOnItsOwnAxis)
     EXPECT_EQ(boxes[0].flags & MB_ICONINFORMATION, MB_ICONINFORMATION);
 }
 
+TEST_F(ProfileDialogTest, CurveEditorMapsASetWithoutASizeOnTheHeadersAxis)
+{
+    ReferenceProfile profile = FlatProfile(2048);
+    profile.spectrumSets[0].fftSize = 0;
+    const ReferenceProfile original = profile;
+    CProfileCurveEditorDlg dialog(&profile);
+    const std::vector<double> mid{6, 0, -3, 0, 2, 4};
+    drives.push_back(
+        [&](HWND d)
+        {
+            dialog.spectrumEditor.SetPoints(mid);
+            Command(d, 1058);
+        });
+    dialog.DoModal();
+    ASSERT_EQ(profile.spectrumSets.size(), 1u);
+    EXPECT_EQ(profile.spectrumSets[0].mid, Added(original.spectrumSets[0].mid, mid, 2048));
+}
+
 TEST_F(ProfileDialogTest, CurveEditorWithoutSetsChangesOnlyTheHeaderSpectra)
 {
     ReferenceProfile profile = FlatProfile(2048);
