@@ -3,6 +3,7 @@
 #include "controls/base/client_state.h"
 #include "controls/base/control_text.h"
 #include "controls/base/double_buffered_paint.h"
+#include "controls/graphs/graph_window.h"
 #include "pages/page_painting.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -210,13 +211,7 @@ void CProcessingViewportWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
 
 void CProcessingViewportWnd::OnPaint()
 {
-    PaintDoubleBuffered(*this,
-                        [this](Gdiplus::Graphics& graphics, const RECT& client)
-                        {
-                            State state = GetState();
-                            state.size = CSize(client.right, client.bottom);
-                            Draw(graphics, state);
-                        });
+    PaintGraph(*this);
 }
 
 void CProcessingViewportWnd::OnMouseMove(UINT, CPoint point)

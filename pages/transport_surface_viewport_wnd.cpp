@@ -4,6 +4,7 @@
 #include "controls/base/control_text.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
+#include "controls/graphs/graph_window.h"
 #include "pages/page_painting.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -325,13 +326,7 @@ void CTransportSurfaceViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
 
 void CTransportSurfaceViewportWnd::OnPaint()
 {
-    PaintDoubleBuffered(*this,
-                        [this](Gdiplus::Graphics& graphics, const RECT& client)
-                        {
-                            State state = GetState();
-                            state.size = CSize(client.right, client.bottom);
-                            Draw(graphics, state);
-                        });
+    PaintGraph(*this);
 }
 
 void CTransportSurfaceViewportWnd::OnSize(UINT type, int cx, int cy)

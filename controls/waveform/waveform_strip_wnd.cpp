@@ -3,6 +3,7 @@
 #include "controls/base/client_state.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/standard_cursor.h"
+#include "controls/graphs/graph_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,13 +201,7 @@ void CWaveformStripWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 
 void CWaveformStripWnd::OnPaint()
 {
-    PaintDoubleBuffered(*this,
-                        [this](Gdiplus::Graphics& graphics, const RECT& client)
-                        {
-                            State state = GetState();
-                            state.size = CSize(client.right, client.bottom);
-                            Draw(graphics, state);
-                        });
+    PaintGraph(*this);
 }
 
 void CWaveformStripWnd::OnSize(UINT type, int cx, int cy)
