@@ -131,8 +131,7 @@ void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
         monitor.Stop();
     }
     renderAgain = false;
-    processing.previewValid = false;
-    processing.previewBuffer = AudioBuffer();
+    processing.ClearPreviewCache();
     monitor.processedBuffer = AudioBuffer();
     if (!monitor.monitorUnprocessed)
     {
@@ -145,7 +144,14 @@ void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
 
 int CBrimvaleView::RequestPreviewRender()
 {
-    return 0;
+    CBrimvaleDoc* doc = GetDocument();
+    if (!HasTrack(doc))
+    {
+        return 0;
+    }
+    const bool haveStrip = HasWindow(waveformStrip);
+    return processing.StartPreview(doc->track, haveStrip ? waveformStrip.viewStart : 0.0,
+                                   haveStrip ? waveformStrip.viewEnd : 0.0);
 }
 
 void CBrimvaleView::UpdateLevelMeters()
