@@ -318,6 +318,29 @@ TEST_F(ViewTest, PagesStartWithTheirFirstValues)
     EXPECT_FALSE(v.waveformStrip.playing);
 }
 
+TEST_F(ViewTest, WithoutADocumentTheBuildCompletesAndTheStripKeepsItsFirstValues)
+{
+    RecordingWnd parent("parent", log);
+    ASSERT_TRUE(parent.CreateTopLevel(CRect(0, 0, 1000, 700)));
+    auto* bare = new CBrimvaleView; // deletes itself with its window
+    ASSERT_TRUE(bare->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &parent,
+                             AFX_IDW_PANE_FIRST));
+    StyleWithStrength(0.25).SaveToFile(FsPathToWide(folders.FactoryStyle()));
+    bare->OnInitialUpdate();
+    EXPECT_TRUE(HasWindow(bare->realmPanel));
+    EXPECT_TRUE(bare->layout.IsWindowActiveInSlot(kPageSlot, bare->apprenticePage.GetSafeHwnd()));
+    EXPECT_EQ(bare->waveformStrip.duration, 12.0);
+    EXPECT_EQ(bare->waveformStrip.viewStart, 2.0);
+    EXPECT_EQ(bare->waveformStrip.viewEnd, 6.5);
+    EXPECT_EQ(bare->waveformStrip.playhead, 2.0);
+    EXPECT_EQ(bare->library.stylePath, "realm_mastering") << "no document, no factory style";
+    TransportButtonNotify play;
+    play.button = kTransportPlay;
+    bare->SendMessage(WMU_TRANSPORT_BUTTON, 0, reinterpret_cast<LPARAM>(&play));
+    EXPECT_FALSE(bare->processing.previewRunning.load());
+    parent.DestroyWindow();
+}
+
 TEST_F(ViewTest, TheLayoutRowsFollowThePreferredSizes)
 {
     Open();
