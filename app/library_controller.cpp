@@ -1,6 +1,7 @@
 #include "app/library_controller.h"
 
 #include "app/brimvale_doc.h"
+#include "app/library_names.h"
 #include "app/profile_folders.h"
 #include "base/unicode_text.h"
 #include "controls/base/user_folders.h"
@@ -38,7 +39,6 @@ constexpr LibraryKind kProfiles{".prs", "Factory profile from the application pr
                                 "Custom profile from Documents\\Brimhold\\profiles", true};
 
 constexpr const char* kLeadingName = "Reference Master";
-constexpr const char* kTrialProfileName = "Unsaved_Profile.prs";
 constexpr const char* kDefaultProfileText = "Default factory profile";
 
 constexpr COLORREF kProfilesAccent = 0x20A5DA;
@@ -111,8 +111,7 @@ std::vector<LibraryEntry> ListFolder(const std::wstring& folder, bool isFactory,
         {
             continue;
         }
-        const std::string fileName = path.filename().native();
-        if (kind.skipsTrialProfile && CompareFolded(fileName, kTrialProfileName) == 0)
+        if (kind.skipsTrialProfile && IsTrialProfileName(FsPathToWide(path.filename())))
         {
             continue;
         }
