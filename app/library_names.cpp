@@ -44,8 +44,7 @@ std::optional<std::wstring> CheckLibraryName(const std::wstring& typed)
         return std::nullopt;
     }
     const bool refused = std::any_of(name.begin(), name.end(),
-                                     [](wchar_t c)
-                                     {
+                                     [](wchar_t c) {
                                          return c < 0x20 || c == 0x7F ||
                                                 kReserved.find(c) != std::wstring_view::npos;
                                      });
