@@ -1,0 +1,420 @@
+// How the main view pushes the document, the cached preview and the play
+// position into its pages. The pages keep no document state of their own;
+// every operation here skips a page that has no window.
+
+#include "app/brimvale_doc.h"
+#include "app/brimvale_view.h"
+#include "app/view_sync_terms.h"
+#include "controls/graphs/stereo_field_graph_control_wnd.h"
+#include "engine/settings/parameter_catalog.h"
+#include "registry/addon_registry.h"
+
+#include <cmath>
+
+namespace
+{
+
+// The analysis window the stage panel's graphs read around the cursor.
+constexpr double kStagePanelWindowSeconds = 0.055;
+
+const char* const kAddonNameId = "addon_name";
+const char* const kAddonDescriptionId = "addon_description";
+const char* const kAddonBestUseId = "addon_best_use";
+
+bool HasWindow(const CWnd& window)
+{
+    return ::IsWindow(window.GetSafeHwnd());
+}
+
+// The document's track holds something to show: a rate and a sample.
+bool HasLoadedTrack(const CBrimvaleDoc* document)
+{
+    return document != nullptr && document->track.sampleRate >= 1 &&
+           !document->track.samples.empty();
+}
+
+// The empty buffer the pages get when there is nothing to show.
+const AudioBuffer& EmptyBuffer()
+{
+    static const AudioBuffer empty;
+    return empty;
+}
+
+// What the view reads on every sync: the strip's view range (0 to 0 without
+// the strip's window), the play position and playing flag, and the cached
+// preview when it is the preview of that range (null otherwise).
+struct SyncMoment
+{
+    ViewRange view;
+    double playPosition = 0.0;
+    bool playing = false;
+    const AudioBuffer* preview = nullptr;
+};
+
+SyncMoment ReadSyncMoment(const CBrimvaleView& view)
+{
+    SyncMoment moment;
+    if (HasWindow(view.waveformStrip))
+    {
+        moment.view = MakeViewRange(view.waveformStrip.viewStart, view.waveformStrip.viewEnd);
+    }
+    moment.playPosition = SyncTime(view.monitor.playPosition);
+    moment.playing = view.monitor.player.IsPlaying();
+    const ProcessingController& processing = view.processing;
+    if (PreviewMatchesView(processing.previewValid, processing.previewBuffer,
+                           processing.previewRangeStart, processing.previewRangeEnd, moment.view))
+    {
+        moment.preview = &processing.previewBuffer;
+    }
+    return moment;
+}
+
+} // namespace
+
+void CBrimvaleView::RefreshGroupControls(CControlGridViewportWnd* page,
+                                         const ModeParameterGroup& group)
+{
+    const CBrimvaleDoc* document = GetDocument();
+    if (document == nullptr || page == nullptr || !HasWindow(*page))
+    {
+        return;
+    }
+    for (const ParameterRef& reference : group.parameters)
+    {
+        const ParameterDescriptor* descriptor =
+            FindParameterDescriptor(reference.section, reference.key);
+        double value = 0.0;
+        if (descriptor == nullptr ||
+            !document->settings.GetCanonicalValue(reference.section, reference.key, value))
+        {
+            continue;
+        }
+        page->PostControlValue(reference.section + "." + reference.key,
+                               ParameterPositionFromValue(*descriptor, value));
+    }
+}
+
+void CBrimvaleView::RefreshChainStrip()
+{
+    const CBrimvaleDoc* document = GetDocument();
+    if (document == nullptr || !HasWindow(maesterPage))
+    {
+        return;
+    }
+    const std::string selected =
+        !pendingPanelId.empty() ? pendingPanelId : maesterPage.stagePanel.panel.name;
+    maesterPage.SetChain(BuildChainStripGroups(document->settings.addons, selected));
+    pendingPanelId.clear();
+}
+
+void CBrimvaleView::RefreshStagePanelValues()
+{
+    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    {
+        return;
+    }
+    // A copy: posting may not change the name, but the feeds below must not
+    // depend on it.
+    const std::string id = maesterPage.stagePanel.panel.name;
+    if (id.empty())
+    {
+        return;
+    }
+    CControlGridViewportWnd& panel = maesterPage.stagePanel;
+    const CBrimvaleDoc* document = GetDocument();
+    if (const ModeParameterGroup* group = FindModeParameterGroup(id))
+    {
+        RefreshGroupControls(&panel, *group);
+    }
+    else if (const ProcessorDescriptor* descriptor = FindProcessorDescriptor(id);
+             descriptor != nullptr && document != nullptr)
+    {
+        for (const AddonParamSpec& spec : descriptor->parameters)
+        {
+            double position = 0.0;
+            if (document->GetAddonControlNormalized(id, spec.id, position))
+            {
+                panel.PostControlValue(spec.id, position);
+            }
+        }
+        panel.PostControlText(kAddonNameId, descriptor->displayName);
+        panel.PostControlText(kAddonDescriptionId, descriptor->description);
+        panel.PostControlText(kAddonBestUseId, descriptor->bestUse);
+    }
+    FeedStagePanelData();
+    FeedStagePanelCursor();
+}
+
+void CBrimvaleView::UpdateLayoutBounds()
+{
+    if (!HasWindow(*this) || !layout.Contains(kContentRowNode))
+    {
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    if (const std::optional<RECT> bounds = LayoutBoundsForClient(client))
+    {
+        layout.SetBounds(*bounds);
+    }
+}
+
+void CBrimvaleView::SyncTrackWidgets()
+{
+    if (GetDocument() == nullptr || !HasWindow(waveformStrip))
+    {
+        return;
+    }
+    const bool loaded = HasLoadedTrack(GetDocument());
+    if (!loaded)
+    {
+        ResetPreviewState(false);
+        monitor.Stop();
+    }
+    if (HasWindow(transportPage))
+    {
+        transportPage.SetMonitorSource(monitor.monitorUnprocessed);
+    }
+    if (loaded)
+    {
+        monitor.SyncLoadedTrack();
+    }
+    UpdateLevelMeters();
+    SyncCodexData();
+    SyncMaesterPreview();
+    SyncCodexCursor();
+    if (loaded)
+    {
+        return;
+    }
+    waveformStrip.SetDuration(1.0);
+    waveformStrip.SetPeaks(WaveformPeaks{});
+    waveformStrip.Invalidate(FALSE);
+    if (HasWindow(transportPage) && !(std::abs(transportPage.position) < 1e-4))
+    {
+        transportPage.position = 0.0;
+        transportPage.UpdateTimeText();
+    }
+}
+
+void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
+{
+    if (stopIfProcessed && !monitor.monitorUnprocessed && monitor.player.IsPlaying())
+    {
+        monitor.Stop();
+    }
+    renderAgain = false;
+    // A render started before the reset must not play when it arrives; the
+    // cache's generation drops its result.
+    playWhenReady = false;
+    processing.ClearPreviewCache();
+    monitor.processedBuffer = AudioBuffer{};
+    if (!monitor.monitorUnprocessed)
+    {
+        monitor.startOffset = 0.0;
+    }
+    UpdateLevelMeters();
+    UpdateApprenticeBindings();
+    SyncMaesterPreview();
+}
+
+int CBrimvaleView::RequestPreviewRender()
+{
+    const CBrimvaleDoc* document = GetDocument();
+    if (!HasLoadedTrack(document))
+    {
+        return 0;
+    }
+    const ViewRange view = ReadSyncMoment(*this).view;
+    return processing.StartPreview(document->track, view.start, view.end);
+}
+
+void CBrimvaleView::UpdateLevelMeters()
+{
+    if (!HasWindow(vuMeterPage))
+    {
+        return;
+    }
+    double source[2] = {0.0, 0.0};
+    double output[2] = {0.0, 0.0};
+    const CBrimvaleDoc* document = GetDocument();
+    const SyncMoment now = ReadSyncMoment(*this);
+    if (now.playing && document != nullptr)
+    {
+        // The peak is read in the track itself over the frames of the view
+        // range, as a copy of the range would give it, without copying the
+        // range on every tick.
+        const AudioBuffer& track = document->track;
+        const FrameSpan span = ExtractFrameSpan(track, now.view.start, now.view.end);
+        if (span.Frames() >= 1)
+        {
+            const double t =
+                BufferTime(now.playPosition, now.view.start, span.Frames(), track.sampleRate);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                source[channel] = LevelMeterValue(PeakDbInSpan(track, span, t, channel));
+            }
+        }
+        if (now.preview != nullptr)
+        {
+            const AudioBuffer& preview = *now.preview;
+            const double t = BufferTime(now.playPosition, now.view.start, preview);
+            const FrameSpan whole{0, preview.FrameCount()};
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                output[channel] = LevelMeterValue(PeakDbInSpan(preview, whole, t, channel));
+            }
+        }
+    }
+    vuMeterPage.sourceMeter.SetValueSilently(source[0]);
+    vuMeterPage.sourceMeter.SetSecondaryValueSilently(source[1]);
+    vuMeterPage.outputMeter.SetValueSilently(output[0]);
+    vuMeterPage.outputMeter.SetSecondaryValueSilently(output[1]);
+}
+
+void CBrimvaleView::UpdateApprenticeBindings()
+{
+    if (!HasWindow(apprenticePage))
+    {
+        return;
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    if (now.playing && now.preview != nullptr)
+    {
+        apprenticePage.UpdateMeterBindings(
+            *now.preview, BufferTime(now.playPosition, now.view.start, *now.preview));
+    }
+    else
+    {
+        apprenticePage.UpdateMeterBindings(EmptyBuffer(), 0.0);
+    }
+}
+
+void CBrimvaleView::UpdateMaesterBindings()
+{
+    if (!HasWindow(maesterPage))
+    {
+        return;
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    if (now.playing && now.preview != nullptr)
+    {
+        maesterPage.UpdateMeterBindings(
+            *now.preview, BufferTime(now.playPosition, now.view.start, *now.preview));
+    }
+    else
+    {
+        maesterPage.UpdateMeterBindings(EmptyBuffer(), 0.0);
+    }
+}
+
+void CBrimvaleView::SyncMaesterPreview()
+{
+    if (!HasWindow(maesterPage))
+    {
+        return;
+    }
+    if (const CBrimvaleDoc* document = GetDocument())
+    {
+        maesterPage.adaptiveEnabled = document->request.settings.adaptiveStrength;
+        maesterPage.RefreshStageMetrics();
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    maesterPage.previewResult = now.preview != nullptr ? *now.preview : AudioBuffer{};
+    maesterPage.RefreshStageMetrics();
+    FeedStagePanelData();
+    FeedStagePanelCursor();
+}
+
+void CBrimvaleView::FeedStagePanelData()
+{
+    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    {
+        return;
+    }
+    const CBrimvaleDoc* document = GetDocument();
+    const SyncMoment now = ReadSyncMoment(*this);
+    AudioBuffer source;
+    const AudioBuffer* processed = &EmptyBuffer();
+    if (HasLoadedTrack(document))
+    {
+        source = ExtractStereoRange(document->track, now.view.start, now.view.end);
+        if (now.preview != nullptr)
+        {
+            processed = now.preview;
+        }
+    }
+
+    CControlGridViewportWnd& stagePanel = maesterPage.stagePanel;
+    CControlGridPanelWnd& panel = stagePanel.panel;
+    if (!panel.rebuilding)
+    {
+        for (ControlGridEntry& entry : panel.entries)
+        {
+            CBaseControlWnd* control = entry.control.get();
+            if (control != nullptr && entry.item.visible && HasWindow(*control) &&
+                control->IsKindOf(CStereoFieldGraphControlWnd::GetThisClass()))
+            {
+                CStereoFieldGraphWnd& graph =
+                    static_cast<CStereoFieldGraphControlWnd&>(*control).GetGraph();
+                graph.SetSourceAudio(source);
+                graph.SetProcessedAudio(*processed);
+            }
+        }
+    }
+    stagePanel.SetCorrelationMeterData(*processed);
+    stagePanel.SetGoniometerData(*processed);
+    stagePanel.SetCompressorMeterData(*processed);
+    stagePanel.SetPeakSymmetryData(*processed);
+}
+
+void CBrimvaleView::FeedStagePanelCursor()
+{
+    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    {
+        return;
+    }
+    double cursor = 0.0;
+    bool playing = false;
+    if (HasLoadedTrack(GetDocument()))
+    {
+        const SyncMoment now = ReadSyncMoment(*this);
+        cursor = RelativeCursor(now.playPosition, now.view);
+        playing = now.playing;
+    }
+    CControlGridViewportWnd& stagePanel = maesterPage.stagePanel;
+    stagePanel.SetStereoFieldCursor(cursor, kStagePanelWindowSeconds, playing);
+    stagePanel.SetCorrelationMeterCursor(cursor, kStagePanelWindowSeconds, playing);
+    stagePanel.SetGoniometerCursor(cursor, kStagePanelWindowSeconds, playing);
+    stagePanel.SetCompressorMeterCursor(cursor, playing);
+    stagePanel.SetPeakSymmetryCursor(cursor, kStagePanelWindowSeconds, playing);
+}
+
+void CBrimvaleView::SyncCodexData()
+{
+    if (!HasWindow(codexPage))
+    {
+        return;
+    }
+    const CBrimvaleDoc* document = GetDocument();
+    if (!HasLoadedTrack(document))
+    {
+        codexPage.SetSourceData(EmptyBuffer());
+        codexPage.SetProcessedData(EmptyBuffer());
+        return;
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    codexPage.SetSourceData(ExtractStereoRange(document->track, now.view.start, now.view.end));
+    codexPage.SetProcessedData(now.preview != nullptr ? *now.preview : EmptyBuffer());
+}
+
+void CBrimvaleView::SyncCodexCursor()
+{
+    if (!HasWindow(codexPage))
+    {
+        return;
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    codexPage.SetCursor(RelativeCursor(now.playPosition, now.view));
+    codexPage.SetPlaying(now.playing);
+}
