@@ -3,6 +3,7 @@
 #include "app/library_controller.h"
 #include "app/monitor_controller.h"
 #include "app/processing_controller.h"
+#include "app/view_free_functions.h"
 #include "controls/layout_tree.h"
 #include "controls/switches/menu_bar_wnd.h"
 #include "controls/waveform/waveform_strip_wnd.h"
@@ -26,6 +27,11 @@
 class CBrimvaleDoc;
 class CControlGridViewportWnd;
 struct ModeParameterGroup;
+
+namespace Gdiplus
+{
+class Graphics;
+}
 
 // Sent to the view to move the play-head as a user seek would (lParam a
 // WaveformNotify, as the strip's own messages). Nothing in the program sends
@@ -66,30 +72,6 @@ constexpr COLORREF kViewBackground = 0x100E0C;
 // The transport and processing strips' background.
 constexpr COLORREF kTransportBackground = 0x12100E;
 
-// The frames of `buffer` from `start` to `end` seconds (both held to the
-// buffer), at its rate; no meter series, no stage metrics. Empty (at the
-// source's rate) when the range holds no whole frame.
-AudioBuffer ExtractStereoRange(const AudioBuffer& buffer, double start, double end);
-
-// The peak of `channel` (0 left, 1 right) in dBFS over a window of
-// max(64, rate / 60) frames around `seconds`, held to -60..+3; -60 for
-// silence or a buffer without frames.
-double PeakDbAtTime(const AudioBuffer& buffer, double seconds, int channel);
-
-// True unless `path` names an MP3 and the user declines the warning.
-bool ConfirmMp3Import(const std::wstring& path);
-
-// The first name base_01 .. base_999 (a trailing "_NN" of the base dropped,
-// "NewProfile" for an empty base) whose ".prs" file does not exist in
-// `folder`; empty when all are taken. Throws std::filesystem::filesystem_error
-// when the existence test fails.
-std::wstring NextFreeProfileName(const std::wstring& folder, const std::wstring& base);
-
-// True when `path` does not exist or the user agrees to overwrite it; `kind`
-// names the file in the question ("File" when null). Throws
-// std::filesystem::filesystem_error when the existence test fails.
-bool PromptOverwrite(const std::wstring& path, const wchar_t* kind);
-
 // The whole client area of the main window: owns every page window, the
 // layout that places them and the three controllers that do the work. Paints
 // only its background. Interface thread only.
@@ -102,6 +84,16 @@ public:
     ~CBrimvaleView() override;
 
     CBrimvaleDoc* GetDocument() const;
+
+    // What a paint of the view itself shows: its background only; the page
+    // windows paint themselves.
+    struct State
+    {
+        CSize size;
+        COLORREF backgroundColor = kViewBackground;
+    };
+    State GetState() const;
+    static void Draw(Gdiplus::Graphics& graphics, const State& state);
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
@@ -209,6 +201,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The play button: starts or reuses the preview render of the view range.
+    // False when the handler ends here (nothing to play, refused, or a render
+    // runs), true when the common refreshes follow.
+    bool PlayPreview();
     // The transport readout follows `position` when it moved by 1e-4 s or more.
     void ShowTransportTime(double position);
 };
