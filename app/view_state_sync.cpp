@@ -190,10 +190,11 @@ void CBrimvaleView::SyncTrackWidgets()
     waveformStrip.SetDuration(1.0);
     waveformStrip.SetPeaks(WaveformPeaks{});
     waveformStrip.Invalidate(FALSE);
-    if (HasWindow(transportPage) && !(std::abs(transportPage.position) < 1e-4))
+    if (HasWindow(transportPage))
     {
-        transportPage.position = 0.0;
-        transportPage.UpdateTimeText();
+        // The page keeps no track length; its position moves only when it is
+        // 1e-4 s or more away, and then its time text follows.
+        transportPage.SetPosition(0.0);
     }
 }
 
@@ -299,8 +300,8 @@ void CBrimvaleView::UpdateMaesterBindings()
     const SyncMoment now = ReadSyncMoment(*this);
     if (now.playing && now.preview != nullptr)
     {
-        maesterPage.UpdateMeterBindings(
-            *now.preview, BufferTime(now.playPosition, now.view.start, *now.preview));
+        maesterPage.UpdateMeterBindings(*now.preview,
+                                        BufferTime(now.playPosition, now.view.start, *now.preview));
     }
     else
     {
