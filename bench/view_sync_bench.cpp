@@ -1,0 +1,148 @@
+// One tick of the main view's 30 ms interface timer while a 4-minute track
+// plays with its preview cached: the "Source" and "Output" meters, the meter
+// bindings of the Apprentice and Maester pages, the stage panel's cursors and
+// the Codex cursor, with the play-head 30 ms further on each tick. The Source
+// meter reads the track in place, so the tick costs the same whatever the
+// view range (aim: under 1 ms). The second row is the same tick stopped.
+#include "app/brimvale_doc.h"
+#include "app/brimvale_view.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/mfc/frame_wnd.h"
+#include "platform/win32/message_loop.h"
+#include "platform/winmm/fake_wave_driver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+constexpr int kRate = 48000;
+constexpr double kTrackSeconds = 240.0;
+constexpr double kViewStart = 100.0;
+constexpr double kViewEnd = 115.0;
+constexpr double kTickSeconds = 0.030;
+
+AudioBuffer Sine(double seconds, double amplitude)
+{
+    AudioBuffer buffer;
+    buffer.sampleRate = kRate;
+    const auto frames = static_cast<std::size_t>(seconds * kRate);
+    buffer.samples.resize(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const double x = amplitude * std::sin(0.0312 * static_cast<double>(i));
+        buffer.samples[2 * i] = x;
+        buffer.samples[2 * i + 1] = -x;
+    }
+    return buffer;
+}
+
+struct Fixture
+{
+    brvl::backend::HeadlessSession session;
+    brvl::winmm::FakeWaveDriver sound;
+    std::unique_ptr<CBrimvaleDoc> document;
+    CWnd top;
+    CBrimvaleView* view = nullptr; // owned by its window
+    AudioBuffer heard = Sine(1.0, 0.1);
+
+    Fixture()
+    {
+        brvl::winmm::InstallWaveDriver(&sound);
+        document = std::make_unique<CBrimvaleDoc>();
+        document->m_bAutoDelete = FALSE;
+        top.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800,
+                     nullptr, nullptr);
+        view = new CBrimvaleView;
+        CCreateContext context;
+        context.m_pCurrentDoc = document.get();
+        view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 800), &top,
+                       AFX_IDW_PANE_FIRST, &context);
+        view->OnInitialUpdate();
+        view->KillTimer(kViewTimerId);
+
+        document->track = Sine(kTrackSeconds, 0.5);
+        ++document->trackLoadCount;
+        view->SyncTrackWidgets();
+        view->waveformStrip.SetViewRange(kViewStart, kViewEnd, false);
+
+        AudioBuffer preview = Sine(kViewEnd - kViewStart, 0.4);
+        MeterSeries reduction;
+        reduction.key = "stage4.gain_reduction_db";
+        reduction.rate = 100.0;
+        reduction.values.assign(static_cast<std::size_t>((kViewEnd - kViewStart) * 100.0), 1.5f);
+        preview.meterSeries.push_back(reduction);
+        view->processing.previewBuffer = std::move(preview);
+        view->processing.previewValid = true;
+        view->processing.previewRangeStart = kViewStart;
+        view->processing.previewRangeEnd = kViewEnd;
+        view->SyncCodexData();
+        view->SyncMaesterPreview();
+        PumpPendingMessages();
+    }
+
+    ~Fixture()
+    {
+        view->monitor.Stop();
+        top.DestroyWindow();
+        document.reset();
+        PreviewPlayer::JoinPendingCloses(std::chrono::seconds(10));
+        brvl::winmm::InstallWaveDriver(nullptr);
+    }
+
+    void Play()
+    {
+        std::wstring error;
+        view->monitor.player.Start(heard, 0.0, 1.0, 0.0, &heard, error, true);
+    }
+
+    // The timer's work after it has read the play position.
+    void Tick()
+    {
+        view->UpdateLevelMeters();
+        view->UpdateApprenticeBindings();
+        view->UpdateMaesterBindings();
+        view->FeedStagePanelCursor();
+        view->SyncCodexCursor();
+    }
+};
+
+void TimerTickPlaying(benchmark::State& state)
+{
+    Fixture f;
+    f.Play();
+    double position = kViewStart;
+    for (auto _ : state)
+    {
+        position += kTickSeconds;
+        if (position >= kViewEnd)
+        {
+            position = kViewStart;
+        }
+        f.view->monitor.playPosition = position;
+        f.Tick();
+    }
+    state.SetLabel("4-min track, 15-s view range and preview, meters moving");
+}
+
+void TimerTickStopped(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state)
+    {
+        f.Tick();
+    }
+}
+
+} // namespace
+
+BENCHMARK(TimerTickPlaying)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TimerTickStopped)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
