@@ -12,14 +12,18 @@
 #include <memory>
 #include <utility>
 
-namespace
+bool PreviewProgressGate::Admit(double fraction)
 {
-
-// A progress bar cannot show less than a hundredth; posting finer steps only
-// fills the queue.
-constexpr double kProgressStep = 0.01;
-
-} // namespace
+    const bool moved = std::fabs(fraction - m_last) >= 0.01;
+    const bool reachedEnd = fraction >= 1.0 && m_last < 1.0;
+    if (m_posted && !moved && !reachedEnd)
+    {
+        return false;
+    }
+    m_posted = true;
+    m_last = fraction;
+    return true;
+}
 
 EngineRequest PreviewRunRequest(const EngineRequest& request)
 {
@@ -40,19 +44,13 @@ void RunPreviewJob(PreviewJob& job)
     result->generation = job.generation;
 
     const HWND window = job.viewWindow;
-    bool reported = false;
-    double lastFraction = 0.0;
-    job.request.progress = [&, window](double fraction, const char*)
+    PreviewProgressGate gate;
+    job.request.progress = [&gate, window](double fraction, const char*)
     {
-        const bool moved = std::fabs(fraction - lastFraction) >= kProgressStep;
-        const bool reachedEnd = fraction >= 1.0 && lastFraction < 1.0;
-        if (reported && !moved && !reachedEnd)
+        if (gate.Admit(fraction))
         {
-            return;
+            PostRecord(window, WMU_PREVIEW_PROGRESS, std::make_unique<PreviewProgress>(fraction));
         }
-        reported = true;
-        lastFraction = fraction;
-        PostRecord(window, WMU_PREVIEW_PROGRESS, std::make_unique<PreviewProgress>(fraction));
     };
     const std::atomic<bool>* cancel = job.cancel;
     job.request.cancel = [cancel] { return cancel != nullptr && cancel->load(); };

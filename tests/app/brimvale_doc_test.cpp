@@ -412,6 +412,29 @@ TEST_F(DocumentTest, TheLargestPendingScopeWinsUntilAResult)
     EXPECT_EQ(d.pendingPreviewScope, PreviewClean);
 }
 
+// A preview result covers the setup as it was when its render started: what
+// was raised while it rendered stays pending.
+TEST_F(DocumentTest, ARenderResultKeepsWhatChangedWhileItRan)
+{
+    CBrimvaleDoc& d = MakeDocument();
+    d.RaisePreviewScope(PreviewFromStart);
+    d.BeginPreviewRender();
+    ASSERT_TRUE(d.CommitCanonicalControl("stage3", "strength", 0.5, PreviewStage3));
+    d.RaisePreviewScope(PreviewStage4);
+    EXPECT_EQ(d.pendingPreviewScope, PreviewFromStart);
+    d.MarkPreviewRendered();
+    EXPECT_EQ(d.pendingPreviewScope, PreviewStage3);
+
+    d.BeginPreviewRender();
+    d.MarkPreviewRendered();
+    EXPECT_EQ(d.pendingPreviewScope, PreviewClean) << "nothing changed during that render";
+
+    d.BeginPreviewRender();
+    ASSERT_TRUE(d.OnNewDocument());
+    d.MarkPreviewRendered();
+    EXPECT_EQ(d.pendingPreviewScope, PreviewStage1) << "a new setup during the render";
+}
+
 TEST_F(DocumentTest, LoudnessStrengthRecomputesTheAddonsAfterStageThree)
 {
     // The ceiling stage 4's loudness strength sets is handed to every add-on
