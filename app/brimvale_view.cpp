@@ -2,6 +2,8 @@
 
 #include "app/brimvale_doc.h"
 #include "app/export_job.h"
+#include "app/preview_job.h"
+#include "platform/mfc/afx_message_box.h"
 #include "engine/settings/parameter_catalog.h"
 #include "grid/control_grid_messages.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -55,6 +57,8 @@ ON_MESSAGE(WMU_REALM_ITEM_PICKED, &CBrimvaleView::OnLibraryApply)
 ON_MESSAGE(WMU_REALM_PANEL_CANCEL, &CBrimvaleView::OnRealmPanelCancel)
 ON_MESSAGE(WMU_EXPORT_PROGRESS, &CBrimvaleView::OnExportProgress)
 ON_MESSAGE(WMU_EXPORT_FINISHED, &CBrimvaleView::OnExportFinishedMsg)
+ON_MESSAGE(WMU_PREVIEW_PROGRESS, &CBrimvaleView::OnPreviewProgress)
+ON_MESSAGE(WMU_PREVIEW_FINISHED, &CBrimvaleView::OnPreviewFinishedMsg)
 END_MESSAGE_MAP()
 
 CBrimvaleView::CBrimvaleView()
@@ -62,6 +66,7 @@ CBrimvaleView::CBrimvaleView()
     // Records the workers post may still be queued when the view goes; the
     // queue frees them with these.
     RegisterExportPayloadDeleters();
+    RegisterPreviewPayloadDeleters();
 }
 
 CBrimvaleView::~CBrimvaleView()
@@ -425,9 +430,121 @@ LRESULT CBrimvaleView::OnExportFinishedMsg(WPARAM, LPARAM lParam)
 
 bool CBrimvaleView::PlayPreview()
 {
-    if (!HasTrack(GetDocument()))
+    CBrimvaleDoc* doc = GetDocument();
+    if (!HasTrack(doc))
     {
         return false;
     }
-    return false;
+    const bool haveStrip = HasWindow(waveformStrip);
+    const double start = haveStrip ? waveformStrip.viewStart : 0.0;
+    const double end = haveStrip ? waveformStrip.viewEnd : 0.0;
+    switch (processing.StartPreview(doc->track, start, end))
+    {
+    case 0:
+        // Refused; the controller said why.
+        SyncCodexData();
+        SyncMaesterPreview();
+        SyncCodexCursor();
+        return false;
+    case 1:
+        monitor.processedBuffer = processing.previewBuffer;
+        SyncCodexData();
+        SyncMaesterPreview();
+        monitor.Play(false);
+        return true;
+    default:
+        // The processed sound plays when the render lands; the unprocessed
+        // track can play meanwhile.
+        playWhenReady = !monitor.monitorUnprocessed;
+        if (monitor.monitorUnprocessed)
+        {
+            monitor.Play(false);
+        }
+        SyncCodexCursor();
+        return false;
+    }
+}
+
+LRESULT CBrimvaleView::OnPreviewProgress(WPARAM, LPARAM lParam)
+{
+    processing.OnPreviewProgress(reinterpret_cast<PreviewProgress*>(lParam));
+    return 0;
+}
+
+void CBrimvaleView::SetEditorBusy(bool busy)
+{
+    if (!HasWindow(profileEditorPage) || !profileEditorPage.IsWindowVisible())
+    {
+        return;
+    }
+    if (!busy && !profileEditorPage.actionsDisabled)
+    {
+        return;
+    }
+    profileEditorPage.actionsDisabled = busy;
+    profileEditorPage.applyButton.SetDisabled(busy);
+    profileEditorPage.saveButton.SetDisabled(busy);
+}
+
+void CBrimvaleView::EnablePageControls(CControlGridViewportWnd& page)
+{
+    if (!HasWindow(page))
+    {
+        return;
+    }
+    for (ControlGridEntry& entry : page.panel.entries)
+    {
+        entry.item.disabled = false;
+        if (entry.control != nullptr)
+        {
+            entry.control->SetDisabled(false);
+        }
+    }
+    page.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
+{
+    const PreviewFinishOutcome outcome =
+        processing.OnPreviewFinished(reinterpret_cast<PreviewResult*>(lParam), GetDocument());
+    if (outcome.success)
+    {
+        if (renderAgain)
+        {
+            renderAgain = false;
+            if (RequestPreviewRender() == 2)
+            {
+                // A newer render runs; its result finishes the job.
+                SetEditorBusy(true);
+                SyncCodexCursor();
+                return 0;
+            }
+        }
+        monitor.processedBuffer = processing.previewBuffer;
+        if (playWhenReady)
+        {
+            monitor.Play(false);
+        }
+        else if (monitor.player.IsPlaying() && !monitor.monitorUnprocessed)
+        {
+            monitor.Play(true);
+        }
+        SyncCodexData();
+        UpdateLevelMeters();
+        UpdateApprenticeBindings();
+        SyncMaesterPreview();
+        SyncCodexCursor();
+    }
+    else if (!outcome.errorText.empty())
+    {
+        AfxMessageBox(outcome.errorText.c_str(), MB_ICONERROR);
+    }
+    playWhenReady = false;
+    renderAgain = false;
+    SetEditorBusy(false);
+    EnablePageControls(apprenticePage);
+    EnablePageControls(maesterPage.stagePanel);
+    UpdateApprenticeBindings();
+    SyncMaesterPreview();
+    return 0;
 }

@@ -205,6 +205,11 @@ private:
     // False when the handler ends here (nothing to play, refused, or a render
     // runs), true when the common refreshes follow.
     bool PlayPreview();
+    // The profile editor's Apply and Save while a render for its profile runs;
+    // only a visible page is marked, and only a marked one is cleared.
+    void SetEditorBusy(bool busy);
+    // A finished render gives every control of the page its input back.
+    void EnablePageControls(CControlGridViewportWnd& page);
     // The transport readout follows `position` when it moved by 1e-4 s or more.
     void ShowTransportTime(double position);
 };
