@@ -5,7 +5,6 @@
 
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
-#include "app/preview_job.h"
 #include "app/view_sync_terms.h"
 #include "base/unicode_text.h"
 #include "engine/chain/audio_processor.h"
@@ -40,52 +39,6 @@ namespace
 {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// The view as the program hosts it. The preview result is taken as the view's
-// result handler takes it: the controller first, then the monitored buffer and
-// playback, then the pages.
-class HostedView : public CBrimvaleView
-{
-public:
-    int finishedResults = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WMU_PREVIEW_PROGRESS)
-        {
-            processing.OnPreviewProgress(reinterpret_cast<PreviewProgress*>(lParam));
-            return 0;
-        }
-        if (message != WMU_PREVIEW_FINISHED)
-        {
-            return CBrimvaleView::WindowProc(message, wParam, lParam);
-        }
-        ++finishedResults;
-        const PreviewFinishOutcome outcome =
-            processing.OnPreviewFinished(reinterpret_cast<PreviewResult*>(lParam), GetDocument());
-        if (outcome.success)
-        {
-            monitor.processedBuffer = processing.previewBuffer;
-            if (playWhenReady)
-            {
-                monitor.Play(false);
-            }
-            else if (monitor.player.IsPlaying() && !monitor.monitorUnprocessed)
-            {
-                monitor.Play(true);
-            }
-            SyncCodexData();
-            UpdateLevelMeters();
-            UpdateApprenticeBindings();
-            SyncMaesterPreview();
-            SyncCodexCursor();
-        }
-        playWhenReady = false;
-        renderAgain = false;
-        return 0;
-    }
-};
 
 // Constant `left` and `right` levels.
 AudioBuffer Level(int rate, std::size_t frames, double left, double right)
@@ -170,7 +123,7 @@ protected:
         document = std::make_unique<CBrimvaleDoc>();
         document->m_bAutoDelete = FALSE;
         ASSERT_TRUE(frame.CreateTopLevel(CRect(0, 0, 1280, 800)));
-        view = new HostedView;
+        view = new CBrimvaleView;
         CCreateContext context;
         context.m_pCurrentDoc = document.get();
         ASSERT_TRUE(view->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE,
@@ -231,6 +184,17 @@ protected:
         view->SyncCodexCursor();
     }
 
+    // Pumps the view's messages until the running render's result was handled.
+    bool RenderLanded()
+    {
+        return WaitUntil(
+            [this]
+            {
+                PumpPendingMessages();
+                return !view->processing.IsPreviewRunning();
+            });
+    }
+
     double SourceLeft() const { return view->vuMeterPage.sourceMeter.GetValue(); }
     double SourceRight() const { return view->vuMeterPage.sourceMeter.GetSecondaryValue(); }
     double OutputLeft() const { return view->vuMeterPage.outputMeter.GetValue(); }
@@ -250,7 +214,7 @@ protected:
     FakeSound sound;
     std::unique_ptr<CBrimvaleDoc> document;
     RecordingWnd frame{"frame", log};
-    HostedView* view = nullptr; // owned by its window
+    CBrimvaleView* view = nullptr; // owned by its window
     std::vector<brvl::backend::ModalRequest> boxes;
     const AudioBuffer heard = Level(48000, 48000, 0.1, 0.1);
 };
@@ -715,15 +679,9 @@ TEST_F(ViewStateSyncTest, ARenderIsRequestedForTheViewRange)
     EXPECT_EQ(view->RequestPreviewRender(), 1) << "the cache is the preview of the range";
 
     SetView(2.001, 4.0);
-    const int before = view->finishedResults;
     EXPECT_EQ(view->RequestPreviewRender(), 2) << "moved by 1 ms: a render";
     EXPECT_EQ(view->RequestPreviewRender(), 2) << "one runs already";
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            PumpPendingMessages();
-            return view->finishedResults > before;
-        }));
+    ASSERT_TRUE(RenderLanded());
     EXPECT_TRUE(view->processing.previewValid);
     EXPECT_DOUBLE_EQ(view->processing.previewRangeStart, 2.001);
     EXPECT_TRUE(boxes.empty());
@@ -744,11 +702,11 @@ TEST_F(ViewStateSyncTest, AResultRenderedBeforeAnImportNeverPlays)
         view->monitor.monitorUnprocessed = false;
         // The play button while the processed sound is monitored: a render
         // starts, and its result is to play when it arrives.
-        ASSERT_EQ(view->RequestPreviewRender(), 2);
-        view->playWhenReady = !view->monitor.monitorUnprocessed;
+        TransportButtonNotify play;
+        play.button = kTransportPlay;
+        view->SendMessage(WMU_TRANSPORT_BUTTON, 0, reinterpret_cast<LPARAM>(&play));
         ASSERT_TRUE(view->processing.IsPreviewRunning());
         ASSERT_TRUE(view->playWhenReady);
-        const int before = view->finishedResults;
 
         if (import)
         {
@@ -762,13 +720,7 @@ TEST_F(ViewStateSyncTest, AResultRenderedBeforeAnImportNeverPlays)
             EXPECT_FALSE(view->playWhenReady);
         }
 
-        ASSERT_TRUE(WaitUntil(
-            [&]
-            {
-                PumpPendingMessages();
-                return view->finishedResults > before;
-            }))
-            << "the render's result arrives";
+        ASSERT_TRUE(RenderLanded()) << "the render's result arrives";
         EXPECT_EQ(view->monitor.player.IsPlaying(), !import);
         EXPECT_EQ(view->processing.previewValid, !import);
         EXPECT_EQ(view->monitor.processedBuffer.samples.empty(), import);
