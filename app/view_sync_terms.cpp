@@ -2,6 +2,7 @@
 
 #include "engine/chain/audio_processor.h"
 #include "engine/chain/processor_descriptor.h"
+#include "engine/decibels.h"
 #include "pages/addon_glyphs.h"
 #include "pages/maester_viewport_wnd.h"
 #include "platform/win32/win_geometry.h"
@@ -34,6 +35,17 @@ const char* PositionKey(int chainPosition)
         return nullptr;
     }
     return kPositionKeys[std::size_t(chainPosition)];
+}
+
+// `seconds` held to low..high; NaN counts as the low end, so a bad time never
+// reaches an index.
+double HoldTime(double seconds, double low, double high)
+{
+    if (!(seconds >= low))
+    {
+        return low;
+    }
+    return std::min(seconds, high);
 }
 
 // The whole frames `seconds` at `rate` covers, at most `frames`.
@@ -105,8 +117,8 @@ FrameSpan ExtractFrameSpan(const AudioBuffer& buffer, double start, double end)
     }
     const std::size_t frames = buffer.FrameCount();
     const double duration = double(frames) / double(buffer.sampleRate);
-    const double from = std::clamp(SyncTime(start), 0.0, duration);
-    const double to = std::clamp(SyncTime(end), from, duration);
+    const double from = HoldTime(start, 0.0, duration);
+    const double to = HoldTime(end, from, duration);
     FrameSpan span;
     span.first = FramesAt(from, buffer.sampleRate, frames);
     span.last = std::max(span.first, FramesAt(to, buffer.sampleRate, frames));
@@ -123,7 +135,7 @@ double PeakDbInSpan(const AudioBuffer& buffer, const FrameSpan& span, double t, 
         return kMeterFloorDb;
     }
     const int rate = buffer.sampleRate;
-    const double time = std::clamp(SyncTime(t), 0.0, double(frames) / double(rate));
+    const double time = HoldTime(t, 0.0, double(frames) / double(rate));
     const std::size_t window = std::max(kMinPeakWindowFrames, std::size_t(rate / 60));
     // The window's first frame, as a signed count: it starts half a window
     // before the time and is raised to the first frame when that is before 1.
@@ -149,7 +161,7 @@ double PeakDbInSpan(const AudioBuffer& buffer, const FrameSpan& span, double t, 
     {
         return kMeterFloorDb;
     }
-    return std::clamp(20.0 * std::log10(peak), kMeterFloorDb, kMeterTopDb);
+    return std::clamp(GainToDb(peak, 0.0), kMeterFloorDb, kMeterTopDb);
 }
 
 COLORREF AddonCardColor(COLORREF groupColor)

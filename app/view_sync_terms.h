@@ -54,8 +54,9 @@ double RelativeCursor(double playPosition, const ViewRange& view);
 double LevelMeterValue(double peakDb);
 
 // The frames [first, last) of a buffer that the extract of start..end seconds
-// holds (both ends held to the buffer's duration, truncated to whole frames);
-// empty for a buffer without a rate or without a frame.
+// holds (the start held to 0..duration, the end to start..duration, NaN
+// counting as the low end; truncated to whole frames); empty for a buffer
+// without a rate or without a frame.
 struct FrameSpan
 {
     std::size_t first = 0;
@@ -67,8 +68,9 @@ FrameSpan ExtractFrameSpan(const AudioBuffer& buffer, double start, double end);
 
 // The peak in dBFS (-60 to +3) at `t` seconds into the frames `span` of
 // `buffer`, as it reads in a copy of just those frames: a window of
-// max(64, rate / 60) frames centred on t, cut at the span's ends; -60 for
-// silence (1e-6 and below), no rate or no frames. Channel 0 left, 1 right.
+// max(64, rate / 60) frames centred on t (held to the span's duration, NaN as
+// 0), cut at the span's ends; -60 for silence (1e-6 and below), no rate, no
+// frames or a channel other than 0 (left) and 1 (right).
 double PeakDbInSpan(const AudioBuffer& buffer, const FrameSpan& span, double t, int channel);
 
 // A chain card's colour from its group's: each channel c becomes

@@ -151,6 +151,7 @@ TEST(ViewSyncTerms, ExtractSpanFollowsTheViewRangeInWholeFrames)
         {"past the end", 18.0, 25.0, 864000, 960000},
         {"negative start", -2.0, 1.0, 0, 48000},
         {"not a number", kNaN, kNaN, 0, 0},
+        {"infinite end", 19.5, kInf, 936000, 960000},
     };
     for (const Case& c : cases)
     {
