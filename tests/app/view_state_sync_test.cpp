@@ -15,6 +15,7 @@
 #include "engine/settings/parameter_catalog.h"
 #include "platform/mfc/frame_wnd.h"
 #include "platform/win32/shell_folders.h"
+#include "platform/win32/window_picture.h"
 #include "registry/addon_registry.h"
 #include "tests/app/monitoring_test_kit.h"
 #include "tests/platform/test_windows.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -477,6 +479,47 @@ TEST_F(ViewStateSyncTest, TheChainStripShowsTheDocumentsChain)
     view->RefreshChainStrip();
     EXPECT_TRUE(view->pendingPanelId.empty());
     EXPECT_EQ(view->maesterPage.stagePanel.panel.name, "stage2");
+}
+
+// A picture of the Maester page with a chain of add-ons at every position
+// (the second tone add-on bypassed), its panel selected, and the meters while
+// playing with the preview cached.
+TEST_F(ViewStateSyncTest, PictureOfTheMaesterPageWhilePlaying)
+{
+    Open();
+    std::vector<ChainEntry> chain;
+    for (const int position : {ChainPreMatch, ChainPostMatchTone, ChainPostMatchTone,
+                               ChainPostMatchDynamics, ChainStereoImage, ChainPreLimiter})
+    {
+        for (const ProcessorDescriptor& descriptor : GetProcessorDescriptors())
+        {
+            if (descriptor.chainPosition == position && !FindChainEntry(chain, descriptor.id))
+            {
+                chain.push_back({descriptor.id, true, {}});
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(chain.size(), 6u);
+    chain[2].enabled = false;
+    document->settings.addons = chain;
+    view->pendingPanelId = chain[1].id;
+    view->RefreshChainStrip();
+    view->RefreshStagePanelValues();
+    view->layout.ShowWindowInSlot(kPageSlot, view->maesterPage.GetSafeHwnd());
+
+    LoadTrack(Sine(48000, 20 * 48000, 0.7), 10.0, 15.0);
+    Cache(Sine(48000, 5 * 48000, 0.3), 10.0, 15.0);
+    PlayAt(12.0);
+    Tick();
+    view->SyncMaesterPreview();
+    view->SyncCodexData();
+    PumpPendingMessages();
+
+    const fs::path png = fs::path(BRVL_TEST_OUTPUT_DIR) / "view_state_sync_maester.png";
+    ASSERT_TRUE(RenderWindowToPng(view->GetSafeHwnd(), png));
+    std::cout << "picture: " << png << "\n";
+    EXPECT_GT(SourceLeft(), OutputLeft()) << "the track is louder than its preview";
 }
 
 TEST_F(ViewStateSyncTest, LayoutBoundsFollowTheClientRectangle)
