@@ -1,9 +1,12 @@
 // One tick of the main view's 30 ms interface timer while a 4-minute track
-// plays with its preview cached: the "Source" and "Output" meters, the meter
-// bindings of the Apprentice and Maester pages, the stage panel's cursors and
-// the Codex cursor, with the play-head 30 ms further on each tick. The Source
-// meter reads the track in place, so the tick costs the same whatever the
-// view range (aim: under 1 ms). The second row is the same tick stopped.
+// plays with its preview cached: the play-head and the time readout, the
+// "Source" and "Output" meters, the meter bindings of the Apprentice and
+// Maester pages, the stage panel's cursors and the Codex cursor, with the
+// play-head 30 ms further on each tick (the repaints it asks for are not
+// counted). The Source meter reads the track in place, so the tick costs the
+// same whatever the view range (aim: under 1 ms); the first row is what
+// reading the peaks in a copy of a 15-s range would cost instead. The last
+// row is the tick stopped.
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
 #include "platform/backend/headless_backend.h"
@@ -102,21 +105,23 @@ struct Fixture
         view->monitor.player.Start(heard, 0.0, 1.0, 0.0, &heard, error, true);
     }
 
-    // The timer's work after it has read the play position.
-    void Tick()
-    {
-        view->UpdateLevelMeters();
-        view->UpdateApprenticeBindings();
-        view->UpdateMaesterBindings();
-        view->FeedStagePanelCursor();
-        view->SyncCodexCursor();
-    }
+    // The view's own timer message. The fake device plays nothing, so the
+    // position the timer reads is the monitor's start offset.
+    void Tick() { view->SendMessage(WM_TIMER, kViewTimerId, 0); }
 };
 
 void TimerTickPlaying(benchmark::State& state)
 {
     Fixture f;
     f.Play();
+    f.view->monitor.startOffset = kViewStart + 1.0;
+    f.Tick();
+    if (!(f.view->vuMeterPage.outputMeter.GetValue() > 0.0) ||
+        !(f.view->vuMeterPage.sourceMeter.GetValue() > 0.0))
+    {
+        state.SkipWithError("the track and its preview do not reach the meters");
+        return;
+    }
     double position = kViewStart;
     for (auto _ : state)
     {
@@ -125,7 +130,7 @@ void TimerTickPlaying(benchmark::State& state)
         {
             position = kViewStart;
         }
-        f.view->monitor.playPosition = position;
+        f.view->monitor.startOffset = position;
         f.Tick();
     }
     state.SetLabel("4-min track, 15-s view range and preview, meters moving");
@@ -140,8 +145,23 @@ void TimerTickStopped(benchmark::State& state)
     }
 }
 
+// For comparison: the Source meter's two peaks read in a copy of the view
+// range, as a tick would if it copied the range every time.
+void SourcePeaksFromACopy(benchmark::State& state)
+{
+    const AudioBuffer track = Sine(kTrackSeconds, 0.5);
+    double t = 0.0;
+    for (auto _ : state)
+    {
+        t = t + kTickSeconds < kViewEnd - kViewStart ? t + kTickSeconds : 0.0;
+        const AudioBuffer extract = ExtractStereoRange(track, kViewStart, kViewEnd);
+        benchmark::DoNotOptimize(PeakDbAtTime(extract, t, 0) + PeakDbAtTime(extract, t, 1));
+    }
+}
+
 } // namespace
 
+BENCHMARK(SourcePeaksFromACopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TimerTickPlaying)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TimerTickStopped)->Unit(benchmark::kMicrosecond);
 
