@@ -10,6 +10,7 @@
 #include "registry/addon_registry.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -335,32 +336,32 @@ void CBrimvaleView::FeedStagePanelData()
     }
     const CBrimvaleDoc* document = GetDocument();
     const SyncMoment now = ReadSyncMoment(*this);
-    AudioBuffer source;
-    const AudioBuffer* processed = &EmptyBuffer();
-    if (HasLoadedTrack(document))
-    {
-        source = ExtractStereoRange(document->track, now.view.start, now.view.end);
-        if (now.preview != nullptr)
-        {
-            processed = now.preview;
-        }
-    }
+    const bool loaded = HasLoadedTrack(document);
+    const AudioBuffer* processed = loaded && now.preview != nullptr ? now.preview : &EmptyBuffer();
 
     CControlGridViewportWnd& stagePanel = maesterPage.stagePanel;
     CControlGridPanelWnd& panel = stagePanel.panel;
     if (!panel.rebuilding)
     {
+        // The unprocessed range is copied only for a panel that shows it.
+        std::optional<AudioBuffer> source;
         for (ControlGridEntry& entry : panel.entries)
         {
             CBaseControlWnd* control = entry.control.get();
-            if (control != nullptr && entry.item.visible && HasWindow(*control) &&
-                control->IsKindOf(CStereoFieldGraphControlWnd::GetThisClass()))
+            if (control == nullptr || !entry.item.visible || !HasWindow(*control) ||
+                !control->IsKindOf(CStereoFieldGraphControlWnd::GetThisClass()))
             {
-                CStereoFieldGraphWnd& graph =
-                    static_cast<CStereoFieldGraphControlWnd&>(*control).GetGraph();
-                graph.SetSourceAudio(source);
-                graph.SetProcessedAudio(*processed);
+                continue;
             }
+            if (!source)
+            {
+                source = loaded ? ExtractStereoRange(document->track, now.view.start, now.view.end)
+                                : AudioBuffer{};
+            }
+            CStereoFieldGraphWnd& graph =
+                static_cast<CStereoFieldGraphControlWnd&>(*control).GetGraph();
+            graph.SetSourceAudio(*source);
+            graph.SetProcessedAudio(*processed);
         }
     }
     stagePanel.SetCorrelationMeterData(*processed);

@@ -6,6 +6,8 @@
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
 #include "app/view_sync_terms.h"
+#include "controls/graphs/stereo_field_graph_control_wnd.h"
+#include "controls/meters/compressor_meter_control_wnd.h"
 #include "base/unicode_text.h"
 #include "engine/chain/audio_processor.h"
 #include "engine/decibels.h"
@@ -434,6 +436,69 @@ TEST_F(ViewStateSyncTest, StoppedEverythingReadsZero)
     EXPECT_EQ(OutputRight(), 0.0);
     EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 4.0);
     EXPECT_FALSE(view->codexPage.playing);
+}
+
+// The stage panel's analysis controls get the view range of the track and the
+// cached preview, and the relative cursor; the stereo field graphs are left
+// alone while the panel is being rebuilt.
+TEST_F(ViewStateSyncTest, TheStagePanelsGraphsGetTheRangeAndThePreview)
+{
+    WriteFileBytes(program / "plugins" / "stage3.json",
+                   R"({"pluginId": "stage3", "items": [
+        {"kind": "stereo_field_graph", "parameterId": "field", "gridX": 0, "gridY": 0,
+         "spanX": 9, "spanY": 6},
+        {"kind": "compressor_meter", "parameterId": "reduction", "gridX": 0, "gridY": 6,
+         "spanX": 4, "spanY": 4}]})");
+    Open();
+    view->pendingPanelId = "stage3";
+    view->RefreshChainStrip();
+    CControlGridPanelWnd& panel = view->maesterPage.stagePanel.panel;
+    ASSERT_EQ(panel.name, "stage3");
+    auto* field = dynamic_cast<CStereoFieldGraphControlWnd*>(ControlWithId(panel, "field"));
+    auto* meter = dynamic_cast<CCompressorMeterControlWnd*>(ControlWithId(panel, "reduction"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(meter, nullptr);
+    CStereoFieldGraphWnd& graph = field->GetGraph();
+
+    LoadTrack(Sine(48000, 20 * 48000, 0.5), 10.0, 15.0);
+    const AudioBuffer preview = Sine(48000, 5 * 48000, 0.25);
+    Cache(preview, 10.0, 15.0);
+    PlayAt(12.5);
+    view->SyncMaesterPreview();
+    EXPECT_EQ(graph.sourceAudio.samples, ExtractStereoRange(document->track, 10.0, 15.0).samples);
+    EXPECT_EQ(graph.processedAudio.samples, preview.samples);
+    EXPECT_EQ(meter->buffer.samples, preview.samples);
+    EXPECT_DOUBLE_EQ(graph.cursorSec, 2.5);
+    EXPECT_TRUE(graph.playing);
+    EXPECT_DOUBLE_EQ(meter->cursorSec, 2.5);
+
+    // Moved by 1 ms: the preview is not that of the range.
+    SetView(10.001, 15.001);
+    view->FeedStagePanelData();
+    EXPECT_EQ(graph.sourceAudio.FrameCount(), 5u * 48000u);
+    EXPECT_TRUE(graph.processedAudio.samples.empty());
+    EXPECT_TRUE(meter->buffer.samples.empty());
+
+    // While the panel is rebuilt its graphs keep what they hold (the
+    // viewport's own feeds wait for the rebuild as well).
+    SetView(10.0, 15.0);
+    panel.rebuilding = true;
+    view->FeedStagePanelData();
+    EXPECT_TRUE(graph.processedAudio.samples.empty());
+    EXPECT_TRUE(meter->buffer.samples.empty());
+    panel.rebuilding = false;
+    view->FeedStagePanelData();
+    EXPECT_EQ(graph.processedAudio.samples, preview.samples);
+
+    // Without a track both are empty and the cursor stands at 0, stopped.
+    document->ClearAudio();
+    view->monitor.playPosition = 12.5;
+    view->FeedStagePanelData();
+    view->FeedStagePanelCursor();
+    EXPECT_TRUE(graph.sourceAudio.samples.empty());
+    EXPECT_TRUE(graph.processedAudio.samples.empty());
+    EXPECT_DOUBLE_EQ(graph.cursorSec, 0.0);
+    EXPECT_FALSE(graph.playing);
 }
 
 TEST_F(ViewStateSyncTest, TheChainStripShowsTheDocumentsChain)
