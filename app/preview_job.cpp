@@ -44,20 +44,22 @@ void RunPreviewJob(PreviewJob& job)
     result->generation = job.generation;
 
     const HWND window = job.viewWindow;
-    PreviewProgressGate gate;
-    job.request.progress = [&gate, window](double fraction, const char*)
-    {
-        if (gate.Admit(fraction))
-        {
-            PostRecord(window, WMU_PREVIEW_PROGRESS, std::make_unique<PreviewProgress>(fraction));
-        }
-    };
     const std::atomic<bool>* cancel = job.cancel;
-    job.request.cancel = [cancel] { return cancel != nullptr && cancel->load(); };
-
+    PreviewProgressGate gate;
     try
     {
+        // The callables go on the run's own copy of the request: they refer
+        // to this call's locals and must not outlive it in the job.
         EngineRequest run = PreviewRunRequest(job.request);
+        run.progress = [&gate, window](double fraction, const char*)
+        {
+            if (gate.Admit(fraction))
+            {
+                PostRecord(window, WMU_PREVIEW_PROGRESS,
+                           std::make_unique<PreviewProgress>(fraction));
+            }
+        };
+        run.cancel = [cancel] { return cancel != nullptr && cancel->load(); };
         ProcessResult out = ProcessPreviewRange(job.source, job.rangeStart, job.rangeEnd, run,
                                                 &job.profile, job.chain);
         result->success = true;
