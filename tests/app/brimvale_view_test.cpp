@@ -6,6 +6,8 @@
 #include "app/brimvale_view.h"
 
 #include "app/brimvale_doc.h"
+#include "app/export_job.h"
+#include "app/preview_job.h"
 #include "base/unicode_text.h"
 #include "engine/profiles/reference_profile.h"
 #include "engine/profiles/synthetic_profile.h"
@@ -316,6 +318,29 @@ TEST_F(ViewTest, PagesStartWithTheirFirstValues)
     EXPECT_FALSE(v.waveformStrip.playing);
 }
 
+TEST_F(ViewTest, WithoutADocumentTheBuildCompletesAndTheStripKeepsItsFirstValues)
+{
+    RecordingWnd parent("parent", log);
+    ASSERT_TRUE(parent.CreateTopLevel(CRect(0, 0, 1000, 700)));
+    auto* bare = new CBrimvaleView; // deletes itself with its window
+    ASSERT_TRUE(bare->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &parent,
+                             AFX_IDW_PANE_FIRST));
+    StyleWithStrength(0.25).SaveToFile(FsPathToWide(folders.FactoryStyle()));
+    bare->OnInitialUpdate();
+    EXPECT_TRUE(HasWindow(bare->realmPanel));
+    EXPECT_TRUE(bare->layout.IsWindowActiveInSlot(kPageSlot, bare->apprenticePage.GetSafeHwnd()));
+    EXPECT_EQ(bare->waveformStrip.duration, 12.0);
+    EXPECT_EQ(bare->waveformStrip.viewStart, 2.0);
+    EXPECT_EQ(bare->waveformStrip.viewEnd, 6.5);
+    EXPECT_EQ(bare->waveformStrip.playhead, 2.0);
+    EXPECT_EQ(bare->library.stylePath, "realm_mastering") << "no document, no factory style";
+    TransportButtonNotify play;
+    play.button = kTransportPlay;
+    bare->SendMessage(WMU_TRANSPORT_BUTTON, 0, reinterpret_cast<LPARAM>(&play));
+    EXPECT_FALSE(bare->processing.previewRunning.load());
+    parent.DestroyWindow();
+}
+
 TEST_F(ViewTest, TheLayoutRowsFollowThePreferredSizes)
 {
     Open();
@@ -393,6 +418,7 @@ TEST_F(ViewTest, TheFactoryStyleIsAppliedAndNamedEvenWhenItDoesNotParse)
         {"valid", "", true},
         {"unparsable", "{ this is not json", false},
         {"not an object", "[1, 2, 3]", false},
+        {"huge, without match settings", "{\"pad\": \"" + std::string(8 << 20, 'a') + "\"}", false},
     };
     for (const Case& c : cases)
     {
@@ -489,11 +515,25 @@ TEST_F(PlayingViewTest, APresetWithAnotherProfileDropsThePreviewAndRefreshesTheC
     EXPECT_FALSE(view->codexPage.sourceAudio.samples.empty())
         << "the Codex page gets the track's range again";
 
+    // A profile named with folders is still looked for in the profiles
+    // folder only.
+    const fs::path outside = folders.temp / "outside";
+    fs::create_directories(outside);
+    ReferenceProfile stray = BuildSyntheticDefaultProfile();
+    WriteReferenceProfile(FsPathToWide(outside / "Stray.prs"), stray);
+    settings.referenceProfileFileName = (outside / "Stray.prs").string();
+    settings.SaveToFile(FsPathToWide(preset));
+    Pick(kPresetPillId, preset);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(doc->loadedProfilePath.find((outside).string()), std::string::npos)
+        << "a file outside the profiles folders was read";
+
     // A style keeps the profile.
     const fs::path style = folders.program / "style" / "Plain.mst";
     StyleWithStrength(0.5).SaveToFile(FsPathToWide(style));
+    const std::string profileBefore = doc->settings.referenceProfileFileName;
     Pick(kStylePillId, style);
-    EXPECT_EQ(doc->settings.referenceProfileFileName, "Bright.prs");
+    EXPECT_EQ(doc->settings.referenceProfileFileName, profileBefore);
 }
 
 TEST_F(ViewTest, EscapeShowsThePageShownBeforeAndAProfilePickClearsTheMode)
@@ -736,4 +776,82 @@ TEST_F(PlayingViewTest, PictureOfTheWholeView)
     EXPECT_EQ(picture.height, kViewHeight);
     EXPECT_EQ(picture.ColorAt(5, 5), kViewBackground) << "the margin shows the view's background";
     EXPECT_EQ(picture.ColorAt(kViewWidth - 5, kViewHeight - 5), kViewBackground);
+}
+
+TEST_F(PlayingViewTest, WorkerMessagesWithoutRecordsChangeNothing)
+{
+    for (UINT message :
+         {WMU_EXPORT_PROGRESS, WMU_EXPORT_FINISHED, WMU_PREVIEW_PROGRESS, WMU_PREVIEW_FINISHED})
+    {
+        view->SendMessage(message, 0, 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(view->monitor.player.IsPlaying());
+    EXPECT_EQ(view->processingPage.statusText, L"Preparing");
+}
+
+TEST_F(PlayingViewTest, ExportProgressReachesTheProcessingPage)
+{
+    struct Case
+    {
+        const wchar_t* percent;
+        double progress;
+    };
+    const Case cases[] = {{L"45%", 0.45}, {L"", 0.0}, {L"250%", 1.0}, {L"-5%", 0.0}, {L"7", 0.07}};
+    for (const Case& c : cases)
+    {
+        auto* progress = new ExportProgress{L"Writing", c.percent};
+        view->SendMessage(WMU_EXPORT_PROGRESS, 0, reinterpret_cast<LPARAM>(progress));
+        EXPECT_DOUBLE_EQ(view->processingPage.progress, c.progress) << WideToUtf8(c.percent);
+        EXPECT_EQ(view->processingPage.statusText, L"Writing");
+    }
+}
+
+TEST_F(PlayingViewTest, AFailedRenderIsShownAndGivesThePagesTheirControlsBack)
+{
+    ControlGridEntry& entry = view->apprenticePage.panel.entries.front();
+    entry.item.disabled = true;
+    entry.control->SetDisabled(true);
+    view->playWhenReady = true;
+    view->renderAgain = true;
+
+    auto* result = new PreviewResult;
+    result->success = false;
+    result->errorText = L"Preview failed:\nno memory";
+    result->generation = view->processing.previewGeneration;
+    view->SendMessage(WMU_PREVIEW_FINISHED, 0, reinterpret_cast<LPARAM>(result));
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Preview failed:\nno memory");
+    EXPECT_EQ(boxes[0].flags & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_FALSE(view->playWhenReady);
+    EXPECT_FALSE(view->renderAgain);
+    EXPECT_FALSE(entry.item.disabled);
+    EXPECT_FALSE(entry.control->IsDisabled());
+    EXPECT_FALSE(view->monitor.player.IsPlaying());
+    EXPECT_FALSE(view->processing.previewValid);
+}
+
+TEST_F(PlayingViewTest, AChangeDuringARenderRendersAgainBeforeItPlays)
+{
+    Transport(kTransportPlay);
+    ASSERT_TRUE(view->processing.previewRunning.load());
+    ASSERT_TRUE(view->playWhenReady);
+    // What a control commit does while the sound is being rendered.
+    ASSERT_TRUE(doc->CommitCanonicalControl("stage2", "strength", 0.3, PreviewStage2));
+    view->renderAgain = true;
+
+    // The first result starts the second render and plays nothing yet.
+    ASSERT_TRUE(session.Backend().PumpUntil([this] { return !view->renderAgain; },
+                                            std::chrono::seconds(120)));
+    EXPECT_TRUE(view->processing.previewRunning.load());
+    EXPECT_TRUE(view->playWhenReady);
+    EXPECT_FALSE(view->monitor.player.IsPlaying());
+
+    ASSERT_TRUE(WaitForRender());
+    EXPECT_TRUE(view->monitor.player.IsPlaying());
+    EXPECT_FALSE(view->playWhenReady);
+    EXPECT_EQ(view->processing.previewSettings, doc->settings)
+        << "the second render has the change";
+    EXPECT_TRUE(boxes.empty());
 }
