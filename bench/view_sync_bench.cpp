@@ -14,6 +14,7 @@
 #include "platform/mfc/frame_wnd.h"
 #include "platform/win32/message_loop.h"
 #include "platform/winmm/fake_wave_driver.h"
+#include "tests/support/signals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,21 +32,6 @@ constexpr double kViewStart = 100.0;
 constexpr double kViewEnd = 115.0;
 constexpr double kTickSeconds = 0.030;
 
-AudioBuffer Sine(double seconds, double amplitude)
-{
-    AudioBuffer buffer;
-    buffer.sampleRate = kRate;
-    const auto frames = static_cast<std::size_t>(seconds * kRate);
-    buffer.samples.resize(2 * frames);
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        const double x = amplitude * std::sin(0.0312 * static_cast<double>(i));
-        buffer.samples[2 * i] = x;
-        buffer.samples[2 * i + 1] = -x;
-    }
-    return buffer;
-}
-
 struct Fixture
 {
     brvl::backend::HeadlessSession session;
@@ -53,7 +39,7 @@ struct Fixture
     std::unique_ptr<CBrimvaleDoc> document;
     CWnd top;
     CBrimvaleView* view = nullptr; // owned by its window
-    AudioBuffer heard = Sine(1.0, 0.1);
+    AudioBuffer heard = StereoSine(240.0, kRate, 1.0, 0.1);
 
     Fixture()
     {
@@ -70,12 +56,12 @@ struct Fixture
         view->OnInitialUpdate();
         view->KillTimer(kViewTimerId);
 
-        document->track = Sine(kTrackSeconds, 0.5);
+        document->track = StereoSine(240.0, kRate, kTrackSeconds, 0.5);
         ++document->trackLoadCount;
         view->SyncTrackWidgets();
         view->waveformStrip.SetViewRange(kViewStart, kViewEnd, false);
 
-        AudioBuffer preview = Sine(kViewEnd - kViewStart, 0.4);
+        AudioBuffer preview = StereoSine(240.0, kRate, kViewEnd - kViewStart, 0.4);
         MeterSeries reduction;
         reduction.key = "stage4.gain_reduction_db";
         reduction.rate = 100.0;
@@ -149,7 +135,7 @@ void TimerTickStopped(benchmark::State& state)
 // range, as a tick would if it copied the range every time.
 void SourcePeaksFromACopy(benchmark::State& state)
 {
-    const AudioBuffer track = Sine(kTrackSeconds, 0.5);
+    const AudioBuffer track = StereoSine(240.0, kRate, kTrackSeconds, 0.5);
     double t = 0.0;
     for (auto _ : state)
     {

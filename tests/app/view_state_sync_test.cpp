@@ -22,6 +22,7 @@
 #include "tests/app/monitoring_test_kit.h"
 #include "tests/platform/test_windows.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,6 @@ AudioBuffer Level(int rate, std::size_t frames, double left, double right)
 {
     return MakeAudio(
         rate, frames, [=](std::size_t) { return left; }, [=](std::size_t) { return right; });
-}
-
-// A sine of `amplitude` on both channels, the right one inverted.
-AudioBuffer Sine(int rate, std::size_t frames, double amplitude)
-{
-    return MakeAudio(
-        rate, frames,
-        [=](std::size_t i) { return amplitude * std::sin(0.0312 * static_cast<double>(i)); },
-        [=](std::size_t i) { return -amplitude * std::sin(0.0312 * static_cast<double>(i)); });
 }
 
 MeterSeries Series(const std::string& key, double rate, std::vector<float> values)
@@ -362,7 +354,7 @@ TEST_F(ViewStateSyncTest, TheMetersShowMinusSixtyToPlusThreeDecibels)
 TEST_F(ViewStateSyncTest, TheSourceMeterEqualsThePeakInTheExtract)
 {
     Open();
-    AudioBuffer track = Sine(44100, 20 * 44100, 0.3);
+    AudioBuffer track = StereoSine(240.0, 44100, 20.0, 0.3);
     // Loud frames just outside the view range and one inside.
     track.samples[2 * (44100 * 3 - 5)] = 0.9;
     track.samples[2 * (44100 * 7 + 3) + 1] = -0.95;
@@ -460,8 +452,8 @@ TEST_F(ViewStateSyncTest, TheStagePanelsGraphsGetTheRangeAndThePreview)
     ASSERT_NE(meter, nullptr);
     CStereoFieldGraphWnd& graph = field->GetGraph();
 
-    LoadTrack(Sine(48000, 20 * 48000, 0.5), 10.0, 15.0);
-    const AudioBuffer preview = Sine(48000, 5 * 48000, 0.25);
+    LoadTrack(StereoSine(240.0, 48000, 20.0, 0.5), 10.0, 15.0);
+    const AudioBuffer preview = StereoSine(240.0, 48000, 5.0, 0.25);
     Cache(preview, 10.0, 15.0);
     PlayAt(12.5);
     view->SyncMaesterPreview();
@@ -573,8 +565,8 @@ TEST_F(ViewStateSyncTest, PictureOfTheMaesterPageWhilePlaying)
     view->RefreshStagePanelValues();
     view->layout.ShowWindowInSlot(kPageSlot, view->maesterPage.GetSafeHwnd());
 
-    LoadTrack(Sine(48000, 20 * 48000, 0.7), 10.0, 15.0);
-    Cache(Sine(48000, 5 * 48000, 0.3), 10.0, 15.0);
+    LoadTrack(StereoSine(240.0, 48000, 20.0, 0.7), 10.0, 15.0);
+    Cache(StereoSine(240.0, 48000, 5.0, 0.3), 10.0, 15.0);
     PlayAt(12.0);
     Tick();
     view->SyncMaesterPreview();
@@ -708,10 +700,10 @@ TEST_F(ViewStateSyncTest, AnAddonsPanelGetsItsValuesAndTexts)
 TEST_F(ViewStateSyncTest, WithoutATrackTheWidgetsShowNothing)
 {
     Open();
-    LoadTrack(Sine(48000, 20 * 48000, 0.5), 2.0, 6.5);
+    LoadTrack(StereoSine(240.0, 48000, 20.0, 0.5), 2.0, 6.5);
     EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 20.0) << "the monitor's view rules";
     EXPECT_TRUE(view->waveformStrip.GetPeaks().HasColumns());
-    Cache(Sine(48000, 4 * 48000, 0.5), 2.0, 6.5);
+    Cache(StereoSine(240.0, 48000, 4.0, 0.5), 2.0, 6.5);
     view->monitor.processedBuffer = view->processing.previewBuffer;
     PlayAt(3.0);
     view->transportPage.SetPosition(3.0);
@@ -740,7 +732,7 @@ TEST_F(ViewStateSyncTest, WithoutATrackTheWidgetsShowNothing)
 TEST_F(ViewStateSyncTest, ResettingThePreviewStopsOnlyTheProcessedSound)
 {
     Open();
-    LoadTrack(Sine(48000, 20 * 48000, 0.5), 2.0, 6.5);
+    LoadTrack(StereoSine(240.0, 48000, 20.0, 0.5), 2.0, 6.5);
     struct Case
     {
         const char* what;
@@ -759,7 +751,7 @@ TEST_F(ViewStateSyncTest, ResettingThePreviewStopsOnlyTheProcessedSound)
         SCOPED_TRACE(c.what);
         view->monitor.monitorUnprocessed = c.unprocessed;
         view->monitor.startOffset = 2.0;
-        Cache(Sine(48000, 4 * 48000, 0.5), 2.0, 6.5);
+        Cache(StereoSine(240.0, 48000, 4.0, 0.5), 2.0, 6.5);
         PlayAt(3.0);
         const std::uint64_t generation = view->processing.previewGeneration;
         view->ResetPreviewState(c.stopIfProcessed);
@@ -779,8 +771,8 @@ TEST_F(ViewStateSyncTest, ARenderIsRequestedForTheViewRange)
     Open();
     EXPECT_EQ(view->RequestPreviewRender(), 0) << "no track";
     EXPECT_TRUE(boxes.empty()) << "nothing to say without a track";
-    LoadTrack(Sine(48000, 8 * 48000, 0.5), 2.0, 4.0);
-    Cache(Sine(48000, 2 * 48000, 0.5), 2.0, 4.0);
+    LoadTrack(StereoSine(240.0, 48000, 8.0, 0.5), 2.0, 4.0);
+    Cache(StereoSine(240.0, 48000, 2.0, 0.5), 2.0, 4.0);
     view->processing.previewSettings = document->settings;
     view->processing.previewProfileRevision = document->profileRevision;
     document->pendingPreviewScope = PreviewClean;
@@ -801,12 +793,12 @@ TEST_F(ViewStateSyncTest, ARenderIsRequestedForTheViewRange)
 TEST_F(ViewStateSyncTest, AResultRenderedBeforeAnImportNeverPlays)
 {
     Open();
-    const std::wstring second = WriteTrack("second.wav", Sine(48000, 6 * 48000, 0.2));
+    const std::wstring second = WriteTrack("second.wav", StereoSine(240.0, 48000, 6.0, 0.2));
     for (const bool import : {false, true})
     {
         SCOPED_TRACE(import ? "import during the render" : "no import");
         view->ResetPreviewState(true);
-        LoadTrack(Sine(48000, 6 * 48000, 0.5), 1.0, 3.0);
+        LoadTrack(StereoSine(240.0, 48000, 6.0, 0.5), 1.0, 3.0);
         view->monitor.monitorUnprocessed = false;
         // The play button while the processed sound is monitored: a render
         // starts, and its result is to play when it arrives.
@@ -848,7 +840,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
         bare.m_bAutoDelete = FALSE;
         auto* unmade = new CBrimvaleView;
         bare.AddView(unmade);
-        bare.track = Sine(48000, 48000, 0.5);
+        bare.track = StereoSine(240.0, 48000, 1.0, 0.5);
         unmade->pendingPanelId = "stage3";
         unmade->monitor.playPosition = kNaN;
         unmade->RefreshGroupControls(&unmade->apprenticePage,
