@@ -254,7 +254,7 @@ TEST_F(ViewStateSyncTest, TheCachedPreviewServesAViewRangeWithinATenthOfAMillise
         SCOPED_TRACE(c.what);
         SetView(10.0 + c.moveSeconds, 15.0 + c.moveSeconds);
         PlayAt(12.0);
-        boundControl->SetValueSilently(0.0);
+        boundControl->SetValueSilently(0.9); // what the tick must replace
         Tick();
         view->SyncCodexData();
         view->SyncMaesterPreview();
