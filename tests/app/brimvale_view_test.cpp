@@ -411,7 +411,7 @@ TEST_F(ViewTest, TheFactoryStyleIsAppliedAndNamedEvenWhenItDoesNotParse)
     struct Case
     {
         const char* name;
-        std::string content; // empty: a valid style
+        std::string content; // empty: a valid style; "<folder>": a folder in its place
         bool applied;
     };
     const Case cases[] = {
@@ -419,11 +419,17 @@ TEST_F(ViewTest, TheFactoryStyleIsAppliedAndNamedEvenWhenItDoesNotParse)
         {"unparsable", "{ this is not json", false},
         {"not an object", "[1, 2, 3]", false},
         {"huge, without match settings", "{\"pad\": \"" + std::string(8 << 20, 'a') + "\"}", false},
+        {"a folder of that name", "<folder>", false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (c.content.empty())
+        if (c.content == "<folder>")
+        {
+            fs::remove(folders.FactoryStyle());
+            fs::create_directory(folders.FactoryStyle());
+        }
+        else if (c.content.empty())
         {
             StyleWithStrength(0.25).SaveToFile(FsPathToWide(folders.FactoryStyle()));
         }
