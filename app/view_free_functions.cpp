@@ -1,8 +1,8 @@
 #include "app/view_free_functions.h"
 
+#include "app/view_sync_terms.h"
 #include "base/path_parts.h"
 #include "base/unicode_text.h"
-#include "engine/decibels.h"
 #include "engine/io/audio_file_extension.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/cstring.h"
@@ -16,22 +16,7 @@
 namespace
 {
 
-constexpr double kSilenceDb = -60.0;
-constexpr double kMaxPeakDb = 3.0;
-constexpr double kSilentPeak = 1e-6;
-constexpr int kMinPeakWindowFrames = 64;
-constexpr int kPeakWindowsPerSecond = 60;
 constexpr int kMaxProfileNumber = 999;
-
-// NaN counts as the low end, so a bad time never reaches an index.
-double ClampSeconds(double seconds, double low, double high)
-{
-    if (!(seconds >= low))
-    {
-        return low;
-    }
-    return std::min(seconds, high);
-}
 
 bool IsDecimalDigit(wchar_t c)
 {
@@ -52,62 +37,20 @@ AudioBuffer ExtractStereoRange(const AudioBuffer& buffer, double start, double e
 {
     AudioBuffer result;
     result.sampleRate = buffer.sampleRate;
-    if (buffer.sampleRate <= 0 || buffer.samples.size() < 2)
+    const FrameSpan span = ExtractFrameSpan(buffer, start, end);
+    if (span.Frames() > 0)
     {
-        return result;
-    }
-    const std::size_t frames = buffer.FrameCount();
-    const double rate = static_cast<double>(buffer.sampleRate);
-    const double duration = static_cast<double>(frames) / rate;
-    start = ClampSeconds(start, 0.0, duration);
-    end = ClampSeconds(end, start, duration);
-    const std::size_t first = std::min(frames, static_cast<std::size_t>(rate * start));
-    const std::size_t last = std::min(frames, static_cast<std::size_t>(rate * end));
-    if (first < last)
-    {
-        result.samples.assign(buffer.samples.begin() + static_cast<std::ptrdiff_t>(2 * first),
-                              buffer.samples.begin() + static_cast<std::ptrdiff_t>(2 * last));
+        result.samples.assign(buffer.samples.begin() + static_cast<std::ptrdiff_t>(2 * span.first),
+                              buffer.samples.begin() + static_cast<std::ptrdiff_t>(2 * span.last));
     }
     return result;
 }
 
 double PeakDbAtTime(const AudioBuffer& buffer, double seconds, int channel)
 {
-    if (buffer.sampleRate <= 0 || buffer.samples.size() < 2)
-    {
-        return kSilenceDb;
-    }
-    const long long frames = static_cast<long long>(buffer.FrameCount());
-    const double rate = static_cast<double>(buffer.sampleRate);
-    seconds = ClampSeconds(seconds, 0.0, static_cast<double>(frames) / rate);
-    const long long window =
-        std::max<long long>(kMinPeakWindowFrames, buffer.sampleRate / kPeakWindowsPerSecond);
-    long long start = static_cast<long long>(rate * seconds) - window / 2;
-    if (start < 1)
-    {
-        start = 0;
-    }
-    const long long end = std::min(start + window, frames);
-    if (start >= end)
-    {
-        return kSilenceDb;
-    }
-    const std::size_t offset = channel == 1 ? 1 : 0;
-    double peak = 0.0;
-    for (long long frame = start; frame < end; ++frame)
-    {
-        const double level =
-            std::fabs(buffer.samples[2 * static_cast<std::size_t>(frame) + offset]);
-        if (level > peak)
-        {
-            peak = level;
-        }
-    }
-    if (peak <= kSilentPeak)
-    {
-        return kSilenceDb;
-    }
-    return std::clamp(GainToDb(peak, 0.0), kSilenceDb, kMaxPeakDb);
+    // The whole buffer is the span; the level meters read spans of the track
+    // the same way without copying them.
+    return PeakDbInSpan(buffer, FrameSpan{0, buffer.FrameCount()}, seconds, channel == 1 ? 1 : 0);
 }
 
 bool ConfirmMp3Import(const std::wstring& path)

@@ -1,44 +1,73 @@
-// Keeping the main view's pages in step with the document, the track, the
-// preview and playback.
+// How the main view pushes the document, the cached preview and the play
+// position into its pages. The pages keep no document state of their own;
+// every operation here skips a page that has no window.
 
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
+#include "app/view_sync_terms.h"
+#include "controls/graphs/stereo_field_graph_control_wnd.h"
 #include "engine/settings/parameter_catalog.h"
-#include "grid/parameter_page.h"
+#include "registry/addon_registry.h"
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
 
-constexpr int kBoundsInsetX = 24;
-constexpr int kBoundsInsetTop = 20;
-constexpr int kBoundsInsetBottom = 24;
-constexpr double kRangeMatch = 1e-4;
-constexpr double kMeterFloorDb = -60.0;
-constexpr double kMeterSpanDb = 63.0;
+// The analysis window the stage panel's graphs read around the cursor.
+constexpr double kStagePanelWindowSeconds = 0.055;
+
+const char* const kAddonNameId = "addon_name";
+const char* const kAddonDescriptionId = "addon_description";
+const char* const kAddonBestUseId = "addon_best_use";
 
 bool HasWindow(const CWnd& window)
 {
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
+    return ::IsWindow(window.GetSafeHwnd());
 }
 
-bool HasTrack(const CBrimvaleDoc* doc)
+// The document's track holds something to show: a rate and a sample.
+bool HasLoadedTrack(const CBrimvaleDoc* document)
 {
-    return doc != nullptr && doc->track.sampleRate >= 1 && !doc->track.samples.empty();
+    return document != nullptr && document->track.sampleRate >= 1 &&
+           !document->track.samples.empty();
 }
 
-double BufferTime(const AudioBuffer& buffer, double offset)
+// The empty buffer the pages get when there is nothing to show.
+const AudioBuffer& EmptyBuffer()
 {
-    const double duration =
-        buffer.sampleRate > 0 ? static_cast<double>(buffer.FrameCount()) / buffer.sampleRate : 0.0;
-    return std::clamp(offset, 0.0, duration);
+    static const AudioBuffer empty;
+    return empty;
 }
 
-double MeterPosition(double db)
+// What the view reads on every sync: the strip's view range (0 to 0 without
+// the strip's window), the play position and playing flag, and the cached
+// preview when it is the preview of that range (null otherwise).
+struct SyncMoment
 {
-    return std::clamp((db - kMeterFloorDb) / kMeterSpanDb, 0.0, 1.0);
+    ViewRange view;
+    double playPosition = 0.0;
+    bool playing = false;
+    const AudioBuffer* preview = nullptr;
+};
+
+SyncMoment ReadSyncMoment(const CBrimvaleView& view)
+{
+    SyncMoment moment;
+    if (HasWindow(view.waveformStrip))
+    {
+        moment.view = MakeViewRange(view.waveformStrip.viewStart, view.waveformStrip.viewEnd);
+    }
+    moment.playPosition = SyncTime(view.monitor.playPosition);
+    moment.playing = view.monitor.player.IsPlaying();
+    const ProcessingController& processing = view.processing;
+    if (PreviewMatchesView(processing.previewValid, processing.previewBuffer,
+                           processing.previewRangeStart, processing.previewRangeEnd, moment.view))
+    {
+        moment.preview = &processing.previewBuffer;
+    }
+    return moment;
 }
 
 } // namespace
@@ -46,70 +75,108 @@ double MeterPosition(double db)
 void CBrimvaleView::RefreshGroupControls(CControlGridViewportWnd* page,
                                          const ModeParameterGroup& group)
 {
-    const CBrimvaleDoc* doc = GetDocument();
-    if (doc == nullptr || page == nullptr || !HasWindow(*page))
+    const CBrimvaleDoc* document = GetDocument();
+    if (document == nullptr || page == nullptr || !HasWindow(*page))
     {
         return;
     }
-    for (const ParameterRef& ref : group.parameters)
+    for (const ParameterRef& reference : group.parameters)
     {
-        const ParameterDescriptor* descriptor = FindParameterDescriptor(ref.section, ref.key);
+        const ParameterDescriptor* descriptor =
+            FindParameterDescriptor(reference.section, reference.key);
         double value = 0.0;
-        if (descriptor == nullptr || !doc->settings.GetCanonicalValue(ref.section, ref.key, value))
+        if (descriptor == nullptr ||
+            !document->settings.GetCanonicalValue(reference.section, reference.key, value))
         {
             continue;
         }
-        page->PostControlValue(ref.section + "." + ref.key,
-                               NormalizeParameterValue(*descriptor, value));
+        page->PostControlValue(reference.section + "." + reference.key,
+                               ParameterPositionFromValue(*descriptor, value));
     }
 }
 
 void CBrimvaleView::RefreshChainStrip()
 {
+    const CBrimvaleDoc* document = GetDocument();
+    if (document == nullptr || !HasWindow(maesterPage))
+    {
+        return;
+    }
+    const std::string selected =
+        !pendingPanelId.empty() ? pendingPanelId : maesterPage.stagePanel.panel.name;
+    maesterPage.SetChain(BuildChainStripGroups(document->settings.addons, selected));
     pendingPanelId.clear();
 }
 
 void CBrimvaleView::RefreshStagePanelValues()
 {
+    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    {
+        return;
+    }
+    // A copy: posting may not change the name, but the feeds below must not
+    // depend on it.
+    const std::string id = maesterPage.stagePanel.panel.name;
+    if (id.empty())
+    {
+        return;
+    }
+    CControlGridViewportWnd& panel = maesterPage.stagePanel;
+    const CBrimvaleDoc* document = GetDocument();
+    if (const ModeParameterGroup* group = FindModeParameterGroup(id))
+    {
+        RefreshGroupControls(&panel, *group);
+    }
+    else if (const ProcessorDescriptor* descriptor = FindProcessorDescriptor(id);
+             descriptor != nullptr && document != nullptr)
+    {
+        for (const AddonParamSpec& spec : descriptor->parameters)
+        {
+            double position = 0.0;
+            if (document->GetAddonControlNormalized(id, spec.id, position))
+            {
+                panel.PostControlValue(spec.id, position);
+            }
+        }
+        panel.PostControlText(kAddonNameId, descriptor->displayName);
+        panel.PostControlText(kAddonDescriptionId, descriptor->description);
+        panel.PostControlText(kAddonBestUseId, descriptor->bestUse);
+    }
+    FeedStagePanelData();
+    FeedStagePanelCursor();
 }
 
 void CBrimvaleView::UpdateLayoutBounds()
 {
-    if (!::IsWindow(m_hWnd) || !layout.Contains(kContentRowNode))
+    if (!HasWindow(*this) || !layout.Contains(kContentRowNode))
     {
         return;
     }
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    if (client.right <= client.left || client.bottom <= client.top)
+    CRect client;
+    GetClientRect(&client);
+    if (const std::optional<RECT> bounds = LayoutBoundsForClient(client))
     {
-        return;
+        layout.SetBounds(*bounds);
     }
-    RECT bounds{};
-    bounds.left = kBoundsInsetX;
-    bounds.top = kBoundsInsetTop;
-    bounds.right = std::max<LONG>(client.right - kBoundsInsetX, kBoundsInsetX);
-    bounds.bottom = std::max<LONG>(client.bottom - kBoundsInsetBottom, kBoundsInsetTop);
-    layout.SetBounds(bounds);
 }
 
 void CBrimvaleView::SyncTrackWidgets()
 {
-    CBrimvaleDoc* doc = GetDocument();
-    if (doc == nullptr || !HasWindow(waveformStrip))
+    if (GetDocument() == nullptr || !HasWindow(waveformStrip))
     {
         return;
     }
-    if (!HasTrack(doc))
+    const bool loaded = HasLoadedTrack(GetDocument());
+    if (!loaded)
     {
         ResetPreviewState(false);
         monitor.Stop();
     }
-    if (HasWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
+    if (HasWindow(transportPage))
     {
         transportPage.SetMonitorSource(monitor.monitorUnprocessed);
     }
-    if (HasTrack(doc))
+    if (loaded)
     {
         monitor.SyncLoadedTrack();
     }
@@ -117,10 +184,18 @@ void CBrimvaleView::SyncTrackWidgets()
     SyncCodexData();
     SyncMaesterPreview();
     SyncCodexCursor();
-    if (!HasTrack(doc))
+    if (loaded)
     {
-        waveformStrip.SetDuration(1.0);
-        waveformStrip.SetPeaks(WaveformPeaks());
+        return;
+    }
+    waveformStrip.SetDuration(1.0);
+    waveformStrip.SetPeaks(WaveformPeaks{});
+    waveformStrip.Invalidate(FALSE);
+    if (HasWindow(transportPage))
+    {
+        // The page keeps no track length; its position moves only when it is
+        // 1e-4 s or more away, and then its time text follows.
+        transportPage.SetPosition(0.0);
     }
 }
 
@@ -131,8 +206,11 @@ void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
         monitor.Stop();
     }
     renderAgain = false;
+    // A render started before the reset must not play when it arrives; the
+    // cache's generation drops its result.
+    playWhenReady = false;
     processing.ClearPreviewCache();
-    monitor.processedBuffer = AudioBuffer();
+    monitor.processedBuffer = AudioBuffer{};
     if (!monitor.monitorUnprocessed)
     {
         monitor.startOffset = 0.0;
@@ -144,14 +222,13 @@ void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
 
 int CBrimvaleView::RequestPreviewRender()
 {
-    CBrimvaleDoc* doc = GetDocument();
-    if (!HasTrack(doc))
+    const CBrimvaleDoc* document = GetDocument();
+    if (!HasLoadedTrack(document))
     {
         return 0;
     }
-    const bool haveStrip = HasWindow(waveformStrip);
-    return processing.StartPreview(doc->track, haveStrip ? waveformStrip.viewStart : 0.0,
-                                   haveStrip ? waveformStrip.viewEnd : 0.0);
+    const ViewRange view = ReadSyncMoment(*this).view;
+    return processing.StartPreview(document->track, view.start, view.end);
 }
 
 void CBrimvaleView::UpdateLevelMeters()
@@ -160,52 +237,159 @@ void CBrimvaleView::UpdateLevelMeters()
     {
         return;
     }
-    double sourceLeft = 0.0;
-    double sourceRight = 0.0;
-    const CBrimvaleDoc* doc = GetDocument();
-    if (doc != nullptr && monitor.player.IsPlaying() && HasWindow(waveformStrip))
+    double source[2] = {0.0, 0.0};
+    double output[2] = {0.0, 0.0};
+    const CBrimvaleDoc* document = GetDocument();
+    const SyncMoment now = ReadSyncMoment(*this);
+    if (now.playing && document != nullptr)
     {
-        const AudioBuffer extract =
-            ExtractStereoRange(doc->track, waveformStrip.viewStart, waveformStrip.viewEnd);
-        if (extract.sampleRate > 0 && extract.FrameCount() >= 1)
+        // The peak is read in the track itself over the frames of the view
+        // range, as a copy of the range would give it, without copying the
+        // range on every tick.
+        const AudioBuffer& track = document->track;
+        const FrameSpan span = ExtractFrameSpan(track, now.view.start, now.view.end);
+        if (span.Frames() >= 1)
         {
-            const double t = BufferTime(extract, monitor.playPosition - waveformStrip.viewStart);
-            sourceLeft = MeterPosition(PeakDbAtTime(extract, t, 0));
-            sourceRight = MeterPosition(PeakDbAtTime(extract, t, 1));
+            const double t =
+                BufferTime(now.playPosition, now.view.start, span.Frames(), track.sampleRate);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                source[channel] = LevelMeterValue(PeakDbInSpan(track, span, t, channel));
+            }
+        }
+        if (now.preview != nullptr)
+        {
+            const AudioBuffer& preview = *now.preview;
+            const double t = BufferTime(now.playPosition, now.view.start, preview);
+            const FrameSpan whole{0, preview.FrameCount()};
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                output[channel] = LevelMeterValue(PeakDbInSpan(preview, whole, t, channel));
+            }
         }
     }
-    vuMeterPage.sourceMeter.SetValueSilently(sourceLeft);
-    vuMeterPage.sourceMeter.SetSecondaryValueSilently(sourceRight);
-    vuMeterPage.outputMeter.SetValueSilently(0.0);
-    vuMeterPage.outputMeter.SetSecondaryValueSilently(0.0);
+    vuMeterPage.sourceMeter.SetValueSilently(source[0]);
+    vuMeterPage.sourceMeter.SetSecondaryValueSilently(source[1]);
+    vuMeterPage.outputMeter.SetValueSilently(output[0]);
+    vuMeterPage.outputMeter.SetSecondaryValueSilently(output[1]);
 }
 
 void CBrimvaleView::UpdateApprenticeBindings()
 {
-    if (HasWindow(apprenticePage))
+    if (!HasWindow(apprenticePage))
     {
-        apprenticePage.UpdateMeterBindings(AudioBuffer(), 0.0);
+        return;
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    if (now.playing && now.preview != nullptr)
+    {
+        apprenticePage.UpdateMeterBindings(
+            *now.preview, BufferTime(now.playPosition, now.view.start, *now.preview));
+    }
+    else
+    {
+        apprenticePage.UpdateMeterBindings(EmptyBuffer(), 0.0);
     }
 }
 
 void CBrimvaleView::UpdateMaesterBindings()
 {
-    if (HasWindow(maesterPage))
+    if (!HasWindow(maesterPage))
     {
-        maesterPage.UpdateMeterBindings(AudioBuffer(), 0.0);
+        return;
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    if (now.playing && now.preview != nullptr)
+    {
+        maesterPage.UpdateMeterBindings(*now.preview,
+                                        BufferTime(now.playPosition, now.view.start, *now.preview));
+    }
+    else
+    {
+        maesterPage.UpdateMeterBindings(EmptyBuffer(), 0.0);
     }
 }
 
 void CBrimvaleView::SyncMaesterPreview()
 {
+    if (!HasWindow(maesterPage))
+    {
+        return;
+    }
+    if (const CBrimvaleDoc* document = GetDocument())
+    {
+        maesterPage.adaptiveEnabled = document->request.settings.adaptiveStrength;
+        maesterPage.RefreshStageMetrics();
+    }
+    const SyncMoment now = ReadSyncMoment(*this);
+    maesterPage.previewResult = now.preview != nullptr ? *now.preview : AudioBuffer{};
+    maesterPage.RefreshStageMetrics();
+    FeedStagePanelData();
+    FeedStagePanelCursor();
 }
 
 void CBrimvaleView::FeedStagePanelData()
 {
+    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    {
+        return;
+    }
+    const CBrimvaleDoc* document = GetDocument();
+    const SyncMoment now = ReadSyncMoment(*this);
+    const bool loaded = HasLoadedTrack(document);
+    const AudioBuffer* processed = loaded && now.preview != nullptr ? now.preview : &EmptyBuffer();
+
+    CControlGridViewportWnd& stagePanel = maesterPage.stagePanel;
+    CControlGridPanelWnd& panel = stagePanel.panel;
+    if (!panel.rebuilding)
+    {
+        // The unprocessed range is copied only for a panel that shows it.
+        std::optional<AudioBuffer> source;
+        for (ControlGridEntry& entry : panel.entries)
+        {
+            CBaseControlWnd* control = entry.control.get();
+            if (control == nullptr || !entry.item.visible || !HasWindow(*control) ||
+                !control->IsKindOf(CStereoFieldGraphControlWnd::GetThisClass()))
+            {
+                continue;
+            }
+            if (!source)
+            {
+                source = loaded ? ExtractStereoRange(document->track, now.view.start, now.view.end)
+                                : AudioBuffer{};
+            }
+            CStereoFieldGraphWnd& graph =
+                static_cast<CStereoFieldGraphControlWnd&>(*control).GetGraph();
+            graph.SetSourceAudio(*source);
+            graph.SetProcessedAudio(*processed);
+        }
+    }
+    stagePanel.SetCorrelationMeterData(*processed);
+    stagePanel.SetGoniometerData(*processed);
+    stagePanel.SetCompressorMeterData(*processed);
+    stagePanel.SetPeakSymmetryData(*processed);
 }
 
 void CBrimvaleView::FeedStagePanelCursor()
 {
+    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    {
+        return;
+    }
+    double cursor = 0.0;
+    bool playing = false;
+    if (HasLoadedTrack(GetDocument()))
+    {
+        const SyncMoment now = ReadSyncMoment(*this);
+        cursor = RelativeCursor(now.playPosition, now.view);
+        playing = now.playing;
+    }
+    CControlGridViewportWnd& stagePanel = maesterPage.stagePanel;
+    stagePanel.SetStereoFieldCursor(cursor, kStagePanelWindowSeconds, playing);
+    stagePanel.SetCorrelationMeterCursor(cursor, kStagePanelWindowSeconds, playing);
+    stagePanel.SetGoniometerCursor(cursor, kStagePanelWindowSeconds, playing);
+    stagePanel.SetCompressorMeterCursor(cursor, playing);
+    stagePanel.SetPeakSymmetryCursor(cursor, kStagePanelWindowSeconds, playing);
 }
 
 void CBrimvaleView::SyncCodexData()
@@ -214,23 +398,16 @@ void CBrimvaleView::SyncCodexData()
     {
         return;
     }
-    const CBrimvaleDoc* doc = GetDocument();
-    if (HasTrack(doc) && HasWindow(waveformStrip))
+    const CBrimvaleDoc* document = GetDocument();
+    if (!HasLoadedTrack(document))
     {
-        codexPage.SetSourceData(
-            ExtractStereoRange(doc->track, waveformStrip.viewStart, waveformStrip.viewEnd));
+        codexPage.SetSourceData(EmptyBuffer());
+        codexPage.SetProcessedData(EmptyBuffer());
+        return;
     }
-    else
-    {
-        codexPage.SetSourceData(AudioBuffer());
-    }
-    const bool matching =
-        processing.previewValid && processing.previewBuffer.sampleRate > 0 &&
-        processing.previewBuffer.samples.size() >= 2 && HasWindow(waveformStrip) &&
-        std::fabs(processing.previewRangeStart - waveformStrip.viewStart) <= kRangeMatch &&
-        std::fabs(processing.previewRangeEnd - waveformStrip.viewEnd) <= kRangeMatch;
-    codexPage.SetProcessedData(matching && HasTrack(doc) ? processing.previewBuffer
-                                                         : AudioBuffer());
+    const SyncMoment now = ReadSyncMoment(*this);
+    codexPage.SetSourceData(ExtractStereoRange(document->track, now.view.start, now.view.end));
+    codexPage.SetProcessedData(now.preview != nullptr ? *now.preview : EmptyBuffer());
 }
 
 void CBrimvaleView::SyncCodexCursor()
@@ -239,9 +416,7 @@ void CBrimvaleView::SyncCodexCursor()
     {
         return;
     }
-    const double start = HasWindow(waveformStrip) ? waveformStrip.viewStart : 0.0;
-    const double end = HasWindow(waveformStrip) ? waveformStrip.viewEnd : 0.0;
-    const double window = end > start ? end - start : 0.0;
-    codexPage.SetCursor(std::clamp(monitor.playPosition - start, 0.0, window));
-    codexPage.SetPlaying(monitor.player.IsPlaying());
+    const SyncMoment now = ReadSyncMoment(*this);
+    codexPage.SetCursor(RelativeCursor(now.playPosition, now.view));
+    codexPage.SetPlaying(now.playing);
 }
