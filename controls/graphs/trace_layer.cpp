@@ -120,6 +120,7 @@ void TraceLayer::CompositeTouched(ARGB colour)
         over[amount] = OverPixel(source, amount);
     }
     const std::size_t width = std::size_t(m_width);
+    const std::size_t height = std::size_t(m_height);
     for (std::size_t column = 0; column < width; ++column)
     {
         const int from = m_rowsFrom[column];
@@ -146,7 +147,7 @@ void TraceLayer::CompositeTouched(ARGB colour)
         {
             for (int y = rowFrom; y < rowTo; ++y)
             {
-                const std::size_t at = std::size_t(y) * width + column;
+                const std::size_t at = column * height + std::size_t(y);
                 const std::uint32_t amount = CoverByte(m_cover[at]);
                 m_cover[at] = 0;
                 if (amount != 0)
@@ -163,7 +164,7 @@ void TraceLayer::CompositeTouched(ARGB colour)
         {
             for (int y = solidFrom; y < solidTo; ++y)
             {
-                lay(std::size_t(y) * width + column, solid);
+                lay(column * height + std::size_t(y), solid);
             }
         }
         layShares(solidTo, to);
@@ -232,7 +233,7 @@ void TraceLayer::FlushColumn(int column, double lineY)
         solidFrom = 0;
         solidTo = 0;
     }
-    const std::size_t width = std::size_t(m_width);
+    const std::size_t height = std::size_t(m_height);
     for (const Piece& piece : m_pieces)
     {
         const PieceRows rows = RowsOf(piece, lineY);
@@ -254,7 +255,7 @@ void TraceLayer::FlushColumn(int column, double lineY)
                                (piece.y1 - piece.y0) * piece.dx;
                 share = std::fabs(Ramp(lineY - y) * piece.dx - traced);
             }
-            m_cover[std::size_t(y) * width + std::size_t(column)] += float(share);
+            m_cover[std::size_t(column) * height + std::size_t(y)] += float(share);
         }
     }
     if (from < to)
@@ -326,14 +327,15 @@ void TraceLayer::FillToLine(const std::vector<PointF>& trace, float lineY, ARGB 
     CompositeTouched(colour);
 }
 
-void TraceLayer::Stroke(const std::vector<PointF>& points, float width, ARGB colour)
+void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB colour)
 {
-    if (m_width == 0 || points.size() < 2 || !AllFinite(points) || !(width > 0) ||
-        !std::isfinite(width))
+    if (m_width == 0 || points.size() < 2 || !AllFinite(points) || !(lineWidth > 0) ||
+        !std::isfinite(lineWidth))
     {
         return;
     }
-    const double radius = 0.5 * width;
+    const double radius = 0.5 * lineWidth;
+    const std::size_t height = std::size_t(m_height);
     const std::size_t count = points.size();
     std::size_t first = count;
     std::size_t last = 0;
@@ -364,6 +366,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float width, ARGB col
         const double uy = (by - ay) / length;
         // Pixel centres nearer the segment than this get some of it.
         const double reach = radius + 0.5;
+        const double reachSquared = reach * reach;
         const double inner = radius > 0.5 ? (radius - 0.5) * (radius - 0.5) : -1.0;
         const int xFrom = std::max(0, int(std::floor(std::min(ax, bx) - reach)));
         const int xTo = std::min(m_width, int(std::ceil(std::max(ax, bx) + reach)));
@@ -397,35 +400,45 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float width, ARGB col
                 continue;
             }
             const double qx = cx - ax;
-            for (int y = yFrom; y < yTo; ++y)
+            float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
+            if (k != first && k != last)
             {
-                float& cover = m_cover[std::size_t(y) * std::size_t(m_width) + std::size_t(x)];
-                if (cover >= 1.0f)
+                // Within the line: the distance to the segment decides alone.
+                for (int y = yFrom; y < yTo; ++y, ++cover)
                 {
-                    continue;
+                    const double qy = y + 0.5 - ay;
+                    const double t = std::clamp(qx * ux + qy * uy, 0.0, length);
+                    const double dx = qx - t * ux;
+                    const double dy = qy - t * uy;
+                    const double squared = dx * dx + dy * dy;
+                    if (squared < reachSquared)
+                    {
+                        const float amount =
+                            squared <= inner ? 1.0f : float(reach) - std::sqrt(float(squared));
+                        *cover = std::max(*cover, amount);
+                    }
                 }
+                Touch(x, yFrom, yTo);
+                continue;
+            }
+            for (int y = yFrom; y < yTo; ++y, ++cover)
+            {
                 const double qy = y + 0.5 - ay;
                 const double along = qx * ux + qy * uy;
                 double amount = 0;
                 if ((along < 0 && k == first) || (along > length && k == last))
                 {
+                    // Past a flat end.
                     const double across = std::fabs(qx * uy - qy * ux);
                     const double beyond = along < 0 ? -along : along - length;
-                    amount = std::min(Ramp(radius + 0.5 - across), Ramp(0.5 - beyond));
+                    amount = std::min(Ramp(reach - across), Ramp(0.5 - beyond));
                 }
                 else
                 {
                     const double t = std::clamp(along, 0.0, length);
-                    const double dx = qx - t * ux;
-                    const double dy = qy - t * uy;
-                    const double squared = dx * dx + dy * dy;
-                    if (squared >= reach * reach)
-                    {
-                        continue;
-                    }
-                    amount = squared <= inner ? 1.0 : Ramp(reach - std::sqrt(squared));
+                    amount = Ramp(reach - std::hypot(qx - t * ux, qy - t * uy));
                 }
-                cover = std::max(cover, float(amount));
+                *cover = std::max(*cover, float(amount));
             }
             Touch(x, yFrom, yTo);
         }
@@ -439,8 +452,28 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
     {
         return;
     }
+    // The layer is kept column by column, where its traces are drawn; the
+    // bitmap wants rows. Tiles keep both sides of the copy in the caches.
+    constexpr int kTile = 32;
+    std::vector<std::uint32_t> rows(m_pixels.size());
+    const std::size_t width = std::size_t(m_width);
+    const std::size_t height = std::size_t(m_height);
+    for (int x0 = 0; x0 < m_width; x0 += kTile)
+    {
+        for (int y0 = 0; y0 < m_height; y0 += kTile)
+        {
+            for (int x = x0; x < std::min(x0 + kTile, m_width); ++x)
+            {
+                for (int y = y0; y < std::min(y0 + kTile, m_height); ++y)
+                {
+                    rows[std::size_t(y) * width + std::size_t(x)] =
+                        m_pixels[std::size_t(x) * height + std::size_t(y)];
+                }
+            }
+        }
+    }
     Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
-                          reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(m_pixels.data())));
+                          reinterpret_cast<BYTE*>(rows.data()));
     graphics.DrawImage(&image, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top));
 }
 
@@ -452,5 +485,5 @@ std::uint32_t TraceLayer::PixelAt(int x, int y) const
     {
         return 0;
     }
-    return m_pixels[std::size_t(y) * std::size_t(m_width) + std::size_t(x)];
+    return m_pixels[std::size_t(x) * std::size_t(m_height) + std::size_t(y)];
 }

@@ -25,8 +25,8 @@ public:
     // trace's x range. The trace's x must not decrease; points that are not
     // finite leave the layer as it was.
     void FillToLine(const std::vector<Gdiplus::PointF>& trace, float lineY, Gdiplus::ARGB colour);
-    // A polyline `width` wide with rounded joins and flat ends.
-    void Stroke(const std::vector<Gdiplus::PointF>& points, float width, Gdiplus::ARGB colour);
+    // A polyline `lineWidth` wide with rounded joins and flat ends.
+    void Stroke(const std::vector<Gdiplus::PointF>& points, float lineWidth, Gdiplus::ARGB colour);
 
     // Draws the layer at its place over what the graphics holds.
     void DrawOn(Gdiplus::Graphics& graphics) const;
@@ -55,7 +55,7 @@ private:
     int m_top;
     int m_width;
     int m_height;
-    std::vector<std::uint32_t> m_pixels; // row after row, premultiplied
+    std::vector<std::uint32_t> m_pixels; // column after column, premultiplied
     std::vector<float> m_cover;          // one operation's coverage of each pixel
     std::vector<int> m_solidFrom;        // per column, rows a fill covers wholly
     std::vector<int> m_solidTo;
