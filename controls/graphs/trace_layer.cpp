@@ -85,6 +85,74 @@ bool AllFinite(const std::vector<PointF>& points)
     return std::all_of(points.begin(), points.end(), IsFinite);
 }
 
+// The offsets `qy` down from a segment's start at which a pixel centre, `qx`
+// across from the start, lies within `reach` of the segment's inside or of
+// the disc at its end (the start's disc is the segment before's). That
+// region is convex, so the offsets are one span; empty when low > high.
+struct RowSpan
+{
+    double low;
+    double high;
+};
+
+RowSpan InsideAndEnd(double qx, double ux, double uy, double length, double reach)
+{
+    constexpr double kFar = 1e30;
+    constexpr double kTiny = 1e-12;
+    RowSpan span{-kFar, kFar};
+    const auto keep = [&span](double a, double b)
+    {
+        span.low = std::max(span.low, std::min(a, b));
+        span.high = std::min(span.high, std::max(a, b));
+    };
+    // Along the segment: 0 <= qx ux + qy uy <= length.
+    if (std::fabs(uy) > kTiny)
+    {
+        keep(-qx * ux / uy, (length - qx * ux) / uy);
+    }
+    else if (qx * ux < 0 || qx * ux > length)
+    {
+        span = {kFar, -kFar};
+    }
+    // Across it: |qx uy - qy ux| <= reach.
+    if (std::fabs(ux) > kTiny)
+    {
+        keep((qx * uy - reach) / ux, (qx * uy + reach) / ux);
+    }
+    else if (std::fabs(qx * uy) > reach)
+    {
+        span = {kFar, -kFar};
+    }
+    const double fromEnd = qx - length * ux;
+    if (std::fabs(fromEnd) < reach)
+    {
+        const double half = std::sqrt(reach * reach - fromEnd * fromEnd);
+        const double endY = length * uy;
+        if (span.low > span.high)
+        {
+            span = {endY - half, endY + half};
+        }
+        else
+        {
+            span.low = std::min(span.low, endY - half);
+            span.high = std::max(span.high, endY + half);
+        }
+    }
+    return span;
+}
+
+// The buffers of a layer that has gone, for the next one on the same thread:
+// a graph repaints its layer on every tick, and fresh pages cost more than
+// clearing old ones. A layer's coverage is all zero between its operations.
+struct SpareBuffers
+{
+    std::vector<std::uint32_t> pixels;
+    std::vector<float> cover;
+    std::vector<std::uint32_t> rows;
+};
+
+thread_local SpareBuffers t_spare;
+
 } // namespace
 
 TraceLayer::TraceLayer(int left, int top, int width, int height)
@@ -96,13 +164,24 @@ TraceLayer::TraceLayer(int left, int top, int width, int height)
         m_height = 0;
     }
     const std::size_t size = std::size_t(m_width) * std::size_t(m_height);
+    m_pixels = std::move(t_spare.pixels);
     m_pixels.assign(size, 0);
-    m_cover.assign(size, 0.0f);
+    m_cover = std::move(t_spare.cover);
+    if (m_cover.size() != size)
+    {
+        m_cover.assign(size, 0.0f);
+    }
     m_solidFrom.assign(std::size_t(m_width), 0);
     m_solidTo.assign(std::size_t(m_width), 0);
     m_solidCover.assign(std::size_t(m_width), 0.0f);
     m_rowsFrom.assign(std::size_t(m_width), m_height);
     m_rowsTo.assign(std::size_t(m_width), 0);
+}
+
+TraceLayer::~TraceLayer()
+{
+    t_spare.pixels = std::move(m_pixels);
+    t_spare.cover = std::move(m_cover);
 }
 
 void TraceLayer::Touch(int column, int from, int to)
@@ -351,6 +430,13 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB
     {
         return; // a line of length 0 draws nothing
     }
+    // The flat end: the last segment's direction at its far point.
+    const double endX = double(points[last + 1].X) - m_left;
+    const double endY = double(points[last + 1].Y) - m_top;
+    const double endLength = std::hypot(endX - (double(points[last].X) - m_left),
+                                        endY - (double(points[last].Y) - m_top));
+    const double endUx = (endX - (double(points[last].X) - m_left)) / endLength;
+    const double endUy = (endY - (double(points[last].Y) - m_top)) / endLength;
     for (std::size_t k = first; k <= last; ++k)
     {
         const double ax = double(points[k].X) - m_left;
@@ -367,7 +453,10 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB
         // Pixel centres nearer the segment than this get some of it.
         const double reach = radius + 0.5;
         const double reachSquared = reach * reach;
-        const double inner = radius > 0.5 ? (radius - 0.5) * (radius - 0.5) : -1.0;
+        const double solid = radius > 0.5 ? (radius - 0.5) * (radius - 0.5) : -1.0;
+        // A joint's disc near the flat end would show past it.
+        const bool nearEnd =
+            (bx - endX) * (bx - endX) + (by - endY) * (by - endY) < (reach + 1) * (reach + 1);
         const int xFrom = std::max(0, int(std::floor(std::min(ax, bx) - reach)));
         const int xTo = std::min(m_width, int(std::ceil(std::max(ax, bx) + reach)));
         const double leftX = std::min(ax, bx);
@@ -393,15 +482,25 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB
                 low = std::min(ya, yb);
                 high = std::max(ya, yb);
             }
-            const int yFrom = std::max(0, int(std::ceil(low - reach - 0.5)));
-            const int yTo = std::min(m_height, int(std::floor(high + reach - 0.5)) + 1);
+            const bool interior = k != first && k != last;
+            low -= reach;
+            high += reach;
+            if (interior)
+            {
+                // Only what the segment before has not covered.
+                const RowSpan span = InsideAndEnd(cx - ax, ux, uy, length, reach);
+                low = std::max(low, ay + span.low);
+                high = std::min(high, ay + span.high);
+            }
+            const int yFrom = std::max(0, int(std::ceil(low - 0.5)));
+            const int yTo = std::min(m_height, int(std::floor(high - 0.5)) + 1);
             if (yFrom >= yTo)
             {
                 continue;
             }
             const double qx = cx - ax;
             float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
-            if (k != first && k != last)
+            if (interior && !nearEnd)
             {
                 // Within the line: the distance to the segment decides alone.
                 for (int y = yFrom; y < yTo; ++y, ++cover)
@@ -414,7 +513,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB
                     if (squared < reachSquared)
                     {
                         const float amount =
-                            squared <= inner ? 1.0f : float(reach) - std::sqrt(float(squared));
+                            squared <= solid ? 1.0f : float(reach) - std::sqrt(float(squared));
                         *cover = std::max(*cover, amount);
                     }
                 }
@@ -437,6 +536,11 @@ void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB
                 {
                     const double t = std::clamp(along, 0.0, length);
                     amount = Ramp(reach - std::hypot(qx - t * ux, qy - t * uy));
+                    if (nearEnd && k != last)
+                    {
+                        const double beyond = (cx - endX) * endUx + (y + 0.5 - endY) * endUy;
+                        amount = std::min(amount, Ramp(0.5 - beyond));
+                    }
                 }
                 *cover = std::max(*cover, float(amount));
             }
@@ -455,7 +559,8 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
     // The layer is kept column by column, where its traces are drawn; the
     // bitmap wants rows. Tiles keep both sides of the copy in the caches.
     constexpr int kTile = 32;
-    std::vector<std::uint32_t> rows(m_pixels.size());
+    std::vector<std::uint32_t> rows = std::move(t_spare.rows);
+    rows.resize(m_pixels.size());
     const std::size_t width = std::size_t(m_width);
     const std::size_t height = std::size_t(m_height);
     for (int x0 = 0; x0 < m_width; x0 += kTile)
@@ -475,6 +580,7 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
     Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
                           reinterpret_cast<BYTE*>(rows.data()));
     graphics.DrawImage(&image, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top));
+    t_spare.rows = std::move(rows);
 }
 
 std::uint32_t TraceLayer::PixelAt(int x, int y) const

@@ -20,6 +20,9 @@ public:
     // [top, top + height); nothing is drawn outside it. A side of 0 or less
     // gives an empty layer that draws nothing.
     TraceLayer(int left, int top, int width, int height);
+    ~TraceLayer();
+    TraceLayer(const TraceLayer&) = delete;
+    TraceLayer& operator=(const TraceLayer&) = delete;
 
     // The area between `trace` and the horizontal line at `lineY`, over the
     // trace's x range. The trace's x must not decrease; points that are not
