@@ -153,6 +153,44 @@ struct SpareBuffers
 
 thread_local SpareBuffers t_spare;
 
+// `points` without those that lie within `tolerance` of the line between
+// the points kept around them: a smooth trace one point per pixel wide needs
+// few segments, and each segment costs its own pass over its pixels.
+std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, double tolerance)
+{
+    constexpr std::size_t kLongestRun = 64; // bounds the checks per point
+    if (points.size() < 3)
+    {
+        return points;
+    }
+    std::vector<PointF> kept{points.front()};
+    std::size_t anchor = 0;
+    for (std::size_t next = 2; next < points.size(); ++next)
+    {
+        const PointF& a = points[anchor];
+        const PointF& b = points[next];
+        const double dx = double(b.X) - a.X;
+        const double dy = double(b.Y) - a.Y;
+        const double length = std::hypot(dx, dy);
+        bool straight = length > 0 && next - anchor <= kLongestRun;
+        for (std::size_t k = anchor + 1; straight && k < next; ++k)
+        {
+            const double qx = double(points[k].X) - a.X;
+            const double qy = double(points[k].Y) - a.Y;
+            const double along = qx * dx + qy * dy;
+            straight = along > 0 && along < length * length &&
+                       std::fabs(qx * dy - qy * dx) <= tolerance * length;
+        }
+        if (!straight)
+        {
+            anchor = next - 1;
+            kept.push_back(points[anchor]);
+        }
+    }
+    kept.push_back(points.back());
+    return kept;
+}
+
 } // namespace
 
 TraceLayer::TraceLayer(int left, int top, int width, int height)
@@ -406,13 +444,16 @@ void TraceLayer::FillToLine(const std::vector<PointF>& trace, float lineY, ARGB 
     CompositeTouched(colour);
 }
 
-void TraceLayer::Stroke(const std::vector<PointF>& points, float lineWidth, ARGB colour)
+void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB colour)
 {
-    if (m_width == 0 || points.size() < 2 || !AllFinite(points) || !(lineWidth > 0) ||
+    if (m_width == 0 || trace.size() < 2 || !AllFinite(trace) || !(lineWidth > 0) ||
         !std::isfinite(lineWidth))
     {
         return;
     }
+    // A sixty-fourth of a pixel off the line changes no pixel by more than
+    // a step of its coverage.
+    const std::vector<PointF> points = WithoutStraightRuns(trace, 1.0 / 64);
     const double radius = 0.5 * lineWidth;
     const std::size_t height = std::size_t(m_height);
     const std::size_t count = points.size();
