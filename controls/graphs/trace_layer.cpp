@@ -620,7 +620,14 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
     }
     Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
                           reinterpret_cast<BYTE*>(rows.data()));
+    // One layer pixel on one device pixel, whatever the graphics' settings.
+    const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
+    const Gdiplus::InterpolationMode interpolation = graphics.GetInterpolationMode();
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
     graphics.DrawImage(&image, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top));
+    graphics.SetInterpolationMode(interpolation);
+    graphics.SetPixelOffsetMode(offset);
     t_spare.rows = std::move(rows);
 }
 

@@ -9,26 +9,30 @@
 // software into one premultiplied layer, then put on the graphics in one copy.
 // Cairo's general rasteriser samples every scanline of a jagged trace many
 // times over and composites each span on its own; a trace that is a function
-// of x needs neither: each pixel's share of a fill is its exact area, and a
-// stroke's share follows from the pixel's distance to the line. The layer is
-// composited like Cairo composites (premultiplied, over), so the picture is
-// the same up to the rounding of anti-aliased edges.
+// of x needs neither. A fill's pixels get their exact share of its area
+// (Cairo samples fifteen rows a pixel); a line's edge pixels are shaded by
+// their distance to it, so where two thin arms of a line meet inside one
+// pixel it gets the larger arm's share rather than their union. Shapes are
+// blended in the layer before it lands, premultiplied and over as Cairo
+// blends, which rounds one step differently where shapes overlap.
 class TraceLayer
 {
 public:
-    // A transparent layer over the device pixels [left, left + width) x
-    // [top, top + height); nothing is drawn outside it. A side of 0 or less
-    // gives an empty layer that draws nothing.
+    // A transparent layer over the pixels [left, left + width) x
+    // [top, top + height), pixel (x, y) covering x..x + 1 and y..y + 1 as in
+    // the controls' half-pixel model; nothing is drawn outside it. A side of
+    // 0 or less gives an empty layer that draws nothing.
     TraceLayer(int left, int top, int width, int height);
     ~TraceLayer();
     TraceLayer(const TraceLayer&) = delete;
     TraceLayer& operator=(const TraceLayer&) = delete;
 
     // The area between `trace` and the horizontal line at `lineY`, over the
-    // trace's x range. The trace's x must not decrease; points that are not
-    // finite leave the layer as it was.
+    // trace's x range. Segments whose x runs back add nothing; a trace or line
+    // that is not finite leaves the layer as it was.
     void FillToLine(const std::vector<Gdiplus::PointF>& trace, float lineY, Gdiplus::ARGB colour);
-    // A polyline `lineWidth` wide with rounded joins and flat ends.
+    // A polyline `lineWidth` wide with rounded joins and flat ends; points
+    // not finite or a width not above 0 leave the layer as it was.
     void Stroke(const std::vector<Gdiplus::PointF>& points, float lineWidth, Gdiplus::ARGB colour);
 
     // Draws the layer at its place over what the graphics holds.
