@@ -6,6 +6,7 @@
 #include "controls/graphs/graph_feed.h"
 #include "controls/graphs/graph_look.h"
 #include "controls/graphs/graph_window.h"
+#include "controls/graphs/trace_layer.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
 
@@ -25,15 +26,6 @@ using Gdiplus::ARGB;
 using Gdiplus::PointF;
 using Gdiplus::REAL;
 
-class RoundJoinPen : public Gdiplus::Pen
-{
-public:
-    RoundJoinPen(ARGB colour, REAL width) : Gdiplus::Pen(Gdiplus::Color(colour), width)
-    {
-        SetLineJoin(Gdiplus::LineJoinRound);
-    }
-};
-
 void PaintPanel(Gdiplus::Graphics& graphics, CSize size)
 {
     PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, 0xFF0D0E12, 0xFF141218);
@@ -52,25 +44,7 @@ void PaintPanel(Gdiplus::Graphics& graphics, CSize size)
     graphics.DrawPath(&frame, &panel);
 }
 
-void FillUnder(Gdiplus::Graphics& graphics, const std::vector<PointF>& points, float baseline,
-               ARGB colour)
-{
-    Gdiplus::GraphicsPath fill;
-    fill.AddLines(points.data(), int(points.size()));
-    fill.AddLine(points.back(), PointF(points.back().X, baseline));
-    fill.AddLine(PointF(points.back().X, baseline), PointF(points.front().X, baseline));
-    fill.CloseFigure();
-    const Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-    graphics.FillPath(&brush, &fill);
-}
-
-void StrokeLine(Gdiplus::Graphics& graphics, const std::vector<PointF>& points, ARGB colour,
-                REAL width)
-{
-    DrawLongPolyline(graphics, RoundJoinPen(colour, width), points);
-}
-
-// How one envelope pair is painted.
+// How one envelope pair is painted. All lines have rounded joins.
 struct EnvelopeLook
 {
     ARGB peakFill;
@@ -82,43 +56,42 @@ struct EnvelopeLook
     REAL peakWidth;
 };
 
-void DrawEnvelope(Gdiplus::Graphics& graphics, const PreviewEnvelopeShape& shape, float baseline,
+void DrawEnvelope(TraceLayer& layer, const PreviewEnvelopeShape& shape, float baseline,
                   const EnvelopeLook& look)
 {
     if (shape.peak.size() < 2)
     {
         return;
     }
-    FillUnder(graphics, shape.peak, baseline, look.peakFill);
+    layer.FillToLine(shape.peak, baseline, look.peakFill);
     if (shape.rms.size() >= 2)
     {
-        FillUnder(graphics, shape.rms, baseline, look.rmsFill);
-        StrokeLine(graphics, shape.rms, look.rmsLine, look.rmsWidth);
+        layer.FillToLine(shape.rms, baseline, look.rmsFill);
+        layer.Stroke(shape.rms, look.rmsWidth, look.rmsLine);
     }
     if (look.peakGlow != 0)
     {
-        StrokeLine(graphics, shape.peak, look.peakGlow, 4.0f);
+        layer.Stroke(shape.peak, 4.0f, look.peakGlow);
     }
-    StrokeLine(graphics, shape.peak, look.peakLine, look.peakWidth);
+    layer.Stroke(shape.peak, look.peakWidth, look.peakLine);
 }
 
-void DrawLane(Gdiplus::Graphics& graphics, const PreviewLane& lane, const Gdiplus::RectF& plot)
+// A lane's fill, edge and line; its label is the painter's, over the layer.
+void DrawLane(TraceLayer& layer, const PreviewLane& lane, const Gdiplus::RectF& plot)
 {
     const float right = plot.X + plot.Width;
-    Gdiplus::GraphicsPath fill;
-    fill.AddLine(PointF(plot.X, lane.top), lane.points.front());
-    fill.AddCurve(lane.points.data(), int(lane.points.size()), 0.5f);
-    fill.AddLine(lane.points.back(), PointF(right, lane.top));
-    fill.CloseFigure();
-    const Gdiplus::SolidBrush brush{Gdiplus::Color(lane.fill)};
-    graphics.FillPath(&brush, &fill);
-
-    const Gdiplus::Pen edge(Gdiplus::Color(WithAlpha(lane.line, 0x34)), 1.0f);
-    graphics.DrawLine(&edge, plot.X, lane.top, right, lane.top);
-    DrawLongCurve(graphics, RoundJoinPen(WithAlpha(lane.line, 0x44), 4.0f), lane.points, 0.5f);
-    DrawLongCurve(graphics, RoundJoinPen(WithAlpha(lane.line, 0xEE), 1.7f), lane.points, 0.5f);
-    DrawControlTextAt(graphics, lane.label, {9, Gdiplus::FontStyleBold}, WithAlpha(lane.line, 0xC4),
-                      PointF(plot.X + 4, lane.top - 14));
+    // From the plot's left edge down to the line, along it, then back up to
+    // the lane's top at the plot's right edge.
+    std::vector<PointF> outline;
+    outline.reserve(lane.points.size() + 2);
+    outline.emplace_back(plot.X, lane.top);
+    outline.insert(outline.end(), lane.points.begin(), lane.points.end());
+    outline.emplace_back(right, lane.top);
+    layer.FillToLine(outline, lane.top, lane.fill);
+    layer.Stroke({PointF(plot.X, lane.top), PointF(right, lane.top)}, 1.0f,
+                 WithAlpha(lane.line, 0x34));
+    layer.Stroke(lane.points, 4.0f, WithAlpha(lane.line, 0x44));
+    layer.Stroke(lane.points, 1.7f, WithAlpha(lane.line, 0xEE));
 }
 
 } // namespace
@@ -188,26 +161,37 @@ void CPreviewGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const PreviewGraphScene scene = ComposePreviewGraph(state.input, state.size);
     PaintPanel(graphics, state.size);
 
+    // The envelopes, their baseline and the lanes' shapes go through one
+    // layer; nothing over them is drawn before the lanes' labels.
+    const int margin = 4; // wider than half the widest line and its soft edge
+    TraceLayer layer(int(scene.plot.X) - margin, int(scene.plot.Y) - margin,
+                     int(scene.plot.Width) + 2 * margin, int(scene.plot.Height) + 2 * margin);
     if (scene.plotShown)
     {
         if (scene.outputShown)
         {
             DrawEnvelope(
-                graphics, scene.output, scene.baseline,
+                layer, scene.output, scene.baseline,
                 {0x56DB516F, 0x36E4728C, 0xAAE8849A, 1.15f, 0x34DB516F, 0xECDB516F, 1.95f});
         }
         if (scene.sourceShown)
         {
-            DrawEnvelope(graphics, scene.source, scene.baseline,
+            DrawEnvelope(layer, scene.source, scene.baseline,
                          {0x344B8CBA, 0x2C6CA4CA, 0x807CB0D4, 1.0f, 0, 0xAA4B8CBA, 1.35f});
         }
-        const Gdiplus::Pen baseline(Gdiplus::Color(0x4EFF76A2), 1.0f);
-        graphics.DrawLine(&baseline, scene.plot.X, scene.baseline, scene.plot.X + scene.plot.Width,
-                          scene.baseline);
+        layer.Stroke({PointF(scene.plot.X, scene.baseline),
+                      PointF(scene.plot.X + scene.plot.Width, scene.baseline)},
+                     1.0f, 0x4EFF76A2);
     }
     for (const PreviewLane& lane : scene.lanes)
     {
-        DrawLane(graphics, lane, scene.plot);
+        DrawLane(layer, lane, scene.plot);
+    }
+    layer.DrawOn(graphics);
+    for (const PreviewLane& lane : scene.lanes)
+    {
+        DrawControlTextAt(graphics, lane.label, {9, Gdiplus::FontStyleBold},
+                          WithAlpha(lane.line, 0xC4), PointF(scene.plot.X + 4, lane.top - 14));
     }
 
     const REAL markerTop = 18;

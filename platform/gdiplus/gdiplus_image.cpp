@@ -195,6 +195,20 @@ Bitmap::Bitmap(int width, int height, PixelFormat format)
     Adopt(cairo_image_surface_create(cairoFormat, width, height));
 }
 
+Bitmap::Bitmap(int width, int height, int stride, PixelFormat format, BYTE* scan0)
+{
+    const bool knownFormat = format == PixelFormat32bppPARGB || format == PixelFormat32bppRGB;
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+        scan0 == nullptr || !knownFormat || stride % 4 != 0 || stride / 4 < width)
+    {
+        m_status = InvalidParameter;
+        return;
+    }
+    Adopt(cairo_image_surface_create_for_data(
+        scan0, format == PixelFormat32bppRGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width,
+        height, stride));
+}
+
 Bitmap::Bitmap(const wchar_t* path, bool)
 {
     if (path == nullptr)

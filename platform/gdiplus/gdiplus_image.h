@@ -74,6 +74,11 @@ class Bitmap : public Image
 public:
     // Transparent at creation; sizes outside 1..32767 fail with a status.
     Bitmap(int width, int height, PixelFormat format = PixelFormat32bppARGB);
+    // Over the caller's pixels, which must outlive the bitmap: 32-bit
+    // premultiplied ARGB (PixelFormat32bppPARGB) or opaque RGB
+    // (PixelFormat32bppRGB) rows `stride` bytes apart, a multiple of 4 and at
+    // least width * 4. Any other format or stride fails with a status.
+    Bitmap(int width, int height, int stride, PixelFormat format, BYTE* scan0);
     // Decodes a PNG file; a failure leaves a 0 x 0 bitmap with a failed status.
     explicit Bitmap(const wchar_t* path, bool useEmbeddedColorManagement = false);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace Gdiplus;
 
@@ -259,4 +260,45 @@ TEST(GdiplusPainting, ColorMatrixGreysAndFadesAnImage)
     EXPECT_NEAR(red.GetR(), 76, 3) << "grey = 0.299 R";
     EXPECT_NEAR(red.GetG(), red.GetR(), 1);
     EXPECT_NEAR(green.GetR(), 150, 3) << "grey = 0.587 G";
+}
+
+TEST(GdiplusPainting, BitmapOverCallerPixelsDrawsThemAndRefusesWhatItCannotHold)
+{
+    // Premultiplied: half-transparent red is 0x80800000.
+    std::vector<uint32_t> pixels = {0x80800000, 0xFF0000FF, 0x00000000, 0xFF00FF00};
+    Bitmap wrapped(2, 2, 8, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()));
+    ASSERT_EQ(wrapped.GetLastStatus(), Ok);
+    Bitmap target(2, 2);
+    Graphics graphics(&target);
+    graphics.SetPixelOffsetMode(PixelOffsetModeHalf); // one image pixel on one pixel
+    graphics.Clear(Color(255, 255, 255, 255));
+    EXPECT_EQ(graphics.DrawImage(&wrapped, 0.0f, 0.0f), Ok);
+    EXPECT_EQ(PixelAt(target, 0, 0).GetValue(), 0xFFFF7F7Fu) << "half red over white";
+    EXPECT_EQ(PixelAt(target, 1, 0).GetValue(), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(target, 0, 1).GetValue(), 0xFFFFFFFFu) << "transparent leaves white";
+    EXPECT_EQ(PixelAt(target, 1, 1).GetValue(), 0xFF00FF00u);
+
+    const struct
+    {
+        const char* what;
+        int width;
+        int height;
+        int stride;
+        PixelFormat format;
+        bool memory;
+    } refused[] = {
+        {"no pixels", 2, 2, 8, PixelFormat32bppPARGB, false},
+        {"stride shorter than a row", 2, 2, 4, PixelFormat32bppPARGB, true},
+        {"stride not whole pixels", 2, 1, 9, PixelFormat32bppPARGB, true},
+        {"straight alpha", 2, 2, 8, PixelFormat32bppARGB, true},
+        {"no width", 0, 2, 8, PixelFormat32bppPARGB, true},
+    };
+    std::vector<uint32_t> memory(8, 0);
+    for (const auto& c : refused)
+    {
+        Bitmap bitmap(c.width, c.height, c.stride, c.format,
+                      c.memory ? reinterpret_cast<BYTE*>(memory.data()) : nullptr);
+        EXPECT_EQ(bitmap.GetLastStatus(), InvalidParameter) << c.what;
+        EXPECT_EQ(graphics.DrawImage(&bitmap, 0.0f, 0.0f), InvalidParameter) << c.what;
+    }
 }

@@ -1,0 +1,643 @@
+#include "controls/graphs/trace_layer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+
+using Gdiplus::ARGB;
+using Gdiplus::PointF;
+
+// x * y / 255 for bytes, rounded the way the compositor rounds.
+inline std::uint32_t MulByte(std::uint32_t x, std::uint32_t y)
+{
+    const std::uint32_t t = x * y + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// A straight colour premultiplied the way a solid source reaches the
+// compositor: through 16 bits per channel, then the top byte.
+std::uint32_t Premultiplied(ARGB colour)
+{
+    const double alpha = double((colour >> 24) & 0xFF) / 255.0;
+    const auto channel = [alpha](ARGB value)
+    { return std::uint32_t(double(value & 0xFF) / 255.0 * alpha * 65535.0 + 0.5) >> 8; };
+    return (std::uint32_t(alpha * 65535.0 + 0.5) >> 8) << 24 | channel(colour >> 16) << 16 |
+           channel(colour >> 8) << 8 | channel(colour);
+}
+
+// A premultiplied source seen through one coverage, laid over pixels the way
+// the compositor does it, two channels at a time.
+class OverPixel
+{
+public:
+    OverPixel() = default;
+    OverPixel(std::uint32_t source, std::uint32_t cover)
+    {
+        m_keep = 255 - MulByte(source >> 24, cover);
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            m_source |= MulByte((source >> shift) & 0xFF, cover) << shift;
+        }
+    }
+
+    std::uint32_t operator()(std::uint32_t pixel) const
+    {
+        std::uint32_t rb = (pixel & 0x00FF00FF) * m_keep + 0x00800080;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        std::uint32_t ag = ((pixel >> 8) & 0x00FF00FF) * m_keep + 0x00800080;
+        ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+        // Premultiplied channels never pass their alpha, so no channel overflows.
+        return m_source + (rb | ag);
+    }
+
+private:
+    std::uint32_t m_keep = 0;
+    std::uint32_t m_source = 0;
+};
+
+// A coverage (any float) as 0..255.
+inline std::uint32_t CoverByte(float share)
+{
+    return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+// clamp(u, 0, 1) and its integral from 0.
+double Ramp(double u)
+{
+    return std::clamp(u, 0.0, 1.0);
+}
+
+double RampIntegral(double u)
+{
+    return u <= 0 ? 0 : (u < 1 ? 0.5 * u * u : u - 0.5);
+}
+
+bool IsFinite(const PointF& p)
+{
+    return std::isfinite(p.X) && std::isfinite(p.Y);
+}
+
+bool AllFinite(const std::vector<PointF>& points)
+{
+    return std::all_of(points.begin(), points.end(), IsFinite);
+}
+
+// The offsets `qy` down from a segment's start at which a pixel centre, `qx`
+// across from the start, lies within `reach` of the segment's inside or of
+// the disc at its end (the start's disc is the segment before's). That
+// region is convex, so the offsets are one span; empty when low > high.
+struct RowSpan
+{
+    double low;
+    double high;
+};
+
+RowSpan InsideAndEnd(double qx, double ux, double uy, double length, double reach)
+{
+    constexpr double kFar = 1e30;
+    constexpr double kTiny = 1e-12;
+    RowSpan span{-kFar, kFar};
+    const auto keep = [&span](double a, double b)
+    {
+        span.low = std::max(span.low, std::min(a, b));
+        span.high = std::min(span.high, std::max(a, b));
+    };
+    // Along the segment: 0 <= qx ux + qy uy <= length.
+    if (std::fabs(uy) > kTiny)
+    {
+        keep(-qx * ux / uy, (length - qx * ux) / uy);
+    }
+    else if (qx * ux < 0 || qx * ux > length)
+    {
+        span = {kFar, -kFar};
+    }
+    // Across it: |qx uy - qy ux| <= reach.
+    if (std::fabs(ux) > kTiny)
+    {
+        keep((qx * uy - reach) / ux, (qx * uy + reach) / ux);
+    }
+    else if (std::fabs(qx * uy) > reach)
+    {
+        span = {kFar, -kFar};
+    }
+    const double fromEnd = qx - length * ux;
+    if (std::fabs(fromEnd) < reach)
+    {
+        const double half = std::sqrt(reach * reach - fromEnd * fromEnd);
+        const double endY = length * uy;
+        if (span.low > span.high)
+        {
+            span = {endY - half, endY + half};
+        }
+        else
+        {
+            span.low = std::min(span.low, endY - half);
+            span.high = std::max(span.high, endY + half);
+        }
+    }
+    return span;
+}
+
+// The buffers of a layer that has gone, for the next one on the same thread:
+// a graph repaints its layer on every tick, and fresh pages cost more than
+// clearing old ones. A layer's coverage is all zero between its operations.
+struct SpareBuffers
+{
+    std::vector<std::uint32_t> pixels;
+    std::vector<float> cover;
+    std::vector<std::uint32_t> rows;
+};
+
+thread_local SpareBuffers t_spare;
+
+// `points` without those that lie within `tolerance` of the line between
+// the points kept around them: a smooth trace one point per pixel wide needs
+// few segments, and each segment costs its own pass over its pixels.
+std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, double tolerance)
+{
+    constexpr std::size_t kLongestRun = 64; // bounds the checks per point
+    if (points.size() < 3)
+    {
+        return points;
+    }
+    std::vector<PointF> kept{points.front()};
+    std::size_t anchor = 0;
+    for (std::size_t next = 2; next < points.size(); ++next)
+    {
+        const PointF& a = points[anchor];
+        const PointF& b = points[next];
+        const double dx = double(b.X) - a.X;
+        const double dy = double(b.Y) - a.Y;
+        const double length = std::hypot(dx, dy);
+        bool straight = length > 0 && next - anchor <= kLongestRun;
+        for (std::size_t k = anchor + 1; straight && k < next; ++k)
+        {
+            const double qx = double(points[k].X) - a.X;
+            const double qy = double(points[k].Y) - a.Y;
+            const double along = qx * dx + qy * dy;
+            straight = along > 0 && along < length * length &&
+                       std::fabs(qx * dy - qy * dx) <= tolerance * length;
+        }
+        if (!straight)
+        {
+            anchor = next - 1;
+            kept.push_back(points[anchor]);
+        }
+    }
+    kept.push_back(points.back());
+    return kept;
+}
+
+} // namespace
+
+TraceLayer::TraceLayer(int left, int top, int width, int height)
+    : m_left(left), m_top(top), m_width(std::max(width, 0)), m_height(std::max(height, 0))
+{
+    if (m_width == 0 || m_height == 0)
+    {
+        m_width = 0;
+        m_height = 0;
+    }
+    const std::size_t size = std::size_t(m_width) * std::size_t(m_height);
+    m_pixels = std::move(t_spare.pixels);
+    m_pixels.assign(size, 0);
+    m_cover = std::move(t_spare.cover);
+    if (m_cover.size() != size)
+    {
+        m_cover.assign(size, 0.0f);
+    }
+    m_solidFrom.assign(std::size_t(m_width), 0);
+    m_solidTo.assign(std::size_t(m_width), 0);
+    m_solidCover.assign(std::size_t(m_width), 0.0f);
+    m_rowsFrom.assign(std::size_t(m_width), m_height);
+    m_rowsTo.assign(std::size_t(m_width), 0);
+}
+
+TraceLayer::~TraceLayer()
+{
+    t_spare.pixels = std::move(m_pixels);
+    t_spare.cover = std::move(m_cover);
+}
+
+void TraceLayer::Touch(int column, int from, int to)
+{
+    m_rowsFrom[std::size_t(column)] = std::min(m_rowsFrom[std::size_t(column)], from);
+    m_rowsTo[std::size_t(column)] = std::max(m_rowsTo[std::size_t(column)], to);
+}
+
+void TraceLayer::CompositeTouched(ARGB colour)
+{
+    const std::uint32_t source = Premultiplied(colour);
+    std::array<OverPixel, 256> over;
+    for (std::uint32_t amount = 0; amount < over.size(); ++amount)
+    {
+        over[amount] = OverPixel(source, amount);
+    }
+    const std::size_t width = std::size_t(m_width);
+    const std::size_t height = std::size_t(m_height);
+    for (std::size_t column = 0; column < width; ++column)
+    {
+        const int from = m_rowsFrom[column];
+        const int to = m_rowsTo[column];
+        if (from >= to)
+        {
+            continue;
+        }
+        // Fills and lines lie over long runs of equal pixels: remember the last result.
+        std::uint32_t lastPixel = 0;
+        std::uint32_t lastCover = 256;
+        std::uint32_t lastOut = 0;
+        const auto lay = [&](std::size_t at, std::uint32_t amount)
+        {
+            if (amount != lastCover || m_pixels[at] != lastPixel)
+            {
+                lastPixel = m_pixels[at];
+                lastCover = amount;
+                lastOut = over[amount](lastPixel);
+            }
+            m_pixels[at] = lastOut;
+        };
+        const auto layShares = [&](int rowFrom, int rowTo)
+        {
+            for (int y = rowFrom; y < rowTo; ++y)
+            {
+                const std::size_t at = column * height + std::size_t(y);
+                const std::uint32_t amount = CoverByte(m_cover[at]);
+                m_cover[at] = 0;
+                if (amount != 0)
+                {
+                    lay(at, amount);
+                }
+            }
+        };
+        const int solidFrom = std::clamp(m_solidFrom[column], from, to);
+        const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
+        layShares(from, solidFrom);
+        const std::uint32_t solid = CoverByte(m_solidCover[column]);
+        if (solid != 0)
+        {
+            for (int y = solidFrom; y < solidTo; ++y)
+            {
+                lay(column * height + std::size_t(y), solid);
+            }
+        }
+        layShares(solidTo, to);
+        m_rowsFrom[column] = m_height;
+        m_rowsTo[column] = 0;
+        m_solidFrom[column] = 0;
+        m_solidTo[column] = 0;
+    }
+}
+
+// The rows of a piece: those it covers wholly, and those it crosses.
+struct TraceLayer::PieceRows
+{
+    int from;
+    int to;
+    int fullFrom;
+    int fullTo;
+};
+
+TraceLayer::PieceRows TraceLayer::RowsOf(const Piece& piece, double lineY) const
+{
+    const double low = std::min(piece.y0, piece.y1);
+    const double high = std::max(piece.y0, piece.y1);
+    PieceRows rows{};
+    rows.from = std::max(0, int(std::floor(std::min(low, lineY))));
+    rows.to = std::min(m_height, int(std::ceil(std::max(high, lineY))));
+    // Rows wholly between the trace and the line are covered over the piece's width.
+    if (high <= lineY)
+    {
+        rows.fullFrom = int(std::ceil(high));
+        rows.fullTo = int(std::floor(lineY));
+    }
+    else if (low >= lineY)
+    {
+        rows.fullFrom = int(std::ceil(lineY));
+        rows.fullTo = int(std::floor(low));
+    }
+    rows.fullFrom = std::clamp(rows.fullFrom, rows.from, std::max(rows.from, rows.to));
+    rows.fullTo = std::clamp(rows.fullTo, rows.fullFrom, std::max(rows.from, rows.to));
+    return rows;
+}
+
+void TraceLayer::FlushColumn(int column, double lineY)
+{
+    if (m_pieces.empty())
+    {
+        return;
+    }
+    // Rows every piece covers wholly are laid as one run; the rest pixel by pixel.
+    int solidFrom = 0;
+    int solidTo = m_height;
+    double solidCover = 0;
+    int from = m_height;
+    int to = 0;
+    for (const Piece& piece : m_pieces)
+    {
+        const PieceRows rows = RowsOf(piece, lineY);
+        solidFrom = std::max(solidFrom, rows.fullFrom);
+        solidTo = std::min(solidTo, rows.fullTo);
+        solidCover += piece.dx;
+        from = std::min(from, rows.from);
+        to = std::max(to, rows.to);
+    }
+    if (solidTo <= solidFrom)
+    {
+        solidFrom = 0;
+        solidTo = 0;
+    }
+    const std::size_t height = std::size_t(m_height);
+    for (const Piece& piece : m_pieces)
+    {
+        const PieceRows rows = RowsOf(piece, lineY);
+        const bool flat = std::fabs(piece.y1 - piece.y0) < 1e-9;
+        for (int y = rows.from; y < rows.to; ++y)
+        {
+            if (y == solidFrom && solidTo > solidFrom)
+            {
+                y = solidTo - 1;
+                continue;
+            }
+            double share = piece.dx;
+            if (y < rows.fullFrom || y >= rows.fullTo)
+            {
+                // The line's share of the row against the trace's, over the piece.
+                const double traced =
+                    flat ? Ramp(0.5 * (piece.y0 + piece.y1) - y) * piece.dx
+                         : (RampIntegral(piece.y1 - y) - RampIntegral(piece.y0 - y)) /
+                               (piece.y1 - piece.y0) * piece.dx;
+                share = std::fabs(Ramp(lineY - y) * piece.dx - traced);
+            }
+            m_cover[std::size_t(column) * height + std::size_t(y)] += float(share);
+        }
+    }
+    if (from < to)
+    {
+        Touch(column, from, to);
+        m_solidFrom[std::size_t(column)] = solidFrom;
+        m_solidTo[std::size_t(column)] = solidTo;
+        m_solidCover[std::size_t(column)] = float(solidCover);
+    }
+    m_pieces.clear();
+}
+
+void TraceLayer::FillToLine(const std::vector<PointF>& trace, float lineY, ARGB colour)
+{
+    if (m_width == 0 || trace.size() < 2 || !AllFinite(trace) || !std::isfinite(lineY))
+    {
+        return;
+    }
+    const double line = double(lineY) - m_top;
+    int pieceColumn = -1;
+    for (std::size_t k = 0; k + 1 < trace.size(); ++k)
+    {
+        double x0 = double(trace[k].X) - m_left;
+        double x1 = double(trace[k + 1].X) - m_left;
+        double y0 = double(trace[k].Y) - m_top;
+        double y1 = double(trace[k + 1].Y) - m_top;
+        if (!(x1 > x0) || x1 <= 0 || x0 >= m_width)
+        {
+            continue;
+        }
+        const double slope = (y1 - y0) / (x1 - x0);
+        if (x0 < 0)
+        {
+            y0 += slope * (0 - x0);
+            x0 = 0;
+        }
+        if (x1 > m_width)
+        {
+            y1 -= slope * (x1 - m_width);
+            x1 = m_width;
+        }
+        // Pieces within one pixel column, split again where the trace crosses the line.
+        for (double xs = x0; xs < x1;)
+        {
+            const double columnLeft = std::floor(xs);
+            const double xe = std::min(x1, columnLeft + 1);
+            const double ys = y0 + slope * (xs - x0);
+            const double ye = y0 + slope * (xe - x0);
+            const int column = int(columnLeft);
+            if (column != pieceColumn)
+            {
+                FlushColumn(pieceColumn, line);
+                pieceColumn = column;
+            }
+            if ((ys - line) * (ye - line) < 0)
+            {
+                const double xc = xs + (line - ys) / (ye - ys) * (xe - xs);
+                m_pieces.push_back({xc - xs, ys, line});
+                m_pieces.push_back({xe - xc, line, ye});
+            }
+            else
+            {
+                m_pieces.push_back({xe - xs, ys, ye});
+            }
+            xs = xe;
+        }
+    }
+    FlushColumn(pieceColumn, line);
+    CompositeTouched(colour);
+}
+
+void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB colour)
+{
+    if (m_width == 0 || trace.size() < 2 || !AllFinite(trace) || !(lineWidth > 0) ||
+        !std::isfinite(lineWidth))
+    {
+        return;
+    }
+    // A sixty-fourth of a pixel off the line changes no pixel by more than
+    // a step of its coverage.
+    const std::vector<PointF> points = WithoutStraightRuns(trace, 1.0 / 64);
+    const double radius = 0.5 * lineWidth;
+    const std::size_t height = std::size_t(m_height);
+    const std::size_t count = points.size();
+    std::size_t first = count;
+    std::size_t last = 0;
+    for (std::size_t k = 0; k + 1 < count; ++k)
+    {
+        if (points[k].X != points[k + 1].X || points[k].Y != points[k + 1].Y)
+        {
+            first = std::min(first, k);
+            last = k;
+        }
+    }
+    if (first == count)
+    {
+        return; // a line of length 0 draws nothing
+    }
+    // The flat end: the last segment's direction at its far point.
+    const double endX = double(points[last + 1].X) - m_left;
+    const double endY = double(points[last + 1].Y) - m_top;
+    const double endLength = std::hypot(endX - (double(points[last].X) - m_left),
+                                        endY - (double(points[last].Y) - m_top));
+    const double endUx = (endX - (double(points[last].X) - m_left)) / endLength;
+    const double endUy = (endY - (double(points[last].Y) - m_top)) / endLength;
+    for (std::size_t k = first; k <= last; ++k)
+    {
+        const double ax = double(points[k].X) - m_left;
+        const double ay = double(points[k].Y) - m_top;
+        const double bx = double(points[k + 1].X) - m_left;
+        const double by = double(points[k + 1].Y) - m_top;
+        const double length = std::hypot(bx - ax, by - ay);
+        if (length == 0)
+        {
+            continue;
+        }
+        const double ux = (bx - ax) / length;
+        const double uy = (by - ay) / length;
+        // Pixel centres nearer the segment than this get some of it.
+        const double reach = radius + 0.5;
+        const double reachSquared = reach * reach;
+        const double solid = radius > 0.5 ? (radius - 0.5) * (radius - 0.5) : -1.0;
+        // A joint's disc near the flat end would show past it.
+        const bool nearEnd =
+            (bx - endX) * (bx - endX) + (by - endY) * (by - endY) < (reach + 1) * (reach + 1);
+        const int xFrom = std::max(0, int(std::floor(std::min(ax, bx) - reach)));
+        const int xTo = std::min(m_width, int(std::ceil(std::max(ax, bx) + reach)));
+        const double leftX = std::min(ax, bx);
+        const double rightX = std::max(ax, bx);
+        const double slope = bx != ax ? (by - ay) / (bx - ax) : 0.0;
+        const bool upright = bx == ax;
+        for (int x = xFrom; x < xTo; ++x)
+        {
+            // The segment's rows within `reach` across of this column's centre.
+            const double cx = x + 0.5;
+            const double near0 = std::max(leftX, cx - reach);
+            const double near1 = std::min(rightX, cx + reach);
+            if (near0 > near1)
+            {
+                continue;
+            }
+            double low = std::min(ay, by);
+            double high = std::max(ay, by);
+            if (!upright)
+            {
+                const double ya = ay + slope * (near0 - ax);
+                const double yb = ay + slope * (near1 - ax);
+                low = std::min(ya, yb);
+                high = std::max(ya, yb);
+            }
+            const bool interior = k != first && k != last;
+            low -= reach;
+            high += reach;
+            if (interior)
+            {
+                // Only what the segment before has not covered.
+                const RowSpan span = InsideAndEnd(cx - ax, ux, uy, length, reach);
+                low = std::max(low, ay + span.low);
+                high = std::min(high, ay + span.high);
+            }
+            const int yFrom = std::max(0, int(std::ceil(low - 0.5)));
+            const int yTo = std::min(m_height, int(std::floor(high - 0.5)) + 1);
+            if (yFrom >= yTo)
+            {
+                continue;
+            }
+            const double qx = cx - ax;
+            float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
+            if (interior && !nearEnd)
+            {
+                // Within the line: the distance to the segment decides alone.
+                for (int y = yFrom; y < yTo; ++y, ++cover)
+                {
+                    const double qy = y + 0.5 - ay;
+                    const double t = std::clamp(qx * ux + qy * uy, 0.0, length);
+                    const double dx = qx - t * ux;
+                    const double dy = qy - t * uy;
+                    const double squared = dx * dx + dy * dy;
+                    if (squared < reachSquared)
+                    {
+                        const float amount =
+                            squared <= solid ? 1.0f : float(reach) - std::sqrt(float(squared));
+                        *cover = std::max(*cover, amount);
+                    }
+                }
+                Touch(x, yFrom, yTo);
+                continue;
+            }
+            for (int y = yFrom; y < yTo; ++y, ++cover)
+            {
+                const double qy = y + 0.5 - ay;
+                const double along = qx * ux + qy * uy;
+                double amount = 0;
+                if ((along < 0 && k == first) || (along > length && k == last))
+                {
+                    // Past a flat end.
+                    const double across = std::fabs(qx * uy - qy * ux);
+                    const double beyond = along < 0 ? -along : along - length;
+                    amount = std::min(Ramp(reach - across), Ramp(0.5 - beyond));
+                }
+                else
+                {
+                    const double t = std::clamp(along, 0.0, length);
+                    amount = Ramp(reach - std::hypot(qx - t * ux, qy - t * uy));
+                    if (nearEnd && k != last)
+                    {
+                        const double beyond = (cx - endX) * endUx + (y + 0.5 - endY) * endUy;
+                        amount = std::min(amount, Ramp(0.5 - beyond));
+                    }
+                }
+                *cover = std::max(*cover, float(amount));
+            }
+            Touch(x, yFrom, yTo);
+        }
+    }
+    CompositeTouched(colour);
+}
+
+void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
+{
+    if (m_width == 0)
+    {
+        return;
+    }
+    // The layer is kept column by column, where its traces are drawn; the
+    // bitmap wants rows. Tiles keep both sides of the copy in the caches.
+    constexpr int kTile = 32;
+    std::vector<std::uint32_t> rows = std::move(t_spare.rows);
+    rows.resize(m_pixels.size());
+    const std::size_t width = std::size_t(m_width);
+    const std::size_t height = std::size_t(m_height);
+    for (int x0 = 0; x0 < m_width; x0 += kTile)
+    {
+        for (int y0 = 0; y0 < m_height; y0 += kTile)
+        {
+            for (int x = x0; x < std::min(x0 + kTile, m_width); ++x)
+            {
+                for (int y = y0; y < std::min(y0 + kTile, m_height); ++y)
+                {
+                    rows[std::size_t(y) * width + std::size_t(x)] =
+                        m_pixels[std::size_t(x) * height + std::size_t(y)];
+                }
+            }
+        }
+    }
+    Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
+                          reinterpret_cast<BYTE*>(rows.data()));
+    // One layer pixel on one device pixel, whatever the graphics' settings.
+    const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
+    const Gdiplus::InterpolationMode interpolation = graphics.GetInterpolationMode();
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+    graphics.DrawImage(&image, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top));
+    graphics.SetInterpolationMode(interpolation);
+    graphics.SetPixelOffsetMode(offset);
+    t_spare.rows = std::move(rows);
+}
+
+std::uint32_t TraceLayer::PixelAt(int x, int y) const
+{
+    x -= m_left;
+    y -= m_top;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    {
+        return 0;
+    }
+    return m_pixels[std::size_t(x) * std::size_t(m_height) + std::size_t(y)];
+}

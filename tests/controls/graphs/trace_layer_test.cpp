@@ -1,0 +1,226 @@
+// The trace layer: each pixel of a fill gets its exact share of the area, a
+// line its share by distance, and the layer lands on a picture the way the
+// graphics' own painting would.
+
+#include "controls/graphs/trace_layer.h"
+
+#include "controls/base/painting_helpers.h"
+#include "tests/controls/control_test_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+using Gdiplus::PointF;
+
+constexpr Gdiplus::ARGB kOpaqueBlue = 0xFF0000FF;
+
+// The layer's coverage of a pixel painted in opaque blue, 0..255.
+unsigned Cover(const TraceLayer& layer, int x, int y)
+{
+    return layer.PixelAt(x, y) >> 24;
+}
+
+unsigned Share(double area)
+{
+    return unsigned(std::lround(area * 255));
+}
+
+} // namespace
+
+TEST(TraceLayer, AFillCoversEachPixelByItsShareOfTheArea)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<PointF> trace;
+        float line;
+        int x;
+        int y;
+        double area;
+    } cases[] = {
+        // A flat trace at y 10.25 down to the line at 20.
+        {"row the trace cuts", {{5, 10.25f}, {15, 10.25f}}, 20, 8, 10, 0.75},
+        {"row wholly inside", {{5, 10.25f}, {15, 10.25f}}, 20, 8, 15, 1.0},
+        {"row under the line", {{5, 10.25f}, {15, 10.25f}}, 20, 8, 20, 0.0},
+        {"column past the trace", {{5, 10.25f}, {15, 10.25f}}, 15, 15, 15, 0.0},
+        {"trace starting mid-pixel", {{5.5f, 10}, {15, 10}}, 20, 5, 12, 0.5},
+        // A diagonal from (0, 0) to (10, 10) down to the line at 10: the
+        // pixels it crosses are half inside.
+        {"diagonal crossed", {{0, 0}, {10, 10}}, 10, 4, 4, 0.5},
+        {"below the diagonal", {{0, 0}, {10, 10}}, 10, 4, 7, 1.0},
+        {"above the diagonal", {{0, 0}, {10, 10}}, 10, 7, 4, 0.0},
+        // A lane: the trace hangs below its line at 10, and crosses it.
+        {"hanging below the line", {{0, 14}, {10, 14}}, 10, 3, 12, 1.0},
+        // From (0, 6) to (10, 15) it crosses the line at x 4 4/9, within
+        // column 4: over 4/9 of it the trace lies 0.2 above the line on
+        // average, over 5/9 of it 0.25 below.
+        {"crossing the line, above", {{0, 6}, {10, 15}}, 10, 4, 9, 4.0 / 9 * 0.2},
+        {"crossing the line, below", {{0, 6}, {10, 15}}, 10, 4, 10, 5.0 / 9 * 0.25},
+        {"crossing the line, before", {{0, 6}, {10, 15}}, 10, 2, 10, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        TraceLayer layer(0, 0, 30, 30);
+        layer.FillToLine(c.trace, c.line, kOpaqueBlue);
+        EXPECT_EQ(Cover(layer, c.x, c.y), Share(c.area)) << c.what;
+    }
+}
+
+TEST(TraceLayer, ALineCoversByDistanceWithFlatEndsAndRoundJoints)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<PointF> line;
+        float width;
+        int x;
+        int y;
+        double area;
+    } cases[] = {
+        // One pixel wide along y 20: half of the rows on either side.
+        {"on a pixel edge, above", {{10, 20}, {30, 20}}, 1, 15, 19, 0.5},
+        {"on a pixel edge, below", {{10, 20}, {30, 20}}, 1, 15, 20, 0.5},
+        {"flat start", {{10, 20}, {30, 20}}, 1, 9, 20, 0.0},
+        {"flat end", {{10, 20}, {30, 20}}, 1, 30, 19, 0.0},
+        // Two wide through the middle of row 20.
+        {"middle row", {{10, 20.5f}, {30, 20.5f}}, 2, 15, 20, 1.0},
+        {"edge row", {{10, 20.5f}, {30, 20.5f}}, 2, 15, 21, 0.5},
+        {"past the edge", {{10, 20.5f}, {30, 20.5f}}, 2, 15, 22, 0.0},
+        // A right angle at (20, 20): the outer corner is rounded, the inner filled.
+        // A right angle at (20.5, 20.5), four wide: the pixel beyond both
+        // arms' corners lies in the round joint, the next one not.
+        {"inside the corner", {{10, 20.5f}, {20.5f, 20.5f}, {20.5f, 10}}, 4, 20, 19, 1.0},
+        {"round joint", {{10, 20.5f}, {20.5f, 20.5f}, {20.5f, 10}}, 4, 21, 21, 1.0},
+        {"outside the round joint", {{10, 20.5f}, {20.5f, 20.5f}, {20.5f, 10}}, 4, 22, 22, 0.0},
+        {"a long run of one-pixel steps",
+         {{0, 20.5f}, {1, 20.5f}, {2, 20.5f}, {3, 20.5f}},
+         2,
+         1,
+         20,
+         1.0},
+    };
+    for (const auto& c : cases)
+    {
+        TraceLayer layer(0, 0, 40, 40);
+        layer.Stroke(c.line, c.width, kOpaqueBlue);
+        EXPECT_EQ(Cover(layer, c.x, c.y), Share(c.area)) << c.what;
+    }
+}
+
+TEST(TraceLayer, LandsOnAPictureAsTheGraphicsOwnFillWould)
+{
+    // Shapes whose edges lie on pixel edges, so the graphics' coverage is exact
+    // too. One shape gives the same picture to the last bit; stacked shapes
+    // are blended in the layer first, which rounds differently by one step.
+    const Gdiplus::ARGB colours[] = {0x80FF8040, 0x34DB516F, 0xECDB516F, 0x05FFFFFF};
+    Gdiplus::Bitmap byLayer(60, 40);
+    Gdiplus::Bitmap byGraphics(60, 40);
+    Gdiplus::Graphics layerGraphics(&byLayer);
+    Gdiplus::Graphics ownGraphics(&byGraphics);
+    for (Gdiplus::Graphics* graphics : {&layerGraphics, &ownGraphics})
+    {
+        PrepareControlGraphics(*graphics);
+        graphics->Clear(Gdiplus::Color(0xFF204060));
+    }
+    TraceLayer layer(2, 3, 56, 34);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float top = float(5 + 6 * i);
+        layer.FillToLine({{float(4 + 5 * i), top}, {float(40 + 3 * i), top}}, 35, colours[i]);
+        const Gdiplus::SolidBrush brush{Gdiplus::Color(colours[i])};
+        ownGraphics.FillRectangle(&brush, float(4 + 5 * i), top, float(36 - 2 * i), 35 - top);
+    }
+    layer.DrawOn(layerGraphics);
+    int largest = 0;
+    for (int y = 0; y < 40; ++y)
+    {
+        for (int x = 0; x < 60; ++x)
+        {
+            const COLORREF a = PixelAt(byLayer, x, y);
+            const COLORREF b = PixelAt(byGraphics, x, y);
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                largest = std::max(largest,
+                                   std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            }
+            if (y < 11)
+            {
+                EXPECT_EQ(a, b) << "one shape at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_LE(largest, 1) << "stacked shapes";
+}
+
+TEST(TraceLayer, BadInputLeavesTheLayerAsItWas)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    TraceLayer layer(10, 10, 20, 20);
+    layer.FillToLine({{0, 0}, {kNaN, 15}}, 25, kOpaqueBlue);
+    layer.FillToLine({{12, 15}, {20, 15}}, kInf, kOpaqueBlue);
+    layer.FillToLine({{20, 15}, {12, 15}}, 25, kOpaqueBlue); // x running back
+    layer.FillToLine({{12, 15}}, 25, kOpaqueBlue);
+    layer.Stroke({{12, 15}, {kInf, 15}}, 2, kOpaqueBlue);
+    layer.Stroke({{12, 15}, {20, 15}}, kNaN, kOpaqueBlue);
+    layer.Stroke({{12, 15}, {20, 15}}, 0, kOpaqueBlue);
+    layer.Stroke({{15, 15}, {15, 15}, {15, 15}}, 2, kOpaqueBlue); // length 0
+    // Far outside the layer: clipped, nothing inside.
+    layer.FillToLine({{-1e6f, -1e6f}, {-1e5f, -1e6f}}, 1e6f, kOpaqueBlue);
+    layer.Stroke({{1e6f, 1e6f}, {2e6f, 1e6f}}, 4, kOpaqueBlue);
+    for (int y = 0; y < 40; ++y)
+    {
+        for (int x = 0; x < 40; ++x)
+        {
+            ASSERT_EQ(layer.PixelAt(x, y), 0u) << x << "," << y;
+        }
+    }
+
+    // An empty layer takes everything and draws nothing.
+    for (const auto& size : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, -3}})
+    {
+        TraceLayer empty(0, 0, size.first, size.second);
+        empty.FillToLine({{0, 0}, {4, 4}}, 4, kOpaqueBlue);
+        empty.Stroke({{0, 0}, {4, 4}}, 2, kOpaqueBlue);
+        Gdiplus::Bitmap bitmap(4, 4);
+        Gdiplus::Graphics graphics(&bitmap);
+        empty.DrawOn(graphics);
+        EXPECT_EQ(PixelAt(bitmap, 1, 1), 0u);
+        EXPECT_EQ(empty.PixelAt(0, 0), 0u);
+    }
+}
+
+TEST(TraceLayer, ALayerAfterAnotherStartsTransparent)
+{
+    // Layers on one thread share their buffers; what one drew must not show
+    // through the next, of the same size or not.
+    const auto draw = [](int width, int height)
+    {
+        TraceLayer layer(0, 0, width, height);
+        layer.FillToLine({{0, 2.5f}, {float(width), 6.5f}}, float(height), 0xC0102030);
+        layer.Stroke({{0, 3}, {float(width), 7}}, 3, 0xFFFFFFFF);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                pixels.push_back(layer.PixelAt(x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<std::uint32_t> first = draw(30, 20);
+    draw(30, 20);
+    draw(50, 10);
+    EXPECT_EQ(draw(30, 20), first);
+    TraceLayer fresh(0, 0, 30, 20);
+    EXPECT_EQ(fresh.PixelAt(10, 15), 0u);
+}
