@@ -73,6 +73,7 @@ BOOL CBrimvaleDoc::OnNewDocument()
     ClearOutput();
     ResetToFactory();
     pendingPreviewScope = PreviewStage1;
+    RaisePreviewScope(PreviewStage1); // a render running now renders the old setup
     CString ignored;
     PrepareReferenceProfile(ignored);
     SetModifiedFlag(FALSE);
@@ -369,14 +370,25 @@ bool CBrimvaleDoc::GetAddonControlNormalized(const std::string& addonId,
 
 void CBrimvaleDoc::RaisePreviewScope(int scope)
 {
-    pendingPreviewScope =
-        std::max(pendingPreviewScope, std::clamp(scope, static_cast<int>(PreviewClean),
-                                                 static_cast<int>(PreviewFromStart)));
+    const int clamped =
+        std::clamp(scope, static_cast<int>(PreviewClean), static_cast<int>(PreviewFromStart));
+    pendingPreviewScope = std::max(pendingPreviewScope, clamped);
+    scopeSinceRenderStart = std::max(scopeSinceRenderStart, clamped);
 }
 
 void CBrimvaleDoc::MarkPreviewCurrent()
 {
     pendingPreviewScope = PreviewClean;
+}
+
+void CBrimvaleDoc::BeginPreviewRender()
+{
+    scopeSinceRenderStart = PreviewClean;
+}
+
+void CBrimvaleDoc::MarkPreviewRendered()
+{
+    pendingPreviewScope = scopeSinceRenderStart;
 }
 
 void CBrimvaleDoc::Commit(MasteringSettings changed, int scope)

@@ -80,6 +80,11 @@ public:
     void RaisePreviewScope(int scope);
     // A preview or export result is current: nothing needs computing again.
     void MarkPreviewCurrent();
+    // A preview render starts from the setup as it is now.
+    void BeginPreviewRender();
+    // That render's result arrived: what changed while it rendered is still
+    // pending, the rest is current.
+    void MarkPreviewRendered();
 
     AudioBuffer track;
     std::wstring trackPath;
@@ -94,6 +99,8 @@ public:
     bool profileLoaded = false;
     std::uint64_t profileRevision = 0;
     int pendingPreviewScope = PreviewStage1;
+    // The largest scope raised since the running preview render started.
+    int scopeSinceRenderStart = PreviewClean;
 
 private:
     void ResetToFactory();

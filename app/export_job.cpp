@@ -1,5 +1,6 @@
 #include "app/export_job.h"
 
+#include "app/posted_record.h"
 #include "base/unicode_text.h"
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_writer.h"
@@ -15,21 +16,6 @@
 
 namespace
 {
-
-// A record the receiver frees, or this side when the post fails.
-template <typename Record>
-void PostRecord(HWND window, UINT message, std::unique_ptr<Record> record)
-{
-    if (::PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(record.get())))
-    {
-        record.release();
-    }
-}
-
-template <typename Record> void FreeRecord(WPARAM, LPARAM lParam)
-{
-    delete reinterpret_cast<Record*>(lParam);
-}
 
 // The writer's format code for the dialog's order.
 int WriterFormat(int format)
@@ -136,6 +122,6 @@ void RunExportJob(ExportJob& job)
 
 void RegisterExportPayloadDeleters()
 {
-    RegisterPostedPayloadDeleter(WMU_EXPORT_PROGRESS, &FreeRecord<ExportProgress>);
-    RegisterPostedPayloadDeleter(WMU_EXPORT_FINISHED, &FreeRecord<ExportResult>);
+    RegisterPostedPayloadDeleter(WMU_EXPORT_PROGRESS, &FreePostedRecord<ExportProgress>);
+    RegisterPostedPayloadDeleter(WMU_EXPORT_FINISHED, &FreePostedRecord<ExportResult>);
 }

@@ -6,12 +6,16 @@
 #include "app/profile_folders.h"
 #include "base/unicode_text.h"
 #include "controls/layout_tree.h"
+#include "controls/waveform/waveform_strip_wnd.h"
+#include "engine/runs/preview_cache.h"
+#include "engine/runs/preview_run.h"
 #include "pages/processing_viewport_wnd.h"
 #include "pages/transport_surface_viewport_wnd.h"
 #include "platform/win32/posted_payload.h"
 #include "registry/addon_registry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <exception>
 #include <filesystem>
@@ -28,6 +32,9 @@ constexpr const wchar_t* kExportSection = L"Export";
 constexpr const wchar_t* kFormatEntry = L"Format";
 constexpr const wchar_t* kOverwriteEntry = L"Overwrite";
 constexpr const wchar_t* kCancellingText = L"Cancelling...";
+constexpr const wchar_t* kEmptyPreviewRangeText =
+    L"Select a non-empty preview range before monitoring output.";
+constexpr const wchar_t* kPreviewOverlayText = L"Processing";
 
 bool IsLiveWindow(const CWnd* window)
 {
@@ -85,6 +92,7 @@ ProcessingController::ProcessingController()
     : startThread([](std::function<void()> body) { return std::thread(std::move(body)); })
 {
     RegisterExportPayloadDeleters();
+    RegisterPreviewPayloadDeleters();
 }
 
 ProcessingController::~ProcessingController()
@@ -92,20 +100,8 @@ ProcessingController::~ProcessingController()
     Shutdown();
 }
 
-bool ProcessingController::PrepareExport(ExportJob& job)
+bool ProcessingController::PrepareProfileForRun()
 {
-    LastExportSettings& last = LastExportSettings::Current();
-    if (!last.registryRead)
-    {
-        ReadRememberedFromSettingsFile(last);
-    }
-    if (document == nullptr || document->track.sampleRate <= 0 || document->track.samples.empty())
-    {
-        ShowBox(L"Import a WAV file before processing.");
-        return false;
-    }
-    job.request = document->request;
-
     const std::wstring profilePath = ResolveProfilePath(
         document->settings.referenceProfileFileName, document->settings.referenceProfileIsFactory);
     if (profilePath.empty() || !fs::exists(WidePathToFs(profilePath)))
@@ -122,6 +118,26 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     if (!document->profileLoaded)
     {
         ShowBox(L"Reference profile could not be prepared.", MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool ProcessingController::PrepareExport(ExportJob& job)
+{
+    LastExportSettings& last = LastExportSettings::Current();
+    if (!last.registryRead)
+    {
+        ReadRememberedFromSettingsFile(last);
+    }
+    if (document == nullptr || document->track.sampleRate <= 0 || document->track.samples.empty())
+    {
+        ShowBox(L"Import a WAV file before processing.");
+        return false;
+    }
+    job.request = document->request;
+    if (!PrepareProfileForRun())
+    {
         return false;
     }
     if (exportWorker.joinable())
@@ -319,6 +335,7 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
 void ProcessingController::Shutdown()
 {
     cancel.exchange(true);
+    previewCancel.exchange(true);
     if (exportWorker.joinable())
     {
         exportWorker.join();
@@ -327,6 +344,7 @@ void ProcessingController::Shutdown()
     {
         previewWorker.join();
     }
+    previewRunning.exchange(false);
 }
 
 void ProcessingController::ResetProcessingPage()
@@ -370,5 +388,184 @@ void ProcessingController::ShowIdleState()
     if (IsLiveWindow(transportPage))
     {
         transportPage->SetProcessLabel(L"Process");
+    }
+}
+
+int ProcessingController::StartPreview(const AudioBuffer& source, double rangeStart,
+                                       double rangeEnd)
+{
+    const PreviewFrameSpan span = PreviewRangeFrames(source, rangeStart, rangeEnd);
+    if (document == nullptr || source.sampleRate <= 0 || source.samples.size() < 2 ||
+        span.first >= span.last)
+    {
+        ShowBox(kEmptyPreviewRangeText);
+        return 0;
+    }
+    EngineRequest request = document->request;
+    if (!NeedsPreviewRender(rangeStart, rangeEnd))
+    {
+        return 1;
+    }
+    const int pending = document->pendingPreviewScope;
+    request.previewScope =
+        pending >= PreviewClean && pending <= PreviewPreMatch ? pending : PreviewFromStart;
+    try
+    {
+        if (!PrepareProfileForRun())
+        {
+            return 0;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        ShowBox(Utf8ToWide(error.what()), MB_ICONERROR);
+        return 0;
+    }
+    // The engine's checkpoint cache has no lock: one render at a time, and the
+    // one running keeps the key it started with.
+    if (previewRunning.load())
+    {
+        return 2;
+    }
+    if (previewWorker.joinable())
+    {
+        previewWorker.join();
+    }
+    ShowPreviewRendering();
+
+    try
+    {
+        auto job = std::make_shared<PreviewJob>();
+        job->source = source;
+        job->request = std::move(request);
+        job->profile = document->referenceProfile;
+        job->settings = document->settings;
+        job->profileRevision = document->profileRevision;
+        job->chain = BuildProcessorChain(job->settings);
+        job->rangeStart = rangeStart;
+        job->rangeEnd = rangeEnd;
+        job->viewWindow = viewWindow;
+        job->generation = previewGeneration;
+        job->cancel = &previewCancel;
+
+        previewRunning.exchange(true);
+        document->BeginPreviewRender();
+        // The thread holds the only reference once this one goes; when it
+        // cannot start, the job goes with the failed call.
+        previewWorker = startThread([job]() mutable { RunPreviewJob(*job); });
+    }
+    catch (const std::exception& error)
+    {
+        // No thread runs: nothing will post a result that would end the render.
+        previewRunning.exchange(false);
+        ShowPreviewIdle();
+        ShowBox(Utf8ToWide(error.what()), MB_ICONERROR);
+        return 0;
+    }
+    return 2;
+}
+
+bool ProcessingController::NeedsPreviewRender(double rangeStart, double rangeEnd)
+{
+    if (document == nullptr || document->pendingPreviewScope != PreviewClean)
+    {
+        return true;
+    }
+    if (previewBuffer.sampleRate <= 0 || previewBuffer.samples.size() < 2 || !previewValid)
+    {
+        return true;
+    }
+    // Written so that a NaN range never matches.
+    const bool samePlace = std::fabs(rangeStart - previewRangeStart) <= kRangeToleranceSec &&
+                           std::fabs(rangeEnd - previewRangeEnd) <= kRangeToleranceSec;
+    if (!samePlace || previewProfileRevision != document->profileRevision)
+    {
+        return true;
+    }
+    return !(previewSettings == document->settings);
+}
+
+void ProcessingController::ClearPreviewCache()
+{
+    previewBuffer = AudioBuffer{};
+    previewSettings = MasteringSettings{};
+    previewValid = false;
+    previewProfileRevision = 0;
+    previewRangeStart = 0.0;
+    previewRangeEnd = 0.0;
+    ++previewGeneration;
+}
+
+PreviewFinishOutcome ProcessingController::OnPreviewFinished(PreviewResult* result,
+                                                             CBrimvaleDoc* doc)
+{
+    const std::unique_ptr<PreviewResult> owned(result);
+    // The worker posts its result just before it ends; the flag may only fall
+    // once it has, so that no second render meets it in the engine's cache.
+    if (previewWorker.joinable())
+    {
+        previewWorker.join();
+    }
+    previewRunning.exchange(false);
+    ShowPreviewIdle();
+    if (owned == nullptr || owned->generation != previewGeneration)
+    {
+        // Rendered for a state that was dropped meanwhile (an import, a reset):
+        // neither its sound nor its failure means anything now.
+        return {};
+    }
+    PreviewFinishOutcome outcome{owned->success, owned->errorText};
+    if (owned->success)
+    {
+        previewBuffer = std::move(owned->audio);
+        previewSettings = std::move(owned->settings);
+        previewValid = true;
+        previewProfileRevision = owned->profileRevision;
+        previewRangeStart = owned->rangeStart;
+        previewRangeEnd = owned->rangeEnd;
+        if (doc != nullptr)
+        {
+            doc->MarkPreviewRendered();
+        }
+    }
+    return outcome;
+}
+
+void ProcessingController::OnPreviewProgress(PreviewProgress* progress)
+{
+    const std::unique_ptr<PreviewProgress> owned(progress);
+    if (owned == nullptr || !previewRunning.load() || !IsLiveWindow(waveformStrip))
+    {
+        return;
+    }
+    waveformStrip->SetProgress(true, owned->fraction, kPreviewOverlayText);
+    waveformStrip->UpdateWindow();
+}
+
+void ProcessingController::ShowPreviewRendering()
+{
+    if (IsLiveWindow(transportPage))
+    {
+        transportPage->SetStatus(true, L"BUFFER", L"Preview...");
+        transportPage->UpdateWindow();
+    }
+    if (IsLiveWindow(waveformStrip))
+    {
+        waveformStrip->SetProgress(true, 0.0, kPreviewOverlayText);
+        waveformStrip->UpdateWindow();
+    }
+}
+
+void ProcessingController::ShowPreviewIdle()
+{
+    if (IsLiveWindow(transportPage))
+    {
+        transportPage->SetStatus(false, L"", L"");
+        transportPage->UpdateWindow();
+    }
+    if (IsLiveWindow(waveformStrip))
+    {
+        waveformStrip->SetProgress(false, 0.0, kPreviewOverlayText);
+        waveformStrip->UpdateWindow();
     }
 }

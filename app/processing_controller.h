@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/export_job.h"
+#include "app/preview_job.h"
 #include "engine/audio_buffer.h"
 #include "engine/settings/mastering_settings.h"
 
@@ -15,6 +16,14 @@ class CTransportSurfaceViewportWnd;
 class CWaveformStripWnd;
 class LayoutTree;
 class MonitorController;
+
+// What the view learns from a preview result: on success it plays the cached
+// preview, otherwise it shows the text when there is one.
+struct PreviewFinishOutcome
+{
+    bool success = false;
+    std::wstring errorText;
+};
 
 // The view's renderer: "Process and Save" on a worker thread (the export) and
 // the preview renders. While an export runs the processing page takes the
@@ -40,10 +49,24 @@ public:
     // From the view's destruction: stops and joins both workers.
     void Shutdown();
 
+    // Pressing play: 0 refused (the user was told why), 1 the cached preview
+    // is current (play it), 2 a render was started or one is running.
+    int StartPreview(const AudioBuffer& source, double rangeStart, double rangeEnd);
+    // False only when the cache holds this range rendered from the document's
+    // current state.
+    bool NeedsPreviewRender(double rangeStart, double rangeEnd);
+    // Drops the cached preview; a render running meanwhile is not kept.
+    void ClearPreviewCache();
+    // The view's handlers of the two preview messages; each call frees its
+    // record (which may be null). A result ends the render state in any case.
+    PreviewFinishOutcome OnPreviewFinished(PreviewResult* result, CBrimvaleDoc* document);
+    void OnPreviewProgress(PreviewProgress* progress);
+
     void ShowBusyState();
     void ShowIdleState();
 
     bool IsBusy() const { return busy.load(); }
+    bool IsPreviewRunning() const { return previewRunning.load(); }
 
     CBrimvaleDoc* document = nullptr;
     CProcessingViewportWnd* processingPage = nullptr;
@@ -67,6 +90,11 @@ public:
     std::uint64_t previewProfileRevision = 0;
     double previewRangeStart = 0.0;
     double previewRangeEnd = 0.0;
+    // Raised by every ClearPreviewCache: a result of an older generation was
+    // rendered for a state that is gone and is dropped.
+    std::uint64_t previewGeneration = 0;
+    // Raised only by Shutdown, so that closing the window ends a render.
+    std::atomic<bool> previewCancel{false};
 
     // Starts a worker thread; tests replace it to make the start fail.
     std::function<std::thread(std::function<void()>)> startThread;
@@ -78,6 +106,12 @@ private:
     void ResetProcessingPage();
     // Back to idle after a start that got past ShowBusyState but not further.
     void AbandonStart(const std::wstring& errorText);
+    // The profile the settings name, loaded and prepared; false when it is not
+    // (the user was told why). Throws when its existence cannot be tested.
+    bool PrepareProfileForRun();
+    // The transport readout and the strip's overlay while a preview renders.
+    void ShowPreviewRendering();
+    void ShowPreviewIdle();
 
     // The document's load count when the running export started: a track
     // imported meanwhile must not receive the old track's result.

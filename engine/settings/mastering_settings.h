@@ -34,12 +34,17 @@ struct MatchSettings
     double stage3MacroStrength = 0.0;
     double stage4LoudnessStrength = 1.0;
     double stage4LimiterStrength = 1.0;
+
+    // Every field exactly: a NaN never equals anything.
+    bool operator==(const MatchSettings&) const = default;
 };
 
 struct ChainParameterValue
 {
     std::string id;
     double value = 0.0;
+
+    bool operator==(const ChainParameterValue&) const = default;
 };
 
 // One add-on of a chain; ids are not checked against the registry here.
@@ -48,6 +53,8 @@ struct ChainEntry
     std::string id;
     bool enabled = true;
     std::vector<ChainParameterValue> parameters;
+
+    bool operator==(const ChainEntry&) const = default;
 };
 
 // A session, a style (".mst") or a preset (".msp"): one JSON format for all three.
@@ -58,6 +65,9 @@ struct MasteringSettings
     std::string referenceProfileFileName = "Balanced.prs";
     bool referenceProfileIsFactory = true;
     std::vector<ChainEntry> addons;
+
+    // Field by field, the add-on chain entry by entry and value by value.
+    bool operator==(const MasteringSettings&) const = default;
 
     // The twelve stored match settings as the engine parameters (section and
     // key, compared exactly) that controls adjust; choices are read and written

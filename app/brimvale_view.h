@@ -1,0 +1,215 @@
+#pragma once
+
+#include "app/library_controller.h"
+#include "app/monitor_controller.h"
+#include "app/processing_controller.h"
+#include "app/view_free_functions.h"
+#include "controls/layout_tree.h"
+#include "controls/switches/menu_bar_wnd.h"
+#include "controls/waveform/waveform_strip_wnd.h"
+#include "engine/audio_buffer.h"
+#include "pages/apprentice_viewport_wnd.h"
+#include "pages/codex_viewport_wnd.h"
+#include "pages/maester_viewport_wnd.h"
+#include "pages/processing_viewport_wnd.h"
+#include "pages/realm_selector_panel_wnd.h"
+#include "pages/realm_selector_wnd.h"
+#include "pages/transport_surface_viewport_wnd.h"
+#include "pages/vu_meter_viewport_wnd.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/mfc/view.h"
+#include "profiles/profile_creator_viewport_wnd.h"
+#include "profiles/profile_editor_page_wnd.h"
+#include "profiles/reference_profile_viewport_wnd.h"
+
+#include <string>
+
+class CBrimvaleDoc;
+class CControlGridViewportWnd;
+struct ModeParameterGroup;
+
+namespace Gdiplus
+{
+class Graphics;
+}
+
+// Sent to the view to move the play-head as a user seek would (lParam a
+// WaveformNotify, as the strip's own messages). Nothing in the program sends
+// it today; the number sits between the strip's two messages.
+constexpr UINT WMU_WAVEFORM_SEEK = WM_APP + 769; // 0x8301
+
+// The interface timer: play-head, transport time, meters and bindings.
+constexpr UINT_PTR kViewTimerId = 16642;
+constexpr UINT kViewTimerMs = 30;
+
+// Control ids of the view's children.
+constexpr UINT kRealmBarId = 8714;
+constexpr UINT kWaveformStripId = 8705;
+constexpr UINT kTransportPageId = 8716;
+constexpr UINT kProcessingPageId = 8718;
+constexpr UINT kApprenticePageId = 8725;
+constexpr UINT kMaesterPageViewId = 8726;
+constexpr UINT kCodexPageId = 8727;
+constexpr UINT kModeMenuBarId = 8715;
+constexpr UINT kProfilePageId = 8713;
+constexpr UINT kVuMeterPageId = 8728;
+constexpr UINT kRealmPanelId = 8736;
+constexpr UINT kProfilePillId = 8720;
+constexpr UINT kStylePillId = 8721;
+constexpr UINT kPresetPillId = 8722;
+
+// Layout nodes of the view (also the slot ids).
+constexpr int kRealmBarSlot = 1;
+constexpr int kWaveformSlot = 2;
+constexpr int kTransportSlot = 3;
+constexpr int kModeMenuSlot = 4;
+constexpr int kContentRowNode = 5;
+constexpr int kPageSlot = 6;
+constexpr int kMeterSlot = 7;
+
+// The view's own background (0x00BBGGRR).
+constexpr COLORREF kViewBackground = 0x100E0C;
+// The transport and processing strips' background.
+constexpr COLORREF kTransportBackground = 0x12100E;
+
+// The whole client area of the main window: owns every page window, the
+// layout that places them and the three controllers that do the work. Paints
+// only its background. Interface thread only.
+class CBrimvaleView : public CView
+{
+    DECLARE_DYNCREATE(CBrimvaleView)
+
+public:
+    CBrimvaleView();
+    ~CBrimvaleView() override;
+
+    CBrimvaleDoc* GetDocument() const;
+
+    // What a paint of the view itself shows: its background only; the page
+    // windows paint themselves.
+    struct State
+    {
+        CSize size;
+        COLORREF backgroundColor = kViewBackground;
+    };
+    State GetState() const;
+    static void Draw(Gdiplus::Graphics& graphics, const State& state);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    // The one build of the interface; later calls create only what is missing.
+    void EnsureUiBuilt();
+    void CreateRealmBar();
+    void CreateWaveformStrip();
+    void CreateTransportPage();
+    void CreateProcessingPage();
+    void CreateMaesterPage();
+    void CreateCodexPage();
+    void CreateModeMenuBar();
+    void CreateProfileEditorPage();
+    void CreateVuMeterPage();
+    void CreateRealmPanel();
+    void BuildRootLayout();
+    void SetupApprenticePage();
+
+    // Keeping the pages in step with the document, the track and playback.
+    void RefreshGroupControls(CControlGridViewportWnd* page, const ModeParameterGroup& group);
+    void RefreshChainStrip();
+    void RefreshStagePanelValues();
+    void UpdateLayoutBounds();
+    void SyncTrackWidgets();
+    void ResetPreviewState(bool stopIfProcessed);
+    // 0 refused or nothing to render, 1 the cached preview is valid, 2 a
+    // render started or is running.
+    int RequestPreviewRender();
+    void UpdateLevelMeters();
+    void UpdateApprenticeBindings();
+    void UpdateMaesterBindings();
+    void SyncMaesterPreview();
+    void FeedStagePanelData();
+    void FeedStagePanelCursor();
+    void SyncCodexData();
+    void SyncCodexCursor();
+
+    // Members, in construction order.
+    MonitorController monitor;
+    ProcessingController processing;
+    LibraryController library;
+    CWaveformStripWnd waveformStrip;
+    CMenuBarWnd modeMenuBar;
+    CTransportSurfaceViewportWnd transportPage;
+    CProcessingViewportWnd processingPage;
+    CApprenticeViewportWnd apprenticePage;
+    CMaesterViewportWnd maesterPage;
+    CCodexViewportWnd codexPage;
+    CVuMeterViewportWnd vuMeterPage;
+    CProfileCreatorViewportWnd profileCreatorPage;
+    CReferenceProfileEditorViewportWnd profileEditorPage;
+    CReferenceProfileViewportWnd profilePage;
+    CRealmSelectorPanelWnd realmPanel;
+    CRealmSelectorViewportWnd realmBar;
+    LayoutTree layout;
+    CWnd* uxDesigner = nullptr; // modeless, created on demand
+    CWnd* mixDialog = nullptr;  // modeless, created on demand
+    bool destroying = false;
+    bool playWhenReady = false;
+    bool renderAgain = false;
+    std::string pendingPanelId; // UTF-8
+    std::string creatorRestoreProfile;
+    std::string mixRestoreProfile;
+    std::string editorRestoreProfile;
+
+    // Message handlers (public so tests can drive them as the window would).
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg void OnMButtonDown(UINT flags, CPoint point);
+    afx_msg void OnMButtonUp(UINT flags, CPoint point);
+    afx_msg void OnRButtonDown(UINT flags, CPoint point);
+    afx_msg void OnRButtonUp(UINT flags, CPoint point);
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnWaveformPlayhead(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWaveformSeek(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWaveformRange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTransportCommand(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnProcessingCancel(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPanelControlChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnLibraryApply(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRealmPanelCancel(WPARAM wParam, LPARAM lParam);
+
+    // Worker results, mode switches, committed controls, the chain and the pills.
+    afx_msg LRESULT OnExportProgress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnExportFinishedMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPreviewProgress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPreviewFinishedMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnModeMenuChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnControlCommit(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStagePanelChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAddonChainRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRealmPillClicked(WPARAM wParam, LPARAM lParam);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The play button: starts or reuses the preview render of the view range.
+    // False when the handler ends here (nothing to play, refused, or a render
+    // runs), true when the common refreshes follow.
+    bool PlayPreview();
+    // The profile editor's Apply and Save while a render for its profile runs;
+    // only a visible page is marked, and only a marked one is cleared.
+    void SetEditorBusy(bool busy);
+    // A finished render gives every control of the page its input back.
+    void EnablePageControls(CControlGridViewportWnd& page);
+    // The transport readout follows `position` when it moved by 1e-4 s or more.
+    void ShowTransportTime(double position);
+};

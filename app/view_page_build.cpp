@@ -1,0 +1,491 @@
+// The main view's one build of its page windows, the root layout that places
+// them, the Apprentice page's set-up, and the two ways the realm panel closes.
+
+#include "app/brimvale_doc.h"
+#include "app/brimvale_view.h"
+#include "app/profile_folders.h"
+#include "base/unicode_text.h"
+#include "controls/base/user_folders.h"
+#include "engine/settings/mastering_settings.h"
+#include "engine/settings/parameter_catalog.h"
+#include "grid/parameter_page.h"
+#include "platform/mfc/afx_message_box.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+
+constexpr int kRealmBarHeight = 52;
+constexpr int kWaveformHeight = 120;
+constexpr int kTransportHeight = 50;
+constexpr int kLayoutGap = 12;
+constexpr int kMeterColumnPadding = 28; // beside the two meters' preferred widths
+
+bool HasWindow(const CWnd& window)
+{
+    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
+}
+
+// A creation that failed part way must leave no window behind, so that the
+// next build tries again from the start.
+bool Created(CWnd& window, BOOL result)
+{
+    if (result && HasWindow(window))
+    {
+        return true;
+    }
+    if (HasWindow(window))
+    {
+        window.DestroyWindow();
+    }
+    return false;
+}
+
+// The current profile of the setup as the library names it (UTF-8); empty
+// without a document.
+std::string CurrentProfilePath(const CBrimvaleDoc* doc)
+{
+    if (doc == nullptr)
+    {
+        return std::string();
+    }
+    return WideToUtf8(ResolveProfilePath(doc->settings.referenceProfileFileName,
+                                         doc->settings.referenceProfileIsFactory));
+}
+
+CString ErrorText(const wchar_t* format, const std::exception& error)
+{
+    CString text;
+    text.Format(format, Utf8ToWide(error.what()).c_str());
+    return text;
+}
+
+} // namespace
+
+void CBrimvaleView::CreateRealmBar()
+{
+    if (HasWindow(realmBar) ||
+        !Created(realmBar, realmBar.Create(this, CRect(0, 0, 860, 52), kRealmBarId)))
+    {
+        return;
+    }
+    realmBar.EnsureChildren();
+    realmBar.SetBackgroundColor(kViewBackground);
+}
+
+void CBrimvaleView::CreateWaveformStrip()
+{
+    if (HasWindow(waveformStrip) ||
+        !Created(waveformStrip,
+                 waveformStrip.Create(this, CRect(0, 0, 100, 100), kWaveformStripId)))
+    {
+        return;
+    }
+    waveformStrip.SetDuration(12.0);
+    waveformStrip.SetViewRange(2.0, 6.5, false);
+    waveformStrip.SetPlayhead(2.0);
+    // Takes input, with the warm play-head.
+    waveformStrip.SetPlaybackState(false, true);
+}
+
+void CBrimvaleView::CreateTransportPage()
+{
+    if (HasWindow(transportPage) ||
+        !Created(transportPage, transportPage.Create(this, CRect(0, 0, 320, 50), kTransportPageId)))
+    {
+        return;
+    }
+    transportPage.UpdateTimeText();
+    transportPage.SetBackgroundColor(kTransportBackground);
+    transportPage.SetMonitorSource(monitor.monitorUnprocessed);
+    transportPage.SetProcessLabel(L"Process");
+}
+
+void CBrimvaleView::CreateProcessingPage()
+{
+    if (HasWindow(processingPage) ||
+        !Created(processingPage,
+                 processingPage.Create(this, CRect(0, 0, 320, 50), kProcessingPageId)))
+    {
+        return;
+    }
+    if (processingPage.backgroundColor != kTransportBackground)
+    {
+        processingPage.backgroundColor = kTransportBackground;
+        processingPage.Invalidate(FALSE);
+    }
+    processingPage.SetTitle(L"Processing");
+    processingPage.SetProgress(0.0);
+    processingPage.SetStatusText(L"Preparing");
+    processingPage.ShowCancel();
+    processingPage.hoverButton = false;
+    processingPage.pressedButton = false;
+    processingPage.SetCancelText(L"Cancel");
+}
+
+void CBrimvaleView::CreateMaesterPage()
+{
+    // The page's creation makes its children, lays itself out, shows the
+    // default chain with its selected stage and closes the browser.
+    if (HasWindow(maesterPage) ||
+        !Created(maesterPage, maesterPage.Create(this, CRect(0, 0, 960, 640), kMaesterPageViewId)))
+    {
+        return;
+    }
+    maesterPage.SetBackgroundColor(kViewBackground);
+    maesterPage.chainStrip.SetBackgroundColor(kViewBackground);
+    maesterPage.stagePanel.SetBackgroundColor(kViewBackground);
+    maesterPage.addonBrowser.SetBackgroundColor(kViewBackground);
+}
+
+void CBrimvaleView::CreateCodexPage()
+{
+    if (HasWindow(codexPage) ||
+        !Created(codexPage, codexPage.Create(this, CRect(0, 0, 960, 640), kCodexPageId)))
+    {
+        return;
+    }
+    if (codexPage.backgroundColor != kViewBackground)
+    {
+        codexPage.backgroundColor = kViewBackground;
+        codexPage.Invalidate(FALSE);
+    }
+}
+
+void CBrimvaleView::CreateModeMenuBar()
+{
+    if (HasWindow(modeMenuBar) ||
+        !Created(modeMenuBar, modeMenuBar.Create(CRect(0, 0, 320, 40), this, kModeMenuBarId)))
+    {
+        return;
+    }
+    modeMenuBar.SetItems({CString(L"Apprentice"), CString(L"Maester"), CString(L"Codex")});
+    modeMenuBar.SetSelectedIndex(0);
+}
+
+void CBrimvaleView::CreateProfileEditorPage()
+{
+    if (HasWindow(profileEditorPage) ||
+        !Created(profileEditorPage, profileEditorPage.Create(CRect(0, 0, 960, 520), this)))
+    {
+        return;
+    }
+    if (profileEditorPage.backgroundColor != kViewBackground)
+    {
+        profileEditorPage.backgroundColor = kViewBackground;
+        profileEditorPage.Invalidate(FALSE);
+    }
+    profileEditorPage.modeSelector.SetBackgroundColor(kViewBackground);
+    profileEditorPage.contourSlider.SetBackgroundColor(kViewBackground);
+    profileEditorPage.toneTiltSlider.SetBackgroundColor(kViewBackground);
+    profileEditorPage.focusBloomSlider.SetBackgroundColor(kViewBackground);
+    if (profileEditorPage.IsWindowVisible())
+    {
+        const bool busy = processing.previewRunning.load();
+        profileEditorPage.applyButton.SetDisabled(busy);
+        profileEditorPage.saveButton.SetDisabled(busy);
+    }
+}
+
+void CBrimvaleView::CreateVuMeterPage()
+{
+    if (HasWindow(vuMeterPage) ||
+        !Created(vuMeterPage, vuMeterPage.Create(this, CRect(0, 0, 168, 340), kVuMeterPageId)))
+    {
+        return;
+    }
+    vuMeterPage.SetBackgroundColor(kViewBackground);
+}
+
+void CBrimvaleView::CreateRealmPanel()
+{
+    if (HasWindow(realmPanel) ||
+        !Created(realmPanel, realmPanel.Create(this, CRect(0, 0, 640, 400), kRealmPanelId)))
+    {
+        return;
+    }
+    realmPanel.SetBackgroundColor(kViewBackground);
+}
+
+void CBrimvaleView::EnsureUiBuilt()
+{
+    const CWnd* const windows[] = {&realmBar,          &waveformStrip,  &transportPage,
+                                   &processingPage,    &apprenticePage, &maesterPage,
+                                   &codexPage,         &modeMenuBar,    &profileCreatorPage,
+                                   &profileEditorPage, &vuMeterPage,    &realmPanel};
+    if (layout.Contains(kContentRowNode) &&
+        std::all_of(std::begin(windows), std::end(windows),
+                    [](const CWnd* window) { return HasWindow(*window); }))
+    {
+        return;
+    }
+
+    CreateRealmBar();
+    CreateWaveformStrip();
+    CreateTransportPage();
+    CreateProcessingPage();
+    if (!HasWindow(apprenticePage) &&
+        Created(apprenticePage,
+                apprenticePage.Create(CRect(0, 0, 960, 640), this, kApprenticePageId)))
+    {
+        apprenticePage.SetBackgroundColor(kViewBackground);
+        SetupApprenticePage();
+    }
+    CreateMaesterPage();
+    CreateCodexPage();
+    CreateModeMenuBar();
+    if (!HasWindow(profileCreatorPage) &&
+        Created(profileCreatorPage, profileCreatorPage.Create(CRect(0, 0, 960, 520), this)))
+    {
+        profileCreatorPage.SetBackgroundColor(kViewBackground);
+        profileCreatorPage.GetInspector().SetBackgroundColor(kViewBackground);
+    }
+    CreateProfileEditorPage();
+    if (!HasWindow(profilePage) &&
+        Created(profilePage, profilePage.Create(CRect(0, 0, 760, 520), this, kProfilePageId)))
+    {
+        profilePage.SetBackgroundColor(kViewBackground);
+        profilePage.SetEditEnabled(true);
+    }
+    CreateVuMeterPage();
+    CreateRealmPanel();
+
+    BuildRootLayout();
+
+    CBrimvaleDoc* doc = GetDocument();
+    monitor.document = doc;
+    monitor.waveformStrip = &waveformStrip;
+    monitor.transportPage = &transportPage;
+
+    processing.document = doc;
+    processing.processingPage = &processingPage;
+    processing.transportPage = &transportPage;
+    processing.waveformStrip = &waveformStrip;
+    processing.layout = &layout;
+    processing.transportSlot = kTransportSlot;
+    processing.viewWindow = m_hWnd;
+    processing.monitor = &monitor;
+
+    library.realmBar = &realmBar;
+    library.realmPanel = &realmPanel;
+    library.creatorPage = &profileCreatorPage;
+    library.profilePage = &profilePage;
+    library.layout = &layout;
+    library.slotId = kPageSlot;
+    library.profilePillId = kProfilePillId;
+    library.stylePillId = kStylePillId;
+    library.presetPillId = kPresetPillId;
+    if (HasWindow(apprenticePage))
+    {
+        library.pageWindow = &apprenticePage;
+    }
+
+    // The shipped style, when it is there; a style that does not load leaves
+    // the factory settings and is still the one named on the pill.
+    if (doc != nullptr)
+    {
+        const std::filesystem::path style =
+            WidePathToFs(ExeFolder()) / "style" / "Reference Master.mst";
+        std::error_code error;
+        if (std::filesystem::exists(style, error))
+        {
+            const std::wstring stylePath = FsPathToWide(style);
+            try
+            {
+                doc->ApplyStyle(stylePath);
+            }
+            catch (const std::exception&)
+            {
+                // The factory settings stay.
+            }
+            library.stylePath = WideToUtf8(stylePath);
+        }
+    }
+
+    library.RefreshLibraryLists(doc);
+    RefreshChainStrip();
+}
+
+void CBrimvaleView::BuildRootLayout()
+{
+    layout.Reset();
+    layout.AddRow(kRealmBarSlot, 0);
+    layout.AddRow(kWaveformSlot, 0);
+    layout.AddRow(kTransportSlot, 0);
+    layout.AddRow(kModeMenuSlot, 0);
+    layout.SetExtentLimits(kRealmBarSlot, kRealmBarHeight, kRealmBarHeight);
+    layout.SetExtentLimits(kWaveformSlot, kWaveformHeight, kWaveformHeight);
+    layout.SetExtentLimits(kTransportSlot, kTransportHeight, kTransportHeight);
+    const int menuHeight = modeMenuBar.GetPreferredSize().cy;
+    layout.SetExtentLimits(kModeMenuSlot, menuHeight, menuHeight);
+
+    if (LayoutNode* row = layout.AddRow(kContentRowNode, 1))
+    {
+        layout.SetGap(kContentRowNode, kLayoutGap);
+        row->AddColumn(kPageSlot, 1);
+        row->AddColumn(kMeterSlot, 0);
+    }
+    const int meterWidth = vuMeterPage.sourceMeter.GetPreferredSize().cx +
+                           vuMeterPage.outputMeter.GetPreferredSize().cx + kMeterColumnPadding;
+    layout.SetExtentLimits(kMeterSlot, meterWidth, meterWidth);
+    layout.SetGap(0, kLayoutGap);
+
+    const std::pair<int, const CWnd*> slots[] = {
+        {kRealmBarSlot, &realmBar},       {kWaveformSlot, &waveformStrip},
+        {kTransportSlot, &transportPage}, {kTransportSlot, &processingPage},
+        {kModeMenuSlot, &modeMenuBar},    {kPageSlot, &apprenticePage},
+        {kPageSlot, &maesterPage},        {kPageSlot, &codexPage},
+        {kPageSlot, &profileCreatorPage}, {kPageSlot, &profileEditorPage},
+        {kPageSlot, &profilePage},        {kPageSlot, &realmPanel},
+        {kMeterSlot, &vuMeterPage},
+    };
+    for (const auto& [slot, window] : slots)
+    {
+        if (HasWindow(*window))
+        {
+            layout.AddWindowToSlot(slot, window->GetSafeHwnd());
+        }
+    }
+    if (HasWindow(apprenticePage))
+    {
+        layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
+    }
+    if (HasWindow(transportPage))
+    {
+        layout.ShowWindowInSlot(kTransportSlot, transportPage.GetSafeHwnd());
+    }
+}
+
+void CBrimvaleView::SetupApprenticePage()
+{
+    if (!HasWindow(apprenticePage))
+    {
+        return;
+    }
+    const ModeParameterGroup* group = FindModeParameterGroup("apprentice");
+    if (group == nullptr)
+    {
+        return;
+    }
+    GridPackParams params;
+    params.mode = GridPackMode::FitColumns;
+    params.columns = 1;
+    params.width = 0;
+    params.minColumns = 8;
+    params.maxColumns = 20;
+    const ParameterPage page = BuildParameterPage(*group, "apprentice", params);
+
+    CControlGridPanelWnd& panel = apprenticePage.panel;
+    panel.name = "apprentice";
+    panel.centreH = 1;
+    panel.LayoutControls();
+    apprenticePage.LayoutChildren();
+    panel.centreV = 1;
+    panel.LayoutControls();
+    apprenticePage.LayoutChildren();
+    panel.packParams = page.params;
+    panel.LayoutControls();
+    apprenticePage.LayoutChildren();
+    panel.RebuildControls(page.items);
+    apprenticePage.LayoutChildren();
+
+    // The limiter light: on while the final limiter takes off 1 dB or more.
+    apprenticePage.meterBindings.clear();
+    StageMeterBinding limiterLight;
+    limiterLight.meterKey = "stage4.gain_reduction_db";
+    limiterLight.mode = kMeterBindingThreshold;
+    limiterLight.minimum = 0.0;
+    limiterLight.maximum = 1.0;
+    limiterLight.threshold = 1.0;
+    apprenticePage.meterBindings["stage4_led"] = limiterLight;
+
+    RefreshGroupControls(&apprenticePage, *group);
+}
+
+LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
+{
+    CBrimvaleDoc* doc = GetDocument();
+    const std::string before = CurrentProfilePath(doc);
+    const auto* pick = reinterpret_cast<const RealmItemPick*>(lParam);
+    if (pick != nullptr)
+    {
+        const UINT pill = library.openPillId;
+        // The pick may be freed by what follows; keep what is needed.
+        const std::string path = pick->path;
+        library.ApplyPickedEntry(*pick, doc);
+        if (doc != nullptr && (pill == kStylePillId || pill == kPresetPillId))
+        {
+            const bool style = pill == kStylePillId;
+            try
+            {
+                if (style)
+                {
+                    doc->ApplyStyle(Utf8ToWide(path));
+                    // Only a style that applied becomes the current one; the
+                    // setup no longer equals any preset.
+                    library.stylePath = path;
+                    library.presetPath.clear();
+                }
+                else
+                {
+                    const MasteringSettings settings =
+                        MasteringSettings::LoadFromFile(WidePathToFs(Utf8ToWide(path)));
+                    doc->ApplySettings(settings);
+                    library.presetPath = path;
+                    library.stylePath.clear();
+                }
+                library.RefreshLibraryLists(doc);
+                RefreshChainStrip();
+                RefreshStagePanelValues();
+                if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
+                {
+                    RefreshGroupControls(&apprenticePage, *group);
+                }
+                ResetPreviewState(true);
+            }
+            catch (const std::exception& error)
+            {
+                AfxMessageBox(
+                    ErrorText(style ? L"Style load failed:\n%ls" : L"Preset load failed:\n%ls",
+                              error),
+                    MB_ICONERROR);
+            }
+        }
+    }
+
+    if (doc != nullptr && CurrentProfilePath(doc) != before)
+    {
+        ResetPreviewState(true);
+        SyncCodexData();
+        if (HasWindow(codexPage))
+        {
+            const double start = HasWindow(waveformStrip) ? waveformStrip.viewStart : 0.0;
+            const double end = HasWindow(waveformStrip) ? waveformStrip.viewEnd : 0.0;
+            const double window = end > start ? end - start : 0.0;
+            codexPage.SetCursor(std::clamp(monitor.playPosition - start, 0.0, window));
+            codexPage.SetPlaying(monitor.player.IsPlaying());
+        }
+    }
+
+    if (HasWindow(modeMenuBar) && layout.IsWindowActiveInSlot(kPageSlot, profilePage.GetSafeHwnd()))
+    {
+        // No mode is selected while the profile page shows.
+        modeMenuBar.SetSelectedIndex(-1);
+    }
+    UpdateLayoutBounds();
+    return 0;
+}
+
+LRESULT CBrimvaleView::OnRealmPanelCancel(WPARAM, LPARAM)
+{
+    library.openPillId = 0;
+    if (library.layout != nullptr && library.pageWindow != nullptr)
+    {
+        library.layout->ShowWindowInSlot(library.slotId, library.pageWindow->GetSafeHwnd());
+    }
+    return 0;
+}
