@@ -4,7 +4,7 @@
 #include "app/benchmark.h"
 #include "app/brimvale_doc.h"
 #include "app/main_frame.h"
-#include "app/plain_main_view.h"
+#include "app/brimvale_view.h"
 #include "app/preview_player.h"
 #include "platform/gdiplus/gdiplus_startup.h"
 #include "platform/mfc/afxwin.h"
@@ -15,7 +15,6 @@ namespace
 
 constexpr UINT kMainResource = 128;
 constexpr UINT kStringOleInitFailed = 100;
-constexpr UINT kStopProcessing = 32787;
 
 // The process's GDI+ start: once per process, until an exit shuts it down.
 struct GdiplusState
@@ -60,7 +59,7 @@ CBrimvaleApp::CBrimvaleApp() : CWinAppEx(TRUE)
     SetCurrentProcessExplicitAppUserModelID(L"BRVL.AppID.NoVersion");
     m_pDocClass = RUNTIME_CLASS(CBrimvaleDoc);
     m_pFrameClass = RUNTIME_CLASS(CMainFrame);
-    m_pViewClass = RUNTIME_CLASS(CPlainMainView);
+    m_pViewClass = RUNTIME_CLASS(CBrimvaleView);
 }
 
 bool CBrimvaleApp::GdiplusStarted()
@@ -159,14 +158,7 @@ void CBrimvaleApp::OnFileNew()
 
 bool CBrimvaleApp::ExportRunning()
 {
-    // Stop Processing is enabled exactly while an export runs; its update
-    // handler is the one place that knows.
     auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-    if (frame == nullptr || frame->GetSafeHwnd() == nullptr)
-    {
-        return false;
-    }
-    CCmdUIState stopProcessing;
-    stopProcessing.m_nID = kStopProcessing;
-    return stopProcessing.DoUpdate(frame, FALSE) && stopProcessing.m_bEnabled;
+    auto* view = frame != nullptr ? dynamic_cast<CBrimvaleView*>(frame->GetActiveView()) : nullptr;
+    return view != nullptr && view->processing.IsBusy();
 }

@@ -59,18 +59,18 @@ TEST_F(Startup_, FileNewBuildsDocumentFrameAndViewInTheFrameworksOrder)
     EXPECT_NE(app->ProfileFilePath().find(L"BRVL"), std::wstring::npos)
         << "the settings live under the program's key";
 
-    ASSERT_EQ(t.timerStops, std::vector<bool>{true}) << "the view stops the start-up timer";
-    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports.size(), 1u) << "the view stops the start-up timer";
     EXPECT_EQ(reports[0].rfind("Benchmark [Startup.InitToViewLoaded] elapsed: ", 0), 0u)
         << reports[0];
 
     // A second File New renews the document and updates the view again, but
-    // the start-up is over: the timer is not started again.
+    // the start-up is over: the timer is neither started nor stopped again.
     session->Key('N', 0, MK_CONTROL);
     EXPECT_EQ(t.Count("doc OnNewDocument"), 2);
+    EXPECT_EQ(t.Count("view initial update"), 2);
     EXPECT_EQ(t.Count("doc constructed"), 1) << "the one document is renewed, not replaced";
-    EXPECT_EQ(t.timerStops, (std::vector<bool>{true, false}));
     EXPECT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(StopBenchmark(CBrimvaleApp::kStartupTimer)) << "File New started the timer";
 }
 
 TEST_F(Startup_, AFailedGraphicsStartEndsStartUpWithoutAWindowOrMessage)
@@ -162,7 +162,7 @@ TEST_F(AppCommands, CtrlNRenewsTheDocumentAndTheCaption)
 
 TEST_F(AppCommands, FileNewWhileAnExportRunsIsRefusedAndChangesNothing)
 {
-    Startup().exportRunning = true;
+    View()->processing.busy = true;
     Idle();
     session->Key('N', 0, MK_CONTROL);
     ASSERT_EQ(requests.size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(AppCommands, FileNewWhileAnExportRunsIsRefusedAndChangesNothing)
     EXPECT_EQ(Startup().Count("doc OnNewDocument"), 1);
     EXPECT_FALSE(Document()->trackPath.empty());
 
-    Startup().exportRunning = false;
+    View()->processing.busy = false;
     session->Key('N', 0, MK_CONTROL);
     EXPECT_EQ(Startup().Count("doc OnNewDocument"), 2) << "once the export ended File New works";
 }

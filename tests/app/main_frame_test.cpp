@@ -152,9 +152,10 @@ TEST_F(MainFrame, TheToolbarHasTheFourButtonsAndFollowsTheUpdateHandlers)
     Idle();
     EXPECT_FALSE(items[4].enabled) << "Stop is greyed while nothing runs";
     EXPECT_TRUE(items[0].enabled);
-    Startup().exportRunning = true;
+    View()->processing.busy = true;
     Idle();
     EXPECT_TRUE(items[4].enabled);
+    View()->processing.busy = false;
 }
 
 TEST_F(MainFrame, SettingChangesRenewTheToolbarsFontAndLayout)

@@ -1,6 +1,5 @@
 #include "tests/app/main_window_kit.h"
 
-#include "app/benchmark.h"
 #include "base/unicode_text.h"
 #include "engine/io/wav_writer.h"
 #include "platform/win32/backend_bridge.h"
@@ -44,12 +43,10 @@ BOOL TracingDoc::OnNewDocument()
     return CBrimvaleDoc::OnNewDocument();
 }
 
-IMPLEMENT_DYNCREATE(TracingView, CView)
+IMPLEMENT_DYNCREATE(TracingView, CBrimvaleView)
 
-BEGIN_MESSAGE_MAP(TracingView, CView)
+BEGIN_MESSAGE_MAP(TracingView, CBrimvaleView)
 ON_WM_CREATE()
-ON_WM_ERASEBKGND()
-ON_COMMAND(kStopProcessing, &TracingView::OnStopProcessing)
 ON_UPDATE_COMMAND_UI(kStopProcessing, &TracingView::OnUpdateStopProcessing)
 END_MESSAGE_MAP()
 
@@ -59,22 +56,13 @@ int TracingView::OnCreate(LPCREATESTRUCT cs)
     const bool barsExist = mainFrame != nullptr && mainFrame->MenuBar().GetSafeHwnd() != nullptr;
     Startup().events.push_back(barsExist ? "view created after the bars"
                                          : "view created before the bars");
-    return CView::OnCreate(cs);
-}
-
-BOOL TracingView::OnEraseBkgnd(CDC* dc)
-{
-    CRect client;
-    GetClientRect(&client);
-    dc->FillSolidRect(&client, 0x100E0C);
-    return TRUE;
+    return CBrimvaleView::OnCreate(cs);
 }
 
 void TracingView::OnInitialUpdate()
 {
-    CView::OnInitialUpdate();
+    CBrimvaleView::OnInitialUpdate();
     Startup().events.push_back("view initial update");
-    Startup().timerStops.push_back(StopBenchmark(CBrimvaleApp::kStartupTimer));
 }
 
 IMPLEMENT_DYNCREATE(TracingFrame, CMainFrame)
@@ -161,6 +149,11 @@ TracingFrame* MainWindowTest::Start(UINT dpi)
     PumpPendingMessages();
     frame = dynamic_cast<TracingFrame*>(app->m_pMainWnd);
     return frame;
+}
+
+TracingView* MainWindowTest::View() const
+{
+    return frame != nullptr ? dynamic_cast<TracingView*>(frame->GetActiveView()) : nullptr;
 }
 
 TracingDoc* MainWindowTest::Document() const

@@ -1,11 +1,11 @@
 #pragma once
 
-// The program's application object, frame and document with tracing classes
-// derived from them, and a plain view in the place of the main view, for
-// start-up and frame tests without a display.
+// The program's application object, frame, document and view with tracing
+// classes derived from them, for start-up and frame tests without a display.
 
 #include "app/brimvale_app.h"
 #include "app/brimvale_doc.h"
+#include "app/brimvale_view.h"
 #include "app/main_frame.h"
 #include "tests/platform/test_windows.h"
 
@@ -18,10 +18,8 @@ constexpr UINT kStopProcessing = 32787;
 struct StartupTrace
 {
     std::vector<std::string> events;
-    std::vector<bool> timerStops; // what each initial update's StopBenchmark returned
     int exitInstanceCalls = 0;
-    int captionChanges = 0;     // WM_SETTEXT reaching the frame
-    bool exportRunning = false; // the view's Stop Processing update handler follows it
+    int captionChanges = 0; // WM_SETTEXT reaching the frame
 
     int Find(const std::string& event, int from = 0) const;
     int Count(const std::string& event) const;
@@ -38,21 +36,18 @@ public:
     BOOL OnNewDocument() override;
 };
 
-// Stands where the main view goes: a background, the start-up timer stopped
-// on every initial update, and the busy state of Stop Processing.
-class TracingView : public CView
+// The main view, with the busy state of Stop Processing that the view's
+// command handlers give it once they are part of the program.
+class TracingView : public CBrimvaleView
 {
     DECLARE_DYNCREATE(TracingView)
 
 public:
     void OnInitialUpdate() override;
-    void OnDraw(CDC*) override {}
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
-    afx_msg BOOL OnEraseBkgnd(CDC* dc);
-    afx_msg void OnStopProcessing() {}
-    afx_msg void OnUpdateStopProcessing(CCmdUI* cmdUI) { cmdUI->Enable(Startup().exportRunning); }
+    afx_msg void OnUpdateStopProcessing(CCmdUI* cmdUI) { cmdUI->Enable(processing.IsBusy()); }
 
     DECLARE_MESSAGE_MAP()
 };
@@ -90,6 +85,7 @@ protected:
     // InitInstance; the main frame, or nullptr when start-up failed.
     TracingFrame* Start(UINT dpi = 96);
     TracingDoc* Document() const;
+    TracingView* View() const;
     // What the main loop does when the queue runs dry: command updates and the caption.
     void Idle();
     std::wstring Caption() const;
