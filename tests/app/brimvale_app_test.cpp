@@ -7,9 +7,14 @@
 #include "app/benchmark.h"
 #include "platform/gdiplus/gdiplus_startup.h"
 #include "platform/win32/window_picture.h"
+#include "platform/win32/profile_store.h"
+#include "platform/win32/shell_folders.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
 #include "base/unicode_text.h"
+#include "engine/profiles/reference_profile.h"
+#include "engine/profiles/synthetic_profile.h"
 
 #include <filesystem>
 
@@ -98,6 +103,91 @@ TEST_F(Startup_, TheExitShutsGraphicsDownOnceAndAllowsAFreshStart)
     EXPECT_EQ(brvl::gdiplus::ActiveStarts(), 0);
     app->ExitInstance(); // a second exit finds nothing left to shut down
     EXPECT_EQ(brvl::gdiplus::ActiveStarts(), 0);
+}
+
+// Whatever the settings file and the factory folder beside the program hold,
+// the program starts with the factory settings and says nothing.
+TEST_F(Startup_, StartsWhateverTheSettingsAndFactoryFilesHold)
+{
+    namespace fs = std::filesystem;
+    enum class Settings
+    {
+        Absent,
+        Corrupt,
+        Empty,
+        Unwritable, // its folder cannot be made: a file stands in the way
+    };
+    enum class Factory
+    {
+        Good,
+        Missing,
+        CorruptProfile,
+    };
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        Factory factory;
+        bool profileLoaded;
+    };
+    const Case cases[] = {
+        {"factory profile", Settings::Absent, Factory::Good, true},
+        {"corrupt settings", Settings::Corrupt, Factory::Good, true},
+        {"empty settings", Settings::Empty, Factory::Good, true},
+        {"unwritable settings", Settings::Unwritable, Factory::Good, true},
+        {"no factory folders", Settings::Absent, Factory::Missing, false},
+        {"corrupt Balanced.prs", Settings::Absent, Factory::CorruptProfile, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const fs::path program = temp / "program";
+        fs::create_directories(program);
+        if (c.factory != Factory::Missing)
+        {
+            fs::create_directories(program / "profiles");
+            if (c.factory == Factory::CorruptProfile)
+            {
+                WriteFileBytes(program / "profiles" / "Balanced.prs", "AMRPROF1 and then nothing");
+            }
+            else
+            {
+                WriteReferenceProfile(FsPathToWide(program / "profiles" / "Balanced.prs"),
+                                      BuildSyntheticDefaultProfile());
+            }
+        }
+        brvl::win32::SetModuleFolderForTests(program);
+        fs::path config = temp / "config";
+        if (c.settings == Settings::Unwritable)
+        {
+            WriteFileBytes(temp / "file", "not a folder");
+            config = temp / "file" / "config";
+        }
+        const ScopedEnvironment configHome("XDG_CONFIG_HOME", config.string());
+        const fs::path settingsFile =
+            brvl::win32::ProfileStore::PathFor(CBrimvaleApp::kRegistryKey, L"BRVL");
+        if (c.settings == Settings::Corrupt || c.settings == Settings::Empty)
+        {
+            fs::create_directories(settingsFile.parent_path());
+            WriteFileBytes(settingsFile,
+                           c.settings == Settings::Corrupt ? "[Import\n\x01\xff=\n[[[" : "");
+        }
+
+        ASSERT_NE(Start(), nullptr);
+        EXPECT_EQ(Document()->profileLoaded, c.profileLoaded);
+        EXPECT_EQ(Document()->settings.referenceProfileFileName, "Balanced.prs");
+        EXPECT_EQ(app->GetProfileString(L"Import", L"Folder", L"none"), CString(L"none"));
+        app->WriteProfileString(L"Import", L"Folder", L"/tmp");
+        EXPECT_TRUE(session->ModalLog().empty()) << "start-up showed a message";
+
+        frame->DestroyWindow();
+        app->ExitInstance();
+        brvl::win32::SetModuleFolderForTests({});
+        app = std::make_unique<TracingApp>();
+        Startup() = StartupTrace{};
+        frame = nullptr;
+    }
 }
 
 class AppCommands : public MainWindowTest
