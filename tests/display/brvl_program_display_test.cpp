@@ -140,6 +140,9 @@ TEST_F(ProgramOnDisplay, ShowsItsWindowOpensAboutAndEndsFromTheFileMenu)
     ASSERT_EQ(RunCommand(Xdotool(overMain)).status, 0);
     ASSERT_TRUE(
         brvl::backend::wx_testing::SaveScreenPng(kDisplayOutput / "program_main_window.png"));
+    const CommandResult icon = RunCommand("xprop -id " + mainWindow + " _NET_WM_ICON");
+    EXPECT_NE(icon.output.find("Icon (32 x 32)"), std::string::npos)
+        << "the window does not carry the program's 32 x 32 icon: " << icon.output.substr(0, 80);
 
     ASSERT_EQ(RunCommand(Xdotool("key alt+h sleep 0.3 key a")).status, 0);
     const std::string about = WaitForWindow("About BRVL");
