@@ -3,8 +3,11 @@
 // a plain view where the main view goes.
 
 #include "tests/app/main_window_kit.h"
+#include "tests/app/monitoring_test_kit.h"
 
 #include "app/benchmark.h"
+#include "app/preview_player.h"
+#include "platform/winmm/wave_test_hooks.h"
 #include "platform/gdiplus/gdiplus_startup.h"
 #include "platform/win32/window_picture.h"
 #include "platform/win32/profile_store.h"
@@ -103,6 +106,32 @@ TEST_F(Startup_, TheExitShutsGraphicsDownOnceAndAllowsAFreshStart)
     EXPECT_EQ(brvl::gdiplus::ActiveStarts(), 0);
     app->ExitInstance(); // a second exit finds nothing left to shut down
     EXPECT_EQ(brvl::gdiplus::ActiveStarts(), 0);
+}
+
+// A sound device stopped just before the exit closes on a thread of its own:
+// the exit waits for it, so the process never ends under a closing device.
+TEST_F(Startup_, TheExitWaitsForASoundDeviceStillClosing)
+{
+    monitoring_test::FakeSound sound;
+    ASSERT_NE(Start(), nullptr);
+    std::optional<PreviewPlayer> player(std::in_place);
+    const AudioBuffer source = monitoring_test::Ramp(1000, 10000);
+    std::wstring error;
+    ASSERT_TRUE(player->Start(source, 0.0, 10.0, 0.0, source.samples.data(), error, true));
+
+    std::atomic<bool> closed{false};
+    brvl::winmm::SetWaveOutResetHookForTests(
+        [&](HWAVEOUT)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            closed = true;
+        });
+    PreviewPlayer::SetCloseWaitForTests(std::chrono::milliseconds(0));
+    player.reset(); // its device closes on the closing thread, held in the hook
+    frame->DestroyWindow();
+    app->ExitInstance();
+    EXPECT_TRUE(closed) << "the exit did not wait for the closing device";
+    EXPECT_TRUE(PreviewPlayer::JoinPendingCloses(std::chrono::milliseconds(0)));
 }
 
 // Whatever the settings file and the factory folder beside the program hold,
