@@ -5,15 +5,15 @@
 #include "app/brimvale_doc.h"
 #include "app/export_job.h"
 #include "app/preview_job.h"
-#include "platform/mfc/afx_message_box.h"
 #include "engine/settings/parameter_catalog.h"
 #include "grid/control_grid_messages.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/mfc/afx_message_box.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cwchar>
+#include <memory>
 
 namespace
 {

@@ -12,14 +12,18 @@
 #include <memory>
 #include <utility>
 
-namespace
+bool PreviewProgressGate::Admit(double fraction)
 {
-
-// A progress bar cannot show less than a hundredth; posting finer steps only
-// fills the queue.
-constexpr double kProgressStep = 0.01;
-
-} // namespace
+    const bool moved = std::fabs(fraction - m_last) >= 0.01;
+    const bool reachedEnd = fraction >= 1.0 && m_last < 1.0;
+    if (m_posted && !moved && !reachedEnd)
+    {
+        return false;
+    }
+    m_posted = true;
+    m_last = fraction;
+    return true;
+}
 
 EngineRequest PreviewRunRequest(const EngineRequest& request)
 {
@@ -40,26 +44,22 @@ void RunPreviewJob(PreviewJob& job)
     result->generation = job.generation;
 
     const HWND window = job.viewWindow;
-    bool reported = false;
-    double lastFraction = 0.0;
-    job.request.progress = [&, window](double fraction, const char*)
-    {
-        const bool moved = std::fabs(fraction - lastFraction) >= kProgressStep;
-        const bool reachedEnd = fraction >= 1.0 && lastFraction < 1.0;
-        if (reported && !moved && !reachedEnd)
-        {
-            return;
-        }
-        reported = true;
-        lastFraction = fraction;
-        PostRecord(window, WMU_PREVIEW_PROGRESS, std::make_unique<PreviewProgress>(fraction));
-    };
     const std::atomic<bool>* cancel = job.cancel;
-    job.request.cancel = [cancel] { return cancel != nullptr && cancel->load(); };
-
+    PreviewProgressGate gate;
     try
     {
+        // The callables go on the run's own copy of the request: they refer
+        // to this call's locals and must not outlive it in the job.
         EngineRequest run = PreviewRunRequest(job.request);
+        run.progress = [&gate, window](double fraction, const char*)
+        {
+            if (gate.Admit(fraction))
+            {
+                PostRecord(window, WMU_PREVIEW_PROGRESS,
+                           std::make_unique<PreviewProgress>(fraction));
+            }
+        };
+        run.cancel = [cancel] { return cancel != nullptr && cancel->load(); };
         ProcessResult out = ProcessPreviewRange(job.source, job.rangeStart, job.rangeEnd, run,
                                                 &job.profile, job.chain);
         result->success = true;

@@ -57,6 +57,19 @@ struct PreviewJob
     const std::atomic<bool>* cancel = nullptr;
 };
 
+// Which progress fractions are worth a post: the first, one that moved by 0.01
+// or more from the last one posted, and the first to reach 1. A bar cannot
+// show finer steps; posting them only fills the queue.
+class PreviewProgressGate
+{
+public:
+    bool Admit(double fraction);
+
+private:
+    bool m_posted = false;
+    double m_last = 0.0;
+};
+
 // The request a preview runs with: a lighter analysis than the export's
 // (half the FFT size, at least 256, no lin-log or limiter oversampling).
 EngineRequest PreviewRunRequest(const EngineRequest& request);

@@ -431,7 +431,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
     {
         previewWorker.join();
     }
-    ShowPreviewRendering();
+    ShowPreviewState(true);
 
     try
     {
@@ -458,7 +458,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
     {
         // No thread runs: nothing will post a result that would end the render.
         previewRunning.exchange(false);
-        ShowPreviewIdle();
+        ShowPreviewState(false);
         ShowBox(Utf8ToWide(error.what()), MB_ICONERROR);
         return 0;
     }
@@ -507,7 +507,7 @@ PreviewFinishOutcome ProcessingController::OnPreviewFinished(PreviewResult* resu
         previewWorker.join();
     }
     previewRunning.exchange(false);
-    ShowPreviewIdle();
+    ShowPreviewState(false);
     if (owned == nullptr || owned->generation != previewGeneration)
     {
         // Rendered for a state that was dropped meanwhile (an import, a reset):
@@ -542,30 +542,17 @@ void ProcessingController::OnPreviewProgress(PreviewProgress* progress)
     waveformStrip->UpdateWindow();
 }
 
-void ProcessingController::ShowPreviewRendering()
+void ProcessingController::ShowPreviewState(bool rendering)
 {
     if (IsLiveWindow(transportPage))
     {
-        transportPage->SetStatus(true, L"BUFFER", L"Preview...");
+        // Hidden, the readout's two texts are emptied.
+        transportPage->SetStatus(rendering, L"BUFFER", L"Preview...");
         transportPage->UpdateWindow();
     }
     if (IsLiveWindow(waveformStrip))
     {
-        waveformStrip->SetProgress(true, 0.0, kPreviewOverlayText);
-        waveformStrip->UpdateWindow();
-    }
-}
-
-void ProcessingController::ShowPreviewIdle()
-{
-    if (IsLiveWindow(transportPage))
-    {
-        transportPage->SetStatus(false, L"", L"");
-        transportPage->UpdateWindow();
-    }
-    if (IsLiveWindow(waveformStrip))
-    {
-        waveformStrip->SetProgress(false, 0.0, kPreviewOverlayText);
+        waveformStrip->SetProgress(rendering, 0.0, kPreviewOverlayText);
         waveformStrip->UpdateWindow();
     }
 }

@@ -109,9 +109,9 @@ private:
     // The profile the settings name, loaded and prepared; false when it is not
     // (the user was told why). Throws when its existence cannot be tested.
     bool PrepareProfileForRun();
-    // The transport readout and the strip's overlay while a preview renders.
-    void ShowPreviewRendering();
-    void ShowPreviewIdle();
+    // The transport readout and the strip's overlay on while a preview
+    // renders, off otherwise.
+    void ShowPreviewState(bool rendering);
 
     // The document's load count when the running export started: a track
     // imported meanwhile must not receive the old track's result.

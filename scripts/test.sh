@@ -41,9 +41,10 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 
 # The tests whose subject is threads (posts from workers, modal loops fed by
 # other threads, the sound output's completion thread, the preview player's
-# closing threads, the FFT plan cache, two runs at once) once more under
-# ThreadSanitizer. Only the programs these need are built, and the platform's,
-# the engine's and the player's threaded tests have small programs of their own.
+# closing threads, the preview worker and its shutdown, the FFT plan cache, two
+# runs at once) once more under ThreadSanitizer. Only the programs these need
+# are built, and the platform's, the engine's and the app's threaded tests have
+# small programs of their own.
 # -O1 compiles a third faster than -O2 and still lets the race detector see
 # every access.
 tsan_flags="-O1 -g1 -DNDEBUG"

@@ -31,39 +31,6 @@ bool StartsWith(const CString& text, const wchar_t* prefix)
     return text.Str().rfind(prefix, 0) == 0;
 }
 
-bool SameChain(const std::vector<ChainEntry>& a, const std::vector<ChainEntry>& b)
-{
-    if (a.size() != b.size())
-    {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        if (a[i].id != b[i].id || a[i].enabled != b[i].enabled ||
-            a[i].parameters.size() != b[i].parameters.size())
-        {
-            return false;
-        }
-        for (size_t j = 0; j < a[i].parameters.size(); ++j)
-        {
-            if (a[i].parameters[j].id != b[i].parameters[j].id ||
-                a[i].parameters[j].value != b[i].parameters[j].value)
-            {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool SameSettings(const MasteringSettings& a, const MasteringSettings& b)
-{
-    return a.version == b.version && SameMatchSettings(a.match, b.match) &&
-           a.referenceProfileFileName == b.referenceProfileFileName &&
-           a.referenceProfileIsFactory == b.referenceProfileIsFactory &&
-           SameChain(a.addons, b.addons);
-}
-
 bool SameAudio(const AudioBuffer& a, const AudioBuffer& b)
 {
     return a.sampleRate == b.sampleRate && a.samples == b.samples &&
@@ -97,7 +64,7 @@ struct DocumentState
         note(SameAudio(track, o.track), "track");
         note(trackPath == o.trackPath, "trackPath");
         note(SameAudio(output, o.output), "output");
-        note(SameSettings(settings, o.settings), "settings");
+        note(settings == o.settings, "settings");
         note(SameMatchSettings(requestMatch, o.requestMatch) && requestScope == o.requestScope,
              "request");
         note(profile == o.profile, "referenceProfile");
@@ -291,7 +258,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsTheFactorySetupWithBalancedLoaded)
     WriteProfile(factoryFolder / "Balanced.prs", "Balanced");
     CBrimvaleDoc& d = MakeDocument();
 
-    EXPECT_TRUE(SameSettings(d.settings, CBrimvaleDoc::FactorySettings()));
+    EXPECT_TRUE(d.settings == CBrimvaleDoc::FactorySettings());
     EXPECT_EQ(d.settings.referenceProfileFileName, "Balanced.prs");
     EXPECT_TRUE(d.settings.referenceProfileIsFactory);
     EXPECT_EQ(d.settings.match.internalSampleRate, 48000);
@@ -330,7 +297,7 @@ TEST_F(DocumentTest, OnNewDocumentResetsEverythingButTheRevision)
     EXPECT_TRUE(d.track.samples.empty());
     EXPECT_TRUE(d.trackPath.empty());
     EXPECT_TRUE(d.output.samples.empty());
-    EXPECT_TRUE(SameSettings(d.settings, CBrimvaleDoc::FactorySettings()));
+    EXPECT_TRUE(d.settings == CBrimvaleDoc::FactorySettings());
     EXPECT_TRUE(SameMatchSettings(d.request.settings, MatchSettings{}));
     EXPECT_EQ(d.pendingPreviewScope, PreviewStage1);
     EXPECT_TRUE(d.profileLoaded);
@@ -412,6 +379,29 @@ TEST_F(DocumentTest, TheLargestPendingScopeWinsUntilAResult)
     EXPECT_EQ(d.pendingPreviewScope, PreviewClean);
 }
 
+// A preview result covers the setup as it was when its render started: what
+// was raised while it rendered stays pending.
+TEST_F(DocumentTest, ARenderResultKeepsWhatChangedWhileItRan)
+{
+    CBrimvaleDoc& d = MakeDocument();
+    d.RaisePreviewScope(PreviewFromStart);
+    d.BeginPreviewRender();
+    ASSERT_TRUE(d.CommitCanonicalControl("stage3", "strength", 0.5, PreviewStage3));
+    d.RaisePreviewScope(PreviewStage4);
+    EXPECT_EQ(d.pendingPreviewScope, PreviewFromStart);
+    d.MarkPreviewRendered();
+    EXPECT_EQ(d.pendingPreviewScope, PreviewStage3);
+
+    d.BeginPreviewRender();
+    d.MarkPreviewRendered();
+    EXPECT_EQ(d.pendingPreviewScope, PreviewClean) << "nothing changed during that render";
+
+    d.BeginPreviewRender();
+    ASSERT_TRUE(d.OnNewDocument());
+    d.MarkPreviewRendered();
+    EXPECT_EQ(d.pendingPreviewScope, PreviewStage1) << "a new setup during the render";
+}
+
 TEST_F(DocumentTest, LoudnessStrengthRecomputesTheAddonsAfterStageThree)
 {
     // The ceiling stage 4's loudness strength sets is handed to every add-on
@@ -459,8 +449,8 @@ TEST_F(DocumentTest, TheChainGrowsShrinksAndTakesParameterValues)
     // Adding twice keeps one entry but still counts as a change.
     ASSERT_TRUE(d.AddChainAddon(limiter.id, PreviewPreLimiter));
     ASSERT_EQ(d.settings.addons.size(), 1u);
-    EXPECT_TRUE(
-        SameChain(d.settings.addons, {MakeChainEntry(*FindProcessorDescriptor(limiter.id))}));
+    EXPECT_TRUE(d.settings.addons ==
+                std::vector<ChainEntry>{MakeChainEntry(*FindProcessorDescriptor(limiter.id))});
     d.output = StereoSine(100.0, 48000, 0.01, 0.1);
     d.MarkPreviewCurrent();
     EXPECT_TRUE(d.AddChainAddon(limiter.id, PreviewPreLimiter));
@@ -482,7 +472,7 @@ TEST_F(DocumentTest, TheChainGrowsShrinksAndTakesParameterValues)
             value.value = tone.spec->minValue + 0.25 * (tone.spec->maxValue - tone.spec->minValue);
         }
     }
-    EXPECT_TRUE(SameChain({added}, {expected}));
+    EXPECT_TRUE(added == expected);
     double normalized = -1.0;
     ASSERT_TRUE(d.GetAddonControlNormalized(tone.id, tone.parameter, normalized));
     EXPECT_NEAR(normalized, 0.25, 1e-12);
@@ -820,7 +810,7 @@ TEST_F(DocumentTest, SettingsAndStylesReplaceWhatTheyHold)
     d.ApplyStyle(FsPathToWide(temp / "style.mst"));
     EXPECT_EQ(d.settings.match.stage2Strength, 0.3);
     EXPECT_TRUE(SameMatchSettings(d.request.settings, d.settings.match));
-    EXPECT_TRUE(SameChain(d.settings.addons, style.addons));
+    EXPECT_TRUE(d.settings.addons == style.addons);
     EXPECT_EQ(d.settings.referenceProfileFileName, "Mine.prs");
     EXPECT_EQ(d.referenceProfile.name, "Mine");
     EXPECT_TRUE(d.output.samples.empty());
@@ -831,7 +821,7 @@ TEST_F(DocumentTest, SettingsAndStylesReplaceWhatTheyHold)
     style.match.stage3Strength = 0.25;
     d.MarkPreviewCurrent();
     d.ApplySettings(style);
-    EXPECT_TRUE(SameSettings(d.settings, style));
+    EXPECT_TRUE(d.settings == style);
     EXPECT_TRUE(SameMatchSettings(d.request.settings, style.match));
     EXPECT_TRUE(d.profileLoaded);
     EXPECT_EQ(d.referenceProfile.name, "Warm");
