@@ -1,5 +1,7 @@
 #include "app/brimvale_view.h"
 
+#include "app/benchmark.h"
+#include "app/brimvale_app.h"
 #include "app/brimvale_doc.h"
 #include "app/export_job.h"
 #include "app/preview_job.h"
@@ -98,6 +100,12 @@ void CBrimvaleView::OnInitialUpdate()
     SyncTrackWidgets();
     UpdateLayoutBounds();
     SetTimer(kViewTimerId, kViewTimerMs, nullptr);
+    if (!m_startupTimed)
+    {
+        // The program is ready once every page is built: the start-up ends here.
+        m_startupTimed = true;
+        StopBenchmark(CBrimvaleApp::kStartupTimer);
+    }
 }
 
 void CBrimvaleView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)

@@ -212,4 +212,7 @@ private:
     void EnablePageControls(CControlGridViewportWnd& page);
     // The transport readout follows `position` when it moved by 1e-4 s or more.
     void ShowTransportTime(double position);
+
+    // The start-up timer ends with this view's first initial update only.
+    bool m_startupTimed = false;
 };

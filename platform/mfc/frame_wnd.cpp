@@ -77,7 +77,17 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
     m_strTitle = newline >= 0 ? full.Left(newline) : full;
     m_hMenuDefault = ::LoadMenuW(nullptr, MAKEINTRESOURCEW(idResource));
     m_hAccelTable = ::LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(idResource));
-    return CreateEx(0, nullptr, m_strTitle, style, kDefaultFrameRect, parent, 0, context);
+    if (!CreateEx(0, nullptr, m_strTitle, style, kDefaultFrameRect, parent, 0, context))
+    {
+        return FALSE;
+    }
+    // The resource's icon, when it has one, is the window's (the native
+    // window shows it where the desktop shows program icons).
+    if (const HICON icon = ::LoadIconW(nullptr, MAKEINTRESOURCEW(idResource)))
+    {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    }
+    return TRUE;
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)

@@ -44,4 +44,9 @@ void BroadcastSettingChange();
 // The standard cursor id (IDC_*) a cursor handle stands for; 0 for none.
 UINT_PTR StandardCursorId(HCURSOR cursor);
 
+// The resource id of an icon from LoadIcon; 0 for none.
+UINT IconResourceId(HICON icon);
+// The icon a window shows: its own (WM_SETICON), else its class's; NULL for none.
+HICON WindowIcon(HWND hwnd);
+
 } // namespace brvl::win32

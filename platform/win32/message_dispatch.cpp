@@ -237,6 +237,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(w->text.size());
+    case WM_SETICON:
+    {
+        // One icon serves both sizes here; the previous one is returned.
+        const HICON previous = w->icon;
+        w->icon = reinterpret_cast<HICON>(lParam);
+        if (!w->IsChildWindow() && previous != w->icon)
+        {
+            brvl::backend::CurrentBackend().TopLevelChanged(hwnd);
+        }
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(w->icon);
     default:
         return 0;
     }

@@ -90,7 +90,7 @@ void CancelCapture()
 class OwnerDisabled
 {
 public:
-    explicit OwnerDisabled(HWND owner) : m_owner(owner)
+    explicit OwnerDisabled(HWND owner) : m_owner(owner), m_focus(GetFocus())
     {
         CancelCapture();
         if (m_owner != nullptr && IsWindowEnabled(m_owner))
@@ -105,12 +105,19 @@ public:
         {
             EnableWindow(m_owner, TRUE);
         }
+        // Disabling the owner took the focus from its window; the owner
+        // active again, the keys go where they went before the modal element.
+        if (m_focus != nullptr && IsWindow(m_focus) && GetFocus() == nullptr)
+        {
+            SetFocus(m_focus);
+        }
     }
     OwnerDisabled(const OwnerDisabled&) = delete;
     OwnerDisabled& operator=(const OwnerDisabled&) = delete;
 
 private:
     HWND m_owner;
+    HWND m_focus;
     bool m_disabled = false;
 };
 

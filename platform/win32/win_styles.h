@@ -63,5 +63,9 @@ constexpr UINT_PTR IDC_HAND_ID = 32649;
 #define IDC_SIZENS MAKEINTRESOURCEW(IDC_SIZENS_ID)
 #define IDC_HAND MAKEINTRESOURCEW(IDC_HAND_ID)
 
+// WM_SETICON / WM_GETICON sizes (one icon serves both here).
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
 // Stock objects used for window classes.
 constexpr int NULL_BRUSH = 5;

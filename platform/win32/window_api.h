@@ -126,6 +126,10 @@ BOOL GetCursorPos(POINT* pt);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
 UINT GetDoubleClickTime();
 #define LoadCursor LoadCursorW
+// An icon of the program's resources (resources/icon/<id>.png), named by
+// MAKEINTRESOURCEW(id); NULL when there is none. Icons are never freed.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+#define LoadIcon LoadIconW
 
 // Files dropped from outside
 void DragAcceptFiles(HWND hwnd, BOOL accept);

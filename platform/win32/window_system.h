@@ -48,6 +48,7 @@ struct WindowRecord
     DWORD style = 0;
     DWORD exStyle = 0;
     std::wstring text;
+    HICON icon = nullptr; // WM_SETICON; the class's icon when null
     int id = 0;
     RECT rect{};           // window rectangle: parent client coordinates, or screen for top-levels
     HWND parent = nullptr; // set for child windows only

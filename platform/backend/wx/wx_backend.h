@@ -97,13 +97,14 @@ public:
     void Forget() { m_hwnd = nullptr; }
     wxWindow* Canvas() const { return m_canvas; }
 
-    // Matches the native window to the tree's position, size, title and visibility.
+    // Matches the native window to the tree's position, size, title, icon and visibility.
     void SyncFromTree();
     void ShowPicture(const ImageView& image);
 
     wxFileDropTarget* DropTarget() const { return m_dropTarget; }
 
 private:
+    void SyncIcon();
     void OnClose(wxCloseEvent& event);
     void OnCanvasSize(wxSizeEvent& event);
     void OnCanvasPaint(wxPaintEvent& event);
@@ -112,6 +113,7 @@ private:
     wxWindow* m_canvas = nullptr;
     wxFileDropTarget* m_dropTarget = nullptr; // owned by the canvas
     wxBitmap m_picture;
+    UINT m_iconId = 0; // the resource id of the icon shown; 0 for none
     bool m_syncing = false;
 };
 

@@ -1,9 +1,13 @@
 #include "platform/backend/wx/wx_backend.h"
 
+#include "platform/win32/backend_bridge.h"
+#include "platform/win32/resource_data.h"
 #include "platform/win32/window_api.h"
 
 #include <wx/dcclient.h>
+#include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include <cstring>
 #include <string>
@@ -52,6 +56,7 @@ void NativeTopLevel::SyncFromTree()
     {
         SetTitle(wxString(title));
     }
+    SyncIcon();
     // Without a window manager the native client area lands exactly on the
     // tree's client origin, so screen points agree on both sides.
     const wxSize size(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
@@ -70,6 +75,28 @@ void NativeTopLevel::SyncFromTree()
         Show(visible);
     }
     m_syncing = false;
+}
+
+void NativeTopLevel::SyncIcon()
+{
+    const UINT id = win32::IconResourceId(win32::WindowIcon(m_hwnd));
+    if (id == m_iconId)
+    {
+        return;
+    }
+    m_iconId = id;
+    wxIcon icon;
+    if (const auto png = win32::FindResourceData("icon", id))
+    {
+        wxMemoryInputStream stream(png->data(), png->size());
+        const wxImage image(stream, wxBITMAP_TYPE_PNG);
+        if (image.IsOk())
+        {
+            icon.CopyFromBitmap(wxBitmap(image));
+        }
+    }
+    // An unreadable icon leaves the desktop's default in place.
+    SetIcon(icon);
 }
 
 void NativeTopLevel::ShowPicture(const ImageView& view)

@@ -142,4 +142,16 @@ TEST_F(CommonDialogsTest, AfxMessageBoxRecordsFlagsCaptionAndText)
                                    L"libraries are the correct version.");
 }
 
+TEST_F(CommonDialogsTest, TheKeysGoWhereTheyWentBeforeAMessageBoxOrAFileDialog)
+{
+    RecordingWnd field{"field", log};
+    ASSERT_TRUE(field.CreateChild(owner, RECT{10, 10, 100, 40}, 7));
+    field.SetFocus();
+    AfxMessageBox(L"Done.", MB_ICONINFORMATION);
+    EXPECT_EQ(::GetFocus(), field.GetSafeHwnd()) << "the message box took the focus away";
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, L"All files (*.*)|*.*||", &owner);
+    open.DoModal();
+    EXPECT_EQ(::GetFocus(), field.GetSafeHwnd()) << "the file dialog took the focus away";
+}
+
 } // namespace

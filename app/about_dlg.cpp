@@ -1,0 +1,7 @@
+#include "app/about_dlg.h"
+
+IMPLEMENT_DYNAMIC(CAboutDlg, CDialogEx)
+
+CAboutDlg::CAboutDlg() : CDialogEx(IDD)
+{
+}

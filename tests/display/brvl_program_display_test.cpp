@@ -1,0 +1,170 @@
+// The built program as a user starts it: its own process on the display,
+// driven only by the keyboard as a user would, ended from its File menu.
+
+#include "tests/display/display_test_support.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+// The output of a shell command and its exit status.
+struct CommandResult
+{
+    std::string output;
+    int status = -1;
+};
+
+CommandResult RunCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return result;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    {
+        result.output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// The X id of the visible window titled exactly `title`, waiting up to 20 s.
+std::string WaitForWindow(const std::string& title)
+{
+    const CommandResult found =
+        RunCommand("timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$'");
+    std::istringstream lines(found.output);
+    std::string id;
+    lines >> id;
+    return found.status == 0 ? id : std::string();
+}
+
+bool WindowShown(const std::string& title)
+{
+    return RunCommand("xdotool search --onlyvisible --name '^" + title + "$'").status == 0;
+}
+
+// The middle of an X window on the screen, as "x y".
+std::string MiddleOf(const std::string& windowId)
+{
+    const CommandResult geometry = RunCommand("xdotool getwindowgeometry --shell " + windowId);
+    int x = 0, y = 0, width = 0, height = 0;
+    std::istringstream lines(geometry.output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::sscanf(line.c_str(), "X=%d", &x);
+        std::sscanf(line.c_str(), "Y=%d", &y);
+        std::sscanf(line.c_str(), "WIDTH=%d", &width);
+        std::sscanf(line.c_str(), "HEIGHT=%d", &height);
+    }
+    return std::to_string(x + width / 2) + " " + std::to_string(y + height / 2);
+}
+
+// Waits up to `limit` for the child to end; its exit status, or nullopt.
+std::optional<int> WaitForExit(pid_t child, std::chrono::milliseconds limit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!Elapsed(start, limit))
+    {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+        {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+// Starts the program with a home of its own and no sound device.
+pid_t StartProgram(const std::filesystem::path& home)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+class ProgramOnDisplay : public DisplayTest
+{
+protected:
+    void TearDown() override
+    {
+        if (child > 0 && !WaitForExit(child, std::chrono::milliseconds(0)))
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        DisplayTest::TearDown();
+    }
+
+    TempDir home;
+    pid_t child = -1;
+};
+
+TEST_F(ProgramOnDisplay, ShowsItsWindowOpensAboutAndEndsFromTheFileMenu)
+{
+    child = StartProgram(home.Path());
+    ASSERT_GT(child, 0);
+    const std::string mainWindow = WaitForWindow("BRVL");
+    ASSERT_FALSE(mainWindow.empty()) << "the main window did not show";
+    // Without a window manager keys go to the window under the pointer.
+    const std::string overMain = "mousemove " + MiddleOf(mainWindow) + " sleep 0.5";
+    ASSERT_EQ(RunCommand(Xdotool(overMain)).status, 0);
+    ASSERT_TRUE(
+        brvl::backend::wx_testing::SaveScreenPng(kDisplayOutput / "program_main_window.png"));
+    const CommandResult icon = RunCommand("xprop -id " + mainWindow + " _NET_WM_ICON");
+    EXPECT_NE(icon.output.find("Icon (32 x 32)"), std::string::npos)
+        << "the window does not carry the program's 32 x 32 icon: " << icon.output.substr(0, 80);
+
+    ASSERT_EQ(RunCommand(Xdotool("key alt+h sleep 0.3 key a")).status, 0);
+    const std::string about = WaitForWindow("About BRVL");
+    ASSERT_FALSE(about.empty()) << "Help > About did not open the About box";
+    ASSERT_EQ(RunCommand(Xdotool("mousemove " + MiddleOf(about) + " sleep 0.3")).status, 0);
+    ASSERT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kDisplayOutput / "program_about.png"));
+    ASSERT_EQ(RunCommand(Xdotool("key Return sleep 0.5")).status, 0);
+    EXPECT_FALSE(WindowShown("About BRVL")) << "Enter did not close the About box";
+
+    ASSERT_EQ(RunCommand(Xdotool(overMain + " key alt+f sleep 0.3 key x")).status, 0);
+    const std::optional<int> status = WaitForExit(child, std::chrono::seconds(15));
+    ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program";
+    EXPECT_EQ(*status, 0);
+    child = -1;
+}
+
+TEST(ProgramWithoutDisplay, SaysADisplayIsNeededAndExitsWithOne)
+{
+    const CommandResult run =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(BRVL_PROGRAM_PATH));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "A graphical display is needed.\n");
+}
+
+} // namespace
