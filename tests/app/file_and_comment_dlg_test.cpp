@@ -91,41 +91,43 @@ TEST_F(FileAndCommentDlgTest, CancelLeavesTheMembersAsTheyWere)
     EXPECT_EQ(dialog.includeAudioName, 1);
 }
 
-TEST_F(FileAndCommentDlgTest, Picture)
+TEST_F(FileAndCommentDlgTest, Pictures)
 {
-    CFileAndCommentDlg dialog;
-    dialog.caption = L"Save Style";
-    dialog.fileName = L"NewStyle";
-    dialog.comment = L"Bright top end,\r\ngentle limiter.";
-    dialog.note = L"Saves the current DSP Chain as a style: tone matching, dynamics, limiter, "
-                  L"and all addons. Does not include the reference profile.";
-    drives.push_back(
-        [&](HWND h)
-        {
-            PumpPendingMessages();
-            EXPECT_TRUE(RenderWindowToPng(h, std::string(BRVL_TEST_OUTPUT_DIR) +
-                                                 "/file_and_comment_dialog.png"));
-            Command(h, IDCANCEL);
-        });
-    dialog.DoModal();
-}
-
-TEST_F(FileAndCommentDlgTest, PictureWithTheAudioNameOption)
-{
-    CFileAndCommentDlg dialog;
-    dialog.caption = L"Save Profile";
-    dialog.fileName = L"Night Drive";
-    dialog.offerIncludeAudioName = true;
-    dialog.note = L"The profile is saved into the user profiles folder.";
-    drives.push_back(
-        [&](HWND h)
-        {
-            PumpPendingMessages();
-            EXPECT_TRUE(RenderWindowToPng(h, std::string(BRVL_TEST_OUTPUT_DIR) +
-                                                 "/file_and_comment_dialog_profile.png"));
-            Command(h, IDCANCEL);
-        });
-    dialog.DoModal();
+    struct Case
+    {
+        const wchar_t* caption;
+        const wchar_t* name;
+        const wchar_t* comment;
+        bool offer;
+        const wchar_t* note;
+        const char* file;
+    };
+    const Case cases[] = {
+        {L"Save Style", L"NewStyle", L"Bright top end,\r\ngentle limiter.", false,
+         L"Saves the current DSP Chain as a style: tone matching, dynamics, limiter, and all "
+         L"addons. Does not include the reference profile.",
+         "file_and_comment_dialog.png"},
+        {L"Save Profile", L"Night Drive", L"", true,
+         L"The profile is saved into the user profiles folder.",
+         "file_and_comment_dialog_profile.png"},
+    };
+    for (const Case& c : cases)
+    {
+        CFileAndCommentDlg dialog;
+        dialog.caption = c.caption;
+        dialog.fileName = c.name;
+        dialog.comment = c.comment;
+        dialog.offerIncludeAudioName = c.offer;
+        dialog.note = c.note;
+        drives.push_back(
+            [&](HWND h)
+            {
+                PumpPendingMessages();
+                EXPECT_TRUE(RenderWindowToPng(h, std::string(BRVL_TEST_OUTPUT_DIR) + "/" + c.file));
+                Command(h, IDCANCEL);
+            });
+        dialog.DoModal();
+    }
 }
 
 } // namespace

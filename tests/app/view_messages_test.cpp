@@ -14,6 +14,7 @@
 #include "engine/chain/processor_descriptor.h"
 #include "engine/settings/library_comments.h"
 #include "engine/settings/mastering_settings.h"
+#include "engine/settings/parameter_catalog.h"
 #include "grid/control_grid_messages.h"
 #include "registry/addon_registry.h"
 #include "tests/support/temp_dir.h"
@@ -137,6 +138,40 @@ TEST_F(ViewMessagesTest, CommitsGoToTheEngineParameterOrTheAddon)
     EXPECT_TRUE(boxes.empty());
 }
 
+// A control of the page as the user would commit it: the panel and the
+// pages pass the commit up to the view.
+void CommitThroughPanel(CControlGridViewportWnd& page, const std::string& parameterId,
+                        double position)
+{
+    for (const ControlGridEntry& entry : page.panel.entries)
+    {
+        if (entry.control != nullptr && entry.item.parameterId == parameterId)
+        {
+            entry.control->SetValueSilently(position);
+            page.panel.SendMessage(WMU_CONTROL_COMMIT, 0,
+                                   reinterpret_cast<LPARAM>(entry.control.get()));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no control " << parameterId;
+}
+
+TEST_F(ViewMessagesTest, CommitsFromTheRealPagesReachTheDocument)
+{
+    view->modeMenuBar.SetSelectedIndex(1);
+    ChainRequest(kAddon, true, false);
+    ASSERT_EQ(view->maesterPage.stagePanel.panel.name, kAddon);
+    CommitThroughPanel(view->maesterPage.stagePanel, "mid_balance.amount", 0.75);
+    ASSERT_NE(Entry(kAddon), nullptr);
+    EXPECT_DOUBLE_EQ(Entry(kAddon)->parameters.front().value, 0.5);
+
+    CommitThroughPanel(view->apprenticePage, "stage2.strength", 0.5);
+    EXPECT_NEAR(doc->settings.match.stage2Strength,
+                ParameterValueFromPosition(*FindParameterDescriptor("stage2", "strength"), 0.5),
+                1e-9);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ViewMessagesTest, ABypassedAddonsChangeAsksForNoRender)
 {
     ChainRequest(kAddon, true, false);
@@ -255,11 +290,16 @@ TEST_F(ViewMessagesTest, EachModeShowsItsPageAndOtherControlsAreIgnored)
 
 TEST_F(ViewMessagesTest, PillBodiesOpenCloseAndSwitchThePanel)
 {
+    StyleWithStrength(0.5).SaveToFile(FsPathToWide(folders.FactoryStyle()));
     view->modeMenuBar.SetSelectedIndex(1);
     PillClick(0, kStylePillId);
+    ASSERT_EQ(view->realmPanel.factoryEntries.size(), 1u) << "filled when it opens";
     EXPECT_TRUE(Shows(kPageSlot, view->realmPanel));
     EXPECT_EQ(view->library.openPillId, kStylePillId);
     const COLORREF styleAccent = view->realmPanel.accentColor;
+    PumpPendingMessages();
+    EXPECT_TRUE(RenderWindowToPng(view->GetSafeHwnd(), std::string(BRVL_TEST_OUTPUT_DIR) +
+                                                           "/view_style_panel_open.png"));
 
     PillClick(0, kStylePillId);
     EXPECT_TRUE(Shows(kPageSlot, view->maesterPage)) << "the same pill closes its panel";
