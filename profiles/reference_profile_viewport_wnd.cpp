@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 IMPLEMENT_DYNAMIC(CReferenceProfileViewportWnd, CWnd)
@@ -106,6 +107,83 @@ void DrawSourceLine(Gdiplus::Graphics& graphics, const RECT& line, const CString
                       REAL(line.top + 2));
     DrawInspectorText(graphics, text, {9.2f}, 0xFF9EA4AC,
                       Box(line.left + 2, line.top + 6, line.right - line.left - 4, 14));
+}
+
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
+{
+    // Bit for bit, so that a spectrum holding NaN still matches itself.
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Forgets the panels the layers hold when the page no longer shows them.
+void MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWnd::State& state,
+                 const WidthPanelLook& look)
+{
+    const ReferenceProfile& profile = state.profile;
+    if (layers.backgroundColor != state.backgroundColor ||
+        layers.sampleRate != profile.sampleRate || layers.fftSize != profile.fftSize ||
+        !SameValues(layers.midSpectrum, profile.midSpectrum) ||
+        !SameValues(layers.sideSpectrum, profile.sideSpectrum))
+    {
+        layers.toneMap.Invalidate();
+        layers.widthPanel.Invalidate();
+        layers.backgroundColor = state.backgroundColor;
+        layers.sampleRate = profile.sampleRate;
+        layers.fftSize = profile.fftSize;
+        layers.midSpectrum = profile.midSpectrum;
+        layers.sideSpectrum = profile.sideSpectrum;
+    }
+    if (!(layers.look == look))
+    {
+        layers.widthPanel.Invalidate();
+        layers.look = look;
+    }
+}
+
+// The two panels, from the window's layers where it keeps them. Each layer
+// covers all that its panel draws: the tone map stays within two pixels of
+// its frame, while the glows of a wide bloom reach past the width panel's top
+// and bottom, so that panel's layer takes its whole column of the page (the
+// cards are drawn over it afterwards, as without layers).
+void DrawPanels(Gdiplus::Graphics& graphics, const RECT& client, const InspectorLayout& layout,
+                const CReferenceProfileViewportWnd::State& state)
+{
+    const WidthPanelLook look{state.widthViewMode, state.widthPanelHover, state.widthPanelPressed};
+    const auto toneMap = [&](Gdiplus::Graphics& g)
+    { DrawToneMap(g, layout.toneMap, state.profile); };
+    const auto widthPanel = [&](Gdiplus::Graphics& g)
+    { DrawWidthPanel(g, layout.widthPanel, state.profile, look); };
+    if (state.layers == nullptr)
+    {
+        toneMap(graphics);
+        widthPanel(graphics);
+        return;
+    }
+    InspectorPanelLayers& layers = *state.layers;
+    MatchLayers(layers, state, look);
+    const auto onBackground = [&](const auto& panel)
+    {
+        return [&](Gdiplus::Graphics& g)
+        {
+            PaintPageBackground(g, client, state.backgroundColor);
+            panel(g);
+        };
+    };
+    constexpr int kSpill = 2;
+    const RECT& tone = layout.toneMap;
+    const RECT toneArea{tone.left - kSpill, tone.top - kSpill, tone.right + kSpill,
+                        tone.bottom + kSpill};
+    if (!layers.toneMap.Paint(graphics, state.size, toneArea, onBackground(toneMap)))
+    {
+        toneMap(graphics);
+    }
+    const RECT& width = layout.widthPanel;
+    const RECT widthArea{width.left - kSpill, client.top, width.right + kSpill, client.bottom};
+    if (!layers.widthPanel.Paint(graphics, state.size, widthArea, onBackground(widthPanel)))
+    {
+        widthPanel(graphics);
+    }
 }
 
 CString WidenedOr(const std::string& text, const wchar_t* fallback)
@@ -204,6 +282,7 @@ bool CReferenceProfileViewportWnd::LoadProfile(const std::wstring& path)
         profilePath = CString(path);
         errorText = CString(Utf8ToWide(error.what()));
         hasProfile = false;
+        *panelLayers = InspectorPanelLayers(); // no panel shows: their pixels go
         ShowOrHideEditButton();
         Repaint();
         return false;
@@ -230,6 +309,7 @@ void CReferenceProfileViewportWnd::ClearProfile()
     profilePath.Empty();
     errorText.Empty();
     hasProfile = false;
+    *panelLayers = InspectorPanelLayers();
     ShowOrHideEditButton();
     Repaint();
 }
@@ -270,6 +350,7 @@ CReferenceProfileViewportWnd::State CReferenceProfileViewportWnd::GetState() con
     state.widthViewMode = widthViewMode;
     state.widthPanelHover = widthPanelHover;
     state.widthPanelPressed = widthPanelPressed;
+    state.layers = panelLayers.get();
     return state;
 }
 
@@ -287,9 +368,7 @@ void CReferenceProfileViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
         return;
     }
     const InspectorLayout layout = LayOutInspector(client);
-    DrawToneMap(graphics, layout.toneMap, state.profile);
-    DrawWidthPanel(graphics, layout.widthPanel, state.profile,
-                   {state.widthViewMode, state.widthPanelHover, state.widthPanelPressed});
+    DrawPanels(graphics, client, layout, state);
     DrawLoudnessCards(graphics, layout.cards, LoudnessCardsOf(state.profile));
     DrawSourceLine(graphics, layout.sourceLine, FormatSourceLine(state.profile));
 }
