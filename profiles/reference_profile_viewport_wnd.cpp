@@ -141,11 +141,29 @@ void MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWn
     }
 }
 
+// Whether each panel keeps all it draws within two pixels of its frame, or
+// within its column of the page: the titles' boxes (the widest 216 pixels
+// from the left edge) fit, and the rows of the band view do not climb out.
+bool PanelsStayInTheirColumns(const InspectorLayout& layout)
+{
+    constexpr int kLeastWidth = 216;
+    constexpr int kLeastHeight = 120;
+    for (const RECT& panel : {layout.toneMap, layout.widthPanel})
+    {
+        if (panel.right - panel.left < kLeastWidth || panel.bottom - panel.top < kLeastHeight)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The two panels, from the window's layers where it keeps them. Each layer
 // covers all that its panel draws: the tone map stays within two pixels of
 // its frame, while the glows of a wide bloom reach past the width panel's top
 // and bottom, so that panel's layer takes its whole column of the page (the
-// cards are drawn over it afterwards, as without layers).
+// cards are drawn over it afterwards, as without layers). On a page too small
+// for that the panels are drawn in full.
 void DrawPanels(Gdiplus::Graphics& graphics, const RECT& client, const InspectorLayout& layout,
                 const CReferenceProfileViewportWnd::State& state)
 {
@@ -154,7 +172,7 @@ void DrawPanels(Gdiplus::Graphics& graphics, const RECT& client, const Inspector
     { DrawToneMap(g, layout.toneMap, state.profile); };
     const auto widthPanel = [&](Gdiplus::Graphics& g)
     { DrawWidthPanel(g, layout.widthPanel, state.profile, look); };
-    if (state.layers == nullptr)
+    if (state.layers == nullptr || !PanelsStayInTheirColumns(layout))
     {
         toneMap(graphics);
         widthPanel(graphics);
