@@ -158,14 +158,33 @@ bool PanelsStayInTheirColumns(const InspectorLayout& layout)
     return true;
 }
 
-// The two panels, from the window's layers where it keeps them. Each layer
-// covers all that its panel draws: the tone map stays within two pixels of
-// its frame, while the glows of a wide bloom reach past the width panel's top
-// and bottom, so that panel's layer takes its whole column of the page (the
-// cards are drawn over it afterwards, as without layers). On a page too small
-// for that the panels are drawn in full.
-void DrawPanels(Gdiplus::Graphics& graphics, const RECT& client, const InspectorLayout& layout,
-                const CReferenceProfileViewportWnd::State& state)
+// Paints `background` on the page in every part of `area` that `clip` lets
+// through, as the whole page's background would show there.
+void PaintPageBackgroundIn(Gdiplus::Graphics& graphics, const RECT& client,
+                           const Gdiplus::Region& clip, const RECT& area, COLORREF background)
+{
+    if (area.right <= area.left || area.bottom <= area.top)
+    {
+        return;
+    }
+    graphics.SetClip(&clip);
+    graphics.IntersectClip(Gdiplus::RectF(REAL(area.left), REAL(area.top),
+                                          REAL(area.right - area.left),
+                                          REAL(area.bottom - area.top)));
+    PaintPageBackground(graphics, client, background);
+    graphics.SetClip(&clip);
+}
+
+// The page background, the two panels and the loudness row beneath. Where
+// the window keeps layers the panels come from them: each covers all that its
+// panel draws (the tone map stays within two pixels of its frame, while the
+// glows of a wide bloom reach past the width panel's top and bottom, so that
+// panel's layer takes its whole column of the page) and the background is
+// painted only around them. On a page too small for that the panels are
+// drawn in full.
+void DrawBackgroundAndPanels(Gdiplus::Graphics& graphics, const RECT& client,
+                             const InspectorLayout& layout,
+                             const CReferenceProfileViewportWnd::State& state)
 {
     const WidthPanelLook look{state.widthViewMode, state.widthPanelHover, state.widthPanelPressed};
     const auto toneMap = [&](Gdiplus::Graphics& g)
@@ -174,34 +193,52 @@ void DrawPanels(Gdiplus::Graphics& graphics, const RECT& client, const Inspector
     { DrawWidthPanel(g, layout.widthPanel, state.profile, look); };
     if (state.layers == nullptr || !PanelsStayInTheirColumns(layout))
     {
+        PaintPageBackground(graphics, client, state.backgroundColor);
         toneMap(graphics);
         widthPanel(graphics);
         return;
     }
     InspectorPanelLayers& layers = *state.layers;
     MatchLayers(layers, state, look);
-    const auto onBackground = [&](const auto& panel)
-    {
-        return [&](Gdiplus::Graphics& g)
-        {
-            PaintPageBackground(g, client, state.backgroundColor);
-            panel(g);
-        };
-    };
     constexpr int kSpill = 2;
     const RECT& tone = layout.toneMap;
     const RECT toneArea{tone.left - kSpill, tone.top - kSpill, tone.right + kSpill,
                         tone.bottom + kSpill};
-    if (!layers.toneMap.Paint(graphics, state.size, toneArea, onBackground(toneMap)))
-    {
-        toneMap(graphics);
-    }
     const RECT& width = layout.widthPanel;
     const RECT widthArea{width.left - kSpill, client.top, width.right + kSpill, client.bottom};
-    if (!layers.widthPanel.Paint(graphics, state.size, widthArea, onBackground(widthPanel)))
+
+    // Around the two areas, which lie side by side: the columns left of,
+    // between and right of them, and above and below the tone map.
+    Gdiplus::Region clip;
+    graphics.GetClip(&clip);
+    const COLORREF background = state.backgroundColor;
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {client.left, client.top, toneArea.left, client.bottom}, background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {toneArea.left, client.top, toneArea.right, toneArea.top}, background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {toneArea.left, toneArea.bottom, toneArea.right, client.bottom},
+                          background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {toneArea.right, client.top, widthArea.left, client.bottom}, background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {widthArea.right, client.top, client.right, client.bottom}, background);
+
+    const auto place = [&](PictureLayer& layer, const RECT& area, const auto& panel)
     {
-        widthPanel(graphics);
-    }
+        const auto onBackground = [&](Gdiplus::Graphics& g)
+        {
+            PaintPageBackground(g, client, background);
+            panel(g);
+        };
+        if (!layer.Paint(graphics, state.size, area, onBackground))
+        {
+            PaintPageBackgroundIn(graphics, client, clip, area, background);
+            panel(graphics);
+        }
+    };
+    place(layers.toneMap, toneArea, toneMap);
+    place(layers.widthPanel, widthArea, widthPanel);
 }
 
 CString WidenedOr(const std::string& text, const wchar_t* fallback)
@@ -379,14 +416,14 @@ void CReferenceProfileViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
         return;
     }
     const RECT client{0, 0, state.size.cx, state.size.cy};
-    PaintPageBackground(graphics, client, state.backgroundColor);
     if (!state.hasProfile)
     {
+        PaintPageBackground(graphics, client, state.backgroundColor);
         DrawNoProfile(graphics, state.size, state.errorText);
         return;
     }
     const InspectorLayout layout = LayOutInspector(client);
-    DrawPanels(graphics, client, layout, state);
+    DrawBackgroundAndPanels(graphics, client, layout, state);
     DrawLoudnessCards(graphics, layout.cards, LoudnessCardsOf(state.profile));
     DrawSourceLine(graphics, layout.sourceLine, FormatSourceLine(state.profile));
 }

@@ -686,6 +686,8 @@ TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
         {"non-finite again", &odd, {960, 520}, 1},
         {"narrow panels", &wide, {480, 400}},
         {"tiny", &odd, {100, 50}},
+        // Wider than any bitmap: the panels are drawn in full (seen in part).
+        {"no layer can be made", &wide, {40000, 400}},
     };
     InspectorPanelLayers layers;
     for (const Step& step : steps)
@@ -699,10 +701,11 @@ TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
         state.widthViewMode = step.mode;
         state.widthPanelHover = step.hover;
         state.widthPanelPressed = step.pressed;
-        Gdiplus::Bitmap full(step.size.cx, step.size.cy);
+        const int seenWidth = std::min<int>(step.size.cx, 1400);
+        Gdiplus::Bitmap full(seenWidth, step.size.cy);
         DrawState(full, state);
         state.layers = &layers;
-        Gdiplus::Bitmap layered(step.size.cx, step.size.cy);
+        Gdiplus::Bitmap layered(seenWidth, step.size.cy);
         DrawState(layered, state);
         EXPECT_EQ(DifferingPixels(full, layered), 0);
     }
