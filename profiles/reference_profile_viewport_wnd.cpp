@@ -126,8 +126,8 @@ void MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWn
         !SameValues(layers.midSpectrum, profile.midSpectrum) ||
         !SameValues(layers.sideSpectrum, profile.sideSpectrum))
     {
-        layers.toneMap.Invalidate();
-        layers.widthPanel.Invalidate();
+        layers.panels.Invalidate(InspectorPanelLayers::kToneMap);
+        layers.panels.Invalidate(InspectorPanelLayers::kWidthPanel);
         layers.backgroundColor = state.backgroundColor;
         layers.sampleRate = profile.sampleRate;
         layers.fftSize = profile.fftSize;
@@ -136,7 +136,7 @@ void MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWn
     }
     if (!(layers.look == look))
     {
-        layers.widthPanel.Invalidate();
+        layers.panels.Invalidate(InspectorPanelLayers::kWidthPanel);
         layers.look = look;
     }
 }
@@ -224,21 +224,21 @@ void DrawBackgroundAndPanels(Gdiplus::Graphics& graphics, const RECT& client,
     PaintPageBackgroundIn(graphics, client, clip,
                           {widthArea.right, client.top, client.right, client.bottom}, background);
 
-    const auto place = [&](PictureLayer& layer, const RECT& area, const auto& panel)
+    const auto place = [&](std::size_t part, const RECT& area, const auto& panel)
     {
         const auto onBackground = [&](Gdiplus::Graphics& g)
         {
             PaintPageBackground(g, client, background);
             panel(g);
         };
-        if (!layer.Paint(graphics, state.size, area, onBackground))
+        if (!layers.panels.Paint(graphics, state.size, part, area, onBackground))
         {
             PaintPageBackgroundIn(graphics, client, clip, area, background);
             panel(graphics);
         }
     };
-    place(layers.toneMap, toneArea, toneMap);
-    place(layers.widthPanel, widthArea, widthPanel);
+    place(InspectorPanelLayers::kToneMap, toneArea, toneMap);
+    place(InspectorPanelLayers::kWidthPanel, widthArea, widthPanel);
 }
 
 CString WidenedOr(const std::string& text, const wchar_t* fallback)

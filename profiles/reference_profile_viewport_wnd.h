@@ -64,8 +64,9 @@ RECT EditButtonRect(const RECT& client);
 // The tone map of a large spectrum costs more to draw than all the rest.
 struct InspectorPanelLayers
 {
-    PictureLayer toneMap;
-    PictureLayer widthPanel;
+    static constexpr std::size_t kToneMap = 0;
+    static constexpr std::size_t kWidthPanel = 1;
+    PictureLayer panels{2};
     // What the layers were drawn from, beside the size and place of each.
     COLORREF backgroundColor = 0;
     int sampleRate = 0;

@@ -16,25 +16,42 @@ RECT InsidePicture(CSize size, const RECT& area)
 
 } // namespace
 
-bool PictureLayer::Holds(CSize size, const RECT& area) const
+PictureLayer::PictureLayer(std::size_t parts) : m_parts(parts) {}
+
+void PictureLayer::Invalidate(std::size_t part)
 {
-    const RECT inside = InsidePicture(size, area);
-    return m_valid && m_bitmap != nullptr && size == m_size && ::EqualRect(&inside, &m_area);
+    if (part < m_parts.size())
+    {
+        m_parts[part].valid = false;
+    }
 }
 
-bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, const RECT& area,
-                         const Painter& paint)
+bool PictureLayer::Holds(CSize size, std::size_t part, const RECT& area) const
 {
-    const RECT inside = InsidePicture(size, area);
-    if (::IsRectEmpty(&inside))
+    if (part >= m_parts.size() || m_bitmap == nullptr || size != m_size)
     {
         return false;
     }
-    if (!Holds(size, area))
+    const RECT inside = InsidePicture(size, area);
+    return m_parts[part].valid && ::EqualRect(&inside, &m_parts[part].area);
+}
+
+bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, std::size_t part,
+                         const RECT& area, const Painter& paint)
+{
+    const RECT inside = InsidePicture(size, area);
+    if (part >= m_parts.size() || ::IsRectEmpty(&inside))
     {
-        m_valid = false;
+        return false;
+    }
+    if (!Holds(size, part, area))
+    {
         if (m_bitmap == nullptr || size != m_size)
         {
+            for (Part& each : m_parts)
+            {
+                each.valid = false;
+            }
             m_bitmap = std::make_unique<Gdiplus::Bitmap>(size.cx, size.cy);
             m_size = size;
             if (m_bitmap->GetLastStatus() != Gdiplus::Ok)
@@ -43,21 +60,28 @@ bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, const RECT& area
                 return false;
             }
         }
+        for (Part& other : m_parts)
+        {
+            RECT shared{};
+            if (::IntersectRect(&shared, &other.area, &inside))
+            {
+                other.valid = false;
+            }
+        }
         {
             Gdiplus::Graphics layer(m_bitmap.get());
             PrepareControlGraphics(layer);
             layer.SetDpi(target.GetDpiY());
             layer.SetClip(Gdiplus::Rect(inside.left, inside.top, inside.right - inside.left,
                                         inside.bottom - inside.top));
-            // Whatever an earlier area left here must not show through.
+            // Whatever an earlier part left here must not show through.
             layer.Clear(Gdiplus::Color(0, 0, 0, 0));
             paint(layer);
         } // the layer's graphics is flushed to the bitmap here
-        m_area = inside;
-        m_valid = true;
+        m_parts[part] = {inside, true};
     }
-    const Gdiplus::Rect place(m_area.left, m_area.top, m_area.right - m_area.left,
-                              m_area.bottom - m_area.top);
+    const Gdiplus::Rect place(inside.left, inside.top, inside.right - inside.left,
+                              inside.bottom - inside.top);
     target.DrawImage(m_bitmap.get(), place, place.X, place.Y, place.Width, place.Height,
                      Gdiplus::UnitPixel);
     return true;

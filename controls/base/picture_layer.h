@@ -3,36 +3,48 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/afxwin.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
-// One part of a window's picture that changes seldom but costs much to draw,
-// kept as its finished pixels so that a repaint copies it instead of drawing
-// it again. The layer has the size of the whole picture and holds only its
-// area: what the drawing routine draws is clipped to the area, so it draws
-// everything that shows there (the background first) at the same places as
-// on the picture, and the copy is then the same pixels.
+// Parts of a window's picture that change seldom but cost much to draw, kept
+// as their finished pixels so that a repaint copies them instead of drawing
+// them again. The layer has the size of the whole picture and holds each part
+// in its own area: what a part's drawing routine draws is clipped to the
+// area, so it draws everything that shows there (the background first) at
+// the same places as on the picture, and the copy is then the same pixels.
 class PictureLayer
 {
 public:
     using Painter = std::function<void(Gdiplus::Graphics&)>;
 
-    // Puts `area` of a picture of `size` on `target`: copied from the layer
-    // when it still holds that area, else drawn into the layer by `paint`
-    // first (on a graphics prepared as every control paints, at the target's
-    // resolution). False, with nothing drawn, when the area is empty or no
-    // layer can be made: the caller then draws the part itself.
-    bool Paint(Gdiplus::Graphics& target, CSize size, const RECT& area, const Painter& paint);
+    explicit PictureLayer(std::size_t parts);
 
-    // The next Paint draws again, as after a change of what the part shows.
-    void Invalidate() { m_valid = false; }
+    // Puts `part` in `area` of a picture of `size` on `target`: copied from
+    // the layer when it still holds the part there, else drawn into the layer
+    // by `paint` first (on a graphics prepared as every control paints, at
+    // the target's resolution). Parts whose areas overlap this one are drawn
+    // again at their next paint. False, with nothing drawn, when the area is
+    // empty, the part unknown or no layer can be made: the caller then draws
+    // the part itself.
+    bool Paint(Gdiplus::Graphics& target, CSize size, std::size_t part, const RECT& area,
+               const Painter& paint);
 
-    // Whether the next Paint of this area copies without drawing.
-    bool Holds(CSize size, const RECT& area) const;
+    // The next Paint of `part` draws it again, as after a change of what it shows.
+    void Invalidate(std::size_t part);
+
+    // Whether the next Paint of `part` in this area copies without drawing.
+    bool Holds(CSize size, std::size_t part, const RECT& area) const;
 
 private:
+    struct Part
+    {
+        RECT area{};
+        bool valid = false;
+    };
+
     std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
     CSize m_size;
-    RECT m_area{};
-    bool m_valid = false;
+    std::vector<Part> m_parts;
 };

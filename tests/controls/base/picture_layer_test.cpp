@@ -40,7 +40,7 @@ struct Canvas
     }
 };
 
-TEST(PictureLayer, CopiesTheAreaItDrewUntilTheAreaSizeOrPictureChanges)
+TEST(PictureLayer, CopiesAPartUntilItsAreaThePictureOrAnOverlappingPartChanges)
 {
     Picture picture;
     const auto paint = [&picture](Gdiplus::Graphics& g) { picture.Draw(g); };
@@ -48,51 +48,63 @@ TEST(PictureLayer, CopiesTheAreaItDrewUntilTheAreaSizeOrPictureChanges)
     picture.Draw(direct.graphics);
     picture.draws = 0;
 
-    PictureLayer layer;
+    PictureLayer layer(2);
     const RECT area{20, 10, 110, 80};
     Canvas first;
-    ASSERT_TRUE(layer.Paint(first.graphics, kSize, area, paint));
+    ASSERT_TRUE(layer.Paint(first.graphics, kSize, 0, area, paint));
     Canvas second;
-    ASSERT_TRUE(layer.Paint(second.graphics, kSize, area, paint));
+    ASSERT_TRUE(layer.Paint(second.graphics, kSize, 0, area, paint));
     EXPECT_EQ(picture.draws, 1);
     EXPECT_EQ(DifferingPixels(first.bitmap, direct.bitmap), 0);
     EXPECT_EQ(DifferingPixels(second.bitmap, direct.bitmap), 0);
 
-    // Outside its area the layer leaves the target as it was.
-    Canvas narrow;
-    ASSERT_TRUE(layer.Paint(narrow.graphics, kSize, RECT{20, 10, 50, 80}, paint));
+    // Outside its area a part leaves the target as it was.
+    const RECT narrow{20, 10, 50, 80};
+    Canvas left;
+    ASSERT_TRUE(layer.Paint(left.graphics, kSize, 0, narrow, paint));
     EXPECT_EQ(picture.draws, 2);
-    EXPECT_EQ(PixelAt(narrow.bitmap, 60, 44), kGround.ToCOLORREF());
+    EXPECT_EQ(PixelAt(left.bitmap, 60, 44), kGround.ToCOLORREF());
     EXPECT_NE(PixelAt(direct.bitmap, 60, 44), kGround.ToCOLORREF());
-    EXPECT_EQ(PixelAt(narrow.bitmap, 40, 44), PixelAt(direct.bitmap, 40, 44));
+    EXPECT_EQ(PixelAt(left.bitmap, 40, 44), PixelAt(direct.bitmap, 40, 44));
 
-    layer.Invalidate();
-    EXPECT_FALSE(layer.Holds(kSize, RECT{20, 10, 50, 80}));
-    Canvas again;
-    ASSERT_TRUE(layer.Paint(again.graphics, kSize, RECT{20, 10, 50, 80}, paint));
+    layer.Invalidate(0);
+    EXPECT_FALSE(layer.Holds(kSize, 0, narrow));
+    ASSERT_TRUE(layer.Paint(left.graphics, kSize, 0, narrow, paint));
     EXPECT_EQ(picture.draws, 3);
-    EXPECT_TRUE(layer.Holds(kSize, RECT{20, 10, 50, 80}));
-    EXPECT_FALSE(layer.Holds(CSize(201, 120), RECT{20, 10, 50, 80}));
+    EXPECT_TRUE(layer.Holds(kSize, 0, narrow));
+    EXPECT_FALSE(layer.Holds(CSize(201, 120), 0, narrow));
+
+    // A second part beside the first leaves it be; one over it does not.
+    Canvas both;
+    ASSERT_TRUE(layer.Paint(both.graphics, kSize, 1, RECT{60, 10, 110, 80}, paint));
+    EXPECT_TRUE(layer.Holds(kSize, 0, narrow));
+    ASSERT_TRUE(layer.Paint(both.graphics, kSize, 0, narrow, paint));
+    EXPECT_EQ(picture.draws, 4);
+    EXPECT_EQ(PixelAt(both.bitmap, 40, 44), PixelAt(direct.bitmap, 40, 44));
+    EXPECT_EQ(PixelAt(both.bitmap, 70, 44), PixelAt(direct.bitmap, 70, 44));
+    ASSERT_TRUE(layer.Paint(both.graphics, kSize, 1, RECT{40, 10, 110, 80}, paint));
+    EXPECT_FALSE(layer.Holds(kSize, 0, narrow));
 
     // An area reaching out of the picture is held by its part inside.
     Canvas corner;
-    ASSERT_TRUE(layer.Paint(corner.graphics, kSize, RECT{150, 60, 260, 200}, paint));
-    EXPECT_EQ(picture.draws, 4);
-    EXPECT_TRUE(layer.Holds(kSize, RECT{150, 60, 200, 120}));
+    ASSERT_TRUE(layer.Paint(corner.graphics, kSize, 1, RECT{150, 60, 260, 200}, paint));
+    EXPECT_TRUE(layer.Holds(kSize, 1, RECT{150, 60, 200, 120}));
     EXPECT_EQ(PixelAt(corner.bitmap, 199, 119), PixelAt(direct.bitmap, 199, 119));
 }
 
-TEST(PictureLayer, AnEmptyAreaOrPictureIsLeftToTheCaller)
+TEST(PictureLayer, AnEmptyAreaAnUnknownPartOrAnImpossibleLayerIsLeftToTheCaller)
 {
     Picture picture;
     const auto paint = [&picture](Gdiplus::Graphics& g) { picture.Draw(g); };
-    PictureLayer layer;
+    PictureLayer layer(1);
     Canvas canvas;
-    EXPECT_FALSE(layer.Paint(canvas.graphics, kSize, RECT{50, 50, 40, 90}, paint));
-    EXPECT_FALSE(layer.Paint(canvas.graphics, kSize, RECT{300, 10, 400, 80}, paint));
-    EXPECT_FALSE(layer.Paint(canvas.graphics, CSize(0, 0), RECT{0, 0, 10, 10}, paint));
-    EXPECT_FALSE(layer.Paint(canvas.graphics, CSize(40000, 10), RECT{0, 0, 10, 10}, paint));
+    EXPECT_FALSE(layer.Paint(canvas.graphics, kSize, 0, RECT{50, 50, 40, 90}, paint));
+    EXPECT_FALSE(layer.Paint(canvas.graphics, kSize, 0, RECT{300, 10, 400, 80}, paint));
+    EXPECT_FALSE(layer.Paint(canvas.graphics, kSize, 1, RECT{0, 0, 10, 10}, paint));
+    EXPECT_FALSE(layer.Paint(canvas.graphics, CSize(0, 0), 0, RECT{0, 0, 10, 10}, paint));
+    EXPECT_FALSE(layer.Paint(canvas.graphics, CSize(40000, 10), 0, RECT{0, 0, 10, 10}, paint));
     EXPECT_EQ(picture.draws, 0);
+    EXPECT_FALSE(layer.Holds(kSize, 0, RECT{0, 0, 10, 10}));
 }
 
 } // namespace
