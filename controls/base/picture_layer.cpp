@@ -16,7 +16,9 @@ RECT InsidePicture(CSize size, const RECT& area)
 
 } // namespace
 
-PictureLayer::PictureLayer(std::size_t parts) : m_parts(parts) {}
+PictureLayer::PictureLayer(std::size_t parts) : m_parts(parts)
+{
+}
 
 void PictureLayer::Invalidate(std::size_t part)
 {
@@ -36,8 +38,8 @@ bool PictureLayer::Holds(CSize size, std::size_t part, const RECT& area) const
     return m_parts[part].valid && ::EqualRect(&inside, &m_parts[part].area);
 }
 
-bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, std::size_t part,
-                         const RECT& area, const Painter& paint)
+bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, std::size_t part, const RECT& area,
+                         const Painter& paint)
 {
     const RECT inside = InsidePicture(size, area);
     if (part >= m_parts.size() || ::IsRectEmpty(&inside))
