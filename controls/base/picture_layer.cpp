@@ -54,7 +54,8 @@ bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, std::size_t part
             {
                 each.valid = false;
             }
-            m_bitmap = std::make_unique<Gdiplus::Bitmap>(size.cx, size.cy);
+            m_bitmap =
+                std::make_unique<Gdiplus::Bitmap>(size.cx, size.cy, Gdiplus::PixelFormat32bppRGB);
             m_size = size;
             if (m_bitmap->GetLastStatus() != Gdiplus::Ok)
             {
@@ -76,8 +77,6 @@ bool PictureLayer::Paint(Gdiplus::Graphics& target, CSize size, std::size_t part
             layer.SetDpi(target.GetDpiY());
             layer.SetClip(Gdiplus::Rect(inside.left, inside.top, inside.right - inside.left,
                                         inside.bottom - inside.top));
-            // Whatever an earlier part left here must not show through.
-            layer.Clear(Gdiplus::Color(0, 0, 0, 0));
             paint(layer);
         } // the layer's graphics is flushed to the bitmap here
         m_parts[part] = {inside, true};

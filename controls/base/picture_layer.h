@@ -14,6 +14,8 @@
 // in its own area: what a part's drawing routine draws is clipped to the
 // area, so it draws everything that shows there (the background first) at
 // the same places as on the picture, and the copy is then the same pixels.
+// Like a window's paint bitmap the layer has no alpha: the background must
+// cover the area (what it leaves shows black), and the copy is a plain blit.
 class PictureLayer
 {
 public:
