@@ -97,8 +97,9 @@ public:
         int widthViewMode = 0;
         bool widthPanelHover = false;
         bool widthPanelPressed = false;
-        // The window's panel layers, or none: the panels are then drawn in
-        // full. Only what the panels show decides whether a layer is copied.
+        // The window's panel layers (they live as long as the window), or
+        // none: the panels are then drawn in full. Only what the panels show
+        // decides whether a layer is copied.
         InspectorPanelLayers* layers = nullptr;
     };
 
