@@ -226,8 +226,10 @@ TEST(TruePeakLimit, StreamedIsLimitingTheWholeUpsampledBufferWithinRounding)
                     }
                     if (strength == 1.0 && input != &broken)
                     {
+                        // The trim's last scaling may round a last bit over.
                         const Oversampler meter({4, 32, 0.94});
-                        EXPECT_LE(LargestMagnitude(meter.Upsample(streamed).samples), 0.5)
+                        EXPECT_LE(LargestMagnitude(meter.Upsample(streamed).samples),
+                                  0.5 * (1.0 + 1e-15))
                             << frames << " frames, factor " << factor;
                     }
                 }
