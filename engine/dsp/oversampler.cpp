@@ -741,13 +741,22 @@ void Oversampler::UpsampleRange(const AudioBuffer& input, std::size_t begin, std
         throw std::bad_alloc();
     }
     output.resize(2 * factor * (end - begin));
+    UpsampleRange(input, begin, end, output.data());
+}
+
+void Oversampler::UpsampleRange(const AudioBuffer& input, std::size_t begin, std::size_t end,
+                                double* output) const
+{
+    RequireStereo(input);
+    const std::size_t frames = input.FrameCount();
+    end = std::min(end, frames);
+    begin = std::min(begin, end);
     if (m_config.factor == 1)
     {
-        std::copy(input.samples.begin() + 2 * begin, input.samples.begin() + 2 * end,
-                  output.begin());
+        std::copy(input.samples.begin() + 2 * begin, input.samples.begin() + 2 * end, output);
         return;
     }
-    double* out = output.data();
+    double* out = output;
     UpsampleFrames({input.samples.data(), static_cast<std::int64_t>(frames), 2}, m_config.factor,
                    m_config.tapsPerPhase, m_upTaps, static_cast<std::int64_t>(begin),
                    static_cast<std::int64_t>(end),
