@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -554,13 +555,16 @@ void DownsampleFrames(const Frames& x, std::int64_t windowFirst, int factor, int
     // Tap k = a*factor + b reads frame (q - tapsPerPhase + a)*factor + b: for
     // consecutive q these are consecutive frames of the b-th polyphase part.
     const std::int64_t partFrames = kDecimationChunkFrames + 2 * tapsPerPhase + 1;
-    std::vector<double> parts(static_cast<std::size_t>(factor * partFrames * channels));
+    // Each chunk fills the frames its taps read before reading them, so the
+    // copy is not cleared first.
+    const std::unique_ptr<double[]> parts(
+        new double[static_cast<std::size_t>(factor * partFrames * channels)]);
     std::vector<const double*> sources(static_cast<std::size_t>(taps));
     for (std::int64_t k = 0; k < taps; ++k)
     {
         const std::int64_t a = k / factor;
         const std::int64_t b = k % factor;
-        sources[k] = parts.data() + (b * partFrames + a) * channels;
+        sources[k] = parts.get() + (b * partFrames + a) * channels;
     }
     for (std::int64_t q0 = qBegin; q0 < qEnd; q0 += kDecimationChunkFrames)
     {
