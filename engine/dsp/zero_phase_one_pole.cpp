@@ -178,6 +178,34 @@ void ZeroPhaseOnePoleStream::Push(double x)
     }
 }
 
+void ZeroPhaseOnePoleStream::Push(const double* values, size_t count)
+{
+    // The start and the end of the signal take their own steps.
+    if (!m_forwardStarted || count < kEdgeExtension + 1 || m_pushed + count >= m_length)
+    {
+        for (size_t k = 0; k < count; ++k)
+        {
+            Push(values[k]);
+        }
+        return;
+    }
+    const size_t first = m_values.size();
+    m_values.resize(first + count);
+    double* forward = m_values.data() + first;
+    OnePoleStep step{m_b0, m_b1, m_a1, m_z};
+    for (size_t k = 0; k < count; ++k)
+    {
+        forward[k] = step(values[k]);
+        step.FlushTail(m_pushed + k);
+    }
+    m_z = step.z;
+    for (size_t k = 0; k <= kEdgeExtension; ++k)
+    {
+        m_lastRaw[k] = values[count - 1 - k];
+    }
+    m_pushed += count;
+}
+
 // The head of the odd mirror, then the values pushed so far (the first four).
 void ZeroPhaseOnePoleStream::StartForward()
 {

@@ -38,6 +38,9 @@ public:
     // The next value of the signal; at most `length` in all.
     void Push(double x);
 
+    // The next `count` values of the signal, as Push of each in turn.
+    void Push(const double* values, size_t count);
+
     // How many results, from the first not yet taken, can be taken now.
     size_t Ready() const;
 

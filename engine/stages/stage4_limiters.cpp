@@ -234,11 +234,13 @@ public:
     void Take(size_t begin, size_t end, const double* at, double* out)
     {
         const size_t readTo = std::min(m_frames, end + m_reach);
+        m_held.clear();
         for (; m_read < readTo; ++m_read)
         {
             m_hold.Push(NeededReduction(at, m_read, m_ceiling),
-                        [this](double held) { m_smooth.Push(held); });
+                        [this](double held) { m_held.push_back(held); });
         }
+        m_smooth.Push(m_held.data(), m_held.size());
         m_smooth.Take(end - begin, out);
     }
 
@@ -247,6 +249,8 @@ private:
     double m_ceiling;
     CentredHold m_hold;
     ZeroPhaseOnePoleStream m_smooth;
+    // The holds of one run, pushed to the smoothing at once.
+    std::vector<double> m_held;
     size_t m_reach = 0;
     size_t m_read = 0;
 };

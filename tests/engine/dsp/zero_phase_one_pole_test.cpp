@@ -67,9 +67,12 @@ TEST(ZeroPhaseOnePole, StreamedMatchesTheWholeSignalWithinItsLookaheadLevel)
     {
         ZeroPhaseOnePoleStream stream(x.size(), kB0, 0.0, kA1, ahead);
         std::vector<double> y;
-        for (const double value : x)
+        // Values pushed one at a time and in runs of the take's size.
+        for (size_t pushed = 0; pushed < x.size();)
         {
-            stream.Push(value);
+            const size_t count = std::min(x.size() - pushed, run % 2 == 0 ? run : 1);
+            stream.Push(x.data() + pushed, count);
+            pushed += count;
             while (stream.Ready() >= run ||
                    (stream.Ready() > 0 && y.size() + stream.Ready() == x.size()))
             {
@@ -88,7 +91,7 @@ TEST(ZeroPhaseOnePole, StreamedMatchesTheWholeSignalWithinItsLookaheadLevel)
             x[i] = 0.5 + 0.5 * std::sin(0.37 * static_cast<double>(i) * std::sin(0.001 * i));
         }
         const std::vector<double> whole = ZeroPhaseOnePole(x, kB0, 0.0, kA1);
-        for (const size_t run : {1u, 333u, 5000u})
+        for (const size_t run : {1u, 333u, 334u, 5000u})
         {
             const std::vector<double> y = streamed(x, lookahead, run);
             ASSERT_EQ(y.size(), whole.size());
