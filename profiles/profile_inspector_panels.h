@@ -86,6 +86,8 @@ struct WidthPanelLook
     int viewMode = 0; // 0 field bloom, 1 width contour, 2 width by band
     bool hover = false;
     bool pressed = false;
+
+    bool operator==(const WidthPanelLook&) const = default;
 };
 
 const wchar_t* WidthViewTitle(int viewMode);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 IMPLEMENT_DYNAMIC(CReferenceProfileViewportWnd, CWnd)
@@ -106,6 +107,138 @@ void DrawSourceLine(Gdiplus::Graphics& graphics, const RECT& line, const CString
                       REAL(line.top + 2));
     DrawInspectorText(graphics, text, {9.2f}, 0xFF9EA4AC,
                       Box(line.left + 2, line.top + 6, line.right - line.left - 4, 14));
+}
+
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
+{
+    // Bit for bit, so that a spectrum holding NaN still matches itself.
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Forgets the panels the layers hold when the page no longer shows them.
+void MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWnd::State& state,
+                 const WidthPanelLook& look)
+{
+    const ReferenceProfile& profile = state.profile;
+    if (layers.backgroundColor != state.backgroundColor ||
+        layers.sampleRate != profile.sampleRate || layers.fftSize != profile.fftSize ||
+        !SameValues(layers.midSpectrum, profile.midSpectrum) ||
+        !SameValues(layers.sideSpectrum, profile.sideSpectrum))
+    {
+        layers.panels.Invalidate(InspectorPanelLayers::kToneMap);
+        layers.panels.Invalidate(InspectorPanelLayers::kWidthPanel);
+        layers.backgroundColor = state.backgroundColor;
+        layers.sampleRate = profile.sampleRate;
+        layers.fftSize = profile.fftSize;
+        layers.midSpectrum = profile.midSpectrum;
+        layers.sideSpectrum = profile.sideSpectrum;
+    }
+    if (!(layers.look == look))
+    {
+        layers.panels.Invalidate(InspectorPanelLayers::kWidthPanel);
+        layers.look = look;
+    }
+}
+
+// Whether each panel keeps all it draws within two pixels of its frame, or
+// within its column of the page: the titles' boxes (the widest 216 pixels
+// from the left edge) fit, and the rows of the band view do not climb out.
+bool PanelsStayInTheirColumns(const InspectorLayout& layout)
+{
+    constexpr int kLeastWidth = 216;
+    constexpr int kLeastHeight = 120;
+    for (const RECT& panel : {layout.toneMap, layout.widthPanel})
+    {
+        if (panel.right - panel.left < kLeastWidth || panel.bottom - panel.top < kLeastHeight)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Paints `background` on the page in every part of `area` that `clip` lets
+// through, as the whole page's background would show there.
+void PaintPageBackgroundIn(Gdiplus::Graphics& graphics, const RECT& client,
+                           const Gdiplus::Region& clip, const RECT& area, COLORREF background)
+{
+    if (area.right <= area.left || area.bottom <= area.top)
+    {
+        return;
+    }
+    graphics.SetClip(&clip);
+    graphics.IntersectClip(Gdiplus::RectF(REAL(area.left), REAL(area.top),
+                                          REAL(area.right - area.left),
+                                          REAL(area.bottom - area.top)));
+    PaintPageBackground(graphics, client, background);
+    graphics.SetClip(&clip);
+}
+
+// The page background, the two panels and the loudness row beneath. Where
+// the window keeps layers the panels come from them: each covers all that its
+// panel draws (the tone map stays within two pixels of its frame, while the
+// glows of a wide bloom reach past the width panel's top and bottom, so that
+// panel's layer takes its whole column of the page) and the background is
+// painted only around them. On a page too small for that the panels are
+// drawn in full.
+void DrawBackgroundAndPanels(Gdiplus::Graphics& graphics, const RECT& client,
+                             const InspectorLayout& layout,
+                             const CReferenceProfileViewportWnd::State& state)
+{
+    const WidthPanelLook look{state.widthViewMode, state.widthPanelHover, state.widthPanelPressed};
+    const auto toneMap = [&](Gdiplus::Graphics& g)
+    { DrawToneMap(g, layout.toneMap, state.profile); };
+    const auto widthPanel = [&](Gdiplus::Graphics& g)
+    { DrawWidthPanel(g, layout.widthPanel, state.profile, look); };
+    if (state.layers == nullptr || !PanelsStayInTheirColumns(layout))
+    {
+        PaintPageBackground(graphics, client, state.backgroundColor);
+        toneMap(graphics);
+        widthPanel(graphics);
+        return;
+    }
+    InspectorPanelLayers& layers = *state.layers;
+    MatchLayers(layers, state, look);
+    constexpr int kSpill = 2;
+    const RECT& tone = layout.toneMap;
+    const RECT toneArea{tone.left - kSpill, tone.top - kSpill, tone.right + kSpill,
+                        tone.bottom + kSpill};
+    const RECT& width = layout.widthPanel;
+    const RECT widthArea{width.left - kSpill, client.top, width.right + kSpill, client.bottom};
+
+    // Around the two areas, which lie side by side: the columns left of,
+    // between and right of them, and above and below the tone map.
+    Gdiplus::Region clip;
+    graphics.GetClip(&clip);
+    const COLORREF background = state.backgroundColor;
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {client.left, client.top, toneArea.left, client.bottom}, background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {toneArea.left, client.top, toneArea.right, toneArea.top}, background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {toneArea.left, toneArea.bottom, toneArea.right, client.bottom},
+                          background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {toneArea.right, client.top, widthArea.left, client.bottom}, background);
+    PaintPageBackgroundIn(graphics, client, clip,
+                          {widthArea.right, client.top, client.right, client.bottom}, background);
+
+    const auto place = [&](std::size_t part, const RECT& area, const auto& panel)
+    {
+        const auto onBackground = [&](Gdiplus::Graphics& g)
+        {
+            PaintPageBackground(g, client, background);
+            panel(g);
+        };
+        if (!layers.panels.Paint(graphics, state.size, part, area, onBackground))
+        {
+            PaintPageBackgroundIn(graphics, client, clip, area, background);
+            panel(graphics);
+        }
+    };
+    place(InspectorPanelLayers::kToneMap, toneArea, toneMap);
+    place(InspectorPanelLayers::kWidthPanel, widthArea, widthPanel);
 }
 
 CString WidenedOr(const std::string& text, const wchar_t* fallback)
@@ -204,6 +337,7 @@ bool CReferenceProfileViewportWnd::LoadProfile(const std::wstring& path)
         profilePath = CString(path);
         errorText = CString(Utf8ToWide(error.what()));
         hasProfile = false;
+        *panelLayers = InspectorPanelLayers(); // no panel shows: their pixels go
         ShowOrHideEditButton();
         Repaint();
         return false;
@@ -230,6 +364,7 @@ void CReferenceProfileViewportWnd::ClearProfile()
     profilePath.Empty();
     errorText.Empty();
     hasProfile = false;
+    *panelLayers = InspectorPanelLayers();
     ShowOrHideEditButton();
     Repaint();
 }
@@ -270,6 +405,7 @@ CReferenceProfileViewportWnd::State CReferenceProfileViewportWnd::GetState() con
     state.widthViewMode = widthViewMode;
     state.widthPanelHover = widthPanelHover;
     state.widthPanelPressed = widthPanelPressed;
+    state.layers = panelLayers.get();
     return state;
 }
 
@@ -280,16 +416,14 @@ void CReferenceProfileViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
         return;
     }
     const RECT client{0, 0, state.size.cx, state.size.cy};
-    PaintPageBackground(graphics, client, state.backgroundColor);
     if (!state.hasProfile)
     {
+        PaintPageBackground(graphics, client, state.backgroundColor);
         DrawNoProfile(graphics, state.size, state.errorText);
         return;
     }
     const InspectorLayout layout = LayOutInspector(client);
-    DrawToneMap(graphics, layout.toneMap, state.profile);
-    DrawWidthPanel(graphics, layout.widthPanel, state.profile,
-                   {state.widthViewMode, state.widthPanelHover, state.widthPanelPressed});
+    DrawBackgroundAndPanels(graphics, client, layout, state);
     DrawLoudnessCards(graphics, layout.cards, LoudnessCardsOf(state.profile));
     DrawSourceLine(graphics, layout.sourceLine, FormatSourceLine(state.profile));
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "controls/base/picture_layer.h"
 #include "controls/buttons/breadcrumb_button_wnd.h"
 #include "engine/profiles/reference_profile.h"
 #include "platform/mfc/afxwin.h"
+#include "profiles/profile_inspector_panels.h"
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Gdiplus
 {
@@ -54,6 +58,24 @@ InspectorLayout LayOutInspector(const RECT& client);
 // The Edit button's place: the tone map's top-right corner, 14 pixels in.
 RECT EditButtonRect(const RECT& client);
 
+// The finished pixels of the two panels, kept by the window between paints: a
+// paint that shows the same profile on the same page copies them, and one
+// that only hovers, presses or cycles the width panel draws that panel alone.
+// The tone map of a large spectrum costs more to draw than all the rest.
+struct InspectorPanelLayers
+{
+    static constexpr std::size_t kToneMap = 0;
+    static constexpr std::size_t kWidthPanel = 1;
+    PictureLayer panels{2};
+    // What the layers were drawn from, beside the size and place of each.
+    COLORREF backgroundColor = 0;
+    int sampleRate = 0;
+    int fftSize = 0;
+    std::vector<double> midSpectrum;
+    std::vector<double> sideSpectrum;
+    WidthPanelLook look;
+};
+
 // The read-only page that shows one reference profile: its tone map, its
 // stereo width per band in one of three views (a click on the panel cycles
 // them), its loudness figures and its source. Its one child is an "Edit"
@@ -75,6 +97,10 @@ public:
         int widthViewMode = 0;
         bool widthPanelHover = false;
         bool widthPanelPressed = false;
+        // The window's panel layers (they live as long as the window), or
+        // none: the panels are then drawn in full. Only what the panels show
+        // decides whether a layer is copied.
+        InspectorPanelLayers* layers = nullptr;
     };
 
     CReferenceProfileViewportWnd();
@@ -104,6 +130,7 @@ public:
     bool widthPanelPressed = false;
     bool trackingMouse = false;
     int widthViewMode = 0;
+    std::unique_ptr<InspectorPanelLayers> panelLayers = std::make_unique<InspectorPanelLayers>();
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }

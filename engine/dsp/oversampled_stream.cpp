@@ -1,6 +1,7 @@
 #include "engine/dsp/oversampled_stream.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace
@@ -19,8 +20,12 @@ void StreamOversampled(const AudioBuffer& input, const Oversampler& oversampler,
     const std::size_t frames = factor * inputFrames;
     // The downsampling filter's reach.
     const std::size_t half = factor * static_cast<std::size_t>(oversampler.Config().tapsPerPhase);
-    std::vector<double> window;
-    std::vector<double> piece;
+    // The window: frames windowFirst .. windowFirst + held - 1, upsampled in
+    // place at its end. It never holds more than a round's frames past what
+    // is still read, reach and the filter's reach, so it is taken once.
+    const std::size_t roundFrames = factor * kStreamFrames;
+    std::vector<double> window(2 * (roundFrames + reach + 2 * half + 2 * factor));
+    std::size_t held = 0;
     std::size_t windowFirst = 0;
     std::size_t upsampledInput = 0;
     std::size_t changedEnd = 0;
@@ -28,8 +33,13 @@ void StreamOversampled(const AudioBuffer& input, const Oversampler& oversampler,
     while (downEnd < inputFrames)
     {
         const std::size_t nextInput = std::min(inputFrames, upsampledInput + kStreamFrames);
-        oversampler.UpsampleRange(input, upsampledInput, nextInput, piece);
-        window.insert(window.end(), piece.begin(), piece.end());
+        const std::size_t made = factor * (nextInput - upsampledInput);
+        if (2 * (held + made) > window.size())
+        {
+            window.resize(2 * (held + made));
+        }
+        oversampler.UpsampleRange(input, upsampledInput, nextInput, window.data() + 2 * held);
+        held += made;
         upsampledInput = nextInput;
         const std::size_t upsampledEnd = factor * upsampledInput;
 
@@ -48,7 +58,8 @@ void StreamOversampled(const AudioBuffer& input, const Oversampler& oversampler,
                                                           : 0;
         if (downable > downEnd)
         {
-            oversampler.DownsampleRange(window, windowFirst, frames, downEnd, downable,
+            oversampler.DownsampleRange(std::span<const double>(window.data(), 2 * held),
+                                        windowFirst, frames, downEnd, downable,
                                         output + 2 * downEnd);
             downEnd = downable;
         }
@@ -56,8 +67,10 @@ void StreamOversampled(const AudioBuffer& input, const Oversampler& oversampler,
         const std::size_t stillRead = factor * downEnd > half ? factor * downEnd - half : 0;
         if (stillRead > windowFirst)
         {
-            window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(
-                                                              2 * (stillRead - windowFirst)));
+            const std::size_t dropped = stillRead - windowFirst;
+            std::copy(window.begin() + static_cast<std::ptrdiff_t>(2 * dropped),
+                      window.begin() + static_cast<std::ptrdiff_t>(2 * held), window.begin());
+            held -= dropped;
             windowFirst = stillRead;
         }
     }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -374,7 +375,7 @@ void FilterFrames(const Frames& x, const std::vector<double>& h, double* y)
 }
 
 // The oversampled frames factor * qFrom .. factor * qTo of x zero-stuffed by
-// factor and filtered with h, handed to emit(values, count) in order.
+// factor and filtered with h, handed to a sink in order.
 // Beyond the ends the input is mirrored at its own rate before the stuffing,
 // so the stuffed signal keeps one sample in every factor there too. (Mirroring
 // the stuffed signal instead would put two samples side by side at the start
@@ -383,12 +384,14 @@ void FilterFrames(const Frames& x, const std::vector<double>& h, double* y)
 // Inside, only the taps that meet a stuffed-in sample are summed: output
 // q*factor + p takes the taps t*factor - p against input frames q - tapsPerPhase + t.
 //
-// The ends are computed directly, the interior a chunk at a time through a
-// small buffer, so a large output is written once and never zeroed first,
-// and a range within the signal reads its neighbours rather than a mirror.
-template <typename Emit>
+// The ends are computed directly, the interior a chunk at a time, and a range
+// within the signal reads its neighbours rather than a mirror.
+//
+// The sink takes the outputs in order: Value(v) one value; Chunk(count) the
+// place for the next count values, which Done(count) then hands over.
+template <typename Sink>
 void UpsampleFrames(const Frames& x, int factor, int tapsPerPhase, const std::vector<double>& h,
-                    std::int64_t qFrom, std::int64_t qTo, Emit emit)
+                    std::int64_t qFrom, std::int64_t qTo, Sink& sink)
 {
     const std::int64_t n = x.count;
     const std::int64_t total = factor * n;
@@ -408,7 +411,7 @@ void UpsampleFrames(const Frames& x, int factor, int tapsPerPhase, const std::ve
                     j == frame * factor ? x.data[Reflect(frame, n) * channels + c] : 0.0;
                 acc += h[k] * stuffed;
             }
-            emit(&acc, 1);
+            sink.Value(acc);
         }
     };
     const std::int64_t interiorBegin = std::min(half, total);
@@ -438,16 +441,16 @@ void UpsampleFrames(const Frames& x, int factor, int tapsPerPhase, const std::ve
     }
     std::vector<double> coefficients(static_cast<std::size_t>(termCount));
     std::vector<const double*> sources(static_cast<std::size_t>(termCount));
-    std::vector<double> chunk;
     for (std::int64_t q0 = qBegin; q0 < qEnd; q0 += kInterpolationChunkFrames)
     {
         const std::int64_t q1 = std::min(qEnd, q0 + kInterpolationChunkFrames);
-        chunk.resize(static_cast<std::size_t>((q1 - q0) * factor * channels));
+        const std::int64_t count = (q1 - q0) * factor * channels;
+        double* chunk = sink.Chunk(count);
         if (kernel != nullptr)
         {
             kernel(table.data(), termCount - 1, x.data + (q0 - tapsPerPhase) * channels,
-                   (q1 - q0) * channels, channels, chunk.data());
-            emit(chunk.data(), static_cast<std::int64_t>(chunk.size()));
+                   (q1 - q0) * channels, channels, chunk);
+            sink.Done(count);
             continue;
         }
         for (int p = 0; p < factor; ++p)
@@ -460,9 +463,9 @@ void UpsampleFrames(const Frames& x, int factor, int tapsPerPhase, const std::ve
                 ++terms;
             }
             CorrelateBlock(coefficients.data(), sources.data(), terms, (q1 - q0) * channels,
-                           channels, factor * channels, chunk.data() + p * channels);
+                           channels, factor * channels, chunk + p * channels);
         }
-        emit(chunk.data(), static_cast<std::int64_t>(chunk.size()));
+        sink.Done(count);
     }
     for (std::int64_t i = std::max(qFrom * factor, interiorEnd); i < qTo * factor; ++i)
     {
@@ -470,15 +473,40 @@ void UpsampleFrames(const Frames& x, int factor, int tapsPerPhase, const std::ve
     }
 }
 
+// Appends the outputs to a vector through a small buffer, so a large output
+// is written once and never zeroed first.
+struct AppendingSink
+{
+    std::vector<double>& y;
+    std::vector<double> chunk;
+
+    void Value(double value) { y.push_back(value); }
+    double* Chunk(std::int64_t count)
+    {
+        chunk.resize(static_cast<std::size_t>(count));
+        return chunk.data();
+    }
+    void Done(std::int64_t count) { y.insert(y.end(), chunk.data(), chunk.data() + count); }
+};
+
+// Writes the outputs straight to memory the caller holds.
+struct DirectSink
+{
+    double* out;
+
+    void Value(double value) { *out++ = value; }
+    double* Chunk(std::int64_t) { return out; }
+    void Done(std::int64_t count) { out += count; }
+};
+
 // The whole of x upsampled into y (factor * n frames), appended in order.
 void UpsampleFrames(const Frames& x, int factor, int tapsPerPhase, const std::vector<double>& h,
                     std::vector<double>& y)
 {
     y.clear();
     y.reserve(static_cast<std::size_t>(factor * x.count * x.channels));
-    UpsampleFrames(x, factor, tapsPerPhase, h, 0, x.count,
-                   [&y](const double* values, std::int64_t count)
-                   { y.insert(y.end(), values, values + count); });
+    AppendingSink sink{y, {}};
+    UpsampleFrames(x, factor, tapsPerPhase, h, 0, x.count, sink);
 }
 
 // Outputs [qFrom, qTo) of x filtered with h at frames 0, factor, 2*factor, ...
@@ -527,13 +555,16 @@ void DownsampleFrames(const Frames& x, std::int64_t windowFirst, int factor, int
     // Tap k = a*factor + b reads frame (q - tapsPerPhase + a)*factor + b: for
     // consecutive q these are consecutive frames of the b-th polyphase part.
     const std::int64_t partFrames = kDecimationChunkFrames + 2 * tapsPerPhase + 1;
-    std::vector<double> parts(static_cast<std::size_t>(factor * partFrames * channels));
+    // Each chunk fills the frames its taps read before reading them, so the
+    // copy is not cleared first.
+    const std::unique_ptr<double[]> parts(
+        new double[static_cast<std::size_t>(factor * partFrames * channels)]);
     std::vector<const double*> sources(static_cast<std::size_t>(taps));
     for (std::int64_t k = 0; k < taps; ++k)
     {
         const std::int64_t a = k / factor;
         const std::int64_t b = k % factor;
-        sources[k] = parts.data() + (b * partFrames + a) * channels;
+        sources[k] = parts.get() + (b * partFrames + a) * channels;
     }
     for (std::int64_t q0 = qBegin; q0 < qEnd; q0 += kDecimationChunkFrames)
     {
@@ -741,18 +772,25 @@ void Oversampler::UpsampleRange(const AudioBuffer& input, std::size_t begin, std
         throw std::bad_alloc();
     }
     output.resize(2 * factor * (end - begin));
+    UpsampleRange(input, begin, end, output.data());
+}
+
+void Oversampler::UpsampleRange(const AudioBuffer& input, std::size_t begin, std::size_t end,
+                                double* output) const
+{
+    RequireStereo(input);
+    const std::size_t frames = input.FrameCount();
+    end = std::min(end, frames);
+    begin = std::min(begin, end);
     if (m_config.factor == 1)
     {
-        std::copy(input.samples.begin() + 2 * begin, input.samples.begin() + 2 * end,
-                  output.begin());
+        std::copy(input.samples.begin() + 2 * begin, input.samples.begin() + 2 * end, output);
         return;
     }
-    double* out = output.data();
+    DirectSink sink{output};
     UpsampleFrames({input.samples.data(), static_cast<std::int64_t>(frames), 2}, m_config.factor,
                    m_config.tapsPerPhase, m_upTaps, static_cast<std::int64_t>(begin),
-                   static_cast<std::int64_t>(end),
-                   [&out](const double* values, std::int64_t count)
-                   { out = std::copy(values, values + count, out); });
+                   static_cast<std::int64_t>(end), sink);
 }
 
 AudioBuffer Oversampler::Downsample(const AudioBuffer& input, int outputRate) const

@@ -45,6 +45,12 @@ public:
     void UpsampleRange(const AudioBuffer& input, std::size_t begin, std::size_t end,
                        std::vector<double>& output) const;
 
+    // The same into output, which must hold 2 * factor * (end - begin) values
+    // (end clipped to the input, begin to end): for a caller that keeps its
+    // own buffer and wants no copy.
+    void UpsampleRange(const AudioBuffer& input, std::size_t begin, std::size_t end,
+                       double* output) const;
+
     // ceil(frames / factor) frames at outputRate. Factor 1 returns a copy with
     // only the rate replaced. Throws "Oversampler requires interleaved stereo
     // input" for an odd count, then "Oversampler output sample rate must be > 0".

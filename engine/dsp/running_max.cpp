@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 MovingMax::MovingMax(size_t span)
     : m_indices(std::bit_ceil(span + 1)), m_values(m_indices.size()), m_mask(m_indices.size() - 1)
@@ -11,8 +12,9 @@ MovingMax::MovingMax(size_t span)
 void BlockWindowMax(std::span<const double> x, size_t length, std::span<double> out)
 {
     const size_t n = x.size();
-    // Running maxima from the start of each block.
-    std::vector<double> prefix(n);
+    // Running maxima from the start of each block; every value is written
+    // before it is read, so the memory is not cleared first.
+    const std::unique_ptr<double[]> prefix(new double[n]);
     for (size_t block = 0; block < n; block += length)
     {
         const size_t end = std::min(block + length, n);

@@ -1,7 +1,9 @@
 #include "engine/dsp/zero_phase_one_pole.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -51,6 +53,11 @@ struct OnePoleStep
     }
 };
 
+double SteadyState(double b0, double b1, double a1)
+{
+    return std::fabs(1.0 + a1) < 1e-18 ? 0.0 : (b1 - b0 * a1) / (1.0 + a1);
+}
+
 } // namespace
 
 void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1)
@@ -60,7 +67,7 @@ void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a
     {
         return;
     }
-    const double zi = std::fabs(1.0 + a1) < 1e-18 ? 0.0 : (b1 - b0 * a1) / (1.0 + a1);
+    const double zi = SteadyState(b0, b1, a1);
     OnePoleStep step{b0, b1, a1};
 
     if (n < kShortestExtended)
@@ -121,4 +128,179 @@ std::vector<double> ZeroPhaseOnePole(std::span<const double> x, double b0, doubl
     std::vector<double> y(x.begin(), x.end());
     ZeroPhaseOnePoleInPlace(y, b0, b1, a1);
     return y;
+}
+
+size_t OnePoleSettleLength(double a1, double level)
+{
+    const double decay = std::fabs(a1);
+    if (decay <= level)
+    {
+        return 0;
+    }
+    if (!(decay < 1.0) || !(level > 0.0))
+    {
+        return SIZE_MAX;
+    }
+    // One more than the logarithms say, for their rounding.
+    return static_cast<size_t>(std::ceil(std::log(level) / std::log(decay))) + 1;
+}
+
+ZeroPhaseOnePoleStream::ZeroPhaseOnePoleStream(size_t length, double b0, double b1, double a1,
+                                               size_t lookahead)
+    : m_length(length), m_b0(b0), m_b1(b1), m_a1(a1), m_zi(SteadyState(b0, b1, a1)),
+      m_lookahead(lookahead)
+{
+}
+
+void ZeroPhaseOnePoleStream::Push(double x)
+{
+    const size_t index = m_pushed++;
+    std::copy_backward(m_lastRaw, m_lastRaw + 3, m_lastRaw + 4);
+    m_lastRaw[0] = x;
+    if (m_forwardStarted)
+    {
+        OnePoleStep step{m_b0, m_b1, m_a1, m_z};
+        m_values.push_back(step(x));
+        step.FlushTail(index);
+        m_z = step.z;
+    }
+    else
+    {
+        m_values.push_back(x);
+        if (m_length >= kShortestExtended && m_pushed == kEdgeExtension + 1)
+        {
+            StartForward();
+        }
+    }
+    if (m_pushed == m_length)
+    {
+        FinishAtEnd();
+    }
+}
+
+void ZeroPhaseOnePoleStream::Push(const double* values, size_t count)
+{
+    // The start and the end of the signal take their own steps.
+    if (!m_forwardStarted || count < kEdgeExtension + 1 || m_pushed + count >= m_length)
+    {
+        for (size_t k = 0; k < count; ++k)
+        {
+            Push(values[k]);
+        }
+        return;
+    }
+    const size_t first = m_values.size();
+    m_values.resize(first + count);
+    double* forward = m_values.data() + first;
+    OnePoleStep step{m_b0, m_b1, m_a1, m_z};
+    for (size_t k = 0; k < count; ++k)
+    {
+        forward[k] = step(values[k]);
+        step.FlushTail(m_pushed + k);
+    }
+    m_z = step.z;
+    for (size_t k = 0; k <= kEdgeExtension; ++k)
+    {
+        m_lastRaw[k] = values[count - 1 - k];
+    }
+    m_pushed += count;
+}
+
+// The head of the odd mirror, then the values pushed so far (the first four).
+void ZeroPhaseOnePoleStream::StartForward()
+{
+    std::array<double, kEdgeExtension> head{};
+    for (size_t k = 0; k < kEdgeExtension; ++k)
+    {
+        head[k] = 2.0 * m_values[0] - m_values[kEdgeExtension - k];
+    }
+    OnePoleStep step{m_b0, m_b1, m_a1};
+    step.z = m_zi * head[0];
+    for (const double value : head)
+    {
+        step(value);
+    }
+    for (size_t i = 0; i < m_values.size(); ++i)
+    {
+        m_values[i] = step(m_values[i]);
+        step.FlushTail(i);
+    }
+    m_z = step.z;
+    m_forwardStarted = true;
+}
+
+// The whole-signal ending: the tail of the mirror, then the backward pass from
+// it over every result not yet taken.
+void ZeroPhaseOnePoleStream::FinishAtEnd()
+{
+    m_finished = true;
+    if (!m_forwardStarted)
+    {
+        ZeroPhaseOnePoleInPlace(m_values, m_b0, m_b1, m_a1);
+        return;
+    }
+    std::array<double, kEdgeExtension> tail{};
+    OnePoleStep step{m_b0, m_b1, m_a1, m_z};
+    for (size_t k = 0; k < kEdgeExtension; ++k)
+    {
+        tail[k] = step(2.0 * m_lastRaw[0] - m_lastRaw[1 + k]);
+    }
+    step.z = m_zi * tail[kEdgeExtension - 1];
+    for (size_t k = kEdgeExtension; k-- > 0;)
+    {
+        step(tail[k]);
+    }
+    for (size_t i = m_length; i-- > m_taken;)
+    {
+        double& value = m_values[m_offset + (i - m_taken)];
+        value = step(value);
+        step.FlushTail(i);
+    }
+}
+
+size_t ZeroPhaseOnePoleStream::Ready() const
+{
+    if (m_finished)
+    {
+        return m_length - m_taken;
+    }
+    if (!m_forwardStarted || m_pushed <= m_taken + m_lookahead)
+    {
+        return 0;
+    }
+    return m_pushed - m_lookahead - m_taken;
+}
+
+void ZeroPhaseOnePoleStream::Take(size_t count, double* out)
+{
+    count = std::min(count, Ready());
+    const double* forward = m_values.data() + m_offset;
+    if (m_finished)
+    {
+        std::copy(forward, forward + count, out);
+    }
+    else
+    {
+        // From rest `lookahead` values past the run, down to its first value.
+        OnePoleStep step{m_b0, m_b1, m_a1};
+        for (size_t k = count + m_lookahead; k-- > count;)
+        {
+            step(forward[k]);
+            step.FlushTail(m_taken + k);
+        }
+        for (size_t k = count; k-- > 0;)
+        {
+            out[k] = step(forward[k]);
+            step.FlushTail(m_taken + k);
+        }
+    }
+    m_taken += count;
+    m_offset += count;
+    // What is taken goes once it is most of the buffer, so the copying stays
+    // a small share of the pushing.
+    if (m_offset > 4096 && 2 * m_offset > m_values.size())
+    {
+        m_values.erase(m_values.begin(), m_values.begin() + static_cast<std::ptrdiff_t>(m_offset));
+        m_offset = 0;
+    }
 }

@@ -109,14 +109,22 @@ double BlockBound(const AudioBuffer& buffer, size_t context, double phaseGain, s
     return phaseGain * inputPeak;
 }
 
+// OversampledBlockPeak with the caller's buffer for the upsampled block, so
+// that a pass over many blocks takes (and clears) memory for one.
+double BlockPeak(const AudioBuffer& buffer, const Oversampler& oversampler, size_t block,
+                 std::vector<double>& up)
+{
+    const size_t begin = block * kPeakBlockFrames;
+    oversampler.UpsampleRange(buffer, begin, begin + kPeakBlockFrames, up);
+    return LargestMagnitude(up);
+}
+
 } // namespace
 
 double OversampledBlockPeak(const AudioBuffer& buffer, const Oversampler& oversampler, size_t block)
 {
-    const size_t begin = block * kPeakBlockFrames;
     std::vector<double> up;
-    oversampler.UpsampleRange(buffer, begin, begin + kPeakBlockFrames, up);
-    return LargestMagnitude(up);
+    return BlockPeak(buffer, oversampler, block, up);
 }
 
 std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
@@ -136,11 +144,12 @@ std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
     double largest = 0.0;
+    std::vector<double> up;
     for (const size_t b : order)
     {
         if (bounds[b] > largest)
         {
-            bounds[b] = OversampledBlockPeak(buffer, oversampler, b);
+            bounds[b] = BlockPeak(buffer, oversampler, b, up);
             largest = std::max(largest, bounds[b]);
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // Shared by the stage-4 limiters: the refusals every limiter makes before it
@@ -27,11 +28,11 @@ inline double FramePeak(const double* interleaved, size_t frame)
 {
     const double left = std::fabs(interleaved[2 * frame]);
     const double right = std::fabs(interleaved[2 * frame + 1]);
-    if (!std::isfinite(left) || !std::isfinite(right))
-    {
-        return 0.0;
-    }
-    return left > right ? left : right;
+    // Infinity and NaN fail the comparisons; no branch, so a loop over frames
+    // does not stall on unpredictable ones.
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const double larger = left > right ? left : right;
+    return left <= kLargest && right <= kLargest ? larger : 0.0;
 }
 
 // True when some frame's FramePeak exceeds the ceiling.

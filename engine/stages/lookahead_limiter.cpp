@@ -93,21 +93,27 @@ public:
         m_upcoming.resize(end - begin);
         BlockWindowMax(m_peaks, m_reach + 1, m_upcoming);
 
-        // The running values live in locals, out of reach of the stores.
+        // The running values and the constants live in locals, out of reach
+        // of the stores.
         double gain = m_gain;
         double target = m_target;
         double previousPeak = m_previousPeak;
+        const double release = m_release;
+        const double pullShare = 1.0 - release;
+        double pull = pullShare * target;
+        const double* upcoming = m_upcoming.data();
         for (size_t i = begin; i < end; ++i)
         {
             // The upcoming peak stays put for long stretches: reuse its knee gain.
-            const double peak = m_upcoming[i - begin];
+            const double peak = upcoming[i - begin];
             if (peak != previousPeak)
             {
                 target = m_knee.Gain(peak);
+                pull = pullShare * target;
                 previousPeak = peak;
             }
             // Instant attack, exponential release.
-            gain = i == 0 || target < gain ? target : m_release * gain + (1.0 - m_release) * target;
+            gain = i == 0 || target < gain ? target : release * gain + pull;
             gains[i - begin] = gain;
         }
         m_gain = gain;

@@ -132,36 +132,128 @@ struct SamplePeakWindows
     size_t trailBehind = 0;
 };
 
+// The centred hold of the needed reduction over a signal of `frames` frames,
+// fed the needs in frame order: after need j comes the hold of frame
+// j - Reach(), and after the last need the holds of the frames left.
+class CentredHold
+{
+public:
+    CentredHold(const SamplePeakWindows& windows, size_t frames)
+        : m_halfWindow(windows.halfWindow), m_ahead(std::min(windows.halfWindow, frames - 1)),
+          m_frames(frames), m_hold(2 * windows.halfWindow + 1)
+    {
+    }
+
+    size_t Reach() const { return m_ahead; }
+
+    // Pushes need j (the next in order) and hands out every hold it completes.
+    template <typename Sink> void Push(double need, Sink&& sink)
+    {
+        const size_t j = m_pushed++;
+        m_hold.Push(j, need);
+        if (j >= m_ahead)
+        {
+            Emit(sink);
+        }
+        if (m_pushed == m_frames)
+        {
+            while (m_emitted < m_frames)
+            {
+                Emit(sink);
+            }
+        }
+    }
+
+private:
+    template <typename Sink> void Emit(Sink& sink)
+    {
+        const size_t i = m_emitted++;
+        // A centred hold: the reduction starts before the peak it serves.
+        m_hold.DropBefore(i >= m_halfWindow ? i - m_halfWindow : 0);
+        sink(m_hold.Max());
+    }
+
+    size_t m_halfWindow;
+    size_t m_ahead;
+    size_t m_frames;
+    MovingMax m_hold;
+    size_t m_pushed = 0;
+    size_t m_emitted = 0;
+};
+
+// The zero-phase smoothing of the hold: a pole from the hold's length.
+double SmoothingPole(const SamplePeakWindows& windows)
+{
+    return std::exp(-2.0 / static_cast<double>(windows.holdLength));
+}
+
 // The centred hold of the needed reduction, smoothed without delay: the
 // limiter's one whole-signal vector. needAt(j) is the needed reduction of
 // frame j, asked for in increasing j.
 template <typename NeedAt>
 std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames, NeedAt needAt)
 {
-    const size_t halfWindow = windows.halfWindow;
-    // A centred hold: the reduction starts before the peak it serves.
-    std::vector<double> smooth(frames);
+    std::vector<double> smooth;
+    smooth.reserve(frames);
+    CentredHold hold(windows, frames);
+    for (size_t j = 0; j < frames; ++j)
     {
-        MovingMax hold(2 * halfWindow + 1);
-        const size_t ahead = std::min(halfWindow, frames - 1);
-        for (size_t j = 0; j < ahead; ++j)
-        {
-            hold.Push(j, needAt(j));
-        }
-        for (size_t i = 0; i < frames; ++i)
-        {
-            if (i + ahead < frames)
-            {
-                hold.Push(i + ahead, needAt(i + ahead));
-            }
-            hold.DropBefore(i >= halfWindow ? i - halfWindow : 0);
-            smooth[i] = hold.Max();
-        }
+        hold.Push(needAt(j), [&smooth](double held) { smooth.push_back(held); });
     }
-    const double pole = std::exp(-2.0 / static_cast<double>(windows.holdLength));
+    const double pole = SmoothingPole(windows);
     ZeroPhaseOnePoleInPlace(smooth, 1.0 - pole, 0.0, -pole);
     return smooth;
 }
+
+// Far below the rounding of a gain (a few 1e-17 near 1): what the streamed
+// smoothing leaves out of a frame's value.
+constexpr double kStreamedSmoothingLevel = 1e-20;
+
+// SmoothedHold for an oversampled signal that is never held whole: the needs
+// are read from the frames as they stream by, and each frame's smoothed value
+// is ready once Reach() frames past it have been read. The backward half of
+// the smoothing starts at rest far enough past each run that the values are
+// those of SmoothedHold within kStreamedSmoothingLevel (exactly so near the end).
+class StreamedSmoothedHold
+{
+public:
+    StreamedSmoothedHold(const SamplePeakWindows& windows, size_t frames, double ceiling)
+        : m_frames(frames), m_ceiling(ceiling), m_hold(windows, frames),
+          m_smooth(frames, 1.0 - SmoothingPole(windows), 0.0, -SmoothingPole(windows),
+                   OnePoleSettleLength(SmoothingPole(windows), kStreamedSmoothingLevel))
+    {
+        m_reach =
+            m_hold.Reach() + OnePoleSettleLength(SmoothingPole(windows), kStreamedSmoothingLevel);
+    }
+
+    size_t Reach() const { return m_reach; }
+
+    // The smoothed values of frames [begin, end), the next in order, into out:
+    // `at` (indexed by frame) holds frames up to end - 1 + Reach() (clipped
+    // to the signal), those not yet read as they were made.
+    void Take(size_t begin, size_t end, const double* at, double* out)
+    {
+        const size_t readTo = std::min(m_frames, end + m_reach);
+        m_held.clear();
+        for (; m_read < readTo; ++m_read)
+        {
+            m_hold.Push(NeededReduction(at, m_read, m_ceiling),
+                        [this](double held) { m_held.push_back(held); });
+        }
+        m_smooth.Push(m_held.data(), m_held.size());
+        m_smooth.Take(end - begin, out);
+    }
+
+private:
+    size_t m_frames;
+    double m_ceiling;
+    CentredHold m_hold;
+    ZeroPhaseOnePoleStream m_smooth;
+    // The holds of one run, pushed to the smoothing at once.
+    std::vector<double> m_held;
+    size_t m_reach = 0;
+    size_t m_read = 0;
+};
 
 // The gain of the sample-peak limiter applied to the frames in order, a run of
 // frames at a time: the largest of the trail's release, the smoothed hold and
@@ -170,9 +262,9 @@ class SamplePeakGain
 {
 public:
     SamplePeakGain(const SamplePeakWindows& windows, double rate, size_t frames, double ceiling,
-                   double strength, const std::vector<double>& smooth)
+                   double strength)
         : m_trailBehind(windows.trailBehind), m_ahead(std::min(windows.halfWindow, frames - 1)),
-          m_frames(frames), m_ceiling(ceiling), m_strength(strength), m_smooth(smooth),
+          m_frames(frames), m_ceiling(ceiling), m_strength(strength),
           m_trail(windows.trailBehind + windows.halfWindow + 1),
           m_pending(std::bit_ceil(m_ahead + 1)), m_pendingMask(m_pending.size() - 1),
           m_fastRelease(std::min(kFastReleaseHz, 0.5 * rate * kBelowNyquist), rate),
@@ -186,7 +278,8 @@ public:
     // Limits frames [begin, end), the next in order. `samples` holds frames
     // samplesFirst .. end - 1 + Reach() (clipped to the signal), those from
     // begin on as yet unchanged: a frame's need is read before it changes.
-    void Apply(size_t begin, size_t end, double* samples, size_t samplesFirst)
+    // smooth holds the smoothed hold of frames begin .. end - 1.
+    void Apply(size_t begin, size_t end, double* samples, size_t samplesFirst, const double* smooth)
     {
         double* const at = samples - 2 * samplesFirst; // indexed by frame
         if (begin == 0)
@@ -217,7 +310,7 @@ public:
             const double release = std::max(m_slowRelease.Step(fastHold), fast);
             m_fastRelease.FlushTail(i);
             m_slowRelease.FlushTail(i);
-            const double gain = 1.0 - std::max({release, m_smooth[i], need});
+            const double gain = 1.0 - std::max({release, smooth[i - begin], need});
             for (size_t channel = 0; channel < 2; ++channel)
             {
                 double& x = at[2 * i + channel];
@@ -232,7 +325,6 @@ private:
     size_t m_frames;
     double m_ceiling;
     double m_strength;
-    const std::vector<double>& m_smooth;
     MovingMax m_trail;
     std::vector<double> m_pending;
     size_t m_pendingMask;
@@ -261,7 +353,8 @@ void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength)
                          PrefetchFrame(samples, j + kPrefetchFrames, frames);
                          return NeededReduction(samples, j, ceiling);
                      });
-    SamplePeakGain(windows, rate, frames, ceiling, strength, smooth).Apply(0, frames, samples, 0);
+    SamplePeakGain(windows, rate, frames, ceiling, strength)
+        .Apply(0, frames, samples, 0, smooth.data());
 }
 
 // StandardLimit on the buffer itself.
@@ -275,14 +368,11 @@ void StandardLimitInPlace(AudioBuffer& buffer, double ceiling, double strength)
     }
 }
 
-// Input frames upsampled per round while the needs are read.
-constexpr size_t kNeedFrames = 4096;
-
-// Downsample(LimitSamplePeaks(Upsample(input))) at full precision, without
-// the oversampled copy of the whole track: the needs are read from the
-// oversampled signal as it is made, and a second making of it is limited and
-// brought down as it is streamed. Every value is the one the whole-buffer
-// route gives.
+// Downsample(LimitSamplePeaks(Upsample(input))) without the oversampled copy
+// of the whole track and in one making of it: the needs are read from the
+// oversampled frames as they stream by, far enough ahead of the frames being
+// limited that their smoothing is within kStreamedSmoothingLevel of the
+// whole-signal one; the limited frames are brought down as they are done.
 AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversampler,
                              double ceiling, double share)
 {
@@ -293,41 +383,26 @@ AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversa
 
     const bool limits = share > 0.0 && AnyOversampledFrameOver(input, oversampler, ceiling);
     const SamplePeakWindows windows(rate);
-    std::vector<double> smooth;
-    if (limits)
-    {
-        std::vector<double> piece;
-        size_t pieceFirst = 0;
-        size_t pieceEnd = 0;
-        smooth = SmoothedHold(windows, frames,
-                              [&](size_t j)
-                              {
-                                  if (j >= pieceEnd)
-                                  {
-                                      const size_t first = j / factor;
-                                      oversampler.UpsampleRange(input, first, first + kNeedFrames,
-                                                                piece);
-                                      pieceFirst = factor * first;
-                                      pieceEnd = pieceFirst + piece.size() / 2;
-                                  }
-                                  return NeededReduction(piece.data(), j - pieceFirst, ceiling);
-                              });
-    }
+    std::optional<StreamedSmoothedHold> smoother;
     std::optional<SamplePeakGain> gain;
     if (limits)
     {
-        gain.emplace(windows, rate, frames, ceiling, share, smooth);
+        smoother.emplace(windows, frames, ceiling);
+        gain.emplace(windows, rate, frames, ceiling, share);
     }
+    std::vector<double> smooth;
     AudioBuffer down;
     down.sampleRate = input.sampleRate;
     down.samples.resize(2 * inputFrames);
     StreamOversampled(
-        input, oversampler, gain ? gain->Reach() : 0,
-        [&gain](size_t begin, size_t end, double* window, size_t windowFirst)
+        input, oversampler, gain ? std::max(gain->Reach(), smoother->Reach()) : 0,
+        [&](size_t begin, size_t end, double* window, size_t windowFirst)
         {
             if (gain)
             {
-                gain->Apply(begin, end, window, windowFirst);
+                smooth.resize(end - begin);
+                smoother->Take(begin, end, window - 2 * windowFirst, smooth.data());
+                gain->Apply(begin, end, window, windowFirst, smooth.data());
             }
         },
         down.samples.data());

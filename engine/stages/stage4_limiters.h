@@ -25,6 +25,10 @@ AudioBuffer StandardLimit(const AudioBuffer& input, double ceilingLinear, double
 
 // StandardLimit run at 2x or 4x the rate, brought back down and trimmed so that
 // the estimated true peak stays within the ceiling. Factor 1 is StandardLimit.
+// Above it the oversampled signal is streamed, never held whole, and the gain's
+// smoothing looks a bounded way ahead instead of back from the end of the
+// track: the result is that route's within rounding (1e-12 relative), and the
+// frame-by-frame limit on the oversampled signal and the trim stay exact.
 // Throws "True-peak limiter oversample factor must be 1, 2, or 4".
 AudioBuffer TruePeakLimit(const AudioBuffer& input, double ceilingLinear, int oversampleFactor,
                           double strength);

@@ -548,7 +548,7 @@ TEST(AddonGlyphDrawing, ContactSheetMatchesTheStoredPicture)
     ASSERT_TRUE(SaveControlPicture(sheet, "addon_glyph_contact_sheet"));
 
     const std::filesystem::path golden =
-        std::filesystem::path(__FILE__).parent_path() / "golden" / "addon_glyph_contact_sheet.png";
+        std::filesystem::path(BRVL_TEST_SOURCE_DIR) / "golden" / "addon_glyph_contact_sheet.png";
     if (std::getenv("BRVL_UPDATE_GOLDEN") != nullptr)
     {
         std::filesystem::create_directories(golden.parent_path());

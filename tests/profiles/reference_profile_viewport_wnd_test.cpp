@@ -651,6 +651,66 @@ TEST(InspectorPaint, OddProfilesAndSizesPaintWithoutErrors)
     }
 }
 
+TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
+{
+    // Wide bands: the top and bottom glows reach past the width panel.
+    ReferenceProfile wide = FlatProfile(48000, 4096, 2049, -40.0, -14.0);
+    ReferenceProfile edited = wide;
+    edited.sideSpectrum[300] = -60.0; // one bin: only a comparison of values sees it
+    ReferenceProfile odd = OddProfiles()[4];
+    struct Step
+    {
+        const char* what;
+        const ReferenceProfile* profile;
+        CSize size;
+        int mode = 0;
+        bool hover = false;
+        bool pressed = false;
+        COLORREF background = 0x100E0C;
+    };
+    const ReferenceProfile synthetic = BuildSyntheticDefaultProfile();
+    const Step steps[] = {
+        {"first", &synthetic, {960, 520}},
+        {"again", &synthetic, {960, 520}},
+        {"hovered", &synthetic, {960, 520}, 0, true},
+        {"pressed", &synthetic, {960, 520}, 0, true, true},
+        {"contour", &synthetic, {960, 520}, 1},
+        {"bands", &synthetic, {960, 520}, 2},
+        {"page colour", &synthetic, {960, 520}, 2, false, false, 0x203040},
+        {"wide", &wide, {960, 520}},
+        {"wide on a large page", &wide, {1400, 900}},
+        {"one bin edited", &edited, {960, 520}},
+        {"resized", &edited, {600, 240}},
+        {"created", &CreatedProfile(), {1100, 700}},
+        {"non-finite bins", &odd, {960, 520}},
+        {"non-finite again", &odd, {960, 520}, 1},
+        {"narrow panels", &wide, {480, 400}},
+        {"tiny", &odd, {100, 50}},
+        // Wider than any bitmap: the panels are drawn in full (seen in part).
+        {"no layer can be made", &wide, {40000, 400}},
+    };
+    InspectorPanelLayers layers;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        Page::State state;
+        state.size = step.size;
+        state.hasProfile = true;
+        state.profile = *step.profile;
+        state.backgroundColor = step.background;
+        state.widthViewMode = step.mode;
+        state.widthPanelHover = step.hover;
+        state.widthPanelPressed = step.pressed;
+        const int seenWidth = std::min<int>(step.size.cx, 1400);
+        Gdiplus::Bitmap full(seenWidth, step.size.cy);
+        DrawState(full, state);
+        state.layers = &layers;
+        Gdiplus::Bitmap layered(seenWidth, step.size.cy);
+        DrawState(layered, state);
+        EXPECT_EQ(DifferingPixels(full, layered), 0);
+    }
+}
+
 TEST_F(Inspector, Pictures)
 {
     Picture("profile_inspector_empty_960x520");

@@ -1,6 +1,7 @@
 #include "engine/stages/stage4_limiters.h"
 
 #include "engine/dsp/oversampler.h"
+#include "engine/stages/limiter_input.h"
 #include "tests/engine/stages/limiter_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -174,10 +175,12 @@ TEST(TruePeakLimit, FactorOneIsTheStandardLimiterAndHigherFactorsRoundTrip)
     }
 }
 
-// The limiter streams the oversampled signal instead of holding it whole; it
-// must give what limiting the whole upsampled buffer gives, at every length
-// around its runs, every strength, with nothing over and with a bad sample.
-TEST(TruePeakLimit, StreamedEqualsLimitingTheWholeUpsampledBuffer)
+// The limiter streams the oversampled signal instead of holding it whole, and
+// smooths its gain looking a bounded way ahead instead of from the end of the
+// track: it must give what limiting the whole upsampled buffer gives, within
+// rounding, at every length around its runs, every strength, with nothing
+// over and with a bad sample, and keep the true peak within the ceiling.
+TEST(TruePeakLimit, StreamedIsLimitingTheWholeUpsampledBufferWithinRounding)
 {
     const auto plainRoute = [](const AudioBuffer& input, int factor, double strength)
     {
@@ -187,7 +190,7 @@ TEST(TruePeakLimit, StreamedEqualsLimitingTheWholeUpsampledBuffer)
         PeakTrimLoop(down, 0.5, factor);
         return down;
     };
-    for (const size_t frames : {1u, 3u, 40u, 300u, 4095u, 4096u, 4097u, 9000u})
+    for (const size_t frames : {1u, 3u, 40u, 300u, 4095u, 4096u, 4097u, 9000u, 30000u})
     {
         AudioBuffer loud = MusicLikeBursts(kRate, static_cast<double>(frames) / kRate, 1.2, 5);
         loud.samples.resize(2 * frames, 0.9);
@@ -210,11 +213,24 @@ TEST(TruePeakLimit, StreamedEqualsLimitingTheWholeUpsampledBuffer)
                     ASSERT_EQ(streamed.samples.size(), plain.samples.size());
                     for (size_t k = 0; k < plain.samples.size(); ++k)
                     {
-                        // Bit for bit, NaN included.
-                        ASSERT_EQ(
-                            std::memcmp(&streamed.samples[k], &plain.samples[k], sizeof(double)), 0)
-                            << frames << " frames, factor " << factor << ", strength " << strength
-                            << ", value " << k;
+                        const double a = streamed.samples[k];
+                        const double b = plain.samples[k];
+                        // NaN where the plain route has it, else within 1e-12 relative.
+                        ASSERT_EQ(std::isnan(a), std::isnan(b)) << frames << " frames, value " << k;
+                        if (!std::isnan(b))
+                        {
+                            ASSERT_LE(std::fabs(a - b), 1e-12 * std::fabs(b))
+                                << frames << " frames, factor " << factor << ", strength "
+                                << strength << ", value " << k;
+                        }
+                    }
+                    if (strength == 1.0 && input != &broken)
+                    {
+                        // The trim's last scaling may round a last bit over.
+                        const Oversampler meter({4, 32, 0.94});
+                        EXPECT_LE(LargestMagnitude(meter.Upsample(streamed).samples),
+                                  0.5 * (1.0 + 1e-15))
+                            << frames << " frames, factor " << factor;
                     }
                 }
             }
