@@ -42,6 +42,11 @@ constexpr UINT WMU_WAVEFORM_SEEK = WM_APP + 769; // 0x8301
 constexpr UINT_PTR kViewTimerId = 16642;
 constexpr UINT kViewTimerMs = 30;
 
+// Why a new session (File New, Reset) is refused while an export runs.
+inline constexpr const wchar_t* kSessionBusyText =
+    L"Processing is currently running.\n\nWait for it to finish or cancel it before resetting "
+    L"the session.";
+
 // Control ids of the view's children.
 constexpr UINT kRealmBarId = 8714;
 constexpr UINT kWaveformStripId = 8705;
