@@ -67,6 +67,13 @@ constexpr int kContentRowNode = 5;
 constexpr int kPageSlot = 6;
 constexpr int kMeterSlot = 7;
 
+// The developer tools' commands (the "Debug Tools" menu, resource 327).
+constexpr UINT kUxDesignerCommand = 32775;
+constexpr UINT kSpawnJsonCommand = 32777;
+constexpr UINT kSaveIconViewCommand = 32778;
+constexpr UINT kCreateDefaultProfileCommand = 32781;
+constexpr UINT kMixProfileCommand = 32782;
+
 // The view's own background (0x00BBGGRR).
 constexpr COLORREF kViewBackground = 0x100E0C;
 // The transport and processing strips' background.
@@ -196,6 +203,15 @@ public:
     afx_msg LRESULT OnStagePanelChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnAddonChainRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRealmPillClicked(WPARAM wParam, LPARAM lParam);
+
+    // The developer tools: the two modeless tools, the stage panel's layout
+    // as a file beside the program, the glyph catalogue picture and the
+    // synthetic default profile as a factory profile.
+    afx_msg void OnUxDesigner();
+    afx_msg void OnMixProfile();
+    afx_msg void OnSpawnJson();
+    afx_msg void OnSaveIconView();
+    afx_msg void OnCreateDefaultProfile();
 
 protected:
     DECLARE_MESSAGE_MAP()
