@@ -92,8 +92,7 @@ void DrawAddonIconCatalog(Gdiplus::Graphics& graphics, const AddonIconCatalogSta
         const auto x = static_cast<REAL>(origins[i].x);
         const auto y = static_cast<REAL>(origins[i].y);
         GraphicsPath card;
-        AddRoundedRectFigure(card, x, y, kCatalogCardWidth, kCatalogCardHeight,
-                             kCardCornerRadius);
+        AddRoundedRectFigure(card, x, y, kCatalogCardWidth, kCatalogCardHeight, kCardCornerRadius);
         graphics.FillPath(&cardBrush, &card);
         graphics.DrawPath(&cardPen, &card);
 

@@ -61,11 +61,16 @@ ON_MESSAGE(WMU_EXPORT_PROGRESS, &CBrimvaleView::OnExportProgress)
 ON_MESSAGE(WMU_EXPORT_FINISHED, &CBrimvaleView::OnExportFinishedMsg)
 ON_MESSAGE(WMU_PREVIEW_PROGRESS, &CBrimvaleView::OnPreviewProgress)
 ON_MESSAGE(WMU_PREVIEW_FINISHED, &CBrimvaleView::OnPreviewFinishedMsg)
+// The developer tools.
 ON_COMMAND(kUxDesignerCommand, &CBrimvaleView::OnUxDesigner)
 ON_COMMAND(kSpawnJsonCommand, &CBrimvaleView::OnSpawnJson)
 ON_COMMAND(kSaveIconViewCommand, &CBrimvaleView::OnSaveIconView)
 ON_COMMAND(kCreateDefaultProfileCommand, &CBrimvaleView::OnCreateDefaultProfile)
 ON_COMMAND(kMixProfileCommand, &CBrimvaleView::OnMixProfile)
+// Profile creator, profile editor and the profile page's Edit button.
+ON_MESSAGE(WMU_PROFILE_CREATOR_ACTION, &CBrimvaleView::OnProfileCreatorAction)
+ON_MESSAGE(WMU_PROFILE_EDITOR_ACTION, &CBrimvaleView::OnProfileEditorAction)
+ON_MESSAGE(WMU_OPEN_PROFILE_EDITOR, &CBrimvaleView::OnOpenProfileEditor)
 END_MESSAGE_MAP()
 
 CBrimvaleView::CBrimvaleView()

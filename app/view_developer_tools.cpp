@@ -105,8 +105,12 @@ void CBrimvaleView::OnUxDesigner()
 void CBrimvaleView::OnMixProfile()
 {
     ShowModelessTool<CMixProfileDlg>(mixDialog, this,
-                                     [](CMixProfileDlg& dialog)
-                                     { dialog.nameText = L"MergedProfile"; });
+                                     [this](CMixProfileDlg& dialog)
+                                     {
+                                         // The view mixes, saves and restores.
+                                         dialog.owner = this;
+                                         dialog.nameText = L"MergedProfile";
+                                     });
 }
 
 void CBrimvaleView::OnSpawnJson()

@@ -286,7 +286,8 @@ TEST_F(DeveloperToolsTest, CreateDefaultProfileOverAPlainFileNamedProfilesReport
     EXPECT_GT(boxes[0].text.size(), 45u) << "the reason follows";
     EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(ReadBytes(Profiles()), "not a folder");
-    EXPECT_FALSE(doc->profileLoaded && doc->loadedProfilePath.find("Generall2") != std::string::npos);
+    EXPECT_FALSE(doc->profileLoaded &&
+                 doc->loadedProfilePath.find("Generall2") != std::string::npos);
 }
 
 // Both tools keep one window: a live one comes forward, a closed one is made
@@ -338,6 +339,70 @@ TEST_F(DeveloperToolsTest, ModelessToolsKeepOneWindowEach)
     EXPECT_TRUE(boxes.empty());
     // Closing the view takes both open tools with it (the leak check watches).
     Close();
+}
+
+// The mixer reports to the view: its Mix makes the trial profile active and
+// its Cancel brings the earlier profile back and closes the window, after
+// which the command opens a fresh mixer.
+TEST_F(DeveloperToolsTest, MixerWorksForTheViewAndCancelRestoresTheProfile)
+{
+    const std::string before = doc->loadedProfilePath;
+    Send(kMixProfileCommand);
+    ASSERT_NE(view->mixDialog, nullptr);
+    auto& mixer = dynamic_cast<CMixProfileDlg&>(*view->mixDialog);
+    const HWND window = mixer.GetSafeHwnd();
+    EXPECT_EQ(TextOf(window, 1015), L"MergedProfile");
+
+    Command(window, 1051);
+    EXPECT_EQ(LastBox(), L"Load both Profile A and Profile B before mixing.");
+
+    mixer.profilePathA = FsPathToWide(Profiles() / "Balanced.prs").c_str();
+    mixer.profilePathB = FsPathToWide(Profiles() / "Bright.prs").c_str();
+    Command(window, 1051);
+    EXPECT_NE(doc->loadedProfilePath.find("Unsaved_Profile.prs"), std::string::npos)
+        << doc->loadedProfilePath;
+
+    Command(window, IDCANCEL);
+    PumpPendingMessages();
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(doc->loadedProfilePath, before);
+
+    Send(kMixProfileCommand);
+    ASSERT_NE(view->mixDialog, nullptr);
+    EXPECT_TRUE(HasWindow(*view->mixDialog));
+    EXPECT_TRUE(dynamic_cast<CMixProfileDlg&>(*view->mixDialog).profilePathA.IsEmpty());
+}
+
+// A view without a document: the tools that need none work, Create Default
+// Profile does nothing, and the view's window takes the open tools with it.
+TEST_F(DeveloperToolsTest, EveryCommandWithoutADocumentKeepsTheViewRunning)
+{
+    MessageLog log;
+    RecordingWnd parent("parent", log);
+    ASSERT_TRUE(parent.CreateTopLevel(CRect(0, 0, 1000, 700)));
+    auto* bare = new CBrimvaleView; // deletes itself with its window
+    ASSERT_TRUE(bare->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1000, 700), &parent,
+                             AFX_IDW_PANE_FIRST));
+    bare->OnInitialUpdate();
+    for (UINT command : {kCreateDefaultProfileCommand, kSaveIconViewCommand, kUxDesignerCommand,
+                         kMixProfileCommand})
+    {
+        bare->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(L"Saved icon preview to:", 0), 0u);
+    EXPECT_FALSE(fs::exists(Profiles() / "Generall2.prs"));
+    ASSERT_NE(bare->mixDialog, nullptr);
+    ASSERT_NE(bare->uxDesigner, nullptr);
+
+    const HWND mixer = bare->mixDialog->GetSafeHwnd();
+    Command(mixer, 1051);
+    EXPECT_EQ(boxes.size(), 1u) << "no document: the mix does nothing";
+    const HWND designer = bare->uxDesigner->GetSafeHwnd();
+    parent.DestroyWindow();
+    PumpPendingMessages();
+    EXPECT_FALSE(::IsWindow(mixer));
+    EXPECT_FALSE(::IsWindow(designer));
 }
 
 } // namespace
