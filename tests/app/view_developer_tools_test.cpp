@@ -137,7 +137,8 @@ protected:
 
 TEST_F(DeveloperToolsTest, IconCatalogIsSavedAsBmpBesideTheProgram)
 {
-    Send(kSaveIconViewCommand);
+    // Through the frame, as a menu would send it.
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(kSaveIconViewCommand, 0), 0);
     const fs::path bmp = Plugins() / "icon_catalog.bmp";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, L"Saved icon preview to:\n" + FsPathToWide(bmp));
