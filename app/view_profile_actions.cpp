@@ -112,7 +112,7 @@ std::optional<std::wstring> ProfileFileName(const std::wstring& typed)
     {
         name += L".prs";
     }
-    if (IsTrialProfileName(name))
+    if (IsTrialProfileName(*checked) || IsTrialProfileName(name))
     {
         ShowBox(kTrialNameRefusal, MB_ICONINFORMATION);
         return std::nullopt;
