@@ -207,7 +207,6 @@ LRESULT CBrimvaleView::OnOpenProfileEditor(WPARAM, LPARAM lParam)
     if (record != nullptr && *record == 0)
     {
         // OPEN_EDITOR_PENDING
-
     }
     return 0;
 }

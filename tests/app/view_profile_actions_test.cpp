@@ -189,10 +189,10 @@ TEST_F(ProfileActionsTest, AnalyzeWritesTheTrialRepaintingTheProcessingPageAsItG
 
 TEST_F(ProfileActionsTest, AFailedAnalysisSaysWhyAndBringsTheTransportBack)
 {
-    const fs::path silent = WriteTrack("silent.wav", monitoring_test::MakeAudio(
-                                                         44100, 44100 * 5, [](std::size_t)
-                                                         { return 0.0; }, [](std::size_t)
-                                                         { return 0.0; }));
+    const fs::path silent =
+        WriteTrack("silent.wav", monitoring_test::MakeAudio(
+                                     44100, 44100 * 5, [](std::size_t) { return 0.0; },
+                                     [](std::size_t) { return 0.0; }));
     const fs::path text = folders.temp / "notes.wav";
     std::ofstream(text) << "not audio at all";
     const std::string before = ActiveProfile();
@@ -353,11 +353,13 @@ TEST_F(ProfileActionsTest, UnusableProfileNamesAreRefusedInEverySave)
     };
     const std::wstring trialRefusal =
         L"\"Unsaved_Profile\" is the name of the preview profile. Enter another name.";
-    const std::vector<Case> cases = {
-        {L"../Escaped", kLibraryNameRefusal},          {L"sub/Name", kLibraryNameRefusal},
-        {L"  ", kLibraryNameRefusal},                  {L"..", kLibraryNameRefusal},
-        {L"Bad:Name", kLibraryNameRefusal},            {L"Unsaved_Profile", trialRefusal.c_str()},
-        {L"unsaved_profile.PRS", trialRefusal.c_str()}};
+    const std::vector<Case> cases = {{L"../Escaped", kLibraryNameRefusal},
+                                     {L"sub/Name", kLibraryNameRefusal},
+                                     {L"  ", kLibraryNameRefusal},
+                                     {L"..", kLibraryNameRefusal},
+                                     {L"Bad:Name", kLibraryNameRefusal},
+                                     {L"Unsaved_Profile", trialRefusal.c_str()},
+                                     {L"unsaved_profile.PRS", trialRefusal.c_str()}};
 
     for (const Case& c : cases)
     {
@@ -455,9 +457,9 @@ TEST_F(ProfileActionsTest, EditorSaveProposesTheNextFreeNumberedName)
         std::vector<const char*> existing;
         const wchar_t* proposal;
     };
-    for (const Case& c : {Case{"Warm.prs", {}, L"Warm_01"},
-                          Case{"Warm.prs", {"Warm_01.prs"}, L"Warm_02"},
-                          Case{"Warm_07.prs", {"Warm_02.prs"}, L"Warm_01"}})
+    for (const Case& c :
+         {Case{"Warm.prs", {}, L"Warm_01"}, Case{"Warm.prs", {"Warm_01.prs"}, L"Warm_02"},
+          Case{"Warm_07.prs", {"Warm_02.prs"}, L"Warm_01"}})
     {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.existing.size()));
         fs::remove_all(UserProfiles());
