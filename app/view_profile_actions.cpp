@@ -203,10 +203,10 @@ LRESULT CBrimvaleView::OnProfileEditorAction(WPARAM, LPARAM lParam)
 
 LRESULT CBrimvaleView::OnOpenProfileEditor(WPARAM, LPARAM lParam)
 {
-    const auto* record = reinterpret_cast<const int*>(lParam);
-    if (record != nullptr && *record == 0)
+    const auto* record = reinterpret_cast<const OpenProfileEditorRecord*>(lParam);
+    if (record != nullptr && record->request == 0)
     {
-        // OPEN_EDITOR_PENDING
+        OnReferenceProfileEditor();
     }
     return 0;
 }

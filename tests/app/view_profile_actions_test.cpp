@@ -480,13 +480,20 @@ TEST_F(ProfileActionsTest, EditorSaveProposesTheNextFreeNumberedName)
 TEST_F(ProfileActionsTest, EditorSaveReplacesSilentlyAndCancelReturnsToTheProfileBefore)
 {
     Activate(folders.program / "profiles" / "Bright.prs");
-    view->editorRestoreProfile = FactoryPath("Bright.prs"); // as opening the editor leaves it
     const fs::path warm = WriteUserProfile("Warm.prs");
     const fs::path existing = WriteUserProfile("Kept.prs", 5.0);
+    OpenProfileEditorRecord open;
+    open.request = 1;
+    view->SendMessage(WMU_OPEN_PROFILE_EDITOR, 0, reinterpret_cast<LPARAM>(&open));
+    EXPECT_FALSE(Shows(kPageSlot, view->profileEditorPage)) << "only request 0 opens the editor";
+    open.request = 0;
+    view->SendMessage(WMU_OPEN_PROFILE_EDITOR, 0, reinterpret_cast<LPARAM>(&open));
+    ASSERT_TRUE(Shows(kPageSlot, view->profileEditorPage));
     ASSERT_TRUE(view->profileEditorPage.LoadProfile(FsPathToWide(warm)));
     view->profileEditorPage.workingProfile.referenceMatchRms = 0.125;
     Editor(0);
     ASSERT_TRUE(TrialIsActive());
+    Editor(0);
 
     // Cancel brings the profile from before back and shows it.
     Editor(3);
