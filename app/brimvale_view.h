@@ -235,8 +235,9 @@ public:
     void AnalyzeReferenceTrack();
     void SaveAnalyzedProfile();
     void CancelProfileCreator();
-    void PreviewEditedProfile();
-    void ApplyEditedProfile();
+    // Writes a live (`applied` false) or applied edit to the trial file and
+    // makes it the active profile.
+    void TryEditedProfile(const ReferenceProfile& edited, bool applied);
     void SaveEditedProfile();
     void CancelProfileEditor();
     // Remembers the active profile in `field` unless one is remembered
