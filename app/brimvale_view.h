@@ -68,13 +68,6 @@ constexpr int kContentRowNode = 5;
 constexpr int kPageSlot = 6;
 constexpr int kMeterSlot = 7;
 
-// The developer tools' commands (the "Debug Tools" menu, resource 327).
-constexpr UINT kUxDesignerCommand = 32775;
-constexpr UINT kSpawnJsonCommand = 32777;
-constexpr UINT kSaveIconViewCommand = 32778;
-constexpr UINT kCreateDefaultProfileCommand = 32781;
-constexpr UINT kMixProfileCommand = 32782;
-
 // The view's own background (0x00BBGGRR).
 constexpr COLORREF kViewBackground = 0x100E0C;
 // The transport and processing strips' background.
@@ -205,9 +198,34 @@ public:
     afx_msg LRESULT OnAddonChainRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRealmPillClicked(WPARAM wParam, LPARAM lParam);
 
+    // The file commands, the toolbar's commands and the profile editors.
+    static constexpr UINT kImportAudioCommand = 32776;
+    static constexpr UINT kProfileEditorCommand = 32779;
+    static constexpr UINT kReferenceProfileEditorCommand = 32783;
+    static constexpr UINT kProcessAndSaveCommand = 32784;
+    static constexpr UINT kResetCommand = 32785;
+    static constexpr UINT kCreateNewReferenceCommand = 32786;
+    static constexpr UINT kStopProcessingCommand = 32787;
+    afx_msg void OnSelectImportAudio();
+    afx_msg void OnImportAudio();
+    afx_msg void OnDropFiles(HDROP drop);
+    afx_msg void OnProcessAndSave();
+    afx_msg void OnReset();
+    afx_msg void OnCreateNewReference();
+    afx_msg void OnStopProcessing();
+    afx_msg void OnProfileEditor();
+    afx_msg void OnReferenceProfileEditor();
+    afx_msg void OnUpdateCreateNewReference(CCmdUI* cmdUI);
+    afx_msg void OnUpdateStopProcessing(CCmdUI* cmdUI);
+
     // The developer tools: the two modeless tools, the stage panel's layout
     // as a file beside the program, the glyph catalogue picture and the
     // synthetic default profile as a factory profile.
+    static constexpr UINT kUxDesignerCommand = 32775;
+    static constexpr UINT kSpawnJsonCommand = 32777;
+    static constexpr UINT kSaveIconViewCommand = 32778;
+    static constexpr UINT kCreateDefaultProfileCommand = 32781;
+    static constexpr UINT kMixProfileCommand = 32782;
     afx_msg void OnUxDesigner();
     afx_msg void OnMixProfile();
     afx_msg void OnSpawnJson();
@@ -231,8 +249,9 @@ public:
     void AnalyzeReferenceTrack();
     void SaveAnalyzedProfile();
     void CancelProfileCreator();
-    void PreviewEditedProfile();
-    void ApplyEditedProfile();
+    // Writes a live (`applied` false) or applied edit to the trial file and
+    // makes it the active profile.
+    void TryEditedProfile(const ReferenceProfile& edited, bool applied);
     void SaveEditedProfile();
     void CancelProfileEditor();
     // Remembers the active profile in `field` unless one is remembered
@@ -260,6 +279,10 @@ private:
     void EnablePageControls(CControlGridViewportWnd& page);
     // The transport readout follows `position` when it moved by 1e-4 s or more.
     void ShowTransportTime(double position);
+    // Reads the track at `path` and, only once it is read, makes it the
+    // setup's; a file that cannot be read leaves everything as it was. The
+    // dialog's import remembers the folder, a drop does not.
+    void ImportTrack(const std::wstring& path, bool rememberFolder);
 
     // The start-up timer ends with this view's first initial update only.
     bool m_startupTimed = false;

@@ -112,7 +112,7 @@ std::optional<std::wstring> ProfileFileName(const std::wstring& typed)
     {
         name += L".prs";
     }
-    if (IsTrialProfileName(name))
+    if (IsTrialProfileName(*checked) || IsTrialProfileName(name))
     {
         ShowBox(kTrialNameRefusal, MB_ICONINFORMATION);
         return std::nullopt;
@@ -146,6 +146,21 @@ void ForgetSourceAudio(ReferenceProfile& profile)
 {
     profile.sourcePath.clear();
     profile.sourceFileName.clear();
+}
+
+// The page shows the document's loaded profile under `path`, or reads `path`
+// when the document holds none.
+void PutProfileOnPage(CReferenceProfileViewportWnd& page, const CBrimvaleDoc& doc,
+                      const std::wstring& path)
+{
+    if (doc.profileLoaded)
+    {
+        page.SetProfile(doc.referenceProfile, path);
+    }
+    else if (!path.empty())
+    {
+        page.LoadProfile(path);
+    }
 }
 
 } // namespace
@@ -184,10 +199,19 @@ LRESULT CBrimvaleView::OnProfileEditorAction(WPARAM, LPARAM lParam)
     switch (record->action)
     {
     case 0:
-        PreviewEditedProfile();
+    {
+        ReferenceProfile edited;
+        if (HasWindow(profileEditorPage) && profileEditorPage.BuildEditedProfile(edited))
+        {
+            TryEditedProfile(edited, false);
+        }
         break;
+    }
     case 1:
-        ApplyEditedProfile();
+        if (HasWindow(profileEditorPage) && profileEditorPage.hasProfile)
+        {
+            TryEditedProfile(profileEditorPage.workingProfile, true);
+        }
         break;
     case 2:
         SaveEditedProfile();
@@ -203,11 +227,10 @@ LRESULT CBrimvaleView::OnProfileEditorAction(WPARAM, LPARAM lParam)
 
 LRESULT CBrimvaleView::OnOpenProfileEditor(WPARAM, LPARAM lParam)
 {
-    const auto* record = reinterpret_cast<const int*>(lParam);
-    if (record != nullptr && *record == 0)
+    const auto* record = reinterpret_cast<const OpenProfileEditorRecord*>(lParam);
+    if (record != nullptr && record->request == 0)
     {
-        // OPEN_EDITOR_PENDING
-
+        OnReferenceProfileEditor();
     }
     return 0;
 }
@@ -386,14 +409,9 @@ void CBrimvaleView::CancelProfileCreator()
     ShowLibraryPageWindow();
 }
 
-void CBrimvaleView::PreviewEditedProfile()
+void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applied)
 {
     CBrimvaleDoc* doc = GetDocument();
-    ReferenceProfile edited;
-    if (!HasWindow(profileEditorPage) || !profileEditorPage.BuildEditedProfile(edited))
-    {
-        return;
-    }
     try
     {
         const std::wstring out = TrialProfilePath();
@@ -404,44 +422,11 @@ void CBrimvaleView::PreviewEditedProfile()
             ShowBox(error.GetString(), MB_ICONERROR);
             return;
         }
-        RerenderForChangedProfile();
-        library.RefreshLibraryLists(doc);
-        SyncCodexData();
-        SyncCodexCursor();
-    }
-    catch (const std::exception& error)
-    {
-        ShowFailure(L"Preview profile update failed", error);
-    }
-}
-
-void CBrimvaleView::ApplyEditedProfile()
-{
-    CBrimvaleDoc* doc = GetDocument();
-    if (!HasWindow(profileEditorPage) || !profileEditorPage.hasProfile)
-    {
-        return;
-    }
-    try
-    {
-        const std::wstring out = TrialProfilePath();
-        WriteReferenceProfile(out, profileEditorPage.workingProfile);
-        CString error;
-        if (!doc->SetReferenceProfile(WideToUtf8(out), error))
+        // A live edit is still being shaped; only an applied one reaches the
+        // profile page, which stays where it is.
+        if (applied && HasWindow(profilePage))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
-            return;
-        }
-        if (HasWindow(profilePage))
-        {
-            if (doc->profileLoaded)
-            {
-                profilePage.SetProfile(doc->referenceProfile, out);
-            }
-            else
-            {
-                profilePage.LoadProfile(out);
-            }
+            PutProfileOnPage(profilePage, *doc, out);
         }
         RerenderForChangedProfile();
         library.RefreshLibraryLists(doc);
@@ -450,7 +435,8 @@ void CBrimvaleView::ApplyEditedProfile()
     }
     catch (const std::exception& error)
     {
-        ShowFailure(L"Applying profile edits failed", error);
+        ShowFailure(applied ? L"Applying profile edits failed" : L"Preview profile update failed",
+                    error);
     }
 }
 
@@ -554,16 +540,9 @@ void CBrimvaleView::CancelProfileEditor()
     }
     if (HasWindow(profilePage))
     {
-        const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
-                                                     doc->settings.referenceProfileIsFactory);
-        if (doc->profileLoaded)
-        {
-            profilePage.SetProfile(doc->referenceProfile, path);
-        }
-        else if (!path.empty())
-        {
-            profilePage.LoadProfile(path);
-        }
+        PutProfileOnPage(profilePage, *doc,
+                         ResolveProfilePath(doc->settings.referenceProfileFileName,
+                                            doc->settings.referenceProfileIsFactory));
         library.pageWindow = &profilePage;
     }
     ShowLibraryPageWindow();
@@ -728,14 +707,7 @@ void CBrimvaleView::ShowProfilePageWith(const std::wstring& path)
     const CBrimvaleDoc* doc = GetDocument();
     if (HasWindow(profilePage))
     {
-        if (doc->profileLoaded)
-        {
-            profilePage.SetProfile(doc->referenceProfile, path);
-        }
-        else
-        {
-            profilePage.LoadProfile(path);
-        }
+        PutProfileOnPage(profilePage, *doc, path);
         library.pageWindow = &profilePage;
     }
     ShowLibraryPageWindow();

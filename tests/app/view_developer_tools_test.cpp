@@ -21,6 +21,12 @@ namespace
 
 using namespace view_test;
 
+constexpr UINT kUxDesignerCommand = CBrimvaleView::kUxDesignerCommand;
+constexpr UINT kSpawnJsonCommand = CBrimvaleView::kSpawnJsonCommand;
+constexpr UINT kSaveIconViewCommand = CBrimvaleView::kSaveIconViewCommand;
+constexpr UINT kCreateDefaultProfileCommand = CBrimvaleView::kCreateDefaultProfileCommand;
+constexpr UINT kMixProfileCommand = CBrimvaleView::kMixProfileCommand;
+
 std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
