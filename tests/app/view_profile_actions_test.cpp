@@ -598,6 +598,19 @@ TEST_F(ProfileActionsTest, AProfilesFolderThatIsAFileFailsEveryWriteCleanly)
     EXPECT_EQ(boxes[0].text.rfind(L"Profile analysis failed:\n", 0), 0u);
     EXPECT_TRUE(Shows(kTransportSlot, view->transportPage));
     EXPECT_EQ(ActiveProfile(), before);
+
+    CMixProfileDlg mixer(view);
+    mixer.profilePathA = FsPathToWide(folders.program / "profiles" / "Balanced.prs").c_str();
+    mixer.profilePathB = FsPathToWide(folders.program / "profiles" / "Bright.prs").c_str();
+    mixer.nameText = L"Blend";
+    boxes.clear();
+    EXPECT_FALSE(view->MixProfilesForPreview(mixer));
+    EXPECT_FALSE(view->SaveMergedProfile(mixer));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind(L"Failed to mix profiles:\n", 0), 0u);
+    EXPECT_EQ(boxes[1].text, L"Mix the profiles first so there is a preview profile to save.");
+    EXPECT_TRUE(view->mixRestoreProfile.empty());
+    EXPECT_EQ(ActiveProfile(), before);
 }
 
 class PlayingProfileActionsTest : public PlayingViewTest
