@@ -333,11 +333,9 @@ void CBrimvaleView::OnReferenceProfileEditor()
         const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
                                                      doc->settings.referenceProfileIsFactory);
         // Cancel goes back to the profile that was active when editing began,
-        // however often the page is opened meanwhile.
-        if (editorRestoreProfile.empty())
-        {
-            editorRestoreProfile = WideToUtf8(path);
-        }
+        // however often the page is opened meanwhile, and never to the trial
+        // file, which the next edit rewrites.
+        RememberActiveProfile(editorRestoreProfile);
         if (doc->profileLoaded)
         {
             profileEditorPage.SetProfile(doc->referenceProfile, path);
