@@ -148,9 +148,7 @@ void CBrimvaleApp::OnFileNew()
 {
     if (ExportRunning())
     {
-        AfxMessageBox(L"Processing is currently running.\n\nWait for it to finish or cancel it "
-                      L"before resetting the session.",
-                      MB_ICONINFORMATION);
+        AfxMessageBox(kSessionBusyText, MB_ICONINFORMATION);
         return;
     }
     CWinAppEx::OnFileNew();

@@ -72,6 +72,17 @@ ON_COMMAND(CBrimvaleView::kStopProcessingCommand, &CBrimvaleView::OnStopProcessi
 ON_UPDATE_COMMAND_UI(CBrimvaleView::kStopProcessingCommand, &CBrimvaleView::OnUpdateStopProcessing)
 ON_COMMAND(CBrimvaleView::kProfileEditorCommand, &CBrimvaleView::OnProfileEditor)
 ON_COMMAND(CBrimvaleView::kReferenceProfileEditorCommand, &CBrimvaleView::OnReferenceProfileEditor)
+// The developer tools.
+ON_COMMAND(CBrimvaleView::kUxDesignerCommand, &CBrimvaleView::OnUxDesigner)
+ON_COMMAND(CBrimvaleView::kSpawnJsonCommand, &CBrimvaleView::OnSpawnJson)
+ON_COMMAND(CBrimvaleView::kSaveIconViewCommand, &CBrimvaleView::OnSaveIconView)
+ON_COMMAND(CBrimvaleView::kCreateDefaultProfileCommand, &CBrimvaleView::OnCreateDefaultProfile)
+ON_COMMAND(CBrimvaleView::kMixProfileCommand, &CBrimvaleView::OnMixProfile)
+// Profile creator, profile editor and the profile page's Edit button.
+ON_MESSAGE(WMU_PROFILE_CREATOR_ACTION, &CBrimvaleView::OnProfileCreatorAction)
+ON_MESSAGE(WMU_PROFILE_EDITOR_ACTION, &CBrimvaleView::OnProfileEditorAction)
+ON_MESSAGE(WMU_OPEN_PROFILE_EDITOR, &CBrimvaleView::OnOpenProfileEditor)
+// Mode switches, committed controls, the add-on chain and the realm pills.
 ON_MESSAGE(WMU_CONTROL_CHANGED, &CBrimvaleView::OnModeMenuChanged)
 ON_MESSAGE(WMU_PANEL_CONTROL_COMMIT, &CBrimvaleView::OnControlCommit)
 ON_MESSAGE(WMU_STAGE_PANEL_CHANGED, &CBrimvaleView::OnStagePanelChanged)

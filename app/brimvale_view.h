@@ -19,6 +19,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/view.h"
 #include "profiles/profile_creator_viewport_wnd.h"
+#include "profiles/mix_profile_dlg.h"
 #include "profiles/profile_editor_page_wnd.h"
 #include "profiles/reference_profile_viewport_wnd.h"
 
@@ -41,6 +42,11 @@ constexpr UINT WMU_WAVEFORM_SEEK = WM_APP + 769; // 0x8301
 // The interface timer: play-head, transport time, meters and bindings.
 constexpr UINT_PTR kViewTimerId = 16642;
 constexpr UINT kViewTimerMs = 30;
+
+// Why a new session (File New, Reset) is refused while an export runs.
+inline constexpr const wchar_t* kSessionBusyText =
+    L"Processing is currently running.\n\nWait for it to finish or cancel it before resetting "
+    L"the session.";
 
 // Control ids of the view's children.
 constexpr UINT kRealmBarId = 8714;
@@ -75,7 +81,7 @@ constexpr COLORREF kTransportBackground = 0x12100E;
 // The whole client area of the main window: owns every page window, the
 // layout that places them and the three controllers that do the work. Paints
 // only its background. Interface thread only.
-class CBrimvaleView : public CView
+class CBrimvaleView : public CView, public IMixProfileOwner
 {
     DECLARE_DYNCREATE(CBrimvaleView)
 
@@ -216,6 +222,52 @@ public:
     afx_msg void OnReferenceProfileEditor();
     afx_msg void OnUpdateCreateNewReference(CCmdUI* cmdUI);
     afx_msg void OnUpdateStopProcessing(CCmdUI* cmdUI);
+
+    // The developer tools: the two modeless tools, the stage panel's layout
+    // as a file beside the program, the glyph catalogue picture and the
+    // synthetic default profile as a factory profile.
+    static constexpr UINT kUxDesignerCommand = 32775;
+    static constexpr UINT kSpawnJsonCommand = 32777;
+    static constexpr UINT kSaveIconViewCommand = 32778;
+    static constexpr UINT kCreateDefaultProfileCommand = 32781;
+    static constexpr UINT kMixProfileCommand = 32782;
+    afx_msg void OnUxDesigner();
+    afx_msg void OnMixProfile();
+    afx_msg void OnSpawnJson();
+    afx_msg void OnSaveIconView();
+    afx_msg void OnCreateDefaultProfile();
+
+    // Making, editing and mixing reference profiles through the trial file.
+    afx_msg LRESULT OnProfileCreatorAction(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnProfileEditorAction(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOpenProfileEditor(WPARAM wParam, LPARAM lParam);
+    bool MixProfilesForPreview(CMixProfileDlg& dialog) override;
+    bool SaveMergedProfile(CMixProfileDlg& dialog) override;
+    void RestoreProfileAfterMix() override;
+    // The analysis runs on this thread, so the processing page is painted
+    // from here while it runs.
+    void AnalysisProgressCallback(double fraction, const char* stageText);
+    // The trial file exactly as the last Mix wrote it; empty before a Mix.
+    // The merged save stores only these bytes, never a later trial.
+    std::string mixTrialBytes;
+    // Steps shared by the profile actions.
+    void AnalyzeReferenceTrack();
+    void SaveAnalyzedProfile();
+    void CancelProfileCreator();
+    // Writes a live (`applied` false) or applied edit to the trial file and
+    // makes it the active profile.
+    void TryEditedProfile(const ReferenceProfile& edited, bool applied);
+    void SaveEditedProfile();
+    void CancelProfileEditor();
+    // Remembers the active profile in `field` unless one is remembered
+    // already or the active one is the trial file itself.
+    void RememberActiveProfile(std::string& field) const;
+    // The profile page shows `path` and becomes the page shown in the page slot.
+    void ShowProfilePageWith(const std::wstring& path);
+    void ShowLibraryPageWindow();
+    void RefreshAfterProfileChange();
+    // A changed profile while monitoring plays asks for a render at once.
+    void RerenderForChangedProfile();
 
 protected:
     DECLARE_MESSAGE_MAP()

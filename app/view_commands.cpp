@@ -32,9 +32,6 @@ constexpr const wchar_t* kImportFilter =
     L"Audio Files (*.wav;*.flac;*.mp3;*.ogg)|*.wav;*.flac;*.mp3;*.ogg|Wave Audio (*.wav)|*.wav|"
     L"FLAC Audio (*.flac)|*.flac|MP3 Audio (*.mp3)|*.mp3|OGG Audio (*.ogg)|*.ogg|"
     L"All Files (*.*)|*.*||";
-constexpr const wchar_t* kExportRunningText =
-    L"Processing is currently running.\n\nWait for it to finish or cancel it before resetting "
-    L"the session.";
 constexpr const wchar_t* kResetQuestion =
     L"Reset the current mastering setup back to its initial state?\n\nThis keeps the loaded "
     L"audio, but resets Lore, Protocol, Chronicle state, add-ons, and preview/output state.";
@@ -243,7 +240,7 @@ void CBrimvaleView::OnReset()
     }
     if (processing.IsBusy())
     {
-        AfxMessageBox(kExportRunningText, MB_ICONINFORMATION);
+        AfxMessageBox(kSessionBusyText, MB_ICONINFORMATION);
         return;
     }
     if (AfxMessageBox(kResetQuestion, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -336,11 +333,9 @@ void CBrimvaleView::OnReferenceProfileEditor()
         const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
                                                      doc->settings.referenceProfileIsFactory);
         // Cancel goes back to the profile that was active when editing began,
-        // however often the page is opened meanwhile.
-        if (editorRestoreProfile.empty())
-        {
-            editorRestoreProfile = WideToUtf8(path);
-        }
+        // however often the page is opened meanwhile, and never to the trial
+        // file, which the next edit rewrites.
+        RememberActiveProfile(editorRestoreProfile);
         if (doc->profileLoaded)
         {
             profileEditorPage.SetProfile(doc->referenceProfile, path);

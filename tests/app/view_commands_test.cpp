@@ -5,6 +5,7 @@
 #include "tests/app/view_test_kit.h"
 
 #include "app/profile_folders.h"
+#include "controls/base/user_folders.h"
 #include "engine/io/wav_writer.h"
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/win_app.h"
@@ -453,6 +454,18 @@ TEST_F(ViewCommandsTest, TheReferenceProfileEditorRemembersTheProfileOfItsFirstO
     EXPECT_EQ(view->editorRestoreProfile, balanced) << "the first opening's profile stays";
     EXPECT_TRUE(Shows(kPageSlot, view->profileEditorPage));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ViewCommandsTest, TheReferenceProfileEditorNeverRemembersTheTrialFile)
+{
+    const fs::path trial = WidePathToFs(GetUserProfilesFolder()) / "UNSAVED_PROFILE.prs";
+    fs::create_directories(trial.parent_path());
+    WriteReferenceProfile(FsPathToWide(trial), BuildSyntheticDefaultProfile());
+    CString error;
+    ASSERT_TRUE(doc->SetReferenceProfile(WideToUtf8(FsPathToWide(trial)), error)) << error.Str();
+    view->SendMessage(WM_COMMAND, CBrimvaleView::kReferenceProfileEditorCommand, 0);
+    EXPECT_EQ(view->editorRestoreProfile, "");
+    EXPECT_TRUE(Shows(kPageSlot, view->profileEditorPage));
 }
 
 TEST_F(ViewCommandsTest, TheProfileEditorRunsOnlyOnAReadableProfile)
