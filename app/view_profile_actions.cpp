@@ -735,15 +735,6 @@ void CBrimvaleView::RerenderForChangedProfile()
     {
         return;
     }
-    if (RequestPreviewRender() == 2)
-    {
-        playWhenReady = false;
-        renderAgain = true;
-        SetEditorBusy(true);
-    }
-    else
-    {
-        renderAgain = false;
-        SetEditorBusy(false);
-    }
+    RequestRerender();
+    SetEditorBusy(renderAgain);
 }
