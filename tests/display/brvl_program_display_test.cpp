@@ -46,14 +46,29 @@ CommandResult RunCommand(const std::string& command)
 }
 
 // The X id of the visible window titled exactly `title`, waiting up to 20 s.
+// Other tests open and close windows on the same display, and a search that
+// meets a window as it goes fails at once, so the search is asked again
+// rather than left to wait on its own.
 std::string WaitForWindow(const std::string& title)
 {
-    const CommandResult found =
-        RunCommand("timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$'");
-    std::istringstream lines(found.output);
-    std::string id;
-    lines >> id;
-    return found.status == 0 ? id : std::string();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do
+    {
+        const CommandResult found =
+            RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        // Error reports share the output; a window id is a line of digits.
+        std::istringstream lines(found.output);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            {
+                return line;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
 }
 
 bool WindowShown(const std::string& title)
