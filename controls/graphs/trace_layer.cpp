@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -189,6 +193,77 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     }
     kept.push_back(points.back());
     return kept;
+}
+
+// `columns` (`height` pixels each, one after the other) as rows of `width`
+// pixels. Tiles keep both sides of the copy in the caches; within a tile,
+// blocks of four by four are turned in registers where the processor has them.
+void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t height,
+                   std::uint32_t* rows)
+{
+    constexpr std::size_t kTile = 32;
+    constexpr std::size_t kBlock = 4;
+    const std::size_t blockWidth = width / kBlock * kBlock;
+    const std::size_t blockHeight = height / kBlock * kBlock;
+    for (std::size_t x0 = 0; x0 < width; x0 += kTile)
+    {
+        const std::size_t x1 = std::min(x0 + kTile, width);
+        for (std::size_t y0 = 0; y0 < height; y0 += kTile)
+        {
+            const std::size_t y1 = std::min(y0 + kTile, height);
+            std::size_t xBlocks = x0;
+#if defined(__SSE2__)
+            const std::size_t blockX1 = std::min(x1, blockWidth);
+            const std::size_t blockY1 = std::min(y1, blockHeight);
+            for (; xBlocks + kBlock <= blockX1; xBlocks += kBlock)
+            {
+                const std::uint32_t* from = columns + xBlocks * height;
+                for (std::size_t y = y0; y + kBlock <= blockY1; y += kBlock)
+                {
+                    // Four columns of four rows in, four rows of four columns out.
+                    const auto load = [&](std::size_t column) {
+                        return _mm_loadu_si128(
+                            reinterpret_cast<const __m128i*>(from + column * height + y));
+                    };
+                    const __m128i c0 = load(0);
+                    const __m128i c1 = load(1);
+                    const __m128i c2 = load(2);
+                    const __m128i c3 = load(3);
+                    const __m128i low01 = _mm_unpacklo_epi32(c0, c1);
+                    const __m128i low23 = _mm_unpacklo_epi32(c2, c3);
+                    const __m128i high01 = _mm_unpackhi_epi32(c0, c1);
+                    const __m128i high23 = _mm_unpackhi_epi32(c2, c3);
+                    std::uint32_t* to = rows + y * width + xBlocks;
+                    const auto store = [&](std::size_t row, __m128i value)
+                    { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * width), value); };
+                    store(0, _mm_unpacklo_epi64(low01, low23));
+                    store(1, _mm_unpackhi_epi64(low01, low23));
+                    store(2, _mm_unpacklo_epi64(high01, high23));
+                    store(3, _mm_unpackhi_epi64(high01, high23));
+                }
+                // The tile's rows below the last whole block.
+                for (std::size_t x = xBlocks; x < xBlocks + kBlock; ++x)
+                {
+                    for (std::size_t y = std::max(y0, blockY1); y < y1; ++y)
+                    {
+                        rows[y * width + x] = columns[x * height + y];
+                    }
+                }
+            }
+#else
+            (void)blockWidth;
+            (void)blockHeight;
+#endif
+            // The tile's columns right of the last whole block.
+            for (std::size_t x = xBlocks; x < x1; ++x)
+            {
+                for (std::size_t y = y0; y < y1; ++y)
+                {
+                    rows[y * width + x] = columns[x * height + y];
+                }
+            }
+        }
+    }
 }
 
 } // namespace
@@ -598,26 +673,10 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
         return;
     }
     // The layer is kept column by column, where its traces are drawn; the
-    // bitmap wants rows. Tiles keep both sides of the copy in the caches.
-    constexpr int kTile = 32;
+    // bitmap wants rows.
     std::vector<std::uint32_t> rows = std::move(t_spare.rows);
     rows.resize(m_pixels.size());
-    const std::size_t width = std::size_t(m_width);
-    const std::size_t height = std::size_t(m_height);
-    for (int x0 = 0; x0 < m_width; x0 += kTile)
-    {
-        for (int y0 = 0; y0 < m_height; y0 += kTile)
-        {
-            for (int x = x0; x < std::min(x0 + kTile, m_width); ++x)
-            {
-                for (int y = y0; y < std::min(y0 + kTile, m_height); ++y)
-                {
-                    rows[std::size_t(y) * width + std::size_t(x)] =
-                        m_pixels[std::size_t(x) * height + std::size_t(y)];
-                }
-            }
-        }
-    }
+    ColumnsToRows(m_pixels.data(), std::size_t(m_width), std::size_t(m_height), rows.data());
     Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
                           reinterpret_cast<BYTE*>(rows.data()));
     // One layer pixel on one device pixel, whatever the graphics' settings.
