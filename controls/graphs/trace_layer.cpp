@@ -62,6 +62,37 @@ private:
     std::uint32_t m_source = 0;
 };
 
+// Lays `over` on the pixels [pixel, end), which one coverage covers alike.
+// Under a fill's solid rows lie long runs of one pixel (the fills laid before
+// it, or nothing): each run takes one blend, and its pixels are compared and
+// stored four at a time where the processor can.
+void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& over)
+{
+    while (pixel < end)
+    {
+        const std::uint32_t under = *pixel;
+        const std::uint32_t out = over(under);
+#if defined(__SSE2__)
+        const __m128i under4 = _mm_set1_epi32(int(under));
+        const __m128i out4 = _mm_set1_epi32(int(out));
+        while (end - pixel >= 4)
+        {
+            auto* const four = reinterpret_cast<__m128i*>(pixel);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(four), under4)) != 0xFFFF)
+            {
+                break;
+            }
+            _mm_storeu_si128(four, out4);
+            pixel += 4;
+        }
+#endif
+        while (pixel < end && *pixel == under)
+        {
+            *pixel++ = out;
+        }
+    }
+}
+
 // A coverage (any float) as 0..255.
 inline std::uint32_t CoverByte(float share)
 {
@@ -354,10 +385,8 @@ void TraceLayer::CompositeTouched(ARGB colour)
         const std::uint32_t solid = CoverByte(m_solidCover[column]);
         if (solid != 0)
         {
-            for (int y = solidFrom; y < solidTo; ++y)
-            {
-                lay(column * height + std::size_t(y), solid);
-            }
+            LayOnRuns(m_pixels.data() + column * height + std::size_t(solidFrom),
+                      m_pixels.data() + column * height + std::size_t(solidTo), over[solid]);
         }
         layShares(solidTo, to);
         m_rowsFrom[column] = m_height;
