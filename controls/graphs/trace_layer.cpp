@@ -557,7 +557,17 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
     }
     // A sixty-fourth of a pixel off the line changes no pixel by more than
     // a step of its coverage.
-    const std::vector<PointF> points = WithoutStraightRuns(trace, 1.0 / 64);
+    // A trace is often stroked twice (a glow under its line): its segments
+    // are found once.
+    const auto samePoint = [](const PointF& a, const PointF& b)
+    { return a.X == b.X && a.Y == b.Y; };
+    if (!std::equal(trace.begin(), trace.end(), m_segmentsOf.begin(), m_segmentsOf.end(),
+                    samePoint))
+    {
+        m_segments = WithoutStraightRuns(trace, 1.0 / 64);
+        m_segmentsOf = trace;
+    }
+    const std::vector<PointF>& points = m_segments;
     const double radius = 0.5 * lineWidth;
     const std::size_t height = std::size_t(m_height);
     const std::size_t count = points.size();

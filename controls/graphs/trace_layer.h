@@ -70,4 +70,6 @@ private:
     std::vector<Piece> m_pieces;     // the fill's pieces in the column at hand
     std::vector<int> m_rowsFrom;     // per column, the rows the operation touched
     std::vector<int> m_rowsTo;
+    std::vector<Gdiplus::PointF> m_segmentsOf; // the last trace stroked
+    std::vector<Gdiplus::PointF> m_segments;   // and the points of its segments
 };

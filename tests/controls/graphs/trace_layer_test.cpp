@@ -194,6 +194,34 @@ TEST(TraceLayer, EveryPixelLandsInItsPlaceWhateverTheLayersSize)
     }
 }
 
+TEST(TraceLayer, ATraceStrokedAfterAnotherOfItsLengthIsStrokedAsItself)
+{
+    // The same bends, once far below the layer and once inside it.
+    std::vector<PointF> inside;
+    std::vector<PointF> below;
+    for (int i = 0; i <= 30; ++i)
+    {
+        const float y = 20 + 8 * std::sin(0.4f * float(i));
+        inside.emplace_back(float(5 + i), y);
+        below.emplace_back(float(5 + i), y + 1000);
+    }
+    TraceLayer afterAnother(0, 0, 40, 40);
+    afterAnother.Stroke(below, 1.5f, kOpaqueBlue);
+    afterAnother.Stroke(inside, 1.5f, kOpaqueBlue);
+    TraceLayer alone(0, 0, 40, 40);
+    alone.Stroke(inside, 1.5f, kOpaqueBlue);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+    {
+        for (int x = 0; x < 40; ++x)
+        {
+            ASSERT_EQ(afterAnother.PixelAt(x, y), alone.PixelAt(x, y)) << x << "," << y;
+            drawn += alone.PixelAt(x, y) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 30);
+}
+
 TEST(TraceLayer, BadInputLeavesTheLayerAsItWas)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
