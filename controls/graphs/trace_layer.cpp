@@ -188,6 +188,58 @@ struct SpareBuffers
 
 thread_local SpareBuffers t_spare;
 
+// A line from an anchor point, `dx` and `dy` to its far end, and how near
+// the points between must lie to it.
+struct AnchoredLine
+{
+    double dx;
+    double dy;
+    double lengthSquared;
+    double reach; // the tolerance times the line's length
+};
+
+// Whether each of `count` points, given as offsets from the anchor, lies
+// within the line's reach across it and strictly between its ends. Two
+// points at a time where the processor can, with the same operations in the
+// same order as one at a time, so the answer is the same to the last bit.
+bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count,
+                 const AnchoredLine& line)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d dx = _mm_set1_pd(line.dx);
+    const __m128d dy = _mm_set1_pd(line.dy);
+    const __m128d lengthSquared = _mm_set1_pd(line.lengthSquared);
+    const __m128d reach = _mm_set1_pd(line.reach);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (; k + 2 <= count; k += 2)
+    {
+        const __m128d qx = _mm_loadu_pd(offsetX + k);
+        const __m128d qy = _mm_loadu_pd(offsetY + k);
+        const __m128d along = _mm_add_pd(_mm_mul_pd(qx, dx), _mm_mul_pd(qy, dy));
+        const __m128d across =
+            _mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(qx, dy), _mm_mul_pd(qy, dx)));
+        const __m128d near = _mm_and_pd(
+            _mm_and_pd(_mm_cmpgt_pd(along, _mm_setzero_pd()), _mm_cmplt_pd(along, lengthSquared)),
+            _mm_cmple_pd(across, reach));
+        if (_mm_movemask_pd(near) != 3)
+        {
+            return false;
+        }
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        const double along = offsetX[k] * line.dx + offsetY[k] * line.dy;
+        if (!(along > 0 && along < line.lengthSquared &&
+              std::fabs(offsetX[k] * line.dy - offsetY[k] * line.dx) <= line.reach))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // `points` without those that lie within `tolerance` of the line between
 // the points kept around them: a smooth trace one point per pixel wide needs
 // few segments, and each segment costs its own pass over its pixels.
@@ -200,6 +252,10 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     }
     std::vector<PointF> kept{points.front()};
     std::size_t anchor = 0;
+    std::vector<double> offsetsX;
+    std::vector<double> offsetsY;
+    offsetsX.reserve(kLongestRun);
+    offsetsY.reserve(kLongestRun);
     for (std::size_t next = 2; next < points.size(); ++next)
     {
         const PointF& a = points[anchor];
@@ -208,18 +264,23 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
         const double dy = double(b.Y) - a.Y;
         const double length = std::hypot(dx, dy);
         bool straight = length > 0 && next - anchor <= kLongestRun;
-        for (std::size_t k = anchor + 1; straight && k < next; ++k)
+        if (straight)
         {
-            const double qx = double(points[k].X) - a.X;
-            const double qy = double(points[k].Y) - a.Y;
-            const double along = qx * dx + qy * dy;
-            straight = along > 0 && along < length * length &&
-                       std::fabs(qx * dy - qy * dx) <= tolerance * length;
+            // The points between, as offsets from the anchor, each found once.
+            for (std::size_t k = anchor + 1 + offsetsX.size(); k < next; ++k)
+            {
+                offsetsX.push_back(double(points[k].X) - a.X);
+                offsetsY.push_back(double(points[k].Y) - a.Y);
+            }
+            straight = AllNearLine(offsetsX.data(), offsetsY.data(), next - anchor - 1,
+                                   {dx, dy, length * length, tolerance * length});
         }
         if (!straight)
         {
             anchor = next - 1;
             kept.push_back(points[anchor]);
+            offsetsX.clear();
+            offsetsY.clear();
         }
     }
     kept.push_back(points.back());
