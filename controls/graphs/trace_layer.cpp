@@ -57,10 +57,76 @@ public:
         return m_source + (rb | ag);
     }
 
+    // How much of the pixel stays (0..255), and what the source adds.
+    std::uint32_t Keep() const { return m_keep; }
+    std::uint32_t Source() const { return m_source; }
+
 private:
     std::uint32_t m_keep = 0;
     std::uint32_t m_source = 0;
 };
+
+// A coverage (any float) as 0..255.
+inline std::uint32_t CoverByte(float share)
+{
+    return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+// Lays the source of `over` on `count` pixels, each through its own coverage,
+// and clears the coverage. Four pixels at a time where the processor can,
+// each channel computed as OverPixel computes it; no coverage lays
+// OverPixel(source, 0), which keeps the pixel as it is.
+void LayShares(std::uint32_t* pixels, float* cover, std::size_t count,
+               const std::array<OverPixel, 256>& over)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i rounding = _mm_set1_epi16(0x80);
+    // (x * keep + 0x80) / 255 rounded, in each 16-bit half of each pixel.
+    const auto scaled = [rounding](__m128i channels, __m128i keep)
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, keep), rounding);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
+        alignas(16) std::uint32_t amount[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(amount),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half)));
+        _mm_storeu_ps(cover + k, _mm_setzero_ps());
+        const OverPixel& o0 = over[amount[0]];
+        const OverPixel& o1 = over[amount[1]];
+        const OverPixel& o2 = over[amount[2]];
+        const OverPixel& o3 = over[amount[3]];
+        const __m128i keep =
+            _mm_set_epi32(int(o3.Keep()), int(o2.Keep()), int(o1.Keep()), int(o0.Keep()));
+        const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        const __m128i source =
+            _mm_set_epi32(int(o3.Source()), int(o2.Source()), int(o1.Source()), int(o0.Source()));
+        auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+        const __m128i pixel = _mm_loadu_si128(four);
+        const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
+        const __m128i alphaGreen =
+            scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
+        _mm_storeu_si128(
+            four, _mm_add_epi32(source, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        const std::uint32_t amount = CoverByte(cover[k]);
+        cover[k] = 0;
+        if (amount != 0)
+        {
+            pixels[k] = over[amount](pixels[k]);
+        }
+    }
+}
 
 // Lays `over` on the pixels [pixel, end), which one coverage covers alike.
 // Under a fill's solid rows lie long runs of one pixel (the fills laid before
@@ -91,12 +157,6 @@ void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& 
             *pixel++ = out;
         }
     }
-}
-
-// A coverage (any float) as 0..255.
-inline std::uint32_t CoverByte(float share)
-{
-    return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
 }
 
 // clamp(u, 0, 1) and its integral from 0.
@@ -413,41 +473,17 @@ void TraceLayer::CompositeTouched(ARGB colour)
         {
             continue;
         }
-        // Fills and lines lie over long runs of equal pixels: remember the last result.
-        std::uint32_t lastPixel = 0;
-        std::uint32_t lastCover = 256;
-        std::uint32_t lastOut = 0;
-        const auto lay = [&](std::size_t at, std::uint32_t amount)
-        {
-            if (amount != lastCover || m_pixels[at] != lastPixel)
-            {
-                lastPixel = m_pixels[at];
-                lastCover = amount;
-                lastOut = over[amount](lastPixel);
-            }
-            m_pixels[at] = lastOut;
-        };
+        std::uint32_t* const pixels = m_pixels.data() + column * height;
+        float* const cover = m_cover.data() + column * height;
         const auto layShares = [&](int rowFrom, int rowTo)
-        {
-            for (int y = rowFrom; y < rowTo; ++y)
-            {
-                const std::size_t at = column * height + std::size_t(y);
-                const std::uint32_t amount = CoverByte(m_cover[at]);
-                m_cover[at] = 0;
-                if (amount != 0)
-                {
-                    lay(at, amount);
-                }
-            }
-        };
+        { LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), over); };
         const int solidFrom = std::clamp(m_solidFrom[column], from, to);
         const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
         layShares(from, solidFrom);
         const std::uint32_t solid = CoverByte(m_solidCover[column]);
         if (solid != 0)
         {
-            LayOnRuns(m_pixels.data() + column * height + std::size_t(solidFrom),
-                      m_pixels.data() + column * height + std::size_t(solidTo), over[solid]);
+            LayOnRuns(pixels + solidFrom, pixels + solidTo, over[solid]);
         }
         layShares(solidTo, to);
         m_rowsFrom[column] = m_height;
