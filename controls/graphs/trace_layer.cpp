@@ -493,15 +493,6 @@ void TraceLayer::CompositeTouched(ARGB colour)
     }
 }
 
-// The rows of a piece: those it covers wholly, and those it crosses.
-struct TraceLayer::PieceRows
-{
-    int from;
-    int to;
-    int fullFrom;
-    int fullTo;
-};
-
 TraceLayer::PieceRows TraceLayer::RowsOf(const Piece& piece, double lineY) const
 {
     const double low = std::min(piece.y0, piece.y1);
@@ -537,9 +528,10 @@ void TraceLayer::FlushColumn(int column, double lineY)
     double solidCover = 0;
     int from = m_height;
     int to = 0;
+    m_pieceRows.clear();
     for (const Piece& piece : m_pieces)
     {
-        const PieceRows rows = RowsOf(piece, lineY);
+        const PieceRows& rows = m_pieceRows.emplace_back(RowsOf(piece, lineY));
         solidFrom = std::max(solidFrom, rows.fullFrom);
         solidTo = std::min(solidTo, rows.fullTo);
         solidCover += piece.dx;
@@ -552,9 +544,10 @@ void TraceLayer::FlushColumn(int column, double lineY)
         solidTo = 0;
     }
     const std::size_t height = std::size_t(m_height);
-    for (const Piece& piece : m_pieces)
+    for (std::size_t index = 0; index < m_pieces.size(); ++index)
     {
-        const PieceRows rows = RowsOf(piece, lineY);
+        const Piece& piece = m_pieces[index];
+        const PieceRows& rows = m_pieceRows[index];
         const bool flat = std::fabs(piece.y1 - piece.y0) < 1e-9;
         for (int y = rows.from; y < rows.to; ++y)
         {
