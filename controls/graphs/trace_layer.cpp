@@ -300,6 +300,81 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
     return true;
 }
 
+// A segment from (0, `ay`) seen from one pixel column `qx` across from its
+// start, `ux` and `uy` its direction, and how its distance shades a pixel.
+struct ColumnOfSegment
+{
+    double qx;
+    double ay;
+    double ux;
+    double uy;
+    double length;
+    double reachSquared; // centres nearer than this get some of the line
+    double solid;        // and those this near all of it (below 0: none)
+    float reach;
+};
+
+// Raises the coverage of the rows [yFrom, yTo) of the column to the share
+// their centres' distance to the segment gives them. Two rows at a time
+// where the processor can, with the same operations in the same order as
+// one at a time, so each share is the same to the last bit.
+void ShadeByDistance(float* cover, int yFrom, int yTo, const ColumnOfSegment& segment)
+{
+    int y = yFrom;
+#if defined(__SSE2__)
+    const __m128d qx = _mm_set1_pd(segment.qx);
+    const __m128d ay = _mm_set1_pd(segment.ay);
+    const __m128d ux = _mm_set1_pd(segment.ux);
+    const __m128d uy = _mm_set1_pd(segment.uy);
+    const __m128d length = _mm_set1_pd(segment.length);
+    const __m128d reachSquared = _mm_set1_pd(segment.reachSquared);
+    const __m128d solid = _mm_set1_pd(segment.solid);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128 reach = _mm_set1_ps(segment.reach);
+    const __m128 whole = _mm_set1_ps(1.0f);
+    // A double lane's mask as the mask of the float lane its value lands in.
+    const auto floatLanes = [](__m128d mask)
+    {
+        const __m128 lanes = _mm_castpd_ps(mask);
+        return _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    for (; y + 2 <= yTo; y += 2, cover += 2)
+    {
+        const __m128d qy =
+            _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, y + 1, y)), half), ay);
+        const __m128d t = _mm_min_pd(
+            _mm_max_pd(_mm_add_pd(_mm_mul_pd(qx, ux), _mm_mul_pd(qy, uy)), _mm_setzero_pd()),
+            length);
+        const __m128d dx = _mm_sub_pd(qx, _mm_mul_pd(t, ux));
+        const __m128d dy = _mm_sub_pd(qy, _mm_mul_pd(t, uy));
+        const __m128d squared = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const __m128 near = floatLanes(_mm_cmplt_pd(squared, reachSquared));
+        const __m128 within = floatLanes(_mm_cmple_pd(squared, solid));
+        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(_mm_cvtpd_ps(squared)));
+        const __m128 amount =
+            _mm_and_ps(near, _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
+        // Coverage is never below 0, so a row too far keeps its own.
+        auto* const two = reinterpret_cast<__m128i*>(cover);
+        const __m128 before = _mm_castsi128_ps(_mm_loadl_epi64(two));
+        _mm_storel_epi64(two, _mm_castps_si128(_mm_max_ps(before, amount)));
+    }
+#endif
+    for (; y < yTo; ++y, ++cover)
+    {
+        const double qy = y + 0.5 - segment.ay;
+        const double t = std::clamp(segment.qx * segment.ux + qy * segment.uy, 0.0, segment.length);
+        const double dx = segment.qx - t * segment.ux;
+        const double dy = qy - t * segment.uy;
+        const double squared = dx * dx + dy * dy;
+        if (squared < segment.reachSquared)
+        {
+            const float amount =
+                squared <= segment.solid ? 1.0f : segment.reach - std::sqrt(float(squared));
+            *cover = std::max(*cover, amount);
+        }
+    }
+}
+
 // `points` without those that lie within `tolerance` of the line between
 // the points kept around them: a smooth trace one point per pixel wide needs
 // few segments, and each segment costs its own pass over its pixels.
@@ -748,20 +823,8 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             if (interior && !nearEnd)
             {
                 // Within the line: the distance to the segment decides alone.
-                for (int y = yFrom; y < yTo; ++y, ++cover)
-                {
-                    const double qy = y + 0.5 - ay;
-                    const double t = std::clamp(qx * ux + qy * uy, 0.0, length);
-                    const double dx = qx - t * ux;
-                    const double dy = qy - t * uy;
-                    const double squared = dx * dx + dy * dy;
-                    if (squared < reachSquared)
-                    {
-                        const float amount =
-                            squared <= solid ? 1.0f : float(reach) - std::sqrt(float(squared));
-                        *cover = std::max(*cover, amount);
-                    }
-                }
+                ShadeByDistance(cover, yFrom, yTo,
+                                {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
                 Touch(x, yFrom, yTo);
                 continue;
             }
