@@ -144,6 +144,7 @@ CPreviewGraphWnd::State CPreviewGraphWnd::GetState() const
     State state;
     state.size = ClientSizeOf(*this);
     state.input = {&sourceAudio, &processedAudio, cursorSec, windowSec, showRms};
+    state.panel = m_panel.get();
     return state;
 }
 
@@ -159,7 +160,13 @@ void CPreviewGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
         return;
     }
     const PreviewGraphScene scene = ComposePreviewGraph(state.input, state.size);
-    PaintPanel(graphics, state.size);
+    const auto panel = [&state](Gdiplus::Graphics& target) { PaintPanel(target, state.size); };
+    if (state.panel == nullptr ||
+        !state.panel->Paint(graphics, state.size, 0, RECT{0, 0, state.size.cx, state.size.cy},
+                            panel))
+    {
+        panel(graphics);
+    }
 
     // The envelopes, their baseline and the lanes' shapes go through one
     // layer; nothing over them is drawn before the lanes' labels.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "controls/base/picture_layer.h"
 #include "engine/audio_buffer.h"
 #include "pages/preview_graph_scene.h"
 #include "platform/mfc/afxwin.h"
+
+#include <memory>
 
 namespace Gdiplus
 {
@@ -26,6 +29,9 @@ public:
     {
         CSize size;
         PreviewGraphInput input;
+        // The window's copy of its panel, which depends on the size alone,
+        // or none: the panel is then drawn in full.
+        PictureLayer* panel = nullptr;
     };
 
     static void Draw(Gdiplus::Graphics& graphics, const State& state);
@@ -57,4 +63,8 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Kept from paint to paint: a tick while playing redraws the traces only.
+    std::unique_ptr<PictureLayer> m_panel = std::make_unique<PictureLayer>(1);
 };

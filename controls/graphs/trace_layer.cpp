@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -53,6 +57,10 @@ public:
         return m_source + (rb | ag);
     }
 
+    // How much of the pixel stays (0..255), and what the source adds.
+    std::uint32_t Keep() const { return m_keep; }
+    std::uint32_t Source() const { return m_source; }
+
 private:
     std::uint32_t m_keep = 0;
     std::uint32_t m_source = 0;
@@ -62,6 +70,93 @@ private:
 inline std::uint32_t CoverByte(float share)
 {
     return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
+// Lays the source of `over` on `count` pixels, each through its own coverage,
+// and clears the coverage. Four pixels at a time where the processor can,
+// each channel computed as OverPixel computes it; no coverage lays
+// OverPixel(source, 0), which keeps the pixel as it is.
+void LayShares(std::uint32_t* pixels, float* cover, std::size_t count,
+               const std::array<OverPixel, 256>& over)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i rounding = _mm_set1_epi16(0x80);
+    // (x * keep + 0x80) / 255 rounded, in each 16-bit half of each pixel.
+    const auto scaled = [rounding](__m128i channels, __m128i keep)
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, keep), rounding);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
+        alignas(16) std::uint32_t amount[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(amount),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half)));
+        _mm_storeu_ps(cover + k, _mm_setzero_ps());
+        const OverPixel& o0 = over[amount[0]];
+        const OverPixel& o1 = over[amount[1]];
+        const OverPixel& o2 = over[amount[2]];
+        const OverPixel& o3 = over[amount[3]];
+        const __m128i keep =
+            _mm_set_epi32(int(o3.Keep()), int(o2.Keep()), int(o1.Keep()), int(o0.Keep()));
+        const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        const __m128i source =
+            _mm_set_epi32(int(o3.Source()), int(o2.Source()), int(o1.Source()), int(o0.Source()));
+        auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+        const __m128i pixel = _mm_loadu_si128(four);
+        const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
+        const __m128i alphaGreen =
+            scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
+        _mm_storeu_si128(
+            four, _mm_add_epi32(source, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        const std::uint32_t amount = CoverByte(cover[k]);
+        cover[k] = 0;
+        if (amount != 0)
+        {
+            pixels[k] = over[amount](pixels[k]);
+        }
+    }
+}
+
+// Lays `over` on the pixels [pixel, end), which one coverage covers alike.
+// Under a fill's solid rows lie long runs of one pixel (the fills laid before
+// it, or nothing): each run takes one blend, and its pixels are compared and
+// stored four at a time where the processor can.
+void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& over)
+{
+    while (pixel < end)
+    {
+        const std::uint32_t under = *pixel;
+        const std::uint32_t out = over(under);
+#if defined(__SSE2__)
+        const __m128i under4 = _mm_set1_epi32(int(under));
+        const __m128i out4 = _mm_set1_epi32(int(out));
+        while (end - pixel >= 4)
+        {
+            auto* const four = reinterpret_cast<__m128i*>(pixel);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(four), under4)) != 0xFFFF)
+            {
+                break;
+            }
+            _mm_storeu_si128(four, out4);
+            pixel += 4;
+        }
+#endif
+        while (pixel < end && *pixel == under)
+        {
+            *pixel++ = out;
+        }
+    }
 }
 
 // clamp(u, 0, 1) and its integral from 0.
@@ -153,6 +248,133 @@ struct SpareBuffers
 
 thread_local SpareBuffers t_spare;
 
+// A line from an anchor point, `dx` and `dy` to its far end, and how near
+// the points between must lie to it.
+struct AnchoredLine
+{
+    double dx;
+    double dy;
+    double lengthSquared;
+    double reach; // the tolerance times the line's length
+};
+
+// Whether each of `count` points, given as offsets from the anchor, lies
+// within the line's reach across it and strictly between its ends. Two
+// points at a time where the processor can, with the same operations in the
+// same order as one at a time, so the answer is the same to the last bit.
+bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count,
+                 const AnchoredLine& line)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d dx = _mm_set1_pd(line.dx);
+    const __m128d dy = _mm_set1_pd(line.dy);
+    const __m128d lengthSquared = _mm_set1_pd(line.lengthSquared);
+    const __m128d reach = _mm_set1_pd(line.reach);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (; k + 2 <= count; k += 2)
+    {
+        const __m128d qx = _mm_loadu_pd(offsetX + k);
+        const __m128d qy = _mm_loadu_pd(offsetY + k);
+        const __m128d along = _mm_add_pd(_mm_mul_pd(qx, dx), _mm_mul_pd(qy, dy));
+        const __m128d across =
+            _mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(qx, dy), _mm_mul_pd(qy, dx)));
+        const __m128d near = _mm_and_pd(
+            _mm_and_pd(_mm_cmpgt_pd(along, _mm_setzero_pd()), _mm_cmplt_pd(along, lengthSquared)),
+            _mm_cmple_pd(across, reach));
+        if (_mm_movemask_pd(near) != 3)
+        {
+            return false;
+        }
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        const double along = offsetX[k] * line.dx + offsetY[k] * line.dy;
+        if (!(along > 0 && along < line.lengthSquared &&
+              std::fabs(offsetX[k] * line.dy - offsetY[k] * line.dx) <= line.reach))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A segment from (0, `ay`) seen from one pixel column `qx` across from its
+// start, `ux` and `uy` its direction, and how its distance shades a pixel.
+struct ColumnOfSegment
+{
+    double qx;
+    double ay;
+    double ux;
+    double uy;
+    double length;
+    double reachSquared; // centres nearer than this get some of the line
+    double solid;        // and those this near all of it (below 0: none)
+    float reach;
+};
+
+// Raises the coverage of the rows [yFrom, yTo) of the column to the share
+// their centres' distance to the segment gives them. Two rows at a time
+// where the processor can, with the same operations in the same order as
+// one at a time, so each share is the same to the last bit.
+void ShadeByDistance(float* cover, int yFrom, int yTo, const ColumnOfSegment& segment)
+{
+    int y = yFrom;
+#if defined(__SSE2__)
+    const __m128d qx = _mm_set1_pd(segment.qx);
+    const __m128d ay = _mm_set1_pd(segment.ay);
+    const __m128d ux = _mm_set1_pd(segment.ux);
+    const __m128d uy = _mm_set1_pd(segment.uy);
+    const __m128d length = _mm_set1_pd(segment.length);
+    const __m128d reachSquared = _mm_set1_pd(segment.reachSquared);
+    const __m128d solid = _mm_set1_pd(segment.solid);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128 reach = _mm_set1_ps(segment.reach);
+    const __m128 whole = _mm_set1_ps(1.0f);
+    // A double lane's mask as the mask of the float lane its value lands in.
+    const auto floatLanes = [](__m128d mask)
+    {
+        const __m128 lanes = _mm_castpd_ps(mask);
+        return _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    for (; y + 2 <= yTo; y += 2, cover += 2)
+    {
+        const __m128d qy =
+            _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, y + 1, y)), half), ay);
+        const __m128d t = _mm_min_pd(
+            _mm_max_pd(_mm_add_pd(_mm_mul_pd(qx, ux), _mm_mul_pd(qy, uy)), _mm_setzero_pd()),
+            length);
+        const __m128d dx = _mm_sub_pd(qx, _mm_mul_pd(t, ux));
+        const __m128d dy = _mm_sub_pd(qy, _mm_mul_pd(t, uy));
+        const __m128d squared = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const __m128 near = floatLanes(_mm_cmplt_pd(squared, reachSquared));
+        const __m128 within = floatLanes(_mm_cmple_pd(squared, solid));
+        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(_mm_cvtpd_ps(squared)));
+        const __m128 amount =
+            _mm_and_ps(near, _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
+        // Coverage is never below 0, so a row too far keeps its own.
+        auto* const two = reinterpret_cast<__m128i*>(cover);
+        const __m128 before = _mm_castsi128_ps(_mm_loadl_epi64(two));
+        _mm_storel_epi64(two, _mm_castps_si128(_mm_max_ps(before, amount)));
+    }
+#endif
+    for (; y < yTo; ++y, ++cover)
+    {
+        const double qy = y + 0.5 - segment.ay;
+        const double t = std::clamp(segment.qx * segment.ux + qy * segment.uy, 0.0, segment.length);
+        const double dx = segment.qx - t * segment.ux;
+        const double dy = qy - t * segment.uy;
+        const double squared = dx * dx + dy * dy;
+        if (squared < segment.reachSquared)
+        {
+            const float amount =
+                squared <= segment.solid ? 1.0f : segment.reach - std::sqrt(float(squared));
+            *cover = std::max(*cover, amount);
+        }
+    }
+}
+
 // `points` without those that lie within `tolerance` of the line between
 // the points kept around them: a smooth trace one point per pixel wide needs
 // few segments, and each segment costs its own pass over its pixels.
@@ -165,6 +387,10 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     }
     std::vector<PointF> kept{points.front()};
     std::size_t anchor = 0;
+    std::vector<double> offsetsX;
+    std::vector<double> offsetsY;
+    offsetsX.reserve(kLongestRun);
+    offsetsY.reserve(kLongestRun);
     for (std::size_t next = 2; next < points.size(); ++next)
     {
         const PointF& a = points[anchor];
@@ -173,22 +399,98 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
         const double dy = double(b.Y) - a.Y;
         const double length = std::hypot(dx, dy);
         bool straight = length > 0 && next - anchor <= kLongestRun;
-        for (std::size_t k = anchor + 1; straight && k < next; ++k)
+        if (straight)
         {
-            const double qx = double(points[k].X) - a.X;
-            const double qy = double(points[k].Y) - a.Y;
-            const double along = qx * dx + qy * dy;
-            straight = along > 0 && along < length * length &&
-                       std::fabs(qx * dy - qy * dx) <= tolerance * length;
+            // The points between, as offsets from the anchor, each found once.
+            for (std::size_t k = anchor + 1 + offsetsX.size(); k < next; ++k)
+            {
+                offsetsX.push_back(double(points[k].X) - a.X);
+                offsetsY.push_back(double(points[k].Y) - a.Y);
+            }
+            straight = AllNearLine(offsetsX.data(), offsetsY.data(), next - anchor - 1,
+                                   {dx, dy, length * length, tolerance * length});
         }
         if (!straight)
         {
             anchor = next - 1;
             kept.push_back(points[anchor]);
+            offsetsX.clear();
+            offsetsY.clear();
         }
     }
     kept.push_back(points.back());
     return kept;
+}
+
+// `columns` (`height` pixels each, one after the other) as rows of `width`
+// pixels. Tiles keep both sides of the copy in the caches; within a tile,
+// blocks of four by four are turned in registers where the processor has them.
+void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t height,
+                   std::uint32_t* rows)
+{
+    constexpr std::size_t kTile = 32;
+    constexpr std::size_t kBlock = 4;
+    const std::size_t blockWidth = width / kBlock * kBlock;
+    const std::size_t blockHeight = height / kBlock * kBlock;
+    for (std::size_t x0 = 0; x0 < width; x0 += kTile)
+    {
+        const std::size_t x1 = std::min(x0 + kTile, width);
+        for (std::size_t y0 = 0; y0 < height; y0 += kTile)
+        {
+            const std::size_t y1 = std::min(y0 + kTile, height);
+            std::size_t xBlocks = x0;
+#if defined(__SSE2__)
+            const std::size_t blockX1 = std::min(x1, blockWidth);
+            const std::size_t blockY1 = std::min(y1, blockHeight);
+            for (; xBlocks + kBlock <= blockX1; xBlocks += kBlock)
+            {
+                const std::uint32_t* from = columns + xBlocks * height;
+                for (std::size_t y = y0; y + kBlock <= blockY1; y += kBlock)
+                {
+                    // Four columns of four rows in, four rows of four columns out.
+                    const auto load = [&](std::size_t column) {
+                        return _mm_loadu_si128(
+                            reinterpret_cast<const __m128i*>(from + column * height + y));
+                    };
+                    const __m128i c0 = load(0);
+                    const __m128i c1 = load(1);
+                    const __m128i c2 = load(2);
+                    const __m128i c3 = load(3);
+                    const __m128i low01 = _mm_unpacklo_epi32(c0, c1);
+                    const __m128i low23 = _mm_unpacklo_epi32(c2, c3);
+                    const __m128i high01 = _mm_unpackhi_epi32(c0, c1);
+                    const __m128i high23 = _mm_unpackhi_epi32(c2, c3);
+                    std::uint32_t* to = rows + y * width + xBlocks;
+                    const auto store = [&](std::size_t row, __m128i value)
+                    { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * width), value); };
+                    store(0, _mm_unpacklo_epi64(low01, low23));
+                    store(1, _mm_unpackhi_epi64(low01, low23));
+                    store(2, _mm_unpacklo_epi64(high01, high23));
+                    store(3, _mm_unpackhi_epi64(high01, high23));
+                }
+                // The tile's rows below the last whole block.
+                for (std::size_t x = xBlocks; x < xBlocks + kBlock; ++x)
+                {
+                    for (std::size_t y = std::max(y0, blockY1); y < y1; ++y)
+                    {
+                        rows[y * width + x] = columns[x * height + y];
+                    }
+                }
+            }
+#else
+            (void)blockWidth;
+            (void)blockHeight;
+#endif
+            // The tile's columns right of the last whole block.
+            for (std::size_t x = xBlocks; x < x1; ++x)
+            {
+                for (std::size_t y = y0; y < y1; ++y)
+                {
+                    rows[y * width + x] = columns[x * height + y];
+                }
+            }
+        }
+    }
 }
 
 } // namespace
@@ -246,43 +548,17 @@ void TraceLayer::CompositeTouched(ARGB colour)
         {
             continue;
         }
-        // Fills and lines lie over long runs of equal pixels: remember the last result.
-        std::uint32_t lastPixel = 0;
-        std::uint32_t lastCover = 256;
-        std::uint32_t lastOut = 0;
-        const auto lay = [&](std::size_t at, std::uint32_t amount)
-        {
-            if (amount != lastCover || m_pixels[at] != lastPixel)
-            {
-                lastPixel = m_pixels[at];
-                lastCover = amount;
-                lastOut = over[amount](lastPixel);
-            }
-            m_pixels[at] = lastOut;
-        };
+        std::uint32_t* const pixels = m_pixels.data() + column * height;
+        float* const cover = m_cover.data() + column * height;
         const auto layShares = [&](int rowFrom, int rowTo)
-        {
-            for (int y = rowFrom; y < rowTo; ++y)
-            {
-                const std::size_t at = column * height + std::size_t(y);
-                const std::uint32_t amount = CoverByte(m_cover[at]);
-                m_cover[at] = 0;
-                if (amount != 0)
-                {
-                    lay(at, amount);
-                }
-            }
-        };
+        { LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), over); };
         const int solidFrom = std::clamp(m_solidFrom[column], from, to);
         const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
         layShares(from, solidFrom);
         const std::uint32_t solid = CoverByte(m_solidCover[column]);
         if (solid != 0)
         {
-            for (int y = solidFrom; y < solidTo; ++y)
-            {
-                lay(column * height + std::size_t(y), solid);
-            }
+            LayOnRuns(pixels + solidFrom, pixels + solidTo, over[solid]);
         }
         layShares(solidTo, to);
         m_rowsFrom[column] = m_height;
@@ -291,15 +567,6 @@ void TraceLayer::CompositeTouched(ARGB colour)
         m_solidTo[column] = 0;
     }
 }
-
-// The rows of a piece: those it covers wholly, and those it crosses.
-struct TraceLayer::PieceRows
-{
-    int from;
-    int to;
-    int fullFrom;
-    int fullTo;
-};
 
 TraceLayer::PieceRows TraceLayer::RowsOf(const Piece& piece, double lineY) const
 {
@@ -336,9 +603,10 @@ void TraceLayer::FlushColumn(int column, double lineY)
     double solidCover = 0;
     int from = m_height;
     int to = 0;
+    m_pieceRows.clear();
     for (const Piece& piece : m_pieces)
     {
-        const PieceRows rows = RowsOf(piece, lineY);
+        const PieceRows& rows = m_pieceRows.emplace_back(RowsOf(piece, lineY));
         solidFrom = std::max(solidFrom, rows.fullFrom);
         solidTo = std::min(solidTo, rows.fullTo);
         solidCover += piece.dx;
@@ -351,9 +619,10 @@ void TraceLayer::FlushColumn(int column, double lineY)
         solidTo = 0;
     }
     const std::size_t height = std::size_t(m_height);
-    for (const Piece& piece : m_pieces)
+    for (std::size_t index = 0; index < m_pieces.size(); ++index)
     {
-        const PieceRows rows = RowsOf(piece, lineY);
+        const Piece& piece = m_pieces[index];
+        const PieceRows& rows = m_pieceRows[index];
         const bool flat = std::fabs(piece.y1 - piece.y0) < 1e-9;
         for (int y = rows.from; y < rows.to; ++y)
         {
@@ -453,7 +722,17 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
     }
     // A sixty-fourth of a pixel off the line changes no pixel by more than
     // a step of its coverage.
-    const std::vector<PointF> points = WithoutStraightRuns(trace, 1.0 / 64);
+    // A trace is often stroked twice (a glow under its line): its segments
+    // are found once.
+    const auto samePoint = [](const PointF& a, const PointF& b)
+    { return a.X == b.X && a.Y == b.Y; };
+    if (!std::equal(trace.begin(), trace.end(), m_segmentsOf.begin(), m_segmentsOf.end(),
+                    samePoint))
+    {
+        m_segments = WithoutStraightRuns(trace, 1.0 / 64);
+        m_segmentsOf = trace;
+    }
+    const std::vector<PointF>& points = m_segments;
     const double radius = 0.5 * lineWidth;
     const std::size_t height = std::size_t(m_height);
     const std::size_t count = points.size();
@@ -544,20 +823,8 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             if (interior && !nearEnd)
             {
                 // Within the line: the distance to the segment decides alone.
-                for (int y = yFrom; y < yTo; ++y, ++cover)
-                {
-                    const double qy = y + 0.5 - ay;
-                    const double t = std::clamp(qx * ux + qy * uy, 0.0, length);
-                    const double dx = qx - t * ux;
-                    const double dy = qy - t * uy;
-                    const double squared = dx * dx + dy * dy;
-                    if (squared < reachSquared)
-                    {
-                        const float amount =
-                            squared <= solid ? 1.0f : float(reach) - std::sqrt(float(squared));
-                        *cover = std::max(*cover, amount);
-                    }
-                }
+                ShadeByDistance(cover, yFrom, yTo,
+                                {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
                 Touch(x, yFrom, yTo);
                 continue;
             }
@@ -598,26 +865,10 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
         return;
     }
     // The layer is kept column by column, where its traces are drawn; the
-    // bitmap wants rows. Tiles keep both sides of the copy in the caches.
-    constexpr int kTile = 32;
+    // bitmap wants rows.
     std::vector<std::uint32_t> rows = std::move(t_spare.rows);
     rows.resize(m_pixels.size());
-    const std::size_t width = std::size_t(m_width);
-    const std::size_t height = std::size_t(m_height);
-    for (int x0 = 0; x0 < m_width; x0 += kTile)
-    {
-        for (int y0 = 0; y0 < m_height; y0 += kTile)
-        {
-            for (int x = x0; x < std::min(x0 + kTile, m_width); ++x)
-            {
-                for (int y = y0; y < std::min(y0 + kTile, m_height); ++y)
-                {
-                    rows[std::size_t(y) * width + std::size_t(x)] =
-                        m_pixels[std::size_t(x) * height + std::size_t(y)];
-                }
-            }
-        }
-    }
+    ColumnsToRows(m_pixels.data(), std::size_t(m_width), std::size_t(m_height), rows.data());
     Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
                           reinterpret_cast<BYTE*>(rows.data()));
     // One layer pixel on one device pixel, whatever the graphics' settings.

@@ -50,7 +50,14 @@ private:
         double y0;
         double y1;
     };
-    struct PieceRows;
+    // The rows of a piece: those it covers wholly, and those it crosses.
+    struct PieceRows
+    {
+        int from;
+        int to;
+        int fullFrom;
+        int fullTo;
+    };
     PieceRows RowsOf(const Piece& piece, double lineY) const;
     // Gathers the coverage of the pieces held for `column`, and drops them.
     void FlushColumn(int column, double lineY);
@@ -66,8 +73,11 @@ private:
     std::vector<float> m_cover;          // one operation's coverage of each pixel
     std::vector<int> m_solidFrom;        // per column, rows a fill covers wholly
     std::vector<int> m_solidTo;
-    std::vector<float> m_solidCover; // and how much of them
-    std::vector<Piece> m_pieces;     // the fill's pieces in the column at hand
-    std::vector<int> m_rowsFrom;     // per column, the rows the operation touched
+    std::vector<float> m_solidCover;    // and how much of them
+    std::vector<Piece> m_pieces;        // the fill's pieces in the column at hand
+    std::vector<PieceRows> m_pieceRows; // and their rows
+    std::vector<int> m_rowsFrom;        // per column, the rows the operation touched
     std::vector<int> m_rowsTo;
+    std::vector<Gdiplus::PointF> m_segmentsOf; // the last trace stroked
+    std::vector<Gdiplus::PointF> m_segments;   // and the points of its segments
 };

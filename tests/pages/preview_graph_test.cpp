@@ -517,11 +517,22 @@ TEST_F(PreviewGraphWindow, SettersRepaintOnlyOnTheirChanges)
     graph.SetCursor(-kInf);
     EXPECT_EQ(graph.cursorSec, 0.0);
 
-    // What the window shows is what Draw paints.
+    // What the window shows is what Draw paints in full, its panel copied
+    // from the window's layer or drawn again after a change of size.
+    const auto drawnInFull = [&graph]
+    {
+        CPreviewGraphWnd::State state = graph.GetState();
+        state.panel = nullptr;
+        return Drawn(state);
+    };
     graph.SetCursor(2.0);
     graph.SetWindowSeconds(0.055);
     graph.UpdateWindow();
-    EXPECT_EQ(PixelsDifferingFromWindow(graph.GetSafeHwnd(), *Drawn(graph.GetState())), 0);
+    EXPECT_EQ(PixelsDifferingFromWindow(graph.GetSafeHwnd(), *drawnInFull()), 0);
+    graph.MoveWindow(10, 10, 640, 300);
+    graph.SetCursor(2.5);
+    graph.UpdateWindow();
+    EXPECT_EQ(PixelsDifferingFromWindow(graph.GetSafeHwnd(), *drawnInFull()), 0);
 
     // With the window gone the setters still store.
     graph.DestroyWindow();

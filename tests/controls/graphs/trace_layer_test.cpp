@@ -160,6 +160,68 @@ TEST(TraceLayer, LandsOnAPictureAsTheGraphicsOwnFillWould)
     EXPECT_LE(largest, 1) << "stacked shapes";
 }
 
+TEST(TraceLayer, EveryPixelLandsInItsPlaceWhateverTheLayersSize)
+{
+    // Sizes around the copy's tiles and blocks; each column its own colour
+    // and height, opaque, so the picture shows the layer's pixels as they are.
+    for (const auto& size :
+         {std::pair{71, 45}, std::pair{64, 32}, std::pair{3, 5}, std::pair{33, 1}})
+    {
+        const int left = 3;
+        const int top = 2;
+        TraceLayer layer(left, top, size.first, size.second);
+        for (int x = 0; x < size.first; ++x)
+        {
+            const float y = float(top + (x * 7) % size.second);
+            const Gdiplus::ARGB colour = 0xFF000000 | Gdiplus::ARGB(x * 3) << 16 |
+                                         Gdiplus::ARGB(255 - x) << 8 | Gdiplus::ARGB(x * 5 % 256);
+            layer.FillToLine({{float(left + x), y}, {float(left + x + 1), y}},
+                             float(top + size.second), colour);
+        }
+        Gdiplus::Bitmap bitmap(size.first + 6, size.second + 4);
+        Gdiplus::Graphics graphics(&bitmap);
+        graphics.Clear(Gdiplus::Color(0xFF000000));
+        layer.DrawOn(graphics);
+        for (int y = 0; y < size.second + 4; ++y)
+        {
+            for (int x = 0; x < size.first + 6; ++x)
+            {
+                const std::uint32_t p = layer.PixelAt(x, y);
+                ASSERT_EQ(PixelAt(bitmap, x, y), RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF))
+                    << size.first << " x " << size.second << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(TraceLayer, ATraceStrokedAfterAnotherOfItsLengthIsStrokedAsItself)
+{
+    // The same bends, once far below the layer and once inside it.
+    std::vector<PointF> inside;
+    std::vector<PointF> below;
+    for (int i = 0; i <= 30; ++i)
+    {
+        const float y = 20 + 8 * std::sin(0.4f * float(i));
+        inside.emplace_back(float(5 + i), y);
+        below.emplace_back(float(5 + i), y + 1000);
+    }
+    TraceLayer afterAnother(0, 0, 40, 40);
+    afterAnother.Stroke(below, 1.5f, kOpaqueBlue);
+    afterAnother.Stroke(inside, 1.5f, kOpaqueBlue);
+    TraceLayer alone(0, 0, 40, 40);
+    alone.Stroke(inside, 1.5f, kOpaqueBlue);
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+    {
+        for (int x = 0; x < 40; ++x)
+        {
+            ASSERT_EQ(afterAnother.PixelAt(x, y), alone.PixelAt(x, y)) << x << "," << y;
+            drawn += alone.PixelAt(x, y) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 30);
+}
+
 TEST(TraceLayer, BadInputLeavesTheLayerAsItWas)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
