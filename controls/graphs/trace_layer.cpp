@@ -170,6 +170,19 @@ double RampIntegral(double u)
     return u <= 0 ? 0 : (u < 1 ? 0.5 * u * u : u - 0.5);
 }
 
+// A coordinate made a whole row or column number, held to one step beyond
+// either side of a layer `size` long first: a finite coordinate far outside
+// would not fit an int, and the callers clamp to the layer anyway.
+int FloorWithin(double v, int size)
+{
+    return int(std::floor(std::clamp(v, -1.0, double(size) + 1.0)));
+}
+
+int CeilWithin(double v, int size)
+{
+    return int(std::ceil(std::clamp(v, -1.0, double(size) + 1.0)));
+}
+
 bool IsFinite(const PointF& p)
 {
     return std::isfinite(p.X) && std::isfinite(p.Y);
@@ -573,18 +586,18 @@ TraceLayer::PieceRows TraceLayer::RowsOf(const Piece& piece, double lineY) const
     const double low = std::min(piece.y0, piece.y1);
     const double high = std::max(piece.y0, piece.y1);
     PieceRows rows{};
-    rows.from = std::max(0, int(std::floor(std::min(low, lineY))));
-    rows.to = std::min(m_height, int(std::ceil(std::max(high, lineY))));
+    rows.from = std::max(0, FloorWithin(std::min(low, lineY), m_height));
+    rows.to = std::min(m_height, CeilWithin(std::max(high, lineY), m_height));
     // Rows wholly between the trace and the line are covered over the piece's width.
     if (high <= lineY)
     {
-        rows.fullFrom = int(std::ceil(high));
-        rows.fullTo = int(std::floor(lineY));
+        rows.fullFrom = CeilWithin(high, m_height);
+        rows.fullTo = FloorWithin(lineY, m_height);
     }
     else if (low >= lineY)
     {
-        rows.fullFrom = int(std::ceil(lineY));
-        rows.fullTo = int(std::floor(low));
+        rows.fullFrom = CeilWithin(lineY, m_height);
+        rows.fullTo = FloorWithin(low, m_height);
     }
     rows.fullFrom = std::clamp(rows.fullFrom, rows.from, std::max(rows.from, rows.to));
     rows.fullTo = std::clamp(rows.fullTo, rows.fullFrom, std::max(rows.from, rows.to));
@@ -777,8 +790,8 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         // A joint's disc near the flat end would show past it.
         const bool nearEnd =
             (bx - endX) * (bx - endX) + (by - endY) * (by - endY) < (reach + 1) * (reach + 1);
-        const int xFrom = std::max(0, int(std::floor(std::min(ax, bx) - reach)));
-        const int xTo = std::min(m_width, int(std::ceil(std::max(ax, bx) + reach)));
+        const int xFrom = std::max(0, FloorWithin(std::min(ax, bx) - reach, m_width));
+        const int xTo = std::min(m_width, CeilWithin(std::max(ax, bx) + reach, m_width));
         const double leftX = std::min(ax, bx);
         const double rightX = std::max(ax, bx);
         const double slope = bx != ax ? (by - ay) / (bx - ax) : 0.0;
@@ -812,8 +825,8 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 low = std::max(low, ay + span.low);
                 high = std::min(high, ay + span.high);
             }
-            const int yFrom = std::max(0, int(std::ceil(low - 0.5)));
-            const int yTo = std::min(m_height, int(std::floor(high - 0.5)) + 1);
+            const int yFrom = std::max(0, CeilWithin(low - 0.5, m_height));
+            const int yTo = std::min(m_height, FloorWithin(high - 0.5, m_height) + 1);
             if (yFrom >= yTo)
             {
                 continue;

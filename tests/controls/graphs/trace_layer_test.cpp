@@ -260,6 +260,24 @@ TEST(TraceLayer, BadInputLeavesTheLayerAsItWas)
     }
 }
 
+TEST(TraceLayer, FarOffPointsStillCoverWhatLiesBetweenThemAndTheLayer)
+{
+    // Finite but far beyond any row or column number: a fill from a trace far
+    // below to a line far above covers every pixel, and a line through the
+    // layer from far away covers the pixels it crosses.
+    const float kFar = 1e30f;
+    TraceLayer fill(0, 0, 20, 20);
+    fill.FillToLine({{-kFar, kFar}, {kFar, kFar}}, -kFar, kOpaqueBlue);
+    EXPECT_EQ(Cover(fill, 0, 0), 255u);
+    EXPECT_EQ(Cover(fill, 19, 19), 255u);
+
+    TraceLayer line(0, 0, 20, 20);
+    line.Stroke({{-kFar, 10.5f}, {kFar, 10.5f}}, 2, kOpaqueBlue);
+    EXPECT_EQ(Cover(line, 0, 10), 255u);
+    EXPECT_EQ(Cover(line, 19, 10), 255u);
+    EXPECT_EQ(Cover(line, 10, 5), 0u);
+}
+
 TEST(TraceLayer, ALayerAfterAnotherStartsTransparent)
 {
     // Layers on one thread share their buffers; what one drew must not show
