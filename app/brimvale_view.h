@@ -197,6 +197,26 @@ public:
     afx_msg LRESULT OnAddonChainRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRealmPillClicked(WPARAM wParam, LPARAM lParam);
 
+    // The file commands, the toolbar's commands and the profile editors.
+    static constexpr UINT kImportAudioCommand = 32776;
+    static constexpr UINT kProfileEditorCommand = 32779;
+    static constexpr UINT kReferenceProfileEditorCommand = 32783;
+    static constexpr UINT kProcessAndSaveCommand = 32784;
+    static constexpr UINT kResetCommand = 32785;
+    static constexpr UINT kCreateNewReferenceCommand = 32786;
+    static constexpr UINT kStopProcessingCommand = 32787;
+    afx_msg void OnSelectImportAudio();
+    afx_msg void OnImportAudio();
+    afx_msg void OnDropFiles(HDROP drop);
+    afx_msg void OnProcessAndSave();
+    afx_msg void OnReset();
+    afx_msg void OnCreateNewReference();
+    afx_msg void OnStopProcessing();
+    afx_msg void OnProfileEditor();
+    afx_msg void OnReferenceProfileEditor();
+    afx_msg void OnUpdateCreateNewReference(CCmdUI* cmdUI);
+    afx_msg void OnUpdateStopProcessing(CCmdUI* cmdUI);
+
 protected:
     DECLARE_MESSAGE_MAP()
 
@@ -212,6 +232,10 @@ private:
     void EnablePageControls(CControlGridViewportWnd& page);
     // The transport readout follows `position` when it moved by 1e-4 s or more.
     void ShowTransportTime(double position);
+    // Reads the track at `path` and, only once it is read, makes it the
+    // setup's; a file that cannot be read leaves everything as it was. The
+    // dialog's import remembers the folder, a drop does not.
+    void ImportTrack(const std::wstring& path, bool rememberFolder);
 
     // The start-up timer ends with this view's first initial update only.
     bool m_startupTimed = false;

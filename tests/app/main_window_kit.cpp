@@ -47,7 +47,6 @@ IMPLEMENT_DYNCREATE(TracingView, CBrimvaleView)
 
 BEGIN_MESSAGE_MAP(TracingView, CBrimvaleView)
 ON_WM_CREATE()
-ON_UPDATE_COMMAND_UI(kStopProcessing, &TracingView::OnUpdateStopProcessing)
 END_MESSAGE_MAP()
 
 int TracingView::OnCreate(LPCREATESTRUCT cs)

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-constexpr UINT kStopProcessing = 32787;
-
 struct StartupTrace
 {
     std::vector<std::string> events;
@@ -36,8 +34,7 @@ public:
     BOOL OnNewDocument() override;
 };
 
-// The main view, with the busy state of Stop Processing that the view's
-// command handlers give it once they are part of the program.
+// The main view, tracing its creation and first update.
 class TracingView : public CBrimvaleView
 {
     DECLARE_DYNCREATE(TracingView)
@@ -47,7 +44,6 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
-    afx_msg void OnUpdateStopProcessing(CCmdUI* cmdUI) { cmdUI->Enable(processing.IsBusy()); }
 
     DECLARE_MESSAGE_MAP()
 };
