@@ -72,6 +72,11 @@ ON_COMMAND(CBrimvaleView::kStopProcessingCommand, &CBrimvaleView::OnStopProcessi
 ON_UPDATE_COMMAND_UI(CBrimvaleView::kStopProcessingCommand, &CBrimvaleView::OnUpdateStopProcessing)
 ON_COMMAND(CBrimvaleView::kProfileEditorCommand, &CBrimvaleView::OnProfileEditor)
 ON_COMMAND(CBrimvaleView::kReferenceProfileEditorCommand, &CBrimvaleView::OnReferenceProfileEditor)
+ON_MESSAGE(WMU_CONTROL_CHANGED, &CBrimvaleView::OnModeMenuChanged)
+ON_MESSAGE(WMU_PANEL_CONTROL_COMMIT, &CBrimvaleView::OnControlCommit)
+ON_MESSAGE(WMU_STAGE_PANEL_CHANGED, &CBrimvaleView::OnStagePanelChanged)
+ON_MESSAGE(WMU_ADDON_CHAIN_REQUEST, &CBrimvaleView::OnAddonChainRequest)
+ON_MESSAGE(WMU_REALM_PILL_CLICKED, &CBrimvaleView::OnRealmPillClicked)
 END_MESSAGE_MAP()
 
 CBrimvaleView::CBrimvaleView()

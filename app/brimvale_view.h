@@ -221,6 +221,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // After a committed change: while playback runs, a new preview render of
+    // the view range; one already running is followed by another when it
+    // lands (`renderAgain`).
+    void RequestRerender();
+    // Save Style (false) or Save Preset (true) into the user's library folder,
+    // named and commented through the file-and-comment dialog.
+    void SaveLibrarySetup(bool preset);
+
     // The play button: starts or reuses the preview render of the view range.
     // False when the handler ends here (nothing to play, refused, or a render
     // runs), true when the common refreshes follow.

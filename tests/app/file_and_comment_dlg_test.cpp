@@ -1,0 +1,131 @@
+#include "app/file_and_comment_dlg.h"
+#include "platform/win32/window_picture.h"
+#include "tests/platform/scripted_modal_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+enum DialogId
+{
+    kName = 1015,
+    kComment = 1016,
+    kIncludeAudioName = 1005,
+    kNote = 1045,
+};
+
+using FileAndCommentDlgTest = ScriptedModalTest;
+
+std::wstring TitleOf(HWND h)
+{
+    wchar_t buffer[256] = {};
+    ::GetWindowTextW(h, buffer, 256);
+    return buffer;
+}
+
+bool Visible(HWND dialog, int id)
+{
+    return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE;
+}
+
+TEST_F(FileAndCommentDlgTest, HiddenOptionKeepsItsDefaultAndAnEmptyCaptionKeepsTheTitle)
+{
+    CFileAndCommentDlg dialog;
+    dialog.fileName = L"NewStyle";
+    dialog.note = L"Saves the chain.";
+    drives.push_back(
+        [&](HWND h)
+        {
+            EXPECT_EQ(TitleOf(h), L"Save As");
+            EXPECT_FALSE(Visible(h, kIncludeAudioName));
+            EXPECT_EQ(TextOf(h, kName), L"NewStyle");
+            EXPECT_EQ(TextOf(h, kNote), L"Saves the chain.");
+            Command(h, IDOK);
+        });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.includeAudioName, 1);
+    EXPECT_EQ(dialog.fileName, L"NewStyle");
+    EXPECT_TRUE(dialog.comment.IsEmpty());
+}
+
+TEST_F(FileAndCommentDlgTest, NameAndCommentComeBackExactlyAsTyped)
+{
+    CFileAndCommentDlg dialog;
+    dialog.caption = L"Save Profile";
+    dialog.offerIncludeAudioName = true;
+    drives.push_back(
+        [&](HWND h)
+        {
+            EXPECT_EQ(TitleOf(h), L"Save Profile");
+            EXPECT_TRUE(Visible(h, kIncludeAudioName));
+            ::SetDlgItemTextW(h, kName, L"  Warm.txt ");
+            ::SetDlgItemTextW(h, kComment, L"first line\r\n second line \r\n");
+            ::SendMessageW(::GetDlgItem(h, kIncludeAudioName), BM_SETCHECK, BST_UNCHECKED, 0);
+            Command(h, IDOK);
+        });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.fileName, L"  Warm.txt ");
+    EXPECT_EQ(dialog.comment, L"first line\r\n second line \r\n");
+    EXPECT_EQ(dialog.includeAudioName, 0);
+}
+
+TEST_F(FileAndCommentDlgTest, CancelLeavesTheMembersAsTheyWere)
+{
+    CFileAndCommentDlg dialog;
+    dialog.fileName = L"NewPreset";
+    dialog.comment = L"kept";
+    drives.push_back(
+        [&](HWND h)
+        {
+            ::SetDlgItemTextW(h, kName, L"typed");
+            ::SetDlgItemTextW(h, kComment, L"typed too");
+            ::SendMessageW(::GetDlgItem(h, kIncludeAudioName), BM_SETCHECK, BST_UNCHECKED, 0);
+            Command(h, IDCANCEL);
+        });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.fileName, L"NewPreset");
+    EXPECT_EQ(dialog.comment, L"kept");
+    EXPECT_EQ(dialog.includeAudioName, 1);
+}
+
+TEST_F(FileAndCommentDlgTest, Picture)
+{
+    CFileAndCommentDlg dialog;
+    dialog.caption = L"Save Style";
+    dialog.fileName = L"NewStyle";
+    dialog.comment = L"Bright top end,\r\ngentle limiter.";
+    dialog.note = L"Saves the current DSP Chain as a style: tone matching, dynamics, limiter, "
+                  L"and all addons. Does not include the reference profile.";
+    drives.push_back(
+        [&](HWND h)
+        {
+            PumpPendingMessages();
+            EXPECT_TRUE(RenderWindowToPng(h, std::string(BRVL_TEST_OUTPUT_DIR) +
+                                                 "/file_and_comment_dialog.png"));
+            Command(h, IDCANCEL);
+        });
+    dialog.DoModal();
+}
+
+TEST_F(FileAndCommentDlgTest, PictureWithTheAudioNameOption)
+{
+    CFileAndCommentDlg dialog;
+    dialog.caption = L"Save Profile";
+    dialog.fileName = L"Night Drive";
+    dialog.offerIncludeAudioName = true;
+    dialog.note = L"The profile is saved into the user profiles folder.";
+    drives.push_back(
+        [&](HWND h)
+        {
+            PumpPendingMessages();
+            EXPECT_TRUE(RenderWindowToPng(h, std::string(BRVL_TEST_OUTPUT_DIR) +
+                                                 "/file_and_comment_dialog_profile.png"));
+            Command(h, IDCANCEL);
+        });
+    dialog.DoModal();
+}
+
+} // namespace
