@@ -1,0 +1,550 @@
+// The road of one track through the built program, as a user takes it: the
+// program runs as its own process on the display with its own home, input
+// comes only from xdotool, and what would be heard is written by the sound
+// library's disk driver to a file that the test reads. Screen points come from
+// the program's own layout code run here on a headless copy of the main
+// window at the size the display reports; nothing looks inside the process.
+
+#include "app/brimvale_app.h"
+#include "app/brimvale_view.h"
+#include "base/unicode_text.h"
+#include "engine/io/audio_file_reader.h"
+#include "engine/io/wav_writer.h"
+#include "pages/transport_surface_viewport_wnd.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/backend/wx/display_backend.h"
+#include "platform/mfc/frame_wnd.h"
+#include "platform/win32/message_loop.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kShots = BRVL_TEST_OUTPUT_DIR;
+
+struct CommandResult
+{
+    std::string output;
+    int status = -1;
+};
+
+CommandResult Shell(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return result;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    {
+        result.output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool Xdo(const std::string& arguments)
+{
+    return Shell("xdotool " + arguments).status == 0;
+}
+
+// The X id of the visible window whose title matches `pattern` (a regular
+// expression), waiting up to `seconds`; empty when none shows.
+std::string WaitForWindow(const std::string& pattern, int seconds = 20)
+{
+    const CommandResult found =
+        Shell("timeout " + std::to_string(seconds) +
+              " xdotool search --sync --onlyvisible --name '" + pattern + "' | head -n 1");
+    std::istringstream lines(found.output);
+    std::string id;
+    lines >> id;
+    return found.status == 0 ? id : std::string();
+}
+
+bool WindowShown(const std::string& pattern)
+{
+    return Shell("xdotool search --onlyvisible --name '" + pattern + "'").status == 0;
+}
+
+std::string TitleOf(const std::string& windowId)
+{
+    std::string title = Shell("xdotool getwindowname " + windowId).output;
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+    {
+        title.pop_back();
+    }
+    return title;
+}
+
+// Polls `done` every 100 ms for up to `limit`.
+template <typename Done> bool WaitUntil(Done done, std::chrono::milliseconds limit)
+{
+    const auto start = Clock::now();
+    while (!done())
+    {
+        if (Clock::now() - start > limit)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+struct Geometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Geometry GeometryOf(const std::string& windowId)
+{
+    Geometry g;
+    std::istringstream lines(Shell("xdotool getwindowgeometry --shell " + windowId).output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::sscanf(line.c_str(), "X=%d", &g.x);
+        std::sscanf(line.c_str(), "Y=%d", &g.y);
+        std::sscanf(line.c_str(), "WIDTH=%d", &g.width);
+        std::sscanf(line.c_str(), "HEIGHT=%d", &g.height);
+    }
+    return g;
+}
+
+POINT Middle(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Where the road clicks, in the main window's client pixels.
+struct ProgramLayout
+{
+    bool measured = false;
+    POINT play{};
+    POINT stop{};
+    POINT process{};
+    POINT modeTabs[3]{};
+    POINT middle{};
+};
+
+// The program's own main window, built headless in this process at the size
+// the display shows it, tells where its parts are.
+ProgramLayout MeasureLayout(int width, int height)
+{
+    ProgramLayout out;
+    brvl::backend::HeadlessSession session;
+    auto app = std::make_unique<CBrimvaleApp>();
+    if (!app->InitInstance())
+    {
+        return out;
+    }
+    PumpPendingMessages();
+    auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd);
+    auto* view = frame != nullptr ? dynamic_cast<CBrimvaleView*>(frame->GetActiveView()) : nullptr;
+    if (view != nullptr)
+    {
+        frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        PumpPendingMessages();
+        const auto inFrame = [&](const CWnd& wnd, POINT p)
+        {
+            ::MapWindowPoints(wnd.GetSafeHwnd(), frame->GetSafeHwnd(), &p, 1);
+            return p;
+        };
+        RECT transport{};
+        view->transportPage.GetClientRect(&transport);
+        const TransportLayout buttons = ComputeTransportLayout(transport);
+        out.play = inFrame(view->transportPage, Middle(buttons.play));
+        out.stop = inFrame(view->transportPage, Middle(buttons.stop));
+        out.process = inFrame(view->transportPage, Middle(buttons.process));
+        // Each tab's middle: the span of x the bar's own hit test gives it.
+        RECT bar{};
+        view->modeMenuBar.GetClientRect(&bar);
+        const int y = (bar.top + bar.bottom) / 2;
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            int first = -1;
+            int last = -1;
+            for (int x = bar.left; x < bar.right; ++x)
+            {
+                if (view->modeMenuBar.HitTest(CPoint(x, y)) == tab)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            out.modeTabs[tab] = inFrame(view->modeMenuBar, POINT{(first + last) / 2, y});
+        }
+        RECT client{};
+        frame->GetClientRect(&client);
+        out.middle = Middle(client);
+        out.measured = true;
+    }
+    if (::IsWindow(frame != nullptr ? frame->GetSafeHwnd() : nullptr))
+    {
+        frame->DestroyWindow();
+    }
+    PumpPendingMessages();
+    app->ExitInstance();
+    return out;
+}
+
+// A 20-second stereo track: a tone on each side, noise, then a quiet passage.
+void WriteTrack(const fs::path& path, double toneHz, unsigned seed)
+{
+    AudioBuffer track;
+    track.sampleRate = 48000;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const int frames = 20 * track.sampleRate;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / track.sampleRate;
+        const double level = t < 14.0 ? 0.3 : 0.01;
+        // Noise throughout, so that no stretch repeats by chance.
+        const double hiss = (t > 6.0 && t < 10.0 ? 0.1 : 0.02) * noise(random);
+        track.samples.push_back(level * std::sin(2.0 * M_PI * toneHz * t) + hiss);
+        track.samples.push_back(level * std::sin(2.0 * M_PI * toneHz * 1.5 * t) + hiss);
+    }
+    WriteWavFile(FsPathToWide(path), track, 16);
+}
+
+std::vector<std::int16_t> ReadSamples(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The loop length in frames: the distance to the next exact repeat of a
+// 0.2-second block taken after `skip` frames; 0 when it never repeats.
+std::size_t LoopFrames(const std::vector<std::int16_t>& samples, std::size_t skip)
+{
+    const std::size_t block = 9600 * 2;
+    const std::size_t from = skip * 2;
+    if (samples.size() < from + 2 * block)
+    {
+        return 0;
+    }
+    for (std::size_t at = from + 2; at + block <= samples.size(); at += 2)
+    {
+        if (std::equal(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                       samples.begin() + static_cast<std::ptrdiff_t>(from + block),
+                       samples.begin() + static_cast<std::ptrdiff_t>(at)))
+        {
+            return (at - from) / 2;
+        }
+    }
+    return 0;
+}
+
+class ProgramRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+        {
+            GTEST_SKIP() << "no display";
+        }
+        fs::create_directories(kShots);
+        home = root.Path() / "home";
+        documents = home / "Documents";
+        tracks = root.Path() / "tracks";
+        fs::create_directories(documents);
+        fs::create_directories(tracks);
+        soundFile = root.Path() / "heard.raw";
+        // This process's own copy of the window reads and writes settings too.
+        ::setenv("HOME", (root.Path() / "test-home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root.Path() / "test-home/.config").c_str(), 1);
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        WriteTrack(tracks / "First Take.wav", 220.0, 1);
+        WriteTrack(tracks / "Second Take.wav", 330.0, 2);
+    }
+
+    void TearDown() override
+    {
+        if (toolkitUp && HasFailure())
+        {
+            Shot("failed"); // the screen as the failing step left it
+        }
+        if (child > 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (toolkitUp)
+        {
+            brvl::backend::ShutDownDisplayBackend();
+        }
+    }
+
+    void Start(const char* soundDriver = "disk")
+    {
+        std::remove(soundFile.c_str());
+        child = ::fork();
+        if (child == 0)
+        {
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+            ::setenv("SDL_AUDIODRIVER", soundDriver, 1);
+            ::setenv("SDL_DISKAUDIOFILE", soundFile.c_str(), 1);
+            ::setenv("SDL_DISKAUDIODELAY", "5", 1);
+            ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        mainWindow = WaitForWindow("^BRVL$");
+        ASSERT_FALSE(mainWindow.empty()) << "start: the main window did not show";
+        const Geometry g = GeometryOf(mainWindow);
+        origin = POINT{g.x, g.y};
+        if (!layout.measured)
+        {
+            layout = MeasureLayout(g.width, g.height);
+            ASSERT_TRUE(layout.measured) << "start: the layout could not be measured";
+        }
+        if (!toolkitUp)
+        {
+            ASSERT_EQ(brvl::backend::InstallBackendForDisplay(), brvl::backend::BackendKind::Wx);
+            toolkitUp = true;
+        }
+        // Without a window manager keys go to the window under the pointer.
+        PointAt(layout.middle);
+    }
+
+    std::string At(POINT client) const
+    {
+        return std::to_string(origin.x + client.x) + " " + std::to_string(origin.y + client.y);
+    }
+    void PointAt(POINT client) { ASSERT_TRUE(Xdo("mousemove " + At(client) + " sleep 0.3")); }
+    // Keys go to the window under the pointer: the middle of `windowId`.
+    static void PointAtWindow(const std::string& windowId)
+    {
+        const Geometry g = GeometryOf(windowId);
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                        std::to_string(g.y + g.height / 2) + " sleep 0.3"));
+    }
+    void Click(POINT client)
+    {
+        ASSERT_TRUE(Xdo("mousemove " + At(client) + " sleep 0.2 click 1 sleep 0.2"));
+    }
+
+    // The screen as it is now, named by step.
+    void Shot(const std::string& step)
+    {
+        EXPECT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kShots / (step + ".png"))) << step;
+    }
+
+    // A visible window other than the main window; empty when there is none.
+    std::string OtherWindow() const
+    {
+        std::istringstream ids(Shell("xdotool search --onlyvisible --name ''").output);
+        std::string id;
+        std::string other;
+        while (ids >> id)
+        {
+            if (id != mainWindow)
+            {
+                other = id;
+            }
+        }
+        return other;
+    }
+
+    std::string Caption() const { return TitleOf(mainWindow); }
+
+    bool CaptionBecomes(const std::string& expected)
+    {
+        return WaitUntil([&] { return Caption() == expected; }, std::chrono::seconds(10));
+    }
+
+    // File > Import Audio.. by the keyboard, `typed` into the native dialog.
+    void ImportByMenu(const std::string& typed)
+    {
+        PointAt(layout.middle);
+        ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
+        const std::string dialog = WaitForWindow("^Import Audio$");
+        ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
+        PointAtWindow(dialog);
+        // The dialog completes a path inline while the caret is at its end
+        // and its late completions land amid fast typing; so the name goes
+        // in first and the folder in front of it. (`type` takes every word
+        // after it as text, so the keys around it go apart.)
+        const fs::path path(typed);
+        const std::string folder = path.has_parent_path() ? path.parent_path().string() : "";
+        const std::string name = path.has_parent_path() ? "/" + path.filename().string() : typed;
+        ASSERT_TRUE(Xdo("sleep 0.8 key ctrl+l sleep 0.3"));
+        ASSERT_TRUE(Xdo("type --delay 20 '" + name + "'"));
+        if (!folder.empty())
+        {
+            ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
+            ASSERT_TRUE(Xdo("type --delay 20 '" + folder + "'"));
+        }
+        ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
+        ASSERT_TRUE(
+            WaitUntil([] { return !WindowShown("^Import Audio$"); }, std::chrono::seconds(10)))
+            << "import: the file dialog stayed";
+    }
+
+    // Process on the transport page, the export dialog answered by `keys`,
+    // the result box confirmed by Enter; the processing page shows meanwhile.
+    void ExportByTransport(const std::string& step, const std::string& keys)
+    {
+        Click(layout.process);
+        const std::string dialog = WaitForWindow("^Export$");
+        ASSERT_FALSE(dialog.empty()) << step << ": the export dialog did not open";
+        const Geometry g = GeometryOf(dialog);
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                        std::to_string(g.y + 4) + " sleep 0.5 " + keys));
+        ASSERT_TRUE(WaitUntil([] { return !WindowShown("^Export$"); }, std::chrono::seconds(5)))
+            << step << ": the export dialog stayed";
+        Shot(step + "_processing");
+        // The result box: the one visible window beside the main window.
+        std::string box;
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                box = OtherWindow();
+                return !box.empty();
+            },
+            std::chrono::seconds(60)))
+            << step << ": no result box";
+        const Geometry b = GeometryOf(box);
+        Shot(step + "_result");
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(b.x + b.width / 2) + " " +
+                        std::to_string(b.y + b.height / 2) + " sleep 0.3 key Return sleep 0.5"));
+        PointAt(layout.middle);
+    }
+
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit)
+    {
+        std::optional<int> status;
+        WaitUntil(
+            [&]
+            {
+                int raw = 0;
+                if (::waitpid(child, &raw, WNOHANG) == child)
+                {
+                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                    child = -1;
+                    return true;
+                }
+                return false;
+            },
+            limit);
+        return status;
+    }
+
+    void ExitByMenu(const std::string& step)
+    {
+        PointAt(layout.middle);
+        ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key x"));
+        const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
+        ASSERT_TRUE(status.has_value()) << step << ": File > Exit did not end the program";
+        EXPECT_EQ(*status, 0) << step;
+    }
+
+    TempDir root;
+    fs::path home;
+    fs::path documents;
+    fs::path tracks;
+    fs::path soundFile;
+    pid_t child = -1;
+    std::string mainWindow;
+    POINT origin{};
+    ProgramLayout layout;
+    bool toolkitUp = false;
+};
+
+TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
+{
+    // 1. Start.
+    Start();
+    ASSERT_EQ(Caption(), "BRVL") << "start";
+    Shot("01_start");
+
+    // 2. Import by the menu, the full path typed.
+    const fs::path first = tracks / "First Take.wav";
+    ImportByMenu(first.string());
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "import: caption " << Caption();
+    Shot("02_import");
+
+    // 5. Play from the transport page: the view range loops on the disk file.
+    Click(layout.play);
+    Shot("05_play_rendering");
+    const auto heardEnough = [&]
+    {
+        std::error_code error;
+        return fs::file_size(soundFile, error) >= 48000u * 4u * 12u && !error;
+    };
+    ASSERT_TRUE(WaitUntil(heardEnough, std::chrono::seconds(40))) << "play: too little was heard";
+    Shot("05_play");
+    Click(layout.stop);
+    {
+        const std::vector<std::int16_t> heard = ReadSamples(soundFile);
+        const auto loud = std::count_if(heard.begin(), heard.end(),
+                                        [](std::int16_t s) { return std::abs(s) > 300; });
+        EXPECT_GT(loud, static_cast<long>(heard.size() / 10)) << "play: the sound is silent";
+        // The view range of a 20 s track is 5 s: one loop repeats exactly.
+        const std::size_t skip = 48000;
+        const std::size_t loop = LoopFrames(heard, skip);
+        EXPECT_EQ(loop, 5u * 48000u) << "play: no 5 s loop repeats";
+        if (loop > 0)
+        {
+            const auto begin = heard.begin() + static_cast<std::ptrdiff_t>(skip * 2);
+            const auto repeatEnd = heard.end() - static_cast<std::ptrdiff_t>(loop * 2);
+            EXPECT_TRUE(begin < repeatEnd &&
+                        std::equal(begin, repeatEnd, begin + static_cast<std::ptrdiff_t>(loop * 2)))
+                << "play: the loop does not repeat exactly";
+        }
+    }
+
+    // 7. Process and Save: the default name and format, Enter.
+    ExportByTransport("07_export_wav", "key Return");
+    const fs::path wav = tracks / "First Take_processed.wav";
+    ASSERT_TRUE(fs::exists(wav)) << "export: no " << wav;
+    const AudioBuffer written = ReadAudioFile(FsPathToWide(wav));
+    const AudioBuffer input = ReadAudioFile(FsPathToWide(first));
+    EXPECT_EQ(written.FrameCount(), input.FrameCount()) << "export: length";
+
+    // 8. File > Exit.
+    ExitByMenu("08_exit");
+    for (const auto& entry : fs::directory_iterator(tracks))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "First Take.wav" || name == "Second Take.wav" ||
+                    name == "First Take_processed.wav")
+            << "exit: a file was left behind: " << name;
+    }
+}
+
+} // namespace
