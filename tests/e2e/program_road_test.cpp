@@ -327,6 +327,7 @@ protected:
         ASSERT_FALSE(mainWindow.empty()) << "start: the main window did not show";
         const Geometry g = GeometryOf(mainWindow);
         origin = POINT{g.x, g.y};
+        mainSize = SIZE{g.width, g.height};
         if (!layout.measured)
         {
             layout = MeasureLayout(g.width, g.height);
@@ -372,7 +373,10 @@ protected:
         std::string other;
         while (ids >> id)
         {
-            if (id != mainWindow)
+            // Not the toolkit's 1 x 1 helpers, not the root window.
+            const Geometry g = GeometryOf(id);
+            if (id != mainWindow && g.width > 50 && g.height > 50 && g.width < mainSize.cx &&
+                g.height < mainSize.cy)
             {
                 other = id;
             }
@@ -403,11 +407,21 @@ protected:
         const std::string folder = path.has_parent_path() ? path.parent_path().string() : "";
         const std::string name = path.has_parent_path() ? "/" + path.filename().string() : typed;
         ASSERT_TRUE(Xdo("sleep 0.8 key ctrl+l sleep 0.3"));
-        ASSERT_TRUE(Xdo("type --delay 20 '" + name + "'"));
+        ASSERT_TRUE(Xdo("type --delay 30 '" + name + "'"));
         if (!folder.empty())
         {
             ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
-            ASSERT_TRUE(Xdo("type --delay 20 '" + folder + "'"));
+            // Each finished folder name makes the dialog read that folder,
+            // and a key that comes meanwhile is lost: a pause after each.
+            std::size_t from = 0;
+            while (from < folder.size())
+            {
+                const std::size_t slash = folder.find('/', from);
+                const std::size_t end = slash == std::string::npos ? folder.size() : slash + 1;
+                ASSERT_TRUE(Xdo("type --delay 30 '" + folder.substr(from, end - from) + "'"));
+                ASSERT_TRUE(Xdo("sleep 0.4"));
+                from = end;
+            }
         }
         ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
         ASSERT_TRUE(
@@ -424,7 +438,13 @@ protected:
         ASSERT_FALSE(dialog.empty()) << step << ": the export dialog did not open";
         const Geometry g = GeometryOf(dialog);
         ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
-                        std::to_string(g.y + 4) + " sleep 0.5 " + keys));
+                        std::to_string(g.y + 4) + " sleep 0.5"));
+        if (!keys.empty())
+        {
+            ASSERT_TRUE(Xdo(keys + " sleep 0.3"));
+        }
+        Shot(step + "_dialog");
+        ASSERT_TRUE(Xdo("key Return"));
         ASSERT_TRUE(WaitUntil([] { return !WindowShown("^Export$"); }, std::chrono::seconds(5)))
             << step << ": the export dialog stayed";
         Shot(step + "_processing");
@@ -481,6 +501,7 @@ protected:
     pid_t child = -1;
     std::string mainWindow;
     POINT origin{};
+    SIZE mainSize{};
     ProgramLayout layout;
     bool toolkitUp = false;
 };
@@ -529,12 +550,31 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     }
 
     // 7. Process and Save: the default name and format, Enter.
-    ExportByTransport("07_export_wav", "key Return");
+    ExportByTransport("07_export_wav", "");
     const fs::path wav = tracks / "First Take_processed.wav";
     ASSERT_TRUE(fs::exists(wav)) << "export: no " << wav;
     const AudioBuffer written = ReadAudioFile(FsPathToWide(wav));
     const AudioBuffer input = ReadAudioFile(FsPathToWide(first));
     EXPECT_EQ(written.FrameCount(), input.FrameCount()) << "export: length";
+
+    // The next two in FLAC and MP3, the format chosen by the keyboard (the
+    // dialog opens with the last one); the last time "Overwrite without
+    // asking" is ticked.
+    // From the name field: Tab Tab reaches the format, and going back wraps
+    // round past Cancel and Export to the tick box.
+    ExportByTransport("07_export_flac", "key Tab Tab Down");
+    ExportByTransport("07_export_mp3", "key Tab Tab Down shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space");
+    for (const char* extension : {".flac", ".mp3"})
+    {
+        const fs::path out = tracks / ("First Take_processed" + std::string(extension));
+        ASSERT_TRUE(fs::exists(out)) << "export: no " << out;
+        const AudioBuffer back = ReadAudioFile(FsPathToWide(out));
+        const long difference = static_cast<long>(back.FrameCount()) -
+                                static_cast<long>(input.FrameCount());
+        // An MP3 carries its encoder's delay and padding: under 3 frames of 1152.
+        EXPECT_LE(std::labs(difference), std::string(extension) == ".mp3" ? 3456L : 0L)
+            << "export: length of " << out;
+    }
 
     // 8. File > Exit.
     ExitByMenu("08_exit");
@@ -542,7 +582,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "First Take.wav" || name == "Second Take.wav" ||
-                    name == "First Take_processed.wav")
+                    name.rfind("First Take_processed.", 0) == 0)
             << "exit: a file was left behind: " << name;
     }
 }
