@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -399,29 +400,28 @@ protected:
         const std::string dialog = WaitForWindow("^Import Audio$");
         ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
         PointAtWindow(dialog);
-        // The dialog completes a path inline while the caret is at its end
-        // and its late completions land amid fast typing; so the name goes
-        // in first and the folder in front of it. (`type` takes every word
-        // after it as text, so the keys around it go apart.)
+        // The dialog completes a path inline while the caret is at its end,
+        // and its late completions land amid fast typing; so the end goes in
+        // first (the name, or all of a bare name but its first letter, which
+        // begins no name in the folder) and the rest in front of it. (`type`
+        // takes every word after it as text, so the keys around it go apart.)
         const fs::path path(typed);
-        const std::string folder = path.has_parent_path() ? path.parent_path().string() : "";
-        const std::string name = path.has_parent_path() ? "/" + path.filename().string() : typed;
+        const bool withFolder = path.has_parent_path();
+        const std::string tail = withFolder ? "/" + path.filename().string() : typed.substr(1);
+        const std::string head = withFolder ? path.parent_path().string() : typed.substr(0, 1);
         ASSERT_TRUE(Xdo("sleep 0.8 key ctrl+l sleep 0.3"));
-        ASSERT_TRUE(Xdo("type --delay 30 '" + name + "'"));
-        if (!folder.empty())
+        ASSERT_TRUE(Xdo("type --delay 30 '" + tail + "'"));
+        ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
+        // Each finished folder name makes the dialog read that folder, and a
+        // key that comes meanwhile is lost: a pause after each.
+        std::size_t from = 0;
+        while (from < head.size())
         {
-            ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
-            // Each finished folder name makes the dialog read that folder,
-            // and a key that comes meanwhile is lost: a pause after each.
-            std::size_t from = 0;
-            while (from < folder.size())
-            {
-                const std::size_t slash = folder.find('/', from);
-                const std::size_t end = slash == std::string::npos ? folder.size() : slash + 1;
-                ASSERT_TRUE(Xdo("type --delay 30 '" + folder.substr(from, end - from) + "'"));
-                ASSERT_TRUE(Xdo("sleep 0.4"));
-                from = end;
-            }
+            const std::size_t slash = head.find('/', from);
+            const std::size_t end = slash == std::string::npos ? head.size() : slash + 1;
+            ASSERT_TRUE(Xdo("type --delay 30 '" + head.substr(from, end - from) + "'"));
+            ASSERT_TRUE(Xdo("sleep 0.4"));
+            from = end;
         }
         ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
         ASSERT_TRUE(
@@ -529,9 +529,11 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     };
     ASSERT_TRUE(WaitUntil(heardEnough, std::chrono::seconds(40))) << "play: too little was heard";
     Shot("05_play");
+    // What was heard so far: the end of the file may be a buffer being written.
+    std::vector<std::int16_t> heard = ReadSamples(soundFile);
     Click(layout.stop);
     {
-        const std::vector<std::int16_t> heard = ReadSamples(soundFile);
+        heard.resize(48000u * 2u * 12u);
         const auto loud = std::count_if(heard.begin(), heard.end(),
                                         [](std::int16_t s) { return std::abs(s) > 300; });
         EXPECT_GT(loud, static_cast<long>(heard.size() / 10)) << "play: the sound is silent";
@@ -563,28 +565,66 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     // From the name field: Tab Tab reaches the format, and going back wraps
     // round past Cancel and Export to the tick box.
     ExportByTransport("07_export_flac", "key Tab Tab Down");
-    ExportByTransport("07_export_mp3", "key Tab Tab Down shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space");
+    ExportByTransport("07_export_mp3",
+                      "key Tab Tab Down shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space");
     for (const char* extension : {".flac", ".mp3"})
     {
         const fs::path out = tracks / ("First Take_processed" + std::string(extension));
         ASSERT_TRUE(fs::exists(out)) << "export: no " << out;
         const AudioBuffer back = ReadAudioFile(FsPathToWide(out));
-        const long difference = static_cast<long>(back.FrameCount()) -
-                                static_cast<long>(input.FrameCount());
+        const long difference =
+            static_cast<long>(back.FrameCount()) - static_cast<long>(input.FrameCount());
         // An MP3 carries its encoder's delay and padding: under 3 frames of 1152.
         EXPECT_LE(std::labs(difference), std::string(extension) == ".mp3" ? 3456L : 0L)
             << "export: length of " << out;
     }
 
-    // 8. File > Exit.
+    // 8. File > Exit: status 0, and no half-written file beside the outputs.
     ExitByMenu("08_exit");
-    for (const auto& entry : fs::directory_iterator(tracks))
+    Shot("08_exit");
+    const auto filesInTracks = [&]
     {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "First Take.wav" || name == "Second Take.wav" ||
-                    name.rfind("First Take_processed.", 0) == 0)
-            << "exit: a file was left behind: " << name;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tracks))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> expected = {"First Take.wav", "First Take_processed.flac",
+                                               "First Take_processed.mp3",
+                                               "First Take_processed.wav", "Second Take.wav"};
+    EXPECT_EQ(filesInTracks(), expected) << "exit";
+
+    // 9. Restart: the import dialog opens in the last folder, so the bare
+    // name imports; the export dialog comes with "Overwrite without asking"
+    // ticked, so an export over the existing file asks nothing.
+    Start();
+    Shot("09_restart");
+    ImportByMenu("First Take.wav");
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "restart: caption " << Caption();
+    fs::last_write_time(wav, fs::last_write_time(wav) - std::chrono::hours(1));
+    const auto before = fs::last_write_time(wav);
+    ExportByTransport("09_export_again", "");
+    EXPECT_GT(fs::last_write_time(wav), before) << "restart: the WAV was not written again";
+    EXPECT_TRUE(OtherWindow().empty()) << "restart: a second box followed the result";
+    EXPECT_EQ(filesInTracks(), expected) << "restart";
+    ExitByMenu("09_exit");
+    bool settingsKept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+    {
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            settingsKept = settingsKept || (text.find("LastAudioFolder") != std::string::npos &&
+                                            text.find("Overwrite") != std::string::npos);
+        }
     }
+    EXPECT_TRUE(settingsKept) << "restart: the settings file does not hold the import folder "
+                                 "and the overwrite choice";
 }
 
 } // namespace
