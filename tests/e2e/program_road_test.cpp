@@ -10,6 +10,8 @@
 #include "base/unicode_text.h"
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/wav_writer.h"
+#include "controls/knobs/continuous_knob.h"
+#include "controls/knobs/knob_geometry.h"
 #include "pages/transport_surface_viewport_wnd.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/backend/wx/display_backend.h"
@@ -151,6 +153,7 @@ struct ProgramLayout
     POINT stop{};
     POINT process{};
     POINT modeTabs[3]{};
+    POINT toneMatch{}; // the centre of the Apprentice page's "Tone Match" knob
     POINT middle{};
 };
 
@@ -200,6 +203,17 @@ ProgramLayout MeasureLayout(int width, int height)
                 }
             }
             out.modeTabs[tab] = inFrame(view->modeMenuBar, POINT{(first + last) / 2, y});
+        }
+        for (const ControlGridEntry& entry : view->apprenticePage.panel.entries)
+        {
+            const auto* knob = dynamic_cast<const CContinuousKnob*>(entry.control.get());
+            if (knob != nullptr && entry.item.label == "Tone Match")
+            {
+                RECT area{};
+                knob->GetClientRect(&area);
+                const KnobGeometry g = MakeKnobGeometry(area, knob->GetKnobSize());
+                out.toneMatch = inFrame(*knob, POINT{g.centerX, g.centerY});
+            }
         }
         RECT client{};
         frame->GetClientRect(&client);
@@ -550,6 +564,41 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
                 << "play: the loop does not repeat exactly";
         }
     }
+
+    // 6. While it plays, "Tone Match" dragged to its minimum: a new render,
+    // and what is heard afterwards is no part of the loop heard before.
+    Click(layout.play);
+    ASSERT_TRUE(Xdo("mousemove " + At(layout.toneMatch) + " sleep 0.3 mousedown 1 sleep 0.2"));
+    for (int step = 1; step <= 6; ++step)
+    {
+        const POINT down{layout.toneMatch.x, layout.toneMatch.y + step * 50};
+        ASSERT_TRUE(Xdo("mousemove " + At(down) + " sleep 0.05"));
+    }
+    ASSERT_TRUE(Xdo("mouseup 1 sleep 0.3"));
+    Shot("06_tone_match_minimum");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    {
+        const std::vector<std::int16_t> later = ReadSamples(soundFile);
+        ASSERT_GT(later.size(), 48000u * 2u) << "tone match: nothing heard after the change";
+        // A 0.2 s block from a little before the end, against the old loop.
+        const auto block = later.end() - 48000 * 2;
+        const std::vector<std::int16_t> piece(block, block + 9600 * 2);
+        const auto oldLoop = heard.begin() + 48000 * 2;
+        const auto found = std::search(oldLoop, heard.end(), piece.begin(), piece.end());
+        EXPECT_TRUE(found == heard.end()) << "tone match: the loop did not change";
+        const auto loud = std::count_if(piece.begin(), piece.end(),
+                                        [](std::int16_t v) { return std::abs(v) > 300; });
+        EXPECT_GT(loud, static_cast<long>(piece.size() / 10)) << "tone match: silence";
+    }
+    // The modes chosen on the mode bar while playing, then Apprentice again.
+    const char* const modeNames[] = {"apprentice", "maester", "codex"};
+    for (const int mode : {1, 2, 0})
+    {
+        Click(layout.modeTabs[mode]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Shot(std::string("06_mode_") + modeNames[mode]);
+    }
+    Click(layout.stop);
 
     // 7. Process and Save: the default name and format, Enter.
     ExportByTransport("07_export_wav", "");
