@@ -677,3 +677,37 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
+{
+    Start("no_such_sound_driver");
+    const fs::path first = tracks / "First Take.wav";
+    ImportByMenu(first.string());
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "import: caption " << Caption();
+
+    // Play renders, then finds no device: a box says so and the program goes on.
+    Click(layout.play);
+    std::string box;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            box = OtherWindow();
+            return !box.empty();
+        },
+        std::chrono::seconds(30)))
+        << "play: no box";
+    EXPECT_EQ(TitleOf(box), "BRVL");
+    Shot("no_device_play");
+    PointAtWindow(box);
+    ASSERT_TRUE(Xdo("key Return sleep 0.5"));
+    EXPECT_TRUE(OtherWindow().empty()) << "play: the box stayed";
+
+    ExportByTransport("no_device_export", "");
+    EXPECT_TRUE(fs::exists(tracks / "First Take_processed.wav")) << "export";
+    ExitByMenu("no_device_exit");
+}
+
+} // namespace
