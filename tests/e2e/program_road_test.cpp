@@ -10,6 +10,10 @@
 #include "base/unicode_text.h"
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/wav_writer.h"
+#include "engine/profiles/profile_creation.h"
+#include "engine/settings/library_comments.h"
+#include "pages/realm_selector_panel_wnd.h"
+#include "pages/realm_selector_wnd.h"
 #include "controls/knobs/continuous_knob.h"
 #include "controls/knobs/knob_geometry.h"
 #include "pages/transport_surface_viewport_wnd.h"
@@ -153,7 +157,9 @@ struct ProgramLayout
     POINT stop{};
     POINT process{};
     POINT modeTabs[3]{};
-    POINT toneMatch{}; // the centre of the Apprentice page's "Tone Match" knob
+    POINT toneMatch{};       // the centre of the Apprentice page's "Tone Match" knob
+    POINT profilePill{};     // the LORE pill's value box
+    POINT firstCustomCard{}; // the realm panel's first CUSTOM card
     POINT middle{};
 };
 
@@ -215,6 +221,27 @@ ProgramLayout MeasureLayout(int width, int height)
                 out.toneMatch = inFrame(*knob, POINT{g.centerX, g.centerY});
             }
         }
+        CRealmSelectorWnd& pill = view->realmBar.profilePill;
+        RECT pillArea{};
+        pill.GetClientRect(&pillArea);
+        const RealmPillZones zones = ComputeRealmPillZones(pillArea, pill.MeasureCaptionWidth(),
+                                                           pill.secondaryButtonVisible);
+        out.profilePill = inFrame(pill, Middle(zones.valueBoxRect));
+        // The panel takes the page's place; its FACTORY column lists the
+        // profiles beside the program, the CUSTOM column the user's one.
+        RECT page{};
+        view->apprenticePage.GetClientRect(&page);
+        int factory = 0;
+        std::error_code error;
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(BRVL_PROGRAM_PATH).parent_path() / "profiles", error))
+        {
+            factory += entry.path().extension() == ".prs" ? 1 : 0;
+        }
+        const RealmPanelLayout panel =
+            ComputeRealmPanelLayout(page.right, page.bottom, factory, 1, 0, 0, 0);
+        out.firstCustomCard = inFrame(view->apprenticePage,
+                                      Middle(panel.rows[static_cast<std::size_t>(factory)].rect));
         RECT client{};
         frame->GetClientRect(&client);
         out.middle = Middle(client);
@@ -303,6 +330,16 @@ protected:
         ::setenv("NO_AT_BRIDGE", "1", 1);
         WriteTrack(tracks / "First Take.wav", 220.0, 1);
         WriteTrack(tracks / "Second Take.wav", 330.0, 2);
+        // A reference profile analysed from a third track, with a comment, in
+        // the user's profiles folder.
+        const fs::path profiles = documents / "Brimhold" / "profiles";
+        fs::create_directories(profiles);
+        WriteTrack(root.Path() / "Reference.wav", 440.0, 3);
+        CreateReferenceProfile(EngineRequest{}, FsPathToWide(root.Path() / "Reference.wav"),
+                               FsPathToWide(profiles / "Road Reference.prs"), "Road Reference",
+                               "made by the road test");
+        ASSERT_TRUE(SetLibraryComment(FsPathToWide(profiles / "Road Reference.prs"),
+                                      L"Analysed from a generated track"));
     }
 
     void TearDown() override
@@ -533,6 +570,15 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "import: caption " << Caption();
     Shot("02_import");
 
+    // 4. The LORE pill opened and the generated profile picked from the
+    // CUSTOM column: the profile page shows it.
+    Click(layout.profilePill);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("04_lore_panel");
+    Click(layout.firstCustomCard);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("04_lore_picked");
+
     // 5. Play from the transport page: the view range loops on the disk file.
     Click(layout.play);
     Shot("05_play_rendering");
@@ -568,6 +614,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     // 6. While it plays, "Tone Match" dragged to its minimum: a new render,
     // and what is heard afterwards is no part of the loop heard before.
     Click(layout.play);
+    Click(layout.modeTabs[0]); // the profile page gives way to the Apprentice page
     ASSERT_TRUE(Xdo("mousemove " + At(layout.toneMatch) + " sleep 0.3 mousedown 1 sleep 0.2"));
     for (int step = 1; step <= 6; ++step)
     {
