@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -78,34 +79,6 @@ bool Xdo(const std::string& arguments)
     return Shell("xdotool " + arguments).status == 0;
 }
 
-// The X id of the visible window whose title matches `pattern` (a regular
-// expression), waiting up to `seconds`; empty when none shows.
-std::string WaitForWindow(const std::string& pattern, int seconds = 20)
-{
-    const CommandResult found =
-        Shell("timeout " + std::to_string(seconds) +
-              " xdotool search --sync --onlyvisible --name '" + pattern + "' | head -n 1");
-    std::istringstream lines(found.output);
-    std::string id;
-    lines >> id;
-    return found.status == 0 ? id : std::string();
-}
-
-bool WindowShown(const std::string& pattern)
-{
-    return Shell("xdotool search --onlyvisible --name '" + pattern + "'").status == 0;
-}
-
-std::string TitleOf(const std::string& windowId)
-{
-    std::string title = Shell("xdotool getwindowname " + windowId).output;
-    while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
-    {
-        title.pop_back();
-    }
-    return title;
-}
-
 // Polls `done` every 100 ms for up to `limit`.
 template <typename Done> bool WaitUntil(Done done, std::chrono::milliseconds limit)
 {
@@ -142,6 +115,53 @@ Geometry GeometryOf(const std::string& windowId)
         std::sscanf(line.c_str(), "HEIGHT=%d", &g.height);
     }
     return g;
+}
+
+std::string TitleOf(const std::string& windowId)
+{
+    std::string title = Shell("xdotool getwindowname " + windowId).output;
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+    {
+        title.pop_back();
+    }
+    return title;
+}
+
+// The X id of a visible window titled exactly `title` (xdotool matches names
+// regardless of case, and the toolkit keeps 1 x 1 helper windows named after
+// the program); empty when there is none.
+std::string FindWindow(const std::string& title)
+{
+    std::istringstream ids(Shell("xdotool search --onlyvisible --name '^" + title + "$'").output);
+    std::string id;
+    while (ids >> id)
+    {
+        const Geometry g = GeometryOf(id);
+        if (g.width > 50 && g.height > 50 && TitleOf(id) == title)
+        {
+            return id;
+        }
+    }
+    return std::string();
+}
+
+bool WindowShown(const std::string& title)
+{
+    return !FindWindow(title).empty();
+}
+
+// FindWindow, waiting up to `seconds`.
+std::string WaitForWindow(const std::string& title, int seconds = 20)
+{
+    std::string id;
+    WaitUntil(
+        [&]
+        {
+            id = FindWindow(title);
+            return !id.empty();
+        },
+        std::chrono::seconds(seconds));
+    return id;
 }
 
 POINT Middle(const RECT& r)
@@ -375,7 +395,7 @@ protected:
             ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        mainWindow = WaitForWindow("^BRVL$");
+        mainWindow = WaitForWindow("BRVL");
         ASSERT_FALSE(mainWindow.empty()) << "start: the main window did not show";
         const Geometry g = GeometryOf(mainWindow);
         origin = POINT{g.x, g.y};
@@ -448,7 +468,7 @@ protected:
     {
         PointAt(layout.middle);
         ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
-        const std::string dialog = WaitForWindow("^Import Audio$");
+        const std::string dialog = WaitForWindow("Import Audio");
         ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
         PointAtWindow(dialog);
         // The dialog completes a path inline while the caret is at its end,
@@ -476,7 +496,7 @@ protected:
         }
         ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
         ASSERT_TRUE(
-            WaitUntil([] { return !WindowShown("^Import Audio$"); }, std::chrono::seconds(10)))
+            WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
             << "import: the file dialog stayed";
     }
 
@@ -485,7 +505,7 @@ protected:
     void ExportByTransport(const std::string& step, const std::string& keys)
     {
         Click(layout.process);
-        const std::string dialog = WaitForWindow("^Export$");
+        const std::string dialog = WaitForWindow("Export");
         ASSERT_FALSE(dialog.empty()) << step << ": the export dialog did not open";
         const Geometry g = GeometryOf(dialog);
         ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
@@ -496,7 +516,7 @@ protected:
         }
         Shot(step + "_dialog");
         ASSERT_TRUE(Xdo("key Return"));
-        ASSERT_TRUE(WaitUntil([] { return !WindowShown("^Export$"); }, std::chrono::seconds(5)))
+        ASSERT_TRUE(WaitUntil([] { return !WindowShown("Export"); }, std::chrono::seconds(5)))
             << step << ": the export dialog stayed";
         Shot(step + "_processing");
         // The result box: the one visible window beside the main window.
@@ -565,10 +585,43 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     Shot("01_start");
 
     // 2. Import by the menu, the full path typed.
-    const fs::path first = tracks / "First Take.wav";
-    ImportByMenu(first.string());
-    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "import: caption " << Caption();
+    ImportByMenu((tracks / "Second Take.wav").string());
+    ASSERT_TRUE(CaptionBecomes("BRVL - Second Take.wav")) << "import: caption " << Caption();
     Shot("02_import");
+
+    // 3. The other file dragged from a native drag source onto the view.
+    const fs::path first = tracks / "First Take.wav";
+    ASSERT_TRUE(
+        brvl::backend::wx_testing::ShowNativeDragSource(POINT{8, 8}, 60, {FsPathToWide(first)}));
+    std::atomic<bool> dragged{false};
+    std::thread hand(
+        [&]
+        {
+            std::string moves = "mousemove 38 38 sleep 0.5 mousedown 1 sleep 0.3";
+            for (int step = 1; step <= 8; ++step)
+            {
+                const POINT on{38 + (origin.x + layout.middle.x - 38) * step / 8,
+                               38 + (origin.y + layout.middle.y - 38) * step / 8};
+                moves += " mousemove " + std::to_string(on.x) + " " + std::to_string(on.y) +
+                         " sleep 0.1";
+            }
+            Xdo(moves + " sleep 0.4 mouseup 1 sleep 0.3");
+            dragged = true;
+        });
+    const auto dragStart = Clock::now();
+    RunMessageLoopUntil(
+        [&]
+        {
+            return (dragged && brvl::backend::wx_testing::NativeDragEnded()) ||
+                   Clock::now() - dragStart > std::chrono::seconds(15);
+        });
+    hand.join();
+    brvl::backend::wx_testing::CloseNativeDragSource();
+    const auto closing = Clock::now();
+    RunMessageLoopUntil([&] { return Clock::now() - closing > std::chrono::milliseconds(300); });
+    EXPECT_TRUE(brvl::backend::wx_testing::NativeDragEnded()) << "drop: the drag did not end";
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "drop: caption " << Caption();
+    Shot("03_drop");
 
     // 4. The LORE pill opened and the generated profile picked from the
     // CUSTOM column: the profile page shows it.
@@ -699,6 +752,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     Start();
     Shot("09_restart");
     ImportByMenu("First Take.wav");
+    Shot("09_import");
     ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "restart: caption " << Caption();
     fs::last_write_time(wav, fs::last_write_time(wav) - std::chrono::hours(1));
     const auto before = fs::last_write_time(wav);
