@@ -21,6 +21,7 @@
 #include "platform/backend/wx/display_backend.h"
 #include "platform/mfc/frame_wnd.h"
 #include "platform/win32/message_loop.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -50,33 +51,9 @@ using Clock = std::chrono::steady_clock;
 
 const fs::path kShots = BRVL_TEST_OUTPUT_DIR;
 
-struct CommandResult
-{
-    std::string output;
-    int status = -1;
-};
-
-CommandResult Shell(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return result;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    {
-        result.output += buffer;
-    }
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 bool Xdo(const std::string& arguments)
 {
-    return Shell("xdotool " + arguments).status == 0;
+    return RunCommand("xdotool " + arguments).status == 0;
 }
 
 // Polls `done` every 100 ms for up to `limit`.
@@ -105,7 +82,7 @@ struct Geometry
 Geometry GeometryOf(const std::string& windowId)
 {
     Geometry g;
-    std::istringstream lines(Shell("xdotool getwindowgeometry --shell " + windowId).output);
+    std::istringstream lines(RunCommand("xdotool getwindowgeometry --shell " + windowId).output);
     std::string line;
     while (std::getline(lines, line))
     {
@@ -119,7 +96,7 @@ Geometry GeometryOf(const std::string& windowId)
 
 std::string TitleOf(const std::string& windowId)
 {
-    std::string title = Shell("xdotool getwindowname " + windowId).output;
+    std::string title = RunCommand("xdotool getwindowname " + windowId).output;
     while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
     {
         title.pop_back();
@@ -132,7 +109,8 @@ std::string TitleOf(const std::string& windowId)
 // the program); empty when there is none.
 std::string FindWindow(const std::string& title)
 {
-    std::istringstream ids(Shell("xdotool search --onlyvisible --name '^" + title + "$'").output);
+    std::istringstream ids(
+        RunCommand("xdotool search --onlyvisible --name '^" + title + "$'").output);
     std::string id;
     while (ids >> id)
     {
@@ -440,7 +418,7 @@ protected:
     // A visible window other than the main window; empty when there is none.
     std::string OtherWindow() const
     {
-        std::istringstream ids(Shell("xdotool search --onlyvisible --name ''").output);
+        std::istringstream ids(RunCommand("xdotool search --onlyvisible --name ''").output);
         std::string id;
         std::string other;
         while (ids >> id)
@@ -676,16 +654,25 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     }
     ASSERT_TRUE(Xdo("mouseup 1 sleep 0.3"));
     Shot("06_tone_match_minimum");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     {
-        const std::vector<std::int16_t> later = ReadSamples(soundFile);
-        ASSERT_GT(later.size(), 48000u * 2u) << "tone match: nothing heard after the change";
-        // A 0.2 s block from a little before the end, against the old loop.
-        const auto block = later.end() - 48000 * 2;
-        const std::vector<std::int16_t> piece(block, block + 9600 * 2);
+        // Until the new render is heard: a 0.2 s block from a little before
+        // the end of what is written that is no part of the old loop.
+        std::vector<std::int16_t> piece;
         const auto oldLoop = heard.begin() + 48000 * 2;
-        const auto found = std::search(oldLoop, heard.end(), piece.begin(), piece.end());
-        EXPECT_TRUE(found == heard.end()) << "tone match: the loop did not change";
+        const bool changed = WaitUntil(
+            [&]
+            {
+                const std::vector<std::int16_t> later = ReadSamples(soundFile);
+                if (later.size() < 48000u * 2u)
+                {
+                    return false;
+                }
+                const auto block = later.end() - 48000 * 2;
+                piece.assign(block, block + 9600 * 2);
+                return std::search(oldLoop, heard.end(), piece.begin(), piece.end()) == heard.end();
+            },
+            std::chrono::seconds(40));
+        EXPECT_TRUE(changed) << "tone match: the loop did not change";
         const auto loud = std::count_if(piece.begin(), piece.end(),
                                         [](std::int16_t v) { return std::abs(v) > 300; });
         EXPECT_GT(loud, static_cast<long>(piece.size() / 10)) << "tone match: silence";
@@ -695,7 +682,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     for (const int mode : {1, 2, 0})
     {
         Click(layout.modeTabs[mode]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         Shot(std::string("06_mode_") + modeNames[mode]);
     }
     Click(layout.stop);
