@@ -442,7 +442,8 @@ protected:
     }
 
     // File > Import Audio.. by the keyboard, `typed` into the native dialog.
-    void ImportByMenu(const std::string& typed)
+    // With `cancel` the dialog is left with Escape instead of Enter.
+    void ImportByMenu(const std::string& typed, bool cancel = false)
     {
         PointAt(layout.middle);
         ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
@@ -456,8 +457,17 @@ protected:
         // takes every word after it as text, so the keys around it go apart.)
         const fs::path path(typed);
         const bool withFolder = path.has_parent_path();
-        const std::string tail = withFolder ? "/" + path.filename().string() : typed.substr(1);
+        const std::string tail = withFolder ? "/" + path.filename().string()
+                                            : typed.substr(std::min<std::size_t>(1, typed.size()));
         const std::string head = withFolder ? path.parent_path().string() : typed.substr(0, 1);
+        if (typed.empty())
+        {
+            ASSERT_TRUE(Xdo(cancel ? "sleep 0.8 key Escape" : "sleep 0.8 key Return"));
+            ASSERT_TRUE(
+                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
+                << "import: the file dialog stayed";
+            return;
+        }
         ASSERT_TRUE(Xdo("sleep 0.8 key ctrl+l sleep 0.3"));
         ASSERT_TRUE(Xdo("type --delay 30 '" + tail + "'"));
         ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
@@ -472,7 +482,7 @@ protected:
             ASSERT_TRUE(Xdo("sleep 0.4"));
             from = end;
         }
-        ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
+        ASSERT_TRUE(Xdo(cancel ? "sleep 0.3 key Escape" : "sleep 0.3 key Return"));
         ASSERT_TRUE(
             WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
             << "import: the file dialog stayed";
@@ -772,6 +782,17 @@ namespace
 TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
 {
     Start("no_such_sound_driver");
+    // Bad input first: the import dialog cancelled, Escape in the open realm
+    // panel; nothing changes.
+    ImportByMenu("", true);
+    EXPECT_TRUE(OtherWindow().empty()) << "bad input: a box stayed";
+    EXPECT_EQ(Caption(), "BRVL") << "bad input: the caption changed";
+    Click(layout.profilePill);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key Escape sleep 0.5"));
+    Shot("bad_input_realm_escape");
+    EXPECT_EQ(Caption(), "BRVL");
+
     const fs::path first = tracks / "First Take.wav";
     ImportByMenu(first.string());
     ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "import: caption " << Caption();
