@@ -2,6 +2,7 @@
 // driven only by the keyboard as a user would, ended from its File menu.
 
 #include "tests/display/display_test_support.h"
+#include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +20,6 @@
 
 namespace
 {
-
-// The output of a shell command and its exit status.
-struct CommandResult
-{
-    std::string output;
-    int status = -1;
-};
-
-CommandResult RunCommand(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return result;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    {
-        result.output += buffer;
-    }
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // The X id of the visible window titled exactly `title`, waiting up to 20 s.
 // Other tests open and close windows on the same display, and a search that

@@ -43,6 +43,15 @@ bool DropThroughNativeTarget(HWND topLevel, POINT client, const std::vector<std:
 // the toolkit reports it; false without such a window.
 bool TakeNativePointerGrab(HWND topLevel);
 
+// Shows a small native window, titled "BRVL drag source", `side` pixels
+// square at screen point `at`, that offers `paths` by the desktop's
+// drag-and-drop protocol when pressed, as a file manager does; false without
+// the toolkit or while one is shown. NativeDragEnded says whether a drag from
+// it has ended (dropped or refused); CloseNativeDragSource takes it away.
+bool ShowNativeDragSource(POINT at, int side, const std::vector<std::wstring>& paths);
+bool NativeDragEnded();
+void CloseNativeDragSource();
+
 // Writes what the display shows at this moment (the root window, read from
 // the X server on each call) as a PNG; false without an X display.
 bool SaveScreenPng(const std::filesystem::path& path);

@@ -1,0 +1,822 @@
+// The road of one track through the built program, as a user takes it: the
+// program runs as its own process on the display with its own home, input
+// comes only from xdotool, and what would be heard is written by the sound
+// library's disk driver to a file that the test reads. Screen points come from
+// the program's own layout code run here on a headless copy of the main
+// window at the size the display reports; nothing looks inside the process.
+
+#include "app/brimvale_app.h"
+#include "app/brimvale_view.h"
+#include "base/unicode_text.h"
+#include "engine/io/audio_file_reader.h"
+#include "engine/io/wav_writer.h"
+#include "engine/profiles/profile_creation.h"
+#include "engine/settings/library_comments.h"
+#include "pages/realm_selector_panel_wnd.h"
+#include "pages/realm_selector_wnd.h"
+#include "controls/knobs/continuous_knob.h"
+#include "controls/knobs/knob_geometry.h"
+#include "pages/transport_surface_viewport_wnd.h"
+#include "platform/backend/headless_backend.h"
+#include "platform/backend/wx/display_backend.h"
+#include "platform/mfc/frame_wnd.h"
+#include "platform/win32/message_loop.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const fs::path kShots = BRVL_TEST_OUTPUT_DIR;
+
+bool Xdo(const std::string& arguments)
+{
+    return RunCommand("xdotool " + arguments).status == 0;
+}
+
+// Polls `done` every 100 ms for up to `limit`.
+template <typename Done> bool WaitUntil(Done done, std::chrono::milliseconds limit)
+{
+    const auto start = Clock::now();
+    while (!done())
+    {
+        if (Clock::now() - start > limit)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+struct Geometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Geometry GeometryOf(const std::string& windowId)
+{
+    Geometry g;
+    std::istringstream lines(RunCommand("xdotool getwindowgeometry --shell " + windowId).output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        std::sscanf(line.c_str(), "X=%d", &g.x);
+        std::sscanf(line.c_str(), "Y=%d", &g.y);
+        std::sscanf(line.c_str(), "WIDTH=%d", &g.width);
+        std::sscanf(line.c_str(), "HEIGHT=%d", &g.height);
+    }
+    return g;
+}
+
+std::string TitleOf(const std::string& windowId)
+{
+    std::string title = RunCommand("xdotool getwindowname " + windowId).output;
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r'))
+    {
+        title.pop_back();
+    }
+    return title;
+}
+
+// The X id of a visible window titled exactly `title` (xdotool matches names
+// regardless of case, and the toolkit keeps 1 x 1 helper windows named after
+// the program); empty when there is none.
+std::string FindWindow(const std::string& title)
+{
+    std::istringstream ids(
+        RunCommand("xdotool search --onlyvisible --name '^" + title + "$'").output);
+    std::string id;
+    while (ids >> id)
+    {
+        const Geometry g = GeometryOf(id);
+        if (g.width > 50 && g.height > 50 && TitleOf(id) == title)
+        {
+            return id;
+        }
+    }
+    return std::string();
+}
+
+bool WindowShown(const std::string& title)
+{
+    return !FindWindow(title).empty();
+}
+
+// FindWindow, waiting up to `seconds`.
+std::string WaitForWindow(const std::string& title, int seconds = 20)
+{
+    std::string id;
+    WaitUntil(
+        [&]
+        {
+            id = FindWindow(title);
+            return !id.empty();
+        },
+        std::chrono::seconds(seconds));
+    return id;
+}
+
+POINT Middle(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Where the road clicks, in the main window's client pixels.
+struct ProgramLayout
+{
+    bool measured = false;
+    POINT play{};
+    POINT stop{};
+    POINT process{};
+    POINT modeTabs[3]{};
+    POINT toneMatch{};       // the centre of the Apprentice page's "Tone Match" knob
+    POINT profilePill{};     // the LORE pill's value box
+    POINT firstCustomCard{}; // the realm panel's first CUSTOM card
+    POINT middle{};
+};
+
+// The program's own main window, built headless in this process at the size
+// the display shows it, tells where its parts are.
+ProgramLayout MeasureLayout(int width, int height)
+{
+    ProgramLayout out;
+    brvl::backend::HeadlessSession session;
+    auto app = std::make_unique<CBrimvaleApp>();
+    if (!app->InitInstance())
+    {
+        return out;
+    }
+    PumpPendingMessages();
+    auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd);
+    auto* view = frame != nullptr ? dynamic_cast<CBrimvaleView*>(frame->GetActiveView()) : nullptr;
+    if (view != nullptr)
+    {
+        frame->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        PumpPendingMessages();
+        const auto inFrame = [&](const CWnd& wnd, POINT p)
+        {
+            ::MapWindowPoints(wnd.GetSafeHwnd(), frame->GetSafeHwnd(), &p, 1);
+            return p;
+        };
+        RECT transport{};
+        view->transportPage.GetClientRect(&transport);
+        const TransportLayout buttons = ComputeTransportLayout(transport);
+        out.play = inFrame(view->transportPage, Middle(buttons.play));
+        out.stop = inFrame(view->transportPage, Middle(buttons.stop));
+        out.process = inFrame(view->transportPage, Middle(buttons.process));
+        // Each tab's middle: the span of x the bar's own hit test gives it.
+        RECT bar{};
+        view->modeMenuBar.GetClientRect(&bar);
+        const int y = (bar.top + bar.bottom) / 2;
+        for (int tab = 0; tab < 3; ++tab)
+        {
+            int first = -1;
+            int last = -1;
+            for (int x = bar.left; x < bar.right; ++x)
+            {
+                if (view->modeMenuBar.HitTest(CPoint(x, y)) == tab)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            out.modeTabs[tab] = inFrame(view->modeMenuBar, POINT{(first + last) / 2, y});
+        }
+        for (const ControlGridEntry& entry : view->apprenticePage.panel.entries)
+        {
+            const auto* knob = dynamic_cast<const CContinuousKnob*>(entry.control.get());
+            if (knob != nullptr && entry.item.label == "Tone Match")
+            {
+                RECT area{};
+                knob->GetClientRect(&area);
+                const KnobGeometry g = MakeKnobGeometry(area, knob->GetKnobSize());
+                out.toneMatch = inFrame(*knob, POINT{g.centerX, g.centerY});
+            }
+        }
+        CRealmSelectorWnd& pill = view->realmBar.profilePill;
+        RECT pillArea{};
+        pill.GetClientRect(&pillArea);
+        const RealmPillZones zones = ComputeRealmPillZones(pillArea, pill.MeasureCaptionWidth(),
+                                                           pill.secondaryButtonVisible);
+        out.profilePill = inFrame(pill, Middle(zones.valueBoxRect));
+        // The panel takes the page's place; its FACTORY column lists the
+        // profiles beside the program, the CUSTOM column the user's one.
+        RECT page{};
+        view->apprenticePage.GetClientRect(&page);
+        int factory = 0;
+        std::error_code error;
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(BRVL_PROGRAM_PATH).parent_path() / "profiles", error))
+        {
+            factory += entry.path().extension() == ".prs" ? 1 : 0;
+        }
+        const RealmPanelLayout panel =
+            ComputeRealmPanelLayout(page.right, page.bottom, factory, 1, 0, 0, 0);
+        out.firstCustomCard = inFrame(view->apprenticePage,
+                                      Middle(panel.rows[static_cast<std::size_t>(factory)].rect));
+        RECT client{};
+        frame->GetClientRect(&client);
+        out.middle = Middle(client);
+        out.measured = true;
+    }
+    if (::IsWindow(frame != nullptr ? frame->GetSafeHwnd() : nullptr))
+    {
+        frame->DestroyWindow();
+    }
+    PumpPendingMessages();
+    app->ExitInstance();
+    return out;
+}
+
+// A 20-second stereo track: a tone on each side, noise, then a quiet passage.
+void WriteTrack(const fs::path& path, double toneHz, unsigned seed)
+{
+    AudioBuffer track;
+    track.sampleRate = 48000;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const int frames = 20 * track.sampleRate;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / track.sampleRate;
+        const double level = t < 14.0 ? 0.3 : 0.01;
+        // Noise throughout, so that no stretch repeats by chance.
+        const double hiss = (t > 6.0 && t < 10.0 ? 0.1 : 0.02) * noise(random);
+        track.samples.push_back(level * std::sin(2.0 * M_PI * toneHz * t) + hiss);
+        track.samples.push_back(level * std::sin(2.0 * M_PI * toneHz * 1.5 * t) + hiss);
+    }
+    WriteWavFile(FsPathToWide(path), track, 16);
+}
+
+std::vector<std::int16_t> ReadSamples(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The loop length in frames: the distance to the next exact repeat of a
+// 0.2-second block taken after `skip` frames; 0 when it never repeats.
+std::size_t LoopFrames(const std::vector<std::int16_t>& samples, std::size_t skip)
+{
+    const std::size_t block = 9600 * 2;
+    const std::size_t from = skip * 2;
+    if (samples.size() < from + 2 * block)
+    {
+        return 0;
+    }
+    for (std::size_t at = from + 2; at + block <= samples.size(); at += 2)
+    {
+        if (std::equal(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                       samples.begin() + static_cast<std::ptrdiff_t>(from + block),
+                       samples.begin() + static_cast<std::ptrdiff_t>(at)))
+        {
+            return (at - from) / 2;
+        }
+    }
+    return 0;
+}
+
+class ProgramRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+        {
+            GTEST_SKIP() << "no display";
+        }
+        fs::create_directories(kShots);
+        home = root.Path() / "home";
+        documents = home / "Documents";
+        tracks = root.Path() / "tracks";
+        fs::create_directories(documents);
+        fs::create_directories(tracks);
+        soundFile = root.Path() / "heard.raw";
+        // This process's own copy of the window reads and writes settings too.
+        ::setenv("HOME", (root.Path() / "test-home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root.Path() / "test-home/.config").c_str(), 1);
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        WriteTrack(tracks / "First Take.wav", 220.0, 1);
+        WriteTrack(tracks / "Second Take.wav", 330.0, 2);
+        // A reference profile analysed from a third track, with a comment, in
+        // the user's profiles folder.
+        const fs::path profiles = documents / "Brimhold" / "profiles";
+        fs::create_directories(profiles);
+        WriteTrack(root.Path() / "Reference.wav", 440.0, 3);
+        CreateReferenceProfile(EngineRequest{}, FsPathToWide(root.Path() / "Reference.wav"),
+                               FsPathToWide(profiles / "Road Reference.prs"), "Road Reference",
+                               "made by the road test");
+        ASSERT_TRUE(SetLibraryComment(FsPathToWide(profiles / "Road Reference.prs"),
+                                      L"Analysed from a generated track"));
+    }
+
+    void TearDown() override
+    {
+        if (toolkitUp && HasFailure())
+        {
+            Shot("failed"); // the screen as the failing step left it
+        }
+        if (child > 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (toolkitUp)
+        {
+            brvl::backend::ShutDownDisplayBackend();
+        }
+    }
+
+    void Start(const char* soundDriver = "disk")
+    {
+        std::remove(soundFile.c_str());
+        child = ::fork();
+        if (child == 0)
+        {
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+            ::setenv("SDL_AUDIODRIVER", soundDriver, 1);
+            ::setenv("SDL_DISKAUDIOFILE", soundFile.c_str(), 1);
+            ::setenv("SDL_DISKAUDIODELAY", "5", 1);
+            ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        mainWindow = WaitForWindow("BRVL");
+        ASSERT_FALSE(mainWindow.empty()) << "start: the main window did not show";
+        const Geometry g = GeometryOf(mainWindow);
+        origin = POINT{g.x, g.y};
+        mainSize = SIZE{g.width, g.height};
+        if (!layout.measured)
+        {
+            layout = MeasureLayout(g.width, g.height);
+            ASSERT_TRUE(layout.measured) << "start: the layout could not be measured";
+        }
+        if (!toolkitUp)
+        {
+            ASSERT_EQ(brvl::backend::InstallBackendForDisplay(), brvl::backend::BackendKind::Wx);
+            toolkitUp = true;
+        }
+        // Without a window manager keys go to the window under the pointer.
+        PointAt(layout.middle);
+    }
+
+    std::string At(POINT client) const
+    {
+        return std::to_string(origin.x + client.x) + " " + std::to_string(origin.y + client.y);
+    }
+    void PointAt(POINT client) { ASSERT_TRUE(Xdo("mousemove " + At(client) + " sleep 0.3")); }
+    // Keys go to the window under the pointer: the middle of `windowId`.
+    static void PointAtWindow(const std::string& windowId)
+    {
+        const Geometry g = GeometryOf(windowId);
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                        std::to_string(g.y + g.height / 2) + " sleep 0.3"));
+    }
+    void Click(POINT client)
+    {
+        ASSERT_TRUE(Xdo("mousemove " + At(client) + " sleep 0.2 click 1 sleep 0.2"));
+    }
+
+    // The screen as it is now, named by step.
+    void Shot(const std::string& step)
+    {
+        EXPECT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kShots / (step + ".png"))) << step;
+    }
+
+    // A visible window other than the main window; empty when there is none.
+    std::string OtherWindow() const
+    {
+        std::istringstream ids(RunCommand("xdotool search --onlyvisible --name ''").output);
+        std::string id;
+        std::string other;
+        while (ids >> id)
+        {
+            // Not the toolkit's 1 x 1 helpers, not the root window.
+            const Geometry g = GeometryOf(id);
+            if (id != mainWindow && g.width > 50 && g.height > 50 && g.width < mainSize.cx &&
+                g.height < mainSize.cy)
+            {
+                other = id;
+            }
+        }
+        return other;
+    }
+
+    std::string Caption() const { return TitleOf(mainWindow); }
+
+    bool CaptionBecomes(const std::string& expected)
+    {
+        return WaitUntil([&] { return Caption() == expected; }, std::chrono::seconds(10));
+    }
+
+    // File > Import Audio.. by the keyboard, `typed` into the native dialog.
+    // With `cancel` the dialog is left with Escape instead of Enter.
+    void ImportByMenu(const std::string& typed, bool cancel = false)
+    {
+        PointAt(layout.middle);
+        ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
+        const std::string dialog = WaitForWindow("Import Audio");
+        ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
+        PointAtWindow(dialog);
+        // The dialog completes a path inline while the caret is at its end,
+        // and its late completions land amid fast typing; so the end goes in
+        // first (the name, or all of a bare name but its first letter, which
+        // begins no name in the folder) and the rest in front of it. (`type`
+        // takes every word after it as text, so the keys around it go apart.)
+        const fs::path path(typed);
+        const bool withFolder = path.has_parent_path();
+        const std::string tail = withFolder ? "/" + path.filename().string()
+                                            : typed.substr(std::min<std::size_t>(1, typed.size()));
+        const std::string head = withFolder ? path.parent_path().string() : typed.substr(0, 1);
+        if (typed.empty())
+        {
+            ASSERT_TRUE(Xdo(cancel ? "sleep 0.8 key Escape" : "sleep 0.8 key Return"));
+            ASSERT_TRUE(
+                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
+                << "import: the file dialog stayed";
+            return;
+        }
+        ASSERT_TRUE(Xdo("sleep 0.8 key ctrl+l sleep 0.3"));
+        ASSERT_TRUE(Xdo("type --delay 30 '" + tail + "'"));
+        ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
+        // Each finished folder name makes the dialog read that folder, and a
+        // key that comes meanwhile is lost: a pause after each.
+        std::size_t from = 0;
+        while (from < head.size())
+        {
+            const std::size_t slash = head.find('/', from);
+            const std::size_t end = slash == std::string::npos ? head.size() : slash + 1;
+            ASSERT_TRUE(Xdo("type --delay 30 '" + head.substr(from, end - from) + "'"));
+            ASSERT_TRUE(Xdo("sleep 0.4"));
+            from = end;
+        }
+        ASSERT_TRUE(Xdo(cancel ? "sleep 0.3 key Escape" : "sleep 0.3 key Return"));
+        ASSERT_TRUE(
+            WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
+            << "import: the file dialog stayed";
+    }
+
+    // Process on the transport page, the export dialog answered by `keys`,
+    // the result box confirmed by Enter; the processing page shows meanwhile.
+    void ExportByTransport(const std::string& step, const std::string& keys)
+    {
+        Click(layout.process);
+        const std::string dialog = WaitForWindow("Export");
+        ASSERT_FALSE(dialog.empty()) << step << ": the export dialog did not open";
+        const Geometry g = GeometryOf(dialog);
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                        std::to_string(g.y + 4) + " sleep 0.5"));
+        if (!keys.empty())
+        {
+            ASSERT_TRUE(Xdo(keys + " sleep 0.3"));
+        }
+        Shot(step + "_dialog");
+        ASSERT_TRUE(Xdo("key Return"));
+        ASSERT_TRUE(WaitUntil([] { return !WindowShown("Export"); }, std::chrono::seconds(5)))
+            << step << ": the export dialog stayed";
+        Shot(step + "_processing");
+        // The result box: the one visible window beside the main window.
+        std::string box;
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                box = OtherWindow();
+                return !box.empty();
+            },
+            std::chrono::seconds(60)))
+            << step << ": no result box";
+        const Geometry b = GeometryOf(box);
+        Shot(step + "_result");
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(b.x + b.width / 2) + " " +
+                        std::to_string(b.y + b.height / 2) + " sleep 0.3 key Return sleep 0.5"));
+        PointAt(layout.middle);
+    }
+
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit)
+    {
+        std::optional<int> status;
+        WaitUntil(
+            [&]
+            {
+                int raw = 0;
+                if (::waitpid(child, &raw, WNOHANG) == child)
+                {
+                    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                    child = -1;
+                    return true;
+                }
+                return false;
+            },
+            limit);
+        return status;
+    }
+
+    void ExitByMenu(const std::string& step)
+    {
+        PointAt(layout.middle);
+        ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key x"));
+        const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
+        ASSERT_TRUE(status.has_value()) << step << ": File > Exit did not end the program";
+        EXPECT_EQ(*status, 0) << step;
+    }
+
+    TempDir root;
+    fs::path home;
+    fs::path documents;
+    fs::path tracks;
+    fs::path soundFile;
+    pid_t child = -1;
+    std::string mainWindow;
+    POINT origin{};
+    SIZE mainSize{};
+    ProgramLayout layout;
+    bool toolkitUp = false;
+};
+
+TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
+{
+    // 1. Start.
+    Start();
+    ASSERT_EQ(Caption(), "BRVL") << "start";
+    Shot("01_start");
+
+    // 2. Import by the menu, the full path typed.
+    ImportByMenu((tracks / "Second Take.wav").string());
+    ASSERT_TRUE(CaptionBecomes("BRVL - Second Take.wav")) << "import: caption " << Caption();
+    Shot("02_import");
+
+    // 3. The other file dragged from a native drag source onto the view.
+    const fs::path first = tracks / "First Take.wav";
+    ASSERT_TRUE(
+        brvl::backend::wx_testing::ShowNativeDragSource(POINT{8, 8}, 60, {FsPathToWide(first)}));
+    std::atomic<bool> dragged{false};
+    std::thread hand(
+        [&]
+        {
+            std::string moves = "mousemove 38 38 sleep 0.5 mousedown 1 sleep 0.3";
+            for (int step = 1; step <= 8; ++step)
+            {
+                const POINT on{38 + (origin.x + layout.middle.x - 38) * step / 8,
+                               38 + (origin.y + layout.middle.y - 38) * step / 8};
+                moves += " mousemove " + std::to_string(on.x) + " " + std::to_string(on.y) +
+                         " sleep 0.1";
+            }
+            Xdo(moves + " sleep 0.4 mouseup 1 sleep 0.3");
+            dragged = true;
+        });
+    const auto dragStart = Clock::now();
+    RunMessageLoopUntil(
+        [&]
+        {
+            return (dragged && brvl::backend::wx_testing::NativeDragEnded()) ||
+                   Clock::now() - dragStart > std::chrono::seconds(15);
+        });
+    hand.join();
+    brvl::backend::wx_testing::CloseNativeDragSource();
+    const auto closing = Clock::now();
+    RunMessageLoopUntil([&] { return Clock::now() - closing > std::chrono::milliseconds(300); });
+    EXPECT_TRUE(brvl::backend::wx_testing::NativeDragEnded()) << "drop: the drag did not end";
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "drop: caption " << Caption();
+    Shot("03_drop");
+
+    // 4. The LORE pill opened and the generated profile picked from the
+    // CUSTOM column: the profile page shows it.
+    Click(layout.profilePill);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("04_lore_panel");
+    Click(layout.firstCustomCard);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("04_lore_picked");
+
+    // 5. Play from the transport page: the view range loops on the disk file.
+    Click(layout.play);
+    Shot("05_play_rendering");
+    const auto heardEnough = [&]
+    {
+        std::error_code error;
+        return fs::file_size(soundFile, error) >= 48000u * 4u * 12u && !error;
+    };
+    ASSERT_TRUE(WaitUntil(heardEnough, std::chrono::seconds(40))) << "play: too little was heard";
+    Shot("05_play");
+    // What was heard so far: the end of the file may be a buffer being written.
+    std::vector<std::int16_t> heard = ReadSamples(soundFile);
+    Click(layout.stop);
+    {
+        heard.resize(48000u * 2u * 12u);
+        const auto loud = std::count_if(heard.begin(), heard.end(),
+                                        [](std::int16_t s) { return std::abs(s) > 300; });
+        EXPECT_GT(loud, static_cast<long>(heard.size() / 10)) << "play: the sound is silent";
+        // The view range of a 20 s track is 5 s: one loop repeats exactly.
+        const std::size_t skip = 48000;
+        const std::size_t loop = LoopFrames(heard, skip);
+        EXPECT_EQ(loop, 5u * 48000u) << "play: no 5 s loop repeats";
+        if (loop > 0)
+        {
+            const auto begin = heard.begin() + static_cast<std::ptrdiff_t>(skip * 2);
+            const auto repeatEnd = heard.end() - static_cast<std::ptrdiff_t>(loop * 2);
+            EXPECT_TRUE(begin < repeatEnd &&
+                        std::equal(begin, repeatEnd, begin + static_cast<std::ptrdiff_t>(loop * 2)))
+                << "play: the loop does not repeat exactly";
+        }
+    }
+
+    // 6. While it plays, "Tone Match" dragged to its minimum: a new render,
+    // and what is heard afterwards is no part of the loop heard before.
+    Click(layout.play);
+    Click(layout.modeTabs[0]); // the profile page gives way to the Apprentice page
+    ASSERT_TRUE(Xdo("mousemove " + At(layout.toneMatch) + " sleep 0.3 mousedown 1 sleep 0.2"));
+    for (int step = 1; step <= 6; ++step)
+    {
+        const POINT down{layout.toneMatch.x, layout.toneMatch.y + step * 50};
+        ASSERT_TRUE(Xdo("mousemove " + At(down) + " sleep 0.05"));
+    }
+    ASSERT_TRUE(Xdo("mouseup 1 sleep 0.3"));
+    Shot("06_tone_match_minimum");
+    {
+        // Until the new render is heard: a 0.2 s block from a little before
+        // the end of what is written that is no part of the old loop.
+        std::vector<std::int16_t> piece;
+        const auto oldLoop = heard.begin() + 48000 * 2;
+        const bool changed = WaitUntil(
+            [&]
+            {
+                const std::vector<std::int16_t> later = ReadSamples(soundFile);
+                if (later.size() < 48000u * 2u)
+                {
+                    return false;
+                }
+                const auto block = later.end() - 48000 * 2;
+                piece.assign(block, block + 9600 * 2);
+                return std::search(oldLoop, heard.end(), piece.begin(), piece.end()) == heard.end();
+            },
+            std::chrono::seconds(40));
+        EXPECT_TRUE(changed) << "tone match: the loop did not change";
+        const auto loud = std::count_if(piece.begin(), piece.end(),
+                                        [](std::int16_t v) { return std::abs(v) > 300; });
+        EXPECT_GT(loud, static_cast<long>(piece.size() / 10)) << "tone match: silence";
+    }
+    // The modes chosen on the mode bar while playing, then Apprentice again.
+    const char* const modeNames[] = {"apprentice", "maester", "codex"};
+    for (const int mode : {1, 2, 0})
+    {
+        Click(layout.modeTabs[mode]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Shot(std::string("06_mode_") + modeNames[mode]);
+    }
+    Click(layout.stop);
+
+    // 7. Process and Save: the default name and format, Enter.
+    ExportByTransport("07_export_wav", "");
+    const fs::path wav = tracks / "First Take_processed.wav";
+    ASSERT_TRUE(fs::exists(wav)) << "export: no " << wav;
+    const AudioBuffer written = ReadAudioFile(FsPathToWide(wav));
+    const AudioBuffer input = ReadAudioFile(FsPathToWide(first));
+    EXPECT_EQ(written.FrameCount(), input.FrameCount()) << "export: length";
+
+    // The next two in FLAC and MP3, the format chosen by the keyboard (the
+    // dialog opens with the last one); the last time "Overwrite without
+    // asking" is ticked.
+    // From the name field: Tab Tab reaches the format, and going back wraps
+    // round past Cancel and Export to the tick box.
+    ExportByTransport("07_export_flac", "key Tab Tab Down");
+    ExportByTransport("07_export_mp3",
+                      "key Tab Tab Down shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space");
+    for (const char* extension : {".flac", ".mp3"})
+    {
+        const fs::path out = tracks / ("First Take_processed" + std::string(extension));
+        ASSERT_TRUE(fs::exists(out)) << "export: no " << out;
+        const AudioBuffer back = ReadAudioFile(FsPathToWide(out));
+        const long difference =
+            static_cast<long>(back.FrameCount()) - static_cast<long>(input.FrameCount());
+        // An MP3 carries its encoder's delay and padding: under 3 frames of 1152.
+        EXPECT_LE(std::labs(difference), std::string(extension) == ".mp3" ? 3456L : 0L)
+            << "export: length of " << out;
+    }
+
+    // 8. File > Exit: status 0, and no half-written file beside the outputs.
+    ExitByMenu("08_exit");
+    Shot("08_exit");
+    const auto filesInTracks = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tracks))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> expected = {"First Take.wav", "First Take_processed.flac",
+                                               "First Take_processed.mp3",
+                                               "First Take_processed.wav", "Second Take.wav"};
+    EXPECT_EQ(filesInTracks(), expected) << "exit";
+
+    // 9. Restart: the import dialog opens in the last folder, so the bare
+    // name imports; the export dialog comes with "Overwrite without asking"
+    // ticked, so an export over the existing file asks nothing.
+    Start();
+    Shot("09_restart");
+    ImportByMenu("First Take.wav");
+    Shot("09_import");
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "restart: caption " << Caption();
+    fs::last_write_time(wav, fs::last_write_time(wav) - std::chrono::hours(1));
+    const auto before = fs::last_write_time(wav);
+    ExportByTransport("09_export_again", "");
+    EXPECT_GT(fs::last_write_time(wav), before) << "restart: the WAV was not written again";
+    EXPECT_TRUE(OtherWindow().empty()) << "restart: a second box followed the result";
+    EXPECT_EQ(filesInTracks(), expected) << "restart";
+    ExitByMenu("09_exit");
+    bool settingsKept = false;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+    {
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            settingsKept = settingsKept || (text.find("LastAudioFolder") != std::string::npos &&
+                                            text.find("Overwrite") != std::string::npos);
+        }
+    }
+    EXPECT_TRUE(settingsKept) << "restart: the settings file does not hold the import folder "
+                                 "and the overwrite choice";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
+{
+    Start("no_such_sound_driver");
+    // Bad input first: the import dialog cancelled, Escape in the open realm
+    // panel; nothing changes.
+    ImportByMenu("", true);
+    EXPECT_TRUE(OtherWindow().empty()) << "bad input: a box stayed";
+    EXPECT_EQ(Caption(), "BRVL") << "bad input: the caption changed";
+    Click(layout.profilePill);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key Escape sleep 0.5"));
+    Shot("bad_input_realm_escape");
+    EXPECT_EQ(Caption(), "BRVL");
+
+    const fs::path first = tracks / "First Take.wav";
+    ImportByMenu(first.string());
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "import: caption " << Caption();
+
+    // Play renders, then finds no device: a box says so and the program goes on.
+    Click(layout.play);
+    std::string box;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            box = OtherWindow();
+            return !box.empty();
+        },
+        std::chrono::seconds(30)))
+        << "play: no box";
+    EXPECT_EQ(TitleOf(box), "BRVL");
+    Shot("no_device_play");
+    PointAtWindow(box);
+    ASSERT_TRUE(Xdo("key Return sleep 0.5"));
+    EXPECT_TRUE(OtherWindow().empty()) << "play: the box stayed";
+
+    ExportByTransport("no_device_export", "");
+    EXPECT_TRUE(fs::exists(tracks / "First Take_processed.wav")) << "export";
+    ExitByMenu("no_device_exit");
+}
+
+} // namespace
