@@ -50,6 +50,8 @@ public:
 
     // Clock: advance, then dispatch what became due.
     void AdvanceTime(std::uint64_t ms);
+    // Clock only, as a slow handler spends time: nothing is dispatched.
+    void SpendTime(std::uint64_t ms) { AdvanceClock(ms); }
 
     // Responder and the record of every modal element shown.
     void SetResponder(Responder responder);

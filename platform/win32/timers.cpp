@@ -62,15 +62,31 @@ bool FireOneDueTimer()
     {
         return false;
     }
+    std::uint64_t scheduled = 0;
     for (TimerEntry& t : target->timers)
     {
         if (t.id == id)
         {
             // A late timer fires once and is rescheduled from now: no backlog.
             t.dueMs = now + t.periodMs;
+            scheduled = t.dueMs;
         }
     }
     Dispatch(target->hwnd, WM_TIMER, id, 0);
+    // A handler slower than its period would find its timer due again at
+    // once, and the loop would never turn to collect the user's input: the
+    // next tick counts from when this one returned (unless the handler set
+    // the timer anew, or it went with its window).
+    if (const WindowPtr after = system.Find(target->hwnd))
+    {
+        for (TimerEntry& t : after->timers)
+        {
+            if (t.id == id && t.dueMs == scheduled)
+            {
+                t.dueMs = NowMs() + t.periodMs;
+            }
+        }
+    }
     return true;
 }
 

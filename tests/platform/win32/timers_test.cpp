@@ -37,6 +37,29 @@ TEST_F(Timers, ALateTimerFiresOnceAndIsRescheduledFromNow)
     EXPECT_EQ(log.entries.back().wParam, kTick);
 }
 
+TEST_F(Timers, AHandlerSlowerThanItsPeriodLeavesTheLoopATurnBeforeTheNextTick)
+{
+    int ticks = 0;
+    top.On(WM_TIMER,
+           [&](WPARAM, LPARAM)
+           {
+               // Longer than the period, for the first few ticks only, so that
+               // a loop that never turns still ends.
+               if (++ticks < 5)
+               {
+                   session->SpendTime(40);
+               }
+               return LRESULT{0};
+           });
+    top.SetTimer(kTick, 30, nullptr);
+    session->AdvanceTime(30);
+    EXPECT_EQ(ticks, 1) << "the loop went on ticking instead of waiting for input";
+    session->AdvanceTime(29);
+    EXPECT_EQ(ticks, 1) << "the next tick counts from when the slow one returned";
+    session->AdvanceTime(1);
+    EXPECT_EQ(ticks, 2);
+}
+
 TEST_F(Timers, TimersWaitForPostsAndPaintsAndStopWhenKilled)
 {
     top.SetTimer(kTick, 30, nullptr);
