@@ -17,7 +17,7 @@ endfunction()
 # With BRVL_TEST_SHARDS > 0 each program is instead that many CTest tests, each
 # running its share of the cases in one process, unless PER_CASE is given.
 function(brvl_folder_tests label)
-    cmake_parse_arguments(ARG "PER_CASE" "" "DEPS;EXTRA_LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "PER_CASE" "" "DEPS;PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(NOT sources)
         return()
@@ -47,12 +47,12 @@ function(brvl_folder_tests label)
             set(name ${target}_shard${shard})
             add_test(NAME ${name} COMMAND ${target})
             set_tests_properties(${name} PROPERTIES
-                LABELS "${label};${ARG_EXTRA_LABELS}"
+                LABELS ${label}
                 ENVIRONMENT "GTEST_TOTAL_SHARDS=${BRVL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
         endforeach()
     else()
         gtest_discover_tests(${target}
-            PROPERTIES LABELS "${label};${ARG_EXTRA_LABELS}" ${ARG_PROPERTIES}
+            PROPERTIES LABELS ${label} ${ARG_PROPERTIES}
             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

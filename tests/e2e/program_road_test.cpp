@@ -445,9 +445,18 @@ protected:
     // With `cancel` the dialog is left with Escape instead of Enter.
     void ImportByMenu(const std::string& typed, bool cancel = false)
     {
-        PointAt(layout.middle);
-        ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
-        const std::string dialog = WaitForWindow("Import Audio");
+        // A menu that opened late took the keys meant for it: closed, and asked again.
+        std::string dialog;
+        for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt)
+        {
+            PointAt(layout.middle);
+            ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
+            dialog = WaitForWindow("Import Audio", 8);
+            if (dialog.empty())
+            {
+                ASSERT_TRUE(Xdo("key Escape sleep 0.3 key Escape sleep 0.3"));
+            }
+        }
         ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
         PointAtWindow(dialog);
         // The dialog completes a path inline while the caret is at its end,
