@@ -1,4 +1,5 @@
 #include "engine/dsp/oversampler.h"
+#include "engine/dsp/fused_kernels.h"
 #include "engine/dsp/vector_clones.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace
 {
@@ -205,10 +202,7 @@ BRVL_WIDE_VECTOR_CLONES void InterpolatePhases8(const double* table, std::int64_
     InterpolatePhases<8>(table, lastTerm, source, values, channels, out);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define BRVL_FUSED_KERNELS 1
-#define BRVL_FUSED_TARGET __attribute__((target("avx512f,fma")))
-
+#ifdef BRVL_FUSED_KERNELS
 // InterpolatePhases with each product added in one rounding (fused
 // multiply-add), the terms in the same order: every value lies within rounding
 // of the plain sum, which is closer to the exact one. Two vectors of values per
@@ -274,12 +268,6 @@ BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t 
             out[(((v >> shift) * Factor + p) << shift) + (v & mask)] = sum;
         }
     }
-}
-
-bool ProcessorHasFusedKernels()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
-    return has;
 }
 #endif
 

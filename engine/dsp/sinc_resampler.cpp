@@ -1,7 +1,9 @@
 #include "engine/dsp/sinc_resampler.h"
+#include "engine/dsp/fused_kernels.h"
 #include "engine/dsp/vector_clones.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -28,9 +30,11 @@ constexpr double kFrameCountEpsilon = 1e-12;
 constexpr std::int64_t kMaxCachedTaps = 1 << 14;
 constexpr std::int64_t kPhaseCacheBudgetBytes = std::int64_t{32} << 20;
 
-// Output frames converted from one window of the input (an even number, so
-// neighbouring pairs stay in one block).
+// Output frames converted from one window of the input (a multiple of four,
+// so neighbouring pairs and quads stay in one block).
 constexpr std::int64_t kOutputBlockFrames = 16384;
+
+std::atomic<bool> g_fusedArithmetic{true};
 
 // Zeroth-order modified Bessel function of the first kind, by its power series.
 double BesselI0(double x)
@@ -181,6 +185,63 @@ BRVL_VECTOR_CLONES void DotStereoPair(const double* first, const double* second,
     sums[2] = LaneSum(secondLeft) + tail[2];
     sums[3] = LaneSum(secondRight) + tail[3];
 }
+
+#ifdef BRVL_FUSED_KERNELS
+// Quarters 0 and 2 of a and of b plus quarters 1 and 3: a's two pairs of
+// partial sums halved in number, then b's. (Written as shuffles of the vector
+// type rather than with the shuffle intrinsics, whose headers trip this
+// compiler's uninitialised-value warning.)
+BRVL_FUSED_TARGET inline __m512d AddQuarters(__m512d a, __m512d b)
+{
+    return __builtin_shufflevector(a, b, 0, 1, 4, 5, 8, 9, 12, 13) +
+           __builtin_shufflevector(a, b, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+
+// Four neighbouring output frames over the same stretch of input, each product
+// added in one rounding: each input vector loaded serves all four, and their
+// eight sums hide one another's latency. coefficients holds the four frames'
+// coefficients; sums gets left and right of each frame in turn.
+BRVL_FUSED_TARGET void DotStereoQuadFused(const double* const* coefficients, const double* left,
+                                          const double* right, std::int64_t count, double* sums)
+{
+    constexpr int kFrames = 4;
+    constexpr std::int64_t kWidth = 8;
+    __m512d leftSums[kFrames];
+    __m512d rightSums[kFrames];
+#pragma GCC unroll 4
+    for (int k = 0; k < kFrames; ++k)
+    {
+        leftSums[k] = _mm512_setzero_pd();
+        rightSums[k] = _mm512_setzero_pd();
+    }
+    // The last vector reads only the values left; the others read all eight.
+    for (std::int64_t t = 0; t < count; t += kWidth)
+    {
+        const __mmask8 lanes =
+            count - t >= kWidth ? __mmask8{0xff} : static_cast<__mmask8>((1u << (count - t)) - 1);
+        const __m512d l = _mm512_maskz_loadu_pd(lanes, left + t);
+        const __m512d r = _mm512_maskz_loadu_pd(lanes, right + t);
+#pragma GCC unroll 4
+        for (int k = 0; k < kFrames; ++k)
+        {
+            const __m512d c = _mm512_maskz_loadu_pd(lanes, coefficients[k] + t);
+            leftSums[k] = _mm512_fmadd_pd(c, l, leftSums[k]);
+            rightSums[k] = _mm512_fmadd_pd(c, r, rightSums[k]);
+        }
+    }
+    // Each sum's lanes added pairwise, the eight sums folded side by side so
+    // that they end in one vector in the order of sums.
+    __m512d pairs[kFrames];
+#pragma GCC unroll 4
+    for (int k = 0; k < kFrames; ++k)
+    {
+        pairs[k] = __builtin_shufflevector(leftSums[k], rightSums[k], 0, 8, 2, 10, 4, 12, 6, 14) +
+                   __builtin_shufflevector(leftSums[k], rightSums[k], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    _mm512_storeu_pd(sums,
+                     AddQuarters(AddQuarters(pairs[0], pairs[1]), AddQuarters(pairs[2], pairs[3])));
+}
+#endif
 
 // A stretch of the input as float (the converter's working precision), held as
 // double in one array per channel so the kernel reads each channel
@@ -342,33 +403,100 @@ void ConvertFrame(const Kernel& kernel, const FrameKernel& frame, const InputWin
     }
 }
 
-// Both frames at once when their cached coefficients, shifted onto one stretch
-// of input inside the signal, stay within the zeros around them. Reading a
-// zero coefficient against a value is only harmless when the value is finite.
-bool ConvertPair(const FrameKernel& a, const FrameKernel& b, const InputWindow& input,
-                 std::int64_t width, double* sums)
+// Neighbouring frames read as one stretch of input, inside the signal: each
+// frame's cached coefficients shifted onto it must stay within the zeros
+// around them. Reading a zero coefficient against a value is only harmless
+// when the value is finite. Gives the stretch's first frame and length, and
+// each frame's coefficients shifted onto it, or false when they cannot share.
+template <std::size_t Count> struct SharedStretch
 {
-    if (!a.coefficients || !b.coefficients || !input.AllFinite())
+    std::int64_t from = 0;
+    std::int64_t count = 0;
+    const double* coefficients[Count] = {};
+
+    bool Find(const FrameKernel* frames, const InputWindow& input, std::int64_t width)
+    {
+        if (!input.AllFinite())
+        {
+            return false;
+        }
+        from = frames[0].base + frames[0].first;
+        std::int64_t to = frames[0].base + frames[0].last;
+        for (std::size_t k = 0; k < Count; ++k)
+        {
+            if (!frames[k].coefficients)
+            {
+                return false;
+            }
+            from = std::min(from, frames[k].base + frames[k].first);
+            to = std::max(to, frames[k].base + frames[k].last);
+        }
+        count = to - from + 1;
+        if (from < 0 || to >= input.TotalFrames())
+        {
+            return false;
+        }
+        for (std::size_t k = 0; k < Count; ++k)
+        {
+            const std::int64_t shift = from - (frames[k].base + frames[k].first);
+            if (shift < -PhaseCache::kPadding || shift + count > width + PhaseCache::kPadding)
+            {
+                return false;
+            }
+            coefficients[k] = frames[k].coefficients + shift;
+        }
+        return true;
+    }
+};
+
+// Both frames at once when they can share their stretch of input.
+bool ConvertPair(const FrameKernel* frames, const InputWindow& input, std::int64_t width,
+                 double* sums)
+{
+    SharedStretch<2> stretch;
+    if (!stretch.Find(frames, input, width))
     {
         return false;
     }
-    const std::int64_t from = std::min(a.base + a.first, b.base + b.first);
-    const std::int64_t to = std::max(a.base + a.last, b.base + b.last);
-    const std::int64_t count = to - from + 1;
-    const std::int64_t shiftA = from - (a.base + a.first);
-    const std::int64_t shiftB = from - (b.base + b.first);
-    const auto fits = [&](std::int64_t shift)
-    { return shift >= -PhaseCache::kPadding && shift + count <= width + PhaseCache::kPadding; };
-    if (from < 0 || to >= input.TotalFrames() || !fits(shiftA) || !fits(shiftB))
-    {
-        return false;
-    }
-    DotStereoPair(a.coefficients + shiftA, b.coefficients + shiftB, input.Left(from),
-                  input.Right(from), count, sums);
+    DotStereoPair(stretch.coefficients[0], stretch.coefficients[1], input.Left(stretch.from),
+                  input.Right(stretch.from), stretch.count, sums);
     return true;
 }
 
+// Four frames at once in fused arithmetic, where the processor has it and it
+// is wanted, when they can share their stretch of input.
+bool ConvertQuadFused(const FrameKernel* frames, const InputWindow& input, std::int64_t width,
+                      double* sums)
+{
+#ifdef BRVL_FUSED_KERNELS
+    SharedStretch<4> stretch;
+    if (!stretch.Find(frames, input, width))
+    {
+        return false;
+    }
+    DotStereoQuadFused(stretch.coefficients, input.Left(stretch.from), input.Right(stretch.from),
+                       stretch.count, sums);
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool UseFusedArithmetic()
+{
+#ifdef BRVL_FUSED_KERNELS
+    return g_fusedArithmetic.load(std::memory_order_relaxed) && ProcessorHasFusedKernels();
+#else
+    return false;
+#endif
+}
+
 } // namespace
+
+void SetSincResamplerFusedArithmetic(bool fused)
+{
+    g_fusedArithmetic.store(fused, std::memory_order_relaxed);
+}
 
 std::span<const float> SincCoefficients()
 {
@@ -459,6 +587,22 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         output[2 * i] = static_cast<float>(scale * sums[0]);
         output[2 * i + 1] = static_cast<float>(scale * sums[1]);
     };
+    // Frames i and i + 1, which can share their stretch of input.
+    const auto convertPair = [&](std::int64_t i, const FrameKernel* frames)
+    {
+        double sums[4];
+        if (ConvertPair(frames, input, cache.Width(), sums))
+        {
+            store(i, sums);
+            store(i + 1, sums + 2);
+            return;
+        }
+        ConvertFrame(kernel, frames[1], input, sums + 2);
+        store(i + 1, sums + 2);
+        ConvertFrame(kernel, frames[0], input, sums);
+        store(i, sums);
+    };
+    const bool fused = UseFusedArithmetic();
     // A frame's kernel reaches from FirstOffset(0) to LastOffset(step) around its base.
     const std::int64_t reachBefore = -kernel.FirstOffset(0);
     const std::int64_t reachAfter = kernel.LastOffset(filterStep);
@@ -468,24 +612,42 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
     {
         const std::int64_t blockEnd = std::min(outFrames, blockStart + kOutputBlockFrames);
         input.Load(baseOf(blockStart) - reachBefore, baseOf(blockEnd - 1) + reachAfter + 1);
-        for (std::int64_t i = blockStart; i < blockEnd; i += 2)
+        for (std::int64_t i = blockStart; i < blockEnd;)
         {
-            const FrameKernel a = kernelOf(i);
-            double sums[4];
+            FrameKernel frames[4];
+            double sums[8];
+            if (fused && i + 4 <= blockEnd)
+            {
+                for (int k = 0; k < 4; ++k)
+                {
+                    frames[k] = kernelOf(i + k);
+                }
+                if (ConvertQuadFused(frames, input, cache.Width(), sums))
+                {
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        store(i + k, sums + 2 * k);
+                    }
+                }
+                else
+                {
+                    convertPair(i, frames);
+                    convertPair(i + 2, frames + 2);
+                }
+                i += 4;
+                continue;
+            }
+            frames[0] = kernelOf(i);
             if (i + 1 < blockEnd)
             {
-                const FrameKernel b = kernelOf(i + 1);
-                if (ConvertPair(a, b, input, cache.Width(), sums))
-                {
-                    store(i, sums);
-                    store(i + 1, sums + 2);
-                    continue;
-                }
-                ConvertFrame(kernel, b, input, sums + 2);
-                store(i + 1, sums + 2);
+                frames[1] = kernelOf(i + 1);
+                convertPair(i, frames);
+                i += 2;
+                continue;
             }
-            ConvertFrame(kernel, a, input, sums);
+            ConvertFrame(kernel, frames[0], input, sums);
             store(i, sums);
+            ++i;
         }
     }
     return output;

@@ -52,6 +52,14 @@ private:
     int m_indexIncrement; // table entries per input-sample period
 };
 
+// Whether conversion adds each product in one rounding (fused multiply-add)
+// where the processor can (on by default): every sum then lies within rounding
+// of the plain sum of the products, not on it, so an output rounded to float
+// can land on the neighbouring float when the plain sum lies that close to
+// the midpoint between two. Turning it off stands in for a processor without
+// it, whose sums are the plain ones.
+void SetSincResamplerFusedArithmetic(bool fused);
+
 // The buffer converted to targetRate. The same rate gives an exact copy (meter
 // series and stage metrics included); otherwise the result carries only the
 // converted samples. Throws "Audio too short for resampling" for fewer than two

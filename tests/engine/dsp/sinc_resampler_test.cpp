@@ -48,8 +48,11 @@ std::string ErrorText(const std::vector<double>& samples, int inRate, int outRat
 
 // The converter written out step by step as its definition reads: a float
 // working buffer between zero guard frames, a fixed-point filter index, the
-// left half walked upwards and the right half downwards, sums in double.
-std::vector<double> ReferenceConversion(const std::vector<double>& x, int inRate, int outRate)
+// left half walked upwards and the right half downwards, sums in double, each
+// scaled sum before it is rounded to float. With magnitudes, the sums of
+// |coefficient * sample| instead: the scale of the rounding in each sum.
+std::vector<double> ReferenceSums(const std::vector<double>& x, int inRate, int outRate,
+                                  bool magnitudes)
 {
     const std::span<const float> c = SincCoefficients();
     const int halfLength = kSincTableSize - 2;
@@ -64,7 +67,8 @@ std::vector<double> ReferenceConversion(const std::vector<double>& x, int inRate
     std::vector<float> buffer(2 * (inFrames + 2 * guard), 0.0f);
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        buffer[2 * guard + i] = static_cast<float>(x[i]);
+        const float value = static_cast<float>(x[i]);
+        buffer[2 * guard + i] = magnitudes ? std::abs(value) : value;
     }
     const double floatIncrement = s * increment;
     const auto round = [](double v) { return static_cast<int>(v + (v >= 0 ? 0.5 : -0.5)); };
@@ -74,7 +78,8 @@ std::vector<double> ReferenceConversion(const std::vector<double>& x, int inRate
     {
         const int idx = fi >> 12;
         const float difference = c[idx + 1] - c[idx];
-        return double(c[idx]) + double(fi & 4095) / 4096.0 * double(difference);
+        const double value = double(c[idx]) + double(fi & 4095) / 4096.0 * double(difference);
+        return magnitudes ? std::abs(value) : value;
     };
     std::vector<double> out(2 * outFrames);
     for (std::int64_t i = 0; i < outFrames; ++i)
@@ -113,11 +118,17 @@ std::vector<double> ReferenceConversion(const std::vector<double>& x, int inRate
             fi -= m;
             k -= 2;
         } while (fi > 0);
-        out[2 * i] = static_cast<float>(s * (left + left2));
-        out[2 * i + 1] = static_cast<float>(s * (right + right2));
+        out[2 * i] = s * (left + left2);
+        out[2 * i + 1] = s * (right + right2);
     }
     return out;
 }
+
+struct PlainArithmetic
+{
+    PlainArithmetic() { SetSincResamplerFusedArithmetic(false); }
+    ~PlainArithmetic() { SetSincResamplerFusedArithmetic(true); }
+};
 
 TEST(SincCoefficients, AgreeWithTheWindowedSincAtTellingEntries)
 {
@@ -184,7 +195,12 @@ TEST(SincResampler, RefusesARatioTheTableCannotServe)
               "SincResampler sample rate ratio is out of range");
 }
 
-TEST(SincResampler, AgreesWithItsStepByStepDefinition)
+// The fast paths sum the definition's products in another order, and fused
+// arithmetic rounds each product into its sum, so a sum may differ from the
+// definition's by rounding: within 1e-12 of the sum of the products'
+// magnitudes. Every output is then the float that some sum within that bound
+// rounds to, whether the processor's fused arithmetic is used or not.
+TEST(SincResampler, AgreesWithItsStepByStepDefinitionWithinRounding)
 {
     // Long inputs cross the blocks in which the converter reads its input.
     const struct
@@ -192,20 +208,31 @@ TEST(SincResampler, AgreesWithItsStepByStepDefinition)
         int inRate;
         int outRate;
         std::size_t frames;
-    } cases[] = {{44100, 48000, 700},   {48000, 44100, 700},  {8000, 44100, 700},
-                 {44100, 22050, 700},   {48000, 48000, 700},  {44100, 48001, 700},
-                 {192000, 1000, 700},   {1, 3, 700},          {44100, 48000, 40000},
-                 {48000, 44100, 40000}, {44100, 88200, 20000}};
-    for (const auto& c : cases)
+    } cases[] = {{44100, 48000, 700},   {48000, 44100, 700},   {8000, 44100, 700},
+                 {44100, 22050, 700},   {48000, 48000, 700},   {44100, 48001, 700},
+                 {192000, 1000, 700},   {1, 3, 700},           {44100, 48000, 40000},
+                 {48000, 44100, 40000}, {44100, 88200, 20000}, {44100, 48000, 17}};
+    constexpr double kRoundingBound = 1e-12;
+    const PlainArithmetic restoresTheDefault;
+    for (const bool fused : {true, false})
     {
-        const auto input = Noise(2 * c.frames, 0.9, 2);
-        const auto fast = SincResampler().Process(input, c.inRate, c.outRate);
-        const auto reference = ReferenceConversion(input, c.inRate, c.outRate);
-        ASSERT_EQ(fast.size(), reference.size()) << c.inRate << " -> " << c.outRate;
-        for (std::size_t i = 0; i < fast.size(); ++i)
+        SetSincResamplerFusedArithmetic(fused);
+        for (const auto& c : cases)
         {
-            ASSERT_NEAR(fast[i], reference[i], 3e-7)
-                << c.inRate << " -> " << c.outRate << ", value " << i;
+            const std::string label =
+                std::string(fused ? "fused " : "plain ") + std::to_string(c.inRate) + " -> " +
+                std::to_string(c.outRate) + ", " + std::to_string(c.frames) + " frames";
+            const auto input = Noise(2 * c.frames, 0.9, 2);
+            const auto fast = SincResampler().Process(input, c.inRate, c.outRate);
+            const auto sums = ReferenceSums(input, c.inRate, c.outRate, false);
+            const auto scale = ReferenceSums(input, c.inRate, c.outRate, true);
+            ASSERT_EQ(fast.size(), sums.size()) << label;
+            for (std::size_t i = 0; i < fast.size(); ++i)
+            {
+                const double bound = kRoundingBound * scale[i];
+                ASSERT_GE(fast[i], static_cast<float>(sums[i] - bound)) << label << ", value " << i;
+                ASSERT_LE(fast[i], static_cast<float>(sums[i] + bound)) << label << ", value " << i;
+            }
         }
     }
 }
