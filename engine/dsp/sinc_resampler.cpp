@@ -34,6 +34,10 @@ constexpr std::int64_t kPhaseCacheBudgetBytes = std::int64_t{32} << 20;
 // so neighbouring pairs and quads stay in one block).
 constexpr std::int64_t kOutputBlockFrames = 16384;
 
+// Output frames in a block converted slot by slot (a whole number of periods,
+// rounded up from this).
+constexpr std::int64_t kSlotMajorBlockFrames = 1024;
+
 std::atomic<bool> g_fusedArithmetic{true};
 
 // Zeroth-order modified Bessel function of the first kind, by its power series.
@@ -554,29 +558,23 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
     InputWindow input(interleaved);
     const Kernel kernel{m_coefficients.data(), m_halfLength * kIndexOne, filterStep};
     // Output frame i lies (i * inRate mod outRate) / outRate of a frame past its
-    // base frame; frames i and i + period share that phase.
+    // base frame; frames i and i + period share that phase, and the slot
+    // i mod period of the cache.
     const std::int64_t common = std::gcd(inRate, outRate);
     const std::int64_t period = outRate / common;
-    const std::int64_t phaseAdvance = (inRate / common) % period;
     PhaseCache cache(kernel, period);
 
-    std::int64_t phase = 0;
-    const auto kernelOf = [&](std::int64_t i)
+    const auto kernelOf = [&](std::int64_t i, std::int64_t slot)
     {
         const double position = static_cast<double>(i) * step;
         FrameKernel frame;
         frame.base = static_cast<std::int64_t>(std::trunc(position));
         const double fraction = position - static_cast<double>(frame.base);
         frame.start = RoundHalfAwayFromZero(fraction * floatIncrement * kIndexOne);
-        if (!cache.Find(phase, frame))
+        if (!cache.Find(slot, frame))
         {
             frame.first = kernel.FirstOffset(frame.start);
             frame.last = kernel.LastOffset(frame.start);
-        }
-        phase += phaseAdvance;
-        if (phase >= period)
-        {
-            phase -= period;
         }
         return frame;
     };
@@ -602,52 +600,82 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         ConvertFrame(kernel, frames[0], input, sums);
         store(i, sums);
     };
+    // Frames first .. first + count - 1 (at most four), the first in the
+    // cache's slot `slot`: four at once in fused arithmetic where that is
+    // wanted and they can share their stretch of input, else in pairs.
     const bool fused = UseFusedArithmetic();
+    const auto convertRun = [&](std::int64_t first, std::int64_t slot, std::int64_t count)
+    {
+        FrameKernel frames[4];
+        for (std::int64_t k = 0; k < count; ++k)
+        {
+            std::int64_t frameSlot = slot + k;
+            while (frameSlot >= period)
+            {
+                frameSlot -= period;
+            }
+            frames[k] = kernelOf(first + k, frameSlot);
+        }
+        double sums[8];
+        if (fused && count == 4 && ConvertQuadFused(frames, input, cache.Width(), sums))
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                store(first + k, sums + 2 * k);
+            }
+            return;
+        }
+        std::int64_t k = 0;
+        for (; k + 1 < count; k += 2)
+        {
+            convertPair(first + k, frames + k);
+        }
+        if (k < count)
+        {
+            ConvertFrame(kernel, frames[k], input, sums);
+            store(first + k, sums);
+        }
+    };
+    // With the fused kernel and a short period, a block holds whole periods
+    // and is converted a run of slots at a time through every period in it:
+    // the run's coefficients stay in the nearest cache while its frames are
+    // converted, and the block's input too, instead of every slot's
+    // coefficients streaming past each period.
+    const bool slotMajor = fused && period <= kSlotMajorBlockFrames / 2;
+    const std::int64_t blockFrames =
+        slotMajor ? period * ((kSlotMajorBlockFrames + period - 1) / period) : kOutputBlockFrames;
     // A frame's kernel reaches from FirstOffset(0) to LastOffset(step) around its base.
     const std::int64_t reachBefore = -kernel.FirstOffset(0);
     const std::int64_t reachAfter = kernel.LastOffset(filterStep);
     const auto baseOf = [&](std::int64_t i)
     { return static_cast<std::int64_t>(std::trunc(static_cast<double>(i) * step)); };
-    for (std::int64_t blockStart = 0; blockStart < outFrames; blockStart += kOutputBlockFrames)
+    std::int64_t slot = 0;
+    for (std::int64_t blockStart = 0; blockStart < outFrames; blockStart += blockFrames)
     {
-        const std::int64_t blockEnd = std::min(outFrames, blockStart + kOutputBlockFrames);
+        const std::int64_t blockEnd = std::min(outFrames, blockStart + blockFrames);
         input.Load(baseOf(blockStart) - reachBefore, baseOf(blockEnd - 1) + reachAfter + 1);
+        if (slotMajor)
+        {
+            for (std::int64_t runSlot = 0; runSlot < period; runSlot += 4)
+            {
+                const std::int64_t runLength = std::min<std::int64_t>(4, period - runSlot);
+                for (std::int64_t first = blockStart + runSlot; first < blockEnd; first += period)
+                {
+                    convertRun(first, runSlot, std::min(runLength, blockEnd - first));
+                }
+            }
+            continue;
+        }
         for (std::int64_t i = blockStart; i < blockEnd;)
         {
-            FrameKernel frames[4];
-            double sums[8];
-            if (fused && i + 4 <= blockEnd)
+            const std::int64_t count = std::min<std::int64_t>(fused ? 4 : 2, blockEnd - i);
+            convertRun(i, slot, count);
+            i += count;
+            slot += count;
+            while (slot >= period)
             {
-                for (int k = 0; k < 4; ++k)
-                {
-                    frames[k] = kernelOf(i + k);
-                }
-                if (ConvertQuadFused(frames, input, cache.Width(), sums))
-                {
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        store(i + k, sums + 2 * k);
-                    }
-                }
-                else
-                {
-                    convertPair(i, frames);
-                    convertPair(i + 2, frames + 2);
-                }
-                i += 4;
-                continue;
+                slot -= period;
             }
-            frames[0] = kernelOf(i);
-            if (i + 1 < blockEnd)
-            {
-                frames[1] = kernelOf(i + 1);
-                convertPair(i, frames);
-                i += 2;
-                continue;
-            }
-            ConvertFrame(kernel, frames[0], input, sums);
-            store(i, sums);
-            ++i;
         }
     }
     return output;
