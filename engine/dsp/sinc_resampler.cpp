@@ -30,9 +30,12 @@ constexpr double kFrameCountEpsilon = 1e-12;
 constexpr std::int64_t kMaxCachedTaps = 1 << 14;
 constexpr std::int64_t kPhaseCacheBudgetBytes = std::int64_t{32} << 20;
 
-// Output frames converted from one window of the input (a multiple of four,
-// so neighbouring pairs and quads stay in one block).
+// Output frames converted from one window of the input (a multiple of eight,
+// so the frames converted together stay in one block).
 constexpr std::int64_t kOutputBlockFrames = 16384;
+
+// Output frames converted together by the fused kernel.
+constexpr std::int64_t kRunFrames = 8;
 
 // Output frames in a block converted slot by slot (a whole number of periods,
 // rounded up from this).
@@ -201,19 +204,19 @@ BRVL_FUSED_TARGET inline __m512d AddQuarters(__m512d a, __m512d b)
            __builtin_shufflevector(a, b, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
-// Four neighbouring output frames over the same stretch of input, each product
-// added in one rounding: each input vector loaded serves all four, and their
-// eight sums hide one another's latency. coefficients holds the four frames'
-// coefficients; sums gets left and right of each frame in turn.
-BRVL_FUSED_TARGET void DotStereoQuadFused(const double* const* coefficients, const double* left,
-                                          const double* right, std::int64_t count, double* sums)
+// Four or eight neighbouring output frames over the same stretch of
+// input, each product added in one rounding: each input vector loaded serves
+// them all. coefficients holds the frames' coefficients; sums gets left and
+// right of each frame in turn.
+template <int Frames>
+BRVL_FUSED_TARGET void DotStereoFused(const double* const* coefficients, const double* left,
+                                      const double* right, std::int64_t count, double* sums)
 {
-    constexpr int kFrames = 4;
     constexpr std::int64_t kWidth = 8;
-    __m512d leftSums[kFrames];
-    __m512d rightSums[kFrames];
-#pragma GCC unroll 4
-    for (int k = 0; k < kFrames; ++k)
+    __m512d leftSums[Frames];
+    __m512d rightSums[Frames];
+#pragma GCC unroll 8
+    for (int k = 0; k < Frames; ++k)
     {
         leftSums[k] = _mm512_setzero_pd();
         rightSums[k] = _mm512_setzero_pd();
@@ -225,25 +228,29 @@ BRVL_FUSED_TARGET void DotStereoQuadFused(const double* const* coefficients, con
             count - t >= kWidth ? __mmask8{0xff} : static_cast<__mmask8>((1u << (count - t)) - 1);
         const __m512d l = _mm512_maskz_loadu_pd(lanes, left + t);
         const __m512d r = _mm512_maskz_loadu_pd(lanes, right + t);
-#pragma GCC unroll 4
-        for (int k = 0; k < kFrames; ++k)
+#pragma GCC unroll 8
+        for (int k = 0; k < Frames; ++k)
         {
             const __m512d c = _mm512_maskz_loadu_pd(lanes, coefficients[k] + t);
             leftSums[k] = _mm512_fmadd_pd(c, l, leftSums[k]);
             rightSums[k] = _mm512_fmadd_pd(c, r, rightSums[k]);
         }
     }
-    // Each sum's lanes added pairwise, the eight sums folded side by side so
-    // that they end in one vector in the order of sums.
-    __m512d pairs[kFrames];
-#pragma GCC unroll 4
-    for (int k = 0; k < kFrames; ++k)
+    // Each sum's lanes added pairwise, then every four frames' eight sums
+    // folded side by side so that they end in one vector in the order of sums.
+    __m512d pairs[Frames];
+#pragma GCC unroll 8
+    for (int k = 0; k < Frames; ++k)
     {
         pairs[k] = __builtin_shufflevector(leftSums[k], rightSums[k], 0, 8, 2, 10, 4, 12, 6, 14) +
                    __builtin_shufflevector(leftSums[k], rightSums[k], 1, 9, 3, 11, 5, 13, 7, 15);
     }
-    _mm512_storeu_pd(sums,
-                     AddQuarters(AddQuarters(pairs[0], pairs[1]), AddQuarters(pairs[2], pairs[3])));
+#pragma GCC unroll 2
+    for (int k = 0; k < Frames; k += 4)
+    {
+        _mm512_storeu_pd(sums + 2 * k, AddQuarters(AddQuarters(pairs[k], pairs[k + 1]),
+                                                   AddQuarters(pairs[k + 2], pairs[k + 3])));
+    }
 }
 #endif
 
@@ -314,7 +321,7 @@ struct FrameKernel
 class PhaseCache
 {
 public:
-    static constexpr int kPadding = 8;
+    static constexpr int kPadding = 16;
 
     PhaseCache(const Kernel& kernel, std::int64_t phases)
         : m_kernel(kernel),
@@ -467,19 +474,20 @@ bool ConvertPair(const FrameKernel* frames, const InputWindow& input, std::int64
     return true;
 }
 
-// Four frames at once in fused arithmetic, where the processor has it and it
-// is wanted, when they can share their stretch of input.
-bool ConvertQuadFused(const FrameKernel* frames, const InputWindow& input, std::int64_t width,
-                      double* sums)
+// Four or eight frames at once in fused arithmetic, where the
+// processor has it and it is wanted, when they can share their stretch of input.
+template <int Frames>
+bool ConvertFused(const FrameKernel* frames, const InputWindow& input, std::int64_t width,
+                  double* sums)
 {
 #ifdef BRVL_FUSED_KERNELS
-    SharedStretch<4> stretch;
+    SharedStretch<Frames> stretch;
     if (!stretch.Find(frames, input, width))
     {
         return false;
     }
-    DotStereoQuadFused(stretch.coefficients, input.Left(stretch.from), input.Right(stretch.from),
-                       stretch.count, sums);
+    DotStereoFused<Frames>(stretch.coefficients, input.Left(stretch.from),
+                           input.Right(stretch.from), stretch.count, sums);
     return true;
 #else
     return false;
@@ -600,13 +608,13 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         ConvertFrame(kernel, frames[0], input, sums);
         store(i, sums);
     };
-    // Frames first .. first + count - 1 (at most four), the first in the
-    // cache's slot `slot`: four at once in fused arithmetic where that is
-    // wanted and they can share their stretch of input, else in pairs.
+    // Frames first .. first + count - 1 (at most eight), the first in the
+    // cache's slot `slot`: eight or four at once in fused arithmetic where that
+    // is wanted and they can share their stretch of input, else in pairs.
     const bool fused = UseFusedArithmetic();
     const auto convertRun = [&](std::int64_t first, std::int64_t slot, std::int64_t count)
     {
-        FrameKernel frames[4];
+        FrameKernel frames[kRunFrames];
         for (std::int64_t k = 0; k < count; ++k)
         {
             std::int64_t frameSlot = slot + k;
@@ -616,16 +624,27 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
             }
             frames[k] = kernelOf(first + k, frameSlot);
         }
-        double sums[8];
-        if (fused && count == 4 && ConvertQuadFused(frames, input, cache.Width(), sums))
+        double sums[2 * kRunFrames];
+        if (fused && count == 8 && ConvertFused<8>(frames, input, cache.Width(), sums))
         {
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 8; ++k)
             {
                 store(first + k, sums + 2 * k);
             }
             return;
         }
         std::int64_t k = 0;
+        for (; fused && k + 4 <= count; k += 4)
+        {
+            if (!ConvertFused<4>(frames + k, input, cache.Width(), sums))
+            {
+                break;
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                store(first + k + j, sums + 2 * j);
+            }
+        }
         for (; k + 1 < count; k += 2)
         {
             convertPair(first + k, frames + k);
@@ -636,12 +655,12 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
             store(first + k, sums);
         }
     };
-    // With the fused kernel and a short period, a block holds whole periods
-    // and is converted a run of slots at a time through every period in it:
-    // the run's coefficients stay in the nearest cache while its frames are
-    // converted, and the block's input too, instead of every slot's
-    // coefficients streaming past each period.
-    const bool slotMajor = fused && period <= kSlotMajorBlockFrames / 2;
+    // With the fused kernel and a short period (but not one shorter than a
+    // run), a block holds whole periods and is converted a run of slots at a
+    // time through every period in it: the run's coefficients stay in the
+    // nearest cache while its frames are converted, and the block's input too,
+    // instead of every slot's coefficients streaming past each period.
+    const bool slotMajor = fused && period >= kRunFrames && period <= kSlotMajorBlockFrames / 2;
     const std::int64_t blockFrames =
         slotMajor ? period * ((kSlotMajorBlockFrames + period - 1) / period) : kOutputBlockFrames;
     // A frame's kernel reaches from FirstOffset(0) to LastOffset(step) around its base.
@@ -656,9 +675,9 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         input.Load(baseOf(blockStart) - reachBefore, baseOf(blockEnd - 1) + reachAfter + 1);
         if (slotMajor)
         {
-            for (std::int64_t runSlot = 0; runSlot < period; runSlot += 4)
+            for (std::int64_t runSlot = 0; runSlot < period; runSlot += kRunFrames)
             {
-                const std::int64_t runLength = std::min<std::int64_t>(4, period - runSlot);
+                const std::int64_t runLength = std::min(kRunFrames, period - runSlot);
                 for (std::int64_t first = blockStart + runSlot; first < blockEnd; first += period)
                 {
                     convertRun(first, runSlot, std::min(runLength, blockEnd - first));
@@ -668,7 +687,7 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         }
         for (std::int64_t i = blockStart; i < blockEnd;)
         {
-            const std::int64_t count = std::min<std::int64_t>(fused ? 4 : 2, blockEnd - i);
+            const std::int64_t count = std::min<std::int64_t>(fused ? kRunFrames : 2, blockEnd - i);
             convertRun(i, slot, count);
             i += count;
             slot += count;
