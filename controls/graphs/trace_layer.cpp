@@ -203,10 +203,37 @@ struct RowSpan
     double high;
 };
 
-RowSpan InsideAndEnd(double qx, double ux, double uy, double length, double reach)
+// A segment as its columns' row spans need it: its direction, length and
+// reach, and the reciprocals of its direction, as each of its columns would
+// otherwise divide by them again. A side the segment runs (nearly) square to
+// has no reciprocal and bounds the span by the column alone.
+struct SpanOfSegment
+{
+    SpanOfSegment(double ux, double uy, double length, double reach)
+        : ux(ux), uy(uy), length(length), reach(reach), alongRows(std::fabs(uy) > kTiny),
+          acrossRows(std::fabs(ux) > kTiny), perUy(alongRows ? 1 / uy : 0),
+          perUx(acrossRows ? 1 / ux : 0)
+    {
+    }
+
+    static constexpr double kTiny = 1e-12;
+    double ux;
+    double uy;
+    double length;
+    double reach;
+    bool alongRows;
+    bool acrossRows;
+    double perUy;
+    double perUx;
+};
+
+RowSpan InsideAndEnd(double qx, const SpanOfSegment& segment)
 {
     constexpr double kFar = 1e30;
-    constexpr double kTiny = 1e-12;
+    const double ux = segment.ux;
+    const double uy = segment.uy;
+    const double length = segment.length;
+    const double reach = segment.reach;
     RowSpan span{-kFar, kFar};
     const auto keep = [&span](double a, double b)
     {
@@ -214,18 +241,18 @@ RowSpan InsideAndEnd(double qx, double ux, double uy, double length, double reac
         span.high = std::min(span.high, std::max(a, b));
     };
     // Along the segment: 0 <= qx ux + qy uy <= length.
-    if (std::fabs(uy) > kTiny)
+    if (segment.alongRows)
     {
-        keep(-qx * ux / uy, (length - qx * ux) / uy);
+        keep(-qx * ux * segment.perUy, (length - qx * ux) * segment.perUy);
     }
     else if (qx * ux < 0 || qx * ux > length)
     {
         span = {kFar, -kFar};
     }
     // Across it: |qx uy - qy ux| <= reach.
-    if (std::fabs(ux) > kTiny)
+    if (segment.acrossRows)
     {
-        keep((qx * uy - reach) / ux, (qx * uy + reach) / ux);
+        keep((qx * uy - reach) * segment.perUx, (qx * uy + reach) * segment.perUx);
     }
     else if (std::fabs(qx * uy) > reach)
     {
@@ -796,6 +823,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const double rightX = std::max(ax, bx);
         const double slope = bx != ax ? (by - ay) / (bx - ax) : 0.0;
         const bool upright = bx == ax;
+        const SpanOfSegment spanOf(ux, uy, length, reach);
         for (int x = xFrom; x < xTo; ++x)
         {
             // The segment's rows within `reach` across of this column's centre.
@@ -821,7 +849,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             if (interior)
             {
                 // Only what the segment before has not covered.
-                const RowSpan span = InsideAndEnd(cx - ax, ux, uy, length, reach);
+                const RowSpan span = InsideAndEnd(cx - ax, spanOf);
                 low = std::max(low, ay + span.low);
                 high = std::min(high, ay + span.high);
             }
@@ -833,9 +861,22 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             }
             const double qx = cx - ax;
             float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
-            if (interior && !nearEnd)
+            // Whether a row of the column lies short of the flat ends, where
+            // the distance to the segment decides alone. The rows that do
+            // lie between half-planes, so a column's first and last decide.
+            const auto shortOfEnds = [&](int y)
             {
-                // Within the line: the distance to the segment decides alone.
+                const double qy = y + 0.5 - ay;
+                const double along = qx * ux + qy * uy;
+                if ((along < 0 && k == first) || (along > length && k == last))
+                {
+                    return false;
+                }
+                return !nearEnd || k == last ||
+                       (cx - endX) * endUx + (y + 0.5 - endY) * endUy <= -0.5;
+            };
+            if ((interior && !nearEnd) || (shortOfEnds(yFrom) && shortOfEnds(yTo - 1)))
+            {
                 ShadeByDistance(cover, yFrom, yTo,
                                 {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
                 Touch(x, yFrom, yTo);
