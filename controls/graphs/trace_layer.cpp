@@ -355,61 +355,69 @@ struct ColumnOfSegment
 };
 
 // Raises the coverage of the rows [yFrom, yTo) of the column to the share
-// their centres' distance to the segment gives them. Two rows at a time
-// where the processor can, with the same operations in the same order as
-// one at a time, so each share is the same to the last bit.
-void ShadeByDistance(float* cover, int yFrom, int yTo, const ColumnOfSegment& segment)
+// their centres' distance to the segment gives them. Where the first row
+// lies along and across the segment is found in double; each row further
+// down moves both by the direction alone, and the rows near enough to be
+// shaded lie within a few pixels of the segment, so floats hold what is left
+// to far below a step of coverage. Four rows at a time where the processor
+// can, with the same operations in the same order as one at a time, so each
+// share is the same to the last bit; `room` says how many floats the buffer
+// holds from `cover` on, so the last four may reach past yTo and leave the
+// rows there as they are.
+void ShadeByDistance(float* cover, int yFrom, int yTo, std::size_t room,
+                     const ColumnOfSegment& segment)
 {
+    const double firstQy = yFrom + 0.5 - segment.ay;
+    const double firstAlong = segment.qx * segment.ux + firstQy * segment.uy;
+    const float before = float(-firstAlong);               // short of the start
+    const float past = float(firstAlong - segment.length); // beyond the end
+    const float across = float(segment.qx * segment.uy - firstQy * segment.ux);
+    const float ux = float(segment.ux);
+    const float uy = float(segment.uy);
+    const float reachSquared = float(segment.reachSquared);
+    const float solid = float(segment.solid);
     int y = yFrom;
 #if defined(__SSE2__)
-    const __m128d qx = _mm_set1_pd(segment.qx);
-    const __m128d ay = _mm_set1_pd(segment.ay);
-    const __m128d ux = _mm_set1_pd(segment.ux);
-    const __m128d uy = _mm_set1_pd(segment.uy);
-    const __m128d length = _mm_set1_pd(segment.length);
-    const __m128d reachSquared = _mm_set1_pd(segment.reachSquared);
-    const __m128d solid = _mm_set1_pd(segment.solid);
-    const __m128d half = _mm_set1_pd(0.5);
+    const __m128 beforeFour = _mm_set1_ps(before);
+    const __m128 pastFour = _mm_set1_ps(past);
+    const __m128 acrossFour = _mm_set1_ps(across);
+    const __m128 uxFour = _mm_set1_ps(ux);
+    const __m128 uyFour = _mm_set1_ps(uy);
+    const __m128 reachSquaredFour = _mm_set1_ps(reachSquared);
+    const __m128 solidFour = _mm_set1_ps(solid);
     const __m128 reach = _mm_set1_ps(segment.reach);
     const __m128 whole = _mm_set1_ps(1.0f);
-    // A double lane's mask as the mask of the float lane its value lands in.
-    const auto floatLanes = [](__m128d mask)
+    const __m128 fourRows = _mm_set1_ps(4.0f);
+    const __m128 rows = _mm_set1_ps(float(yTo - yFrom));
+    __m128 row = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (; y < yTo && std::size_t(y - yFrom) + 4 <= room;
+         y += 4, cover += 4, row = _mm_add_ps(row, fourRows))
     {
-        const __m128 lanes = _mm_castpd_ps(mask);
-        return _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 0, 2, 0));
-    };
-    for (; y + 2 <= yTo; y += 2, cover += 2)
-    {
-        const __m128d qy =
-            _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, y + 1, y)), half), ay);
-        const __m128d t = _mm_min_pd(
-            _mm_max_pd(_mm_add_pd(_mm_mul_pd(qx, ux), _mm_mul_pd(qy, uy)), _mm_setzero_pd()),
-            length);
-        const __m128d dx = _mm_sub_pd(qx, _mm_mul_pd(t, ux));
-        const __m128d dy = _mm_sub_pd(qy, _mm_mul_pd(t, uy));
-        const __m128d squared = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-        const __m128 near = floatLanes(_mm_cmplt_pd(squared, reachSquared));
-        const __m128 within = floatLanes(_mm_cmple_pd(squared, solid));
-        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(_mm_cvtpd_ps(squared)));
+        const __m128 off = _mm_sub_ps(acrossFour, _mm_mul_ps(row, uxFour));
+        const __m128 down = _mm_mul_ps(row, uyFour);
+        const __m128 beyond = _mm_max_ps(
+            _mm_max_ps(_mm_sub_ps(beforeFour, down), _mm_add_ps(pastFour, down)), _mm_setzero_ps());
+        const __m128 squared = _mm_add_ps(_mm_mul_ps(off, off), _mm_mul_ps(beyond, beyond));
+        const __m128 near = _mm_cmplt_ps(squared, reachSquaredFour);
+        const __m128 within = _mm_cmple_ps(squared, solidFour);
+        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(squared));
         const __m128 amount =
-            _mm_and_ps(near, _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
-        // Coverage is never below 0, so a row too far keeps its own.
-        auto* const two = reinterpret_cast<__m128i*>(cover);
-        const __m128 before = _mm_castsi128_ps(_mm_loadl_epi64(two));
-        _mm_storel_epi64(two, _mm_castps_si128(_mm_max_ps(before, amount)));
+            _mm_and_ps(_mm_and_ps(near, _mm_cmplt_ps(row, rows)),
+                       _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
+        // Coverage is never below 0, so a row too far, or past yTo, keeps its own.
+        _mm_storeu_ps(cover, _mm_max_ps(_mm_loadu_ps(cover), amount));
     }
 #endif
     for (; y < yTo; ++y, ++cover)
     {
-        const double qy = y + 0.5 - segment.ay;
-        const double t = std::clamp(segment.qx * segment.ux + qy * segment.uy, 0.0, segment.length);
-        const double dx = segment.qx - t * segment.ux;
-        const double dy = qy - t * segment.uy;
-        const double squared = dx * dx + dy * dy;
-        if (squared < segment.reachSquared)
+        const float row = float(y - yFrom);
+        const float off = across - row * ux;
+        const float down = row * uy;
+        const float beyond = std::max(std::max(before - down, past + down), 0.0f);
+        const float squared = off * off + beyond * beyond;
+        if (squared < reachSquared)
         {
-            const float amount =
-                squared <= segment.solid ? 1.0f : segment.reach - std::sqrt(float(squared));
+            const float amount = squared <= solid ? 1.0f : segment.reach - std::sqrt(squared);
             *cover = std::max(*cover, amount);
         }
     }
@@ -878,6 +886,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             if ((interior && !nearEnd) || (shortOfEnds(yFrom) && shortOfEnds(yTo - 1)))
             {
                 ShadeByDistance(cover, yFrom, yTo,
+                                std::size_t(m_cover.data() + m_cover.size() - cover),
                                 {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
                 Touch(x, yFrom, yTo);
                 continue;
