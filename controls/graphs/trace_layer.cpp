@@ -72,11 +72,12 @@ inline std::uint32_t CoverByte(float share)
     return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
 }
 
-// Lays the source of `over` on `count` pixels, each through its own coverage,
-// and clears the coverage. Four pixels at a time where the processor can,
-// each channel computed as OverPixel computes it; no coverage lays
-// OverPixel(source, 0), which keeps the pixel as it is.
-void LayShares(std::uint32_t* pixels, float* cover, std::size_t count,
+// Lays `source` on `count` pixels, each through its own coverage, and
+// clears the coverage. Four pixels at a time where the processor can, each
+// channel computed as OverPixel computes it, its blend worked out in the
+// registers; no coverage lays OverPixel(source, 0), which keeps the pixel as
+// it is. `over` holds OverPixel(source, amount) for each amount.
+void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint32_t source,
                const std::array<OverPixel, 256>& over)
 {
     std::size_t k = 0;
@@ -86,36 +87,39 @@ void LayShares(std::uint32_t* pixels, float* cover, std::size_t count,
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
     const __m128i rounding = _mm_set1_epi16(0x80);
-    // (x * keep + 0x80) / 255 rounded, in each 16-bit half of each pixel.
-    const auto scaled = [rounding](__m128i channels, __m128i keep)
+    const __m128i whole = _mm_set1_epi32(255);
+    // The source's red and blue, and its alpha and green, each in a 16-bit half.
+    const __m128i sourceRedBlue = _mm_set1_epi32(int(source & 0x00FF00FF));
+    const __m128i sourceAlphaGreen = _mm_set1_epi32(int((source >> 8) & 0x00FF00FF));
+    // (x * y + 0x80) / 255 rounded, in each 16-bit half of each pixel, as MulByte.
+    const auto scaled = [rounding](__m128i channels, __m128i by)
     {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, keep), rounding);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
     for (; k + 4 <= count; k += 4)
     {
         const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
-        alignas(16) std::uint32_t amount[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(amount),
-                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half)));
+        const __m128i amount = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half));
         _mm_storeu_ps(cover + k, _mm_setzero_ps());
-        const OverPixel& o0 = over[amount[0]];
-        const OverPixel& o1 = over[amount[1]];
-        const OverPixel& o2 = over[amount[2]];
-        const OverPixel& o3 = over[amount[3]];
-        const __m128i keep =
-            _mm_set_epi32(int(o3.Keep()), int(o2.Keep()), int(o1.Keep()), int(o0.Keep()));
+        const __m128i amountBoth = _mm_or_si128(amount, _mm_slli_epi32(amount, 16));
+        // What the source adds through each coverage, and how much of the pixel stays.
+        const __m128i addedRedBlue = scaled(sourceRedBlue, amountBoth);
+        const __m128i addedAlphaGreen = scaled(sourceAlphaGreen, amountBoth);
+        const __m128i added = _mm_or_si128(addedRedBlue, _mm_slli_epi16(addedAlphaGreen, 8));
+        const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
+        const __m128i keep = _mm_sub_epi32(whole, addedAlpha);
         const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-        const __m128i source =
-            _mm_set_epi32(int(o3.Source()), int(o2.Source()), int(o1.Source()), int(o0.Source()));
         auto* const four = reinterpret_cast<__m128i*>(pixels + k);
         const __m128i pixel = _mm_loadu_si128(four);
         const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
         const __m128i alphaGreen =
             scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
         _mm_storeu_si128(
-            four, _mm_add_epi32(source, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
+            four, _mm_add_epi32(added, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
     }
+#else
+    (void)source;
 #endif
     for (; k < count; ++k)
     {
@@ -598,8 +602,10 @@ void TraceLayer::CompositeTouched(ARGB colour)
         }
         std::uint32_t* const pixels = m_pixels.data() + column * height;
         float* const cover = m_cover.data() + column * height;
-        const auto layShares = [&](int rowFrom, int rowTo)
-        { LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), over); };
+        const auto layShares = [&](int rowFrom, int rowTo) {
+            LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), source,
+                      over);
+        };
         const int solidFrom = std::clamp(m_solidFrom[column], from, to);
         const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
         layShares(from, solidFrom);
