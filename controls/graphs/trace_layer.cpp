@@ -187,6 +187,14 @@ int CeilWithin(double v, int size)
     return int(std::ceil(std::clamp(v, -1.0, double(size) + 1.0)));
 }
 
+// The length of (dx, dy). Every coordinate here comes from a float, so its
+// square and their sum fit a double with room to spare, and the care hypot
+// takes against overflow and underflow would cost much of a stroke.
+double Length(double dx, double dy)
+{
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 bool IsFinite(const PointF& p)
 {
     return std::isfinite(p.X) && std::isfinite(p.Y);
@@ -449,7 +457,7 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
         const PointF& b = points[next];
         const double dx = double(b.X) - a.X;
         const double dy = double(b.Y) - a.Y;
-        const double length = std::hypot(dx, dy);
+        const double length = Length(dx, dy);
         bool straight = length > 0 && next - anchor <= kLongestRun;
         if (straight)
         {
@@ -807,8 +815,8 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
     // The flat end: the last segment's direction at its far point.
     const double endX = double(points[last + 1].X) - m_left;
     const double endY = double(points[last + 1].Y) - m_top;
-    const double endLength = std::hypot(endX - (double(points[last].X) - m_left),
-                                        endY - (double(points[last].Y) - m_top));
+    const double endLength =
+        Length(endX - (double(points[last].X) - m_left), endY - (double(points[last].Y) - m_top));
     const double endUx = (endX - (double(points[last].X) - m_left)) / endLength;
     const double endUy = (endY - (double(points[last].Y) - m_top)) / endLength;
     for (std::size_t k = first; k <= last; ++k)
@@ -817,7 +825,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const double ay = double(points[k].Y) - m_top;
         const double bx = double(points[k + 1].X) - m_left;
         const double by = double(points[k + 1].Y) - m_top;
-        const double length = std::hypot(bx - ax, by - ay);
+        const double length = Length(bx - ax, by - ay);
         if (length == 0)
         {
             continue;
@@ -912,7 +920,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 else
                 {
                     const double t = std::clamp(along, 0.0, length);
-                    amount = Ramp(reach - std::hypot(qx - t * ux, qy - t * uy));
+                    amount = Ramp(reach - Length(qx - t * ux, qy - t * uy));
                     if (nearEnd && k != last)
                     {
                         const double beyond = (cx - endX) * endUx + (y + 0.5 - endY) * endUy;
