@@ -72,11 +72,12 @@ inline std::uint32_t CoverByte(float share)
     return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
 }
 
-// Lays the source of `over` on `count` pixels, each through its own coverage,
-// and clears the coverage. Four pixels at a time where the processor can,
-// each channel computed as OverPixel computes it; no coverage lays
-// OverPixel(source, 0), which keeps the pixel as it is.
-void LayShares(std::uint32_t* pixels, float* cover, std::size_t count,
+// Lays `source` on `count` pixels, each through its own coverage, and
+// clears the coverage. Four pixels at a time where the processor can, each
+// channel computed as OverPixel computes it, its blend worked out in the
+// registers; no coverage lays OverPixel(source, 0), which keeps the pixel as
+// it is. `over` holds OverPixel(source, amount) for each amount.
+void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint32_t source,
                const std::array<OverPixel, 256>& over)
 {
     std::size_t k = 0;
@@ -86,36 +87,39 @@ void LayShares(std::uint32_t* pixels, float* cover, std::size_t count,
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
     const __m128i rounding = _mm_set1_epi16(0x80);
-    // (x * keep + 0x80) / 255 rounded, in each 16-bit half of each pixel.
-    const auto scaled = [rounding](__m128i channels, __m128i keep)
+    const __m128i whole = _mm_set1_epi32(255);
+    // The source's red and blue, and its alpha and green, each in a 16-bit half.
+    const __m128i sourceRedBlue = _mm_set1_epi32(int(source & 0x00FF00FF));
+    const __m128i sourceAlphaGreen = _mm_set1_epi32(int((source >> 8) & 0x00FF00FF));
+    // (x * y + 0x80) / 255 rounded, in each 16-bit half of each pixel, as MulByte.
+    const auto scaled = [rounding](__m128i channels, __m128i by)
     {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, keep), rounding);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
     for (; k + 4 <= count; k += 4)
     {
         const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
-        alignas(16) std::uint32_t amount[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(amount),
-                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half)));
+        const __m128i amount = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half));
         _mm_storeu_ps(cover + k, _mm_setzero_ps());
-        const OverPixel& o0 = over[amount[0]];
-        const OverPixel& o1 = over[amount[1]];
-        const OverPixel& o2 = over[amount[2]];
-        const OverPixel& o3 = over[amount[3]];
-        const __m128i keep =
-            _mm_set_epi32(int(o3.Keep()), int(o2.Keep()), int(o1.Keep()), int(o0.Keep()));
+        const __m128i amountBoth = _mm_or_si128(amount, _mm_slli_epi32(amount, 16));
+        // What the source adds through each coverage, and how much of the pixel stays.
+        const __m128i addedRedBlue = scaled(sourceRedBlue, amountBoth);
+        const __m128i addedAlphaGreen = scaled(sourceAlphaGreen, amountBoth);
+        const __m128i added = _mm_or_si128(addedRedBlue, _mm_slli_epi16(addedAlphaGreen, 8));
+        const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
+        const __m128i keep = _mm_sub_epi32(whole, addedAlpha);
         const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-        const __m128i source =
-            _mm_set_epi32(int(o3.Source()), int(o2.Source()), int(o1.Source()), int(o0.Source()));
         auto* const four = reinterpret_cast<__m128i*>(pixels + k);
         const __m128i pixel = _mm_loadu_si128(four);
         const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
         const __m128i alphaGreen =
             scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
         _mm_storeu_si128(
-            four, _mm_add_epi32(source, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
+            four, _mm_add_epi32(added, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
     }
+#else
+    (void)source;
 #endif
     for (; k < count; ++k)
     {
@@ -183,6 +187,14 @@ int CeilWithin(double v, int size)
     return int(std::ceil(std::clamp(v, -1.0, double(size) + 1.0)));
 }
 
+// The length of (dx, dy). Every coordinate here comes from a float, so its
+// square and their sum fit a double with room to spare, and the care hypot
+// takes against overflow and underflow would cost much of a stroke.
+double Length(double dx, double dy)
+{
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 bool IsFinite(const PointF& p)
 {
     return std::isfinite(p.X) && std::isfinite(p.Y);
@@ -203,10 +215,37 @@ struct RowSpan
     double high;
 };
 
-RowSpan InsideAndEnd(double qx, double ux, double uy, double length, double reach)
+// A segment as its columns' row spans need it: its direction, length and
+// reach, and the reciprocals of its direction, as each of its columns would
+// otherwise divide by them again. A side the segment runs (nearly) square to
+// has no reciprocal and bounds the span by the column alone.
+struct SpanOfSegment
+{
+    SpanOfSegment(double ux, double uy, double length, double reach)
+        : ux(ux), uy(uy), length(length), reach(reach), alongRows(std::fabs(uy) > kTiny),
+          acrossRows(std::fabs(ux) > kTiny), perUy(alongRows ? 1 / uy : 0),
+          perUx(acrossRows ? 1 / ux : 0)
+    {
+    }
+
+    static constexpr double kTiny = 1e-12;
+    double ux;
+    double uy;
+    double length;
+    double reach;
+    bool alongRows;
+    bool acrossRows;
+    double perUy;
+    double perUx;
+};
+
+RowSpan InsideAndEnd(double qx, const SpanOfSegment& segment)
 {
     constexpr double kFar = 1e30;
-    constexpr double kTiny = 1e-12;
+    const double ux = segment.ux;
+    const double uy = segment.uy;
+    const double length = segment.length;
+    const double reach = segment.reach;
     RowSpan span{-kFar, kFar};
     const auto keep = [&span](double a, double b)
     {
@@ -214,18 +253,18 @@ RowSpan InsideAndEnd(double qx, double ux, double uy, double length, double reac
         span.high = std::min(span.high, std::max(a, b));
     };
     // Along the segment: 0 <= qx ux + qy uy <= length.
-    if (std::fabs(uy) > kTiny)
+    if (segment.alongRows)
     {
-        keep(-qx * ux / uy, (length - qx * ux) / uy);
+        keep(-qx * ux * segment.perUy, (length - qx * ux) * segment.perUy);
     }
     else if (qx * ux < 0 || qx * ux > length)
     {
         span = {kFar, -kFar};
     }
     // Across it: |qx uy - qy ux| <= reach.
-    if (std::fabs(ux) > kTiny)
+    if (segment.acrossRows)
     {
-        keep((qx * uy - reach) / ux, (qx * uy + reach) / ux);
+        keep((qx * uy - reach) * segment.perUx, (qx * uy + reach) * segment.perUx);
     }
     else if (std::fabs(qx * uy) > reach)
     {
@@ -328,61 +367,69 @@ struct ColumnOfSegment
 };
 
 // Raises the coverage of the rows [yFrom, yTo) of the column to the share
-// their centres' distance to the segment gives them. Two rows at a time
-// where the processor can, with the same operations in the same order as
-// one at a time, so each share is the same to the last bit.
-void ShadeByDistance(float* cover, int yFrom, int yTo, const ColumnOfSegment& segment)
+// their centres' distance to the segment gives them. Where the first row
+// lies along and across the segment is found in double; each row further
+// down moves both by the direction alone, and the rows near enough to be
+// shaded lie within a few pixels of the segment, so floats hold what is left
+// to far below a step of coverage. Four rows at a time where the processor
+// can, with the same operations in the same order as one at a time, so each
+// share is the same to the last bit; `room` says how many floats the buffer
+// holds from `cover` on, so the last four may reach past yTo and leave the
+// rows there as they are.
+void ShadeByDistance(float* cover, int yFrom, int yTo, std::size_t room,
+                     const ColumnOfSegment& segment)
 {
+    const double firstQy = yFrom + 0.5 - segment.ay;
+    const double firstAlong = segment.qx * segment.ux + firstQy * segment.uy;
+    const float before = float(-firstAlong);               // short of the start
+    const float past = float(firstAlong - segment.length); // beyond the end
+    const float across = float(segment.qx * segment.uy - firstQy * segment.ux);
+    const float ux = float(segment.ux);
+    const float uy = float(segment.uy);
+    const float reachSquared = float(segment.reachSquared);
+    const float solid = float(segment.solid);
     int y = yFrom;
 #if defined(__SSE2__)
-    const __m128d qx = _mm_set1_pd(segment.qx);
-    const __m128d ay = _mm_set1_pd(segment.ay);
-    const __m128d ux = _mm_set1_pd(segment.ux);
-    const __m128d uy = _mm_set1_pd(segment.uy);
-    const __m128d length = _mm_set1_pd(segment.length);
-    const __m128d reachSquared = _mm_set1_pd(segment.reachSquared);
-    const __m128d solid = _mm_set1_pd(segment.solid);
-    const __m128d half = _mm_set1_pd(0.5);
+    const __m128 beforeFour = _mm_set1_ps(before);
+    const __m128 pastFour = _mm_set1_ps(past);
+    const __m128 acrossFour = _mm_set1_ps(across);
+    const __m128 uxFour = _mm_set1_ps(ux);
+    const __m128 uyFour = _mm_set1_ps(uy);
+    const __m128 reachSquaredFour = _mm_set1_ps(reachSquared);
+    const __m128 solidFour = _mm_set1_ps(solid);
     const __m128 reach = _mm_set1_ps(segment.reach);
     const __m128 whole = _mm_set1_ps(1.0f);
-    // A double lane's mask as the mask of the float lane its value lands in.
-    const auto floatLanes = [](__m128d mask)
+    const __m128 fourRows = _mm_set1_ps(4.0f);
+    const __m128 rows = _mm_set1_ps(float(yTo - yFrom));
+    __m128 row = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (; y < yTo && std::size_t(y - yFrom) + 4 <= room;
+         y += 4, cover += 4, row = _mm_add_ps(row, fourRows))
     {
-        const __m128 lanes = _mm_castpd_ps(mask);
-        return _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 0, 2, 0));
-    };
-    for (; y + 2 <= yTo; y += 2, cover += 2)
-    {
-        const __m128d qy =
-            _mm_sub_pd(_mm_add_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, y + 1, y)), half), ay);
-        const __m128d t = _mm_min_pd(
-            _mm_max_pd(_mm_add_pd(_mm_mul_pd(qx, ux), _mm_mul_pd(qy, uy)), _mm_setzero_pd()),
-            length);
-        const __m128d dx = _mm_sub_pd(qx, _mm_mul_pd(t, ux));
-        const __m128d dy = _mm_sub_pd(qy, _mm_mul_pd(t, uy));
-        const __m128d squared = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-        const __m128 near = floatLanes(_mm_cmplt_pd(squared, reachSquared));
-        const __m128 within = floatLanes(_mm_cmple_pd(squared, solid));
-        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(_mm_cvtpd_ps(squared)));
+        const __m128 off = _mm_sub_ps(acrossFour, _mm_mul_ps(row, uxFour));
+        const __m128 down = _mm_mul_ps(row, uyFour);
+        const __m128 beyond = _mm_max_ps(
+            _mm_max_ps(_mm_sub_ps(beforeFour, down), _mm_add_ps(pastFour, down)), _mm_setzero_ps());
+        const __m128 squared = _mm_add_ps(_mm_mul_ps(off, off), _mm_mul_ps(beyond, beyond));
+        const __m128 near = _mm_cmplt_ps(squared, reachSquaredFour);
+        const __m128 within = _mm_cmple_ps(squared, solidFour);
+        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(squared));
         const __m128 amount =
-            _mm_and_ps(near, _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
-        // Coverage is never below 0, so a row too far keeps its own.
-        auto* const two = reinterpret_cast<__m128i*>(cover);
-        const __m128 before = _mm_castsi128_ps(_mm_loadl_epi64(two));
-        _mm_storel_epi64(two, _mm_castps_si128(_mm_max_ps(before, amount)));
+            _mm_and_ps(_mm_and_ps(near, _mm_cmplt_ps(row, rows)),
+                       _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
+        // Coverage is never below 0, so a row too far, or past yTo, keeps its own.
+        _mm_storeu_ps(cover, _mm_max_ps(_mm_loadu_ps(cover), amount));
     }
 #endif
     for (; y < yTo; ++y, ++cover)
     {
-        const double qy = y + 0.5 - segment.ay;
-        const double t = std::clamp(segment.qx * segment.ux + qy * segment.uy, 0.0, segment.length);
-        const double dx = segment.qx - t * segment.ux;
-        const double dy = qy - t * segment.uy;
-        const double squared = dx * dx + dy * dy;
-        if (squared < segment.reachSquared)
+        const float row = float(y - yFrom);
+        const float off = across - row * ux;
+        const float down = row * uy;
+        const float beyond = std::max(std::max(before - down, past + down), 0.0f);
+        const float squared = off * off + beyond * beyond;
+        if (squared < reachSquared)
         {
-            const float amount =
-                squared <= segment.solid ? 1.0f : segment.reach - std::sqrt(float(squared));
+            const float amount = squared <= solid ? 1.0f : segment.reach - std::sqrt(squared);
             *cover = std::max(*cover, amount);
         }
     }
@@ -410,7 +457,7 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
         const PointF& b = points[next];
         const double dx = double(b.X) - a.X;
         const double dy = double(b.Y) - a.Y;
-        const double length = std::hypot(dx, dy);
+        const double length = Length(dx, dy);
         bool straight = length > 0 && next - anchor <= kLongestRun;
         if (straight)
         {
@@ -563,8 +610,10 @@ void TraceLayer::CompositeTouched(ARGB colour)
         }
         std::uint32_t* const pixels = m_pixels.data() + column * height;
         float* const cover = m_cover.data() + column * height;
-        const auto layShares = [&](int rowFrom, int rowTo)
-        { LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), over); };
+        const auto layShares = [&](int rowFrom, int rowTo) {
+            LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), source,
+                      over);
+        };
         const int solidFrom = std::clamp(m_solidFrom[column], from, to);
         const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
         layShares(from, solidFrom);
@@ -766,8 +815,8 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
     // The flat end: the last segment's direction at its far point.
     const double endX = double(points[last + 1].X) - m_left;
     const double endY = double(points[last + 1].Y) - m_top;
-    const double endLength = std::hypot(endX - (double(points[last].X) - m_left),
-                                        endY - (double(points[last].Y) - m_top));
+    const double endLength =
+        Length(endX - (double(points[last].X) - m_left), endY - (double(points[last].Y) - m_top));
     const double endUx = (endX - (double(points[last].X) - m_left)) / endLength;
     const double endUy = (endY - (double(points[last].Y) - m_top)) / endLength;
     for (std::size_t k = first; k <= last; ++k)
@@ -776,7 +825,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const double ay = double(points[k].Y) - m_top;
         const double bx = double(points[k + 1].X) - m_left;
         const double by = double(points[k + 1].Y) - m_top;
-        const double length = std::hypot(bx - ax, by - ay);
+        const double length = Length(bx - ax, by - ay);
         if (length == 0)
         {
             continue;
@@ -796,6 +845,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const double rightX = std::max(ax, bx);
         const double slope = bx != ax ? (by - ay) / (bx - ax) : 0.0;
         const bool upright = bx == ax;
+        const SpanOfSegment spanOf(ux, uy, length, reach);
         for (int x = xFrom; x < xTo; ++x)
         {
             // The segment's rows within `reach` across of this column's centre.
@@ -821,7 +871,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             if (interior)
             {
                 // Only what the segment before has not covered.
-                const RowSpan span = InsideAndEnd(cx - ax, ux, uy, length, reach);
+                const RowSpan span = InsideAndEnd(cx - ax, spanOf);
                 low = std::max(low, ay + span.low);
                 high = std::min(high, ay + span.high);
             }
@@ -833,10 +883,24 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             }
             const double qx = cx - ax;
             float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
-            if (interior && !nearEnd)
+            // Whether a row of the column lies short of the flat ends, where
+            // the distance to the segment decides alone. The rows that do
+            // lie between half-planes, so a column's first and last decide.
+            const auto shortOfEnds = [&](int y)
             {
-                // Within the line: the distance to the segment decides alone.
+                const double qy = y + 0.5 - ay;
+                const double along = qx * ux + qy * uy;
+                if ((along < 0 && k == first) || (along > length && k == last))
+                {
+                    return false;
+                }
+                return !nearEnd || k == last ||
+                       (cx - endX) * endUx + (y + 0.5 - endY) * endUy <= -0.5;
+            };
+            if ((interior && !nearEnd) || (shortOfEnds(yFrom) && shortOfEnds(yTo - 1)))
+            {
                 ShadeByDistance(cover, yFrom, yTo,
+                                std::size_t(m_cover.data() + m_cover.size() - cover),
                                 {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
                 Touch(x, yFrom, yTo);
                 continue;
@@ -856,7 +920,7 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 else
                 {
                     const double t = std::clamp(along, 0.0, length);
-                    amount = Ramp(reach - std::hypot(qx - t * ux, qy - t * uy));
+                    amount = Ramp(reach - Length(qx - t * ux, qy - t * uy));
                     if (nearEnd && k != last)
                     {
                         const double beyond = (cx - endX) * endUx + (y + 0.5 - endY) * endUy;

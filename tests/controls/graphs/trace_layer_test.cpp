@@ -278,6 +278,25 @@ TEST(TraceLayer, FarOffPointsStillCoverWhatLiesBetweenThemAndTheLayer)
     EXPECT_EQ(Cover(line, 10, 5), 0u);
 }
 
+TEST(TraceLayer, ALineAlongTheBottomLeavesTheTopOfTheNextColumn)
+{
+    // The layer's columns lie one after the other: the rows a line would
+    // cover below a column's last are the top of the next, and must stay
+    // clear for the next shape's coverage there.
+    const auto fillAfter = [](bool lineFirst)
+    {
+        TraceLayer layer(0, 0, 4, 6);
+        if (lineFirst)
+        {
+            layer.Stroke({{0, 6}, {4, 6}}, 2, 0x80FF0000);
+        }
+        layer.FillToLine({{0, 0.5f}, {4, 0.5f}}, 3, kOpaqueBlue);
+        return layer.PixelAt(2, 0);
+    };
+    EXPECT_EQ(fillAfter(true), fillAfter(false));
+    EXPECT_EQ(fillAfter(false) >> 24, Share(0.5));
+}
+
 TEST(TraceLayer, ALayerAfterAnotherStartsTransparent)
 {
     // Layers on one thread share their buffers; what one drew must not show
