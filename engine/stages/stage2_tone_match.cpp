@@ -213,9 +213,17 @@ public:
     // Reads values of one signal from frame first on; side picks the signal.
     void Read(bool side, std::size_t first, std::span<double> values) const
     {
+        if (side)
+        {
+            for (std::size_t t = 0; t < values.size(); ++t)
+            {
+                values[t] = Side(first + t);
+            }
+            return;
+        }
         for (std::size_t t = 0; t < values.size(); ++t)
         {
-            values[t] = side ? Side(first + t) : Mid(first + t);
+            values[t] = Mid(first + t);
         }
     }
 
@@ -240,13 +248,14 @@ private:
     const LevelMatch& m_level;
 };
 
-// Stage 2 on the signals computed from the track's samples, with the stereo
-// result written to `stereo`, which the caller has sized to the track; it may
-// be the track's own storage, as each frame is read before it is written.
+// Stage 2 on the signals computed from the track's samples. Each stereo frame
+// goes to write(frame, left, right), in ascending order and after the last
+// read of that frame of the track, so write may store it over the track.
+template <typename WriteFrame>
 ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMatch& level,
                                   const MidSideMagnitudes& targets,
                                   const ToneMatchSettings& settings, int sampleRate,
-                                  const std::function<void(std::size_t, double, double)>& write)
+                                  WriteFrame write)
 {
     const CorrectionDesign design = DesignCorrection(
         level.analysis, [&] { return signals.SelectedSpectrum(false, settings.fftSize); },
