@@ -19,6 +19,41 @@ constexpr std::size_t kSmallestBlockFft = std::size_t{1} << 15;
 // A block four times the filter's length keeps the overlap's share of the work at a quarter.
 constexpr std::size_t kBlockToFilterRatio = 4;
 
+// The working memory of one convolution. Each thread keeps one set between
+// calls: a run convolves several times, and memory touched for the first time
+// costs more than the arithmetic it holds. A convolution started inside
+// another's sink takes a set of its own.
+struct ConvolutionScratch
+{
+    std::vector<std::complex<double>> response;
+    std::vector<std::complex<double>> work;
+    std::vector<double> inputs;
+    std::vector<double> filtered;
+    bool inUse = false;
+};
+
+// Lends the thread's kept scratch, or a fresh one while that is lent.
+class BorrowedScratch
+{
+public:
+    BorrowedScratch() : m_scratch(Kept().inUse ? m_own : Kept()) { m_scratch.inUse = true; }
+    ~BorrowedScratch() { m_scratch.inUse = false; }
+    BorrowedScratch(const BorrowedScratch&) = delete;
+    BorrowedScratch& operator=(const BorrowedScratch&) = delete;
+
+    ConvolutionScratch& operator*() { return m_scratch; }
+
+private:
+    static ConvolutionScratch& Kept()
+    {
+        thread_local ConvolutionScratch kept;
+        return kept;
+    }
+
+    ConvolutionScratch m_own;
+    ConvolutionScratch& m_scratch;
+};
+
 std::size_t NextPowerOfTwo(std::size_t n)
 {
     std::size_t power = 1;
@@ -133,7 +168,10 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
     const std::size_t step = blockFft - filterLength + 1;
     const std::size_t centre = filterLength / 2;
 
-    std::vector<std::complex<double>> response(blockFft);
+    BorrowedScratch borrowed;
+    ConvolutionScratch& scratch = *borrowed;
+    std::vector<std::complex<double>>& response = scratch.response;
+    response.assign(blockFft, 0.0);
     std::copy(h.begin(), h.end(), response.begin());
     Fft(response, false);
 
@@ -142,10 +180,14 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
     // they read blockFft + step inputs, of which the next pair reads the last
     // filterLength - 1 again; those are kept here rather than read from x,
     // where the sink may already have written over them.
-    std::vector<double> inputs(blockFft + step);
+    // Every value of these is written before it is read.
+    std::vector<double>& inputs = scratch.inputs;
+    inputs.resize(blockFft + step);
     const std::size_t reread = filterLength - 1;
-    std::vector<std::complex<double>> work(blockFft);
-    std::vector<double> filtered(step);
+    std::vector<std::complex<double>>& work = scratch.work;
+    work.resize(blockFft);
+    std::vector<double>& filtered = scratch.filtered;
+    filtered.resize(step);
     // Output j is linear-convolution sample centre + j, which needs x from
     // centre + j - (filterLength - 1) on.
     std::ptrdiff_t inputStart =
