@@ -130,11 +130,12 @@ int Master(const char* inputPath, const std::string& profilePath, const char* ou
         std::string text;
         Clock::time_point at;
         double peakMb; // the peak up to this point
+        ProcessUsage usage;
     };
     std::vector<Point> points;
     EngineRequest request;
     request.progress = [&points](double, const char* text) {
-        points.push_back({text, Clock::now(), PeakMemoryMb()});
+        points.push_back({text, Clock::now(), PeakMemoryMb(), ProcessUsage::Now()});
     };
     const ProcessorChain chain = allAddons ? EveryAddon() : ProcessorChain();
     const Clock::time_point built = Clock::now();
@@ -155,13 +156,16 @@ int Master(const char* inputPath, const std::string& profilePath, const char* ou
                 AddonsIn(chain));
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
     {
-        std::printf("%-22s %8.3f s   peak memory by its end %7.1f MB\n", points[i].text.c_str(),
-                    SecondsBetween(points[i].at, points[i + 1].at), points[i + 1].peakMb);
+        const ProcessUsage used = points[i + 1].usage - points[i].usage;
+        std::printf("%-22s %8.3f s   user %.3f s, system %.3f s, peak memory by its end %7.1f MB\n",
+                    points[i].text.c_str(), SecondsBetween(points[i].at, points[i + 1].at),
+                    used.userSeconds, used.systemSeconds, points[i + 1].peakMb);
     }
-    std::printf("%-22s %8.3f s   system %.3f s, %.0f minor page faults (%.2f x the track's "
-                "own pages)\n",
-                "run total", SecondsBetween(built, processed), runUsage.systemSeconds,
-                runUsage.minorFaults, runUsage.minorFaults / TrackPages(track));
+    std::printf("%-22s %8.3f s   user %.3f s, system %.3f s, %.0f minor page faults (%.2f x the "
+                "track's own pages)\n",
+                "run total", SecondsBetween(built, processed), runUsage.userSeconds,
+                runUsage.systemSeconds, runUsage.minorFaults,
+                runUsage.minorFaults / TrackPages(track));
     std::printf("%-22s %8.3f s\n", "write", SecondsBetween(processed, written));
 
     const LoudnessStats loudness = MeasureLoudness(result.audio);

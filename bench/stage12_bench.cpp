@@ -133,7 +133,7 @@ void MeasureStages(benchmark::State& state, Stage1 stage1, Stage2 stage2)
         const std::size_t before = g_liveBytes.load();
         g_peakBytes = before;
         const auto t0 = std::chrono::steady_clock::now();
-        LevelAnalysis level = stage1(work);
+        auto level = stage1(work);
         const auto t1 = std::chrono::steady_clock::now();
         auto kept = stage2(level, work);
         const auto t2 = std::chrono::steady_clock::now();
@@ -151,15 +151,19 @@ LevelAnalysis Stage1(const AudioBuffer& track)
     return MatchLevel(track, {0.12, 1.0}, LevelSettings{});
 }
 
-// As the full run: stage 2 consumes the stage-1 signals and takes over the
-// track, the run's own copy, for the stereo result.
+// As the full run: stage 1 only measures, stage 2 computes mid and side from
+// the track and takes it over, the run's own copy, for the stereo result.
 void BM_Stages12FullRun(benchmark::State& state)
 {
     const ToneMatchSettings settings = BenchSettings();
     const MidSideMagnitudes targets = MakeTargets(settings.fftSize);
-    MeasureStages(state, Stage1,
-                  [&](LevelAnalysis& level, AudioBuffer& track)
-                  { return MatchTone(level, targets, settings, kRate, std::move(track)); });
+    MeasureStages(
+        state,
+        [](const AudioBuffer& track) {
+            return MeasureLevelMatch(track, {0.12, 1.0}, LevelSettings{});
+        },
+        [&](const LevelMatch& level, AudioBuffer& track)
+        { return MatchToneInPlace(level, targets, settings, kRate, track); });
 }
 BENCHMARK(BM_Stages12FullRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -19,6 +19,41 @@ constexpr std::size_t kSmallestBlockFft = std::size_t{1} << 15;
 // A block four times the filter's length keeps the overlap's share of the work at a quarter.
 constexpr std::size_t kBlockToFilterRatio = 4;
 
+// The working memory of one convolution. Each thread keeps one set between
+// calls: a run convolves several times, and memory touched for the first time
+// costs more than the arithmetic it holds. A convolution started inside
+// another's sink takes a set of its own.
+struct ConvolutionScratch
+{
+    std::vector<std::complex<double>> response;
+    std::vector<std::complex<double>> work;
+    std::vector<double> inputs;
+    std::vector<double> filtered;
+    bool inUse = false;
+};
+
+// Lends the thread's kept scratch, or a fresh one while that is lent.
+class BorrowedScratch
+{
+public:
+    BorrowedScratch() : m_scratch(Kept().inUse ? m_own : Kept()) { m_scratch.inUse = true; }
+    ~BorrowedScratch() { m_scratch.inUse = false; }
+    BorrowedScratch(const BorrowedScratch&) = delete;
+    BorrowedScratch& operator=(const BorrowedScratch&) = delete;
+
+    ConvolutionScratch& operator*() { return m_scratch; }
+
+private:
+    static ConvolutionScratch& Kept()
+    {
+        thread_local ConvolutionScratch kept;
+        return kept;
+    }
+
+    ConvolutionScratch m_own;
+    ConvolutionScratch& m_scratch;
+};
+
 std::size_t NextPowerOfTwo(std::size_t n)
 {
     std::size_t power = 1;
@@ -29,19 +64,21 @@ std::size_t NextPowerOfTwo(std::size_t n)
     return power;
 }
 
-// Copies x[start, start + destination.size()) to destination, with zeros
-// where that lies outside the signal.
-void CopyWithZeros(std::span<double> destination, std::span<const double> x, std::ptrdiff_t start)
+// Reads x[start, start + destination.size()) of a signal of `length` values
+// into destination, with zeros where that lies outside the signal.
+void ReadWithZeros(std::span<double> destination, std::size_t length, const SignalReader& read,
+                   std::ptrdiff_t start)
 {
     const auto n = static_cast<std::ptrdiff_t>(destination.size());
-    const auto size = static_cast<std::ptrdiff_t>(x.size());
+    const auto size = static_cast<std::ptrdiff_t>(length);
     const std::ptrdiff_t firstInside = std::clamp<std::ptrdiff_t>(-start, 0, n);
     const std::ptrdiff_t firstAfter = std::clamp<std::ptrdiff_t>(size - start, firstInside, n);
     std::fill(destination.begin(), destination.begin() + firstInside, 0.0);
     if (firstAfter > firstInside)
     {
-        std::copy(x.begin() + (start + firstInside), x.begin() + (start + firstAfter),
-                  destination.begin() + firstInside);
+        read(static_cast<std::size_t>(start + firstInside),
+             destination.subspan(static_cast<std::size_t>(firstInside),
+                                 static_cast<std::size_t>(firstAfter - firstInside)));
     }
     std::fill(destination.begin() + firstAfter, destination.end(), 0.0);
 }
@@ -94,22 +131,35 @@ std::vector<double> FastConvolve(std::span<const double> x, std::span<const doub
 void FastConvolveBlocks(std::span<const double> x, std::span<const double> h,
                         const FilteredBlockSink& sink)
 {
-    if (x.empty())
+    FastConvolveBlocks(
+        x.size(),
+        [x](std::size_t first, std::span<double> destination)
+        {
+            std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(first), destination.size(),
+                        destination.begin());
+        },
+        h, sink);
+}
+
+void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<const double> h,
+                        const FilteredBlockSink& sink)
+{
+    if (length == 0)
     {
         return;
     }
     if (h.empty())
     {
-        const std::vector<double> silence(std::min(x.size(), kSmallestBlockFft), 0.0);
-        for (std::size_t first = 0; first < x.size(); first += silence.size())
+        const std::vector<double> silence(std::min(length, kSmallestBlockFft), 0.0);
+        for (std::size_t first = 0; first < length; first += silence.size())
         {
-            sink(first, std::span<const double>(silence).first(
-                            std::min(silence.size(), x.size() - first)));
+            sink(first,
+                 std::span<const double>(silence).first(std::min(silence.size(), length - first)));
         }
         return;
     }
     const std::size_t filterLength = h.size();
-    const std::size_t fullLength = x.size() + filterLength - 1;
+    const std::size_t fullLength = length + filterLength - 1;
     const std::size_t blockFft =
         std::min(NextPowerOfTwo(std::max(kSmallestBlockFft, kBlockToFilterRatio * filterLength)),
                  NextPowerOfTwo(fullLength));
@@ -118,7 +168,10 @@ void FastConvolveBlocks(std::span<const double> x, std::span<const double> h,
     const std::size_t step = blockFft - filterLength + 1;
     const std::size_t centre = filterLength / 2;
 
-    std::vector<std::complex<double>> response(blockFft);
+    BorrowedScratch borrowed;
+    ConvolutionScratch& scratch = *borrowed;
+    std::vector<std::complex<double>>& response = scratch.response;
+    response.assign(blockFft, 0.0);
     std::copy(h.begin(), h.end(), response.begin());
     Fft(response, false);
 
@@ -127,23 +180,27 @@ void FastConvolveBlocks(std::span<const double> x, std::span<const double> h,
     // they read blockFft + step inputs, of which the next pair reads the last
     // filterLength - 1 again; those are kept here rather than read from x,
     // where the sink may already have written over them.
-    std::vector<double> inputs(blockFft + step);
+    // Every value of these is written before it is read.
+    std::vector<double>& inputs = scratch.inputs;
+    inputs.resize(blockFft + step);
     const std::size_t reread = filterLength - 1;
-    std::vector<std::complex<double>> work(blockFft);
-    std::vector<double> filtered(step);
+    std::vector<std::complex<double>>& work = scratch.work;
+    work.resize(blockFft);
+    std::vector<double>& filtered = scratch.filtered;
+    filtered.resize(step);
     // Output j is linear-convolution sample centre + j, which needs x from
     // centre + j - (filterLength - 1) on.
     std::ptrdiff_t inputStart =
         static_cast<std::ptrdiff_t>(centre) - static_cast<std::ptrdiff_t>(reread);
-    CopyWithZeros(inputs, x, inputStart);
-    for (std::size_t first = 0; first < x.size(); first += 2 * step)
+    ReadWithZeros(inputs, length, read, inputStart);
+    for (std::size_t first = 0; first < length; first += 2 * step)
     {
         if (first > 0)
         {
             std::copy(inputs.end() - static_cast<std::ptrdiff_t>(reread), inputs.end(),
                       inputs.begin());
             inputStart += static_cast<std::ptrdiff_t>(2 * step);
-            CopyWithZeros(std::span<double>(inputs).subspan(reread), x,
+            ReadWithZeros(std::span<double>(inputs).subspan(reread), length, read,
                           inputStart + static_cast<std::ptrdiff_t>(reread));
         }
         for (std::size_t t = 0; t < blockFft; ++t)
@@ -163,16 +220,16 @@ void FastConvolveBlocks(std::span<const double> x, std::span<const double> h,
         }
         Fft(work, true);
 
-        const std::size_t realCount = std::min(step, x.size() - first);
+        const std::size_t realCount = std::min(step, length - first);
         for (std::size_t t = 0; t < realCount; ++t)
         {
             filtered[t] = work[reread + t].real();
         }
         sink(first, std::span<const double>(filtered).first(realCount));
         const std::size_t imagFirst = first + step;
-        if (imagFirst < x.size())
+        if (imagFirst < length)
         {
-            const std::size_t imagCount = std::min(step, x.size() - imagFirst);
+            const std::size_t imagCount = std::min(step, length - imagFirst);
             for (std::size_t t = 0; t < imagCount; ++t)
             {
                 filtered[t] = work[reread + t].imag();

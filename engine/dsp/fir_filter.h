@@ -29,3 +29,14 @@ using FilteredBlockSink = std::function<void(std::size_t first, std::span<const 
 // place needs no second whole signal.
 void FastConvolveBlocks(std::span<const double> x, std::span<const double> h,
                         const FilteredBlockSink& sink);
+
+// Fills destination with x[first, first + destination.size()), which lies
+// within the signal.
+using SignalReader = std::function<void(std::size_t first, std::span<double> destination)>;
+
+// FastConvolveBlocks on a signal of `length` values that is read piece by
+// piece, in ascending order, rather than held: a signal computed from another
+// one where it is read needs no storage of its own. The same promise holds:
+// read never asks again for a sample whose output has been handed over.
+void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<const double> h,
+                        const FilteredBlockSink& sink);

@@ -114,6 +114,29 @@ void RunFrames(size_t frames, std::initializer_list<KWeightingFilter*> filters, 
     }
 }
 
+// Runs both channels through their K-weighting and hands record the number
+// of frames done and the running sums of squares after each frame.
+template <typename Record>
+void RunSquareSums(std::span<const double> interleaved, int sampleRate, Record record)
+{
+    KWeightingFilter left(sampleRate);
+    KWeightingFilter right(sampleRate);
+    const size_t frames = interleaved.size() / 2;
+    double leftSum = 0.0;
+    double rightSum = 0.0;
+    // Both channels in one loop: their recursions are independent, so the
+    // processor overlaps them.
+    RunFrames(frames, {&left, &right},
+              [&](size_t i)
+              {
+                  const double l = left.Step(interleaved[2 * i]);
+                  const double r = right.Step(interleaved[2 * i + 1]);
+                  leftSum += l * l;
+                  rightSum += r * r;
+                  record(i + 1, leftSum, rightSum);
+              });
+}
+
 } // namespace
 
 BiquadCoefficients KWeightShelfCoefficients(double sampleRate)
@@ -150,8 +173,6 @@ std::vector<double> KWeightChannel(std::vector<double> channel, int sampleRate)
 void KWeightedCumulativeSquares(std::span<const double> interleaved, int sampleRate,
                                 std::vector<double>& leftSums, std::vector<double>& rightSums)
 {
-    KWeightingFilter left(sampleRate);
-    KWeightingFilter right(sampleRate);
     const size_t frames = interleaved.size() / 2;
     leftSums.clear();
     rightSums.clear();
@@ -159,18 +180,34 @@ void KWeightedCumulativeSquares(std::span<const double> interleaved, int sampleR
     rightSums.reserve(frames + 1);
     leftSums.push_back(0.0);
     rightSums.push_back(0.0);
-    double leftSum = 0.0;
-    double rightSum = 0.0;
-    // Both channels in one loop: their recursions are independent, so the
-    // processor overlaps them.
-    RunFrames(frames, {&left, &right},
-              [&](size_t i)
-              {
-                  const double l = left.Step(interleaved[2 * i]);
-                  const double r = right.Step(interleaved[2 * i + 1]);
-                  leftSum += l * l;
-                  rightSum += r * r;
-                  leftSums.push_back(leftSum);
-                  rightSums.push_back(rightSum);
-              });
+    RunSquareSums(interleaved, sampleRate,
+                  [&](size_t, double leftSum, double rightSum)
+                  {
+                      leftSums.push_back(leftSum);
+                      rightSums.push_back(rightSum);
+                  });
+}
+
+void KWeightedSquareSumsAt(std::span<const double> interleaved, int sampleRate,
+                           std::span<const std::size_t> frameCounts, std::vector<double>& leftSums,
+                           std::vector<double>& rightSums)
+{
+    leftSums.assign(frameCounts.size(), 0.0);
+    rightSums.assign(frameCounts.size(), 0.0);
+    size_t next = 0;
+    // Counts of 0 read the empty sums.
+    while (next < frameCounts.size() && frameCounts[next] == 0)
+    {
+        ++next;
+    }
+    RunSquareSums(interleaved, sampleRate,
+                  [&](size_t done, double leftSum, double rightSum)
+                  {
+                      while (next < frameCounts.size() && frameCounts[next] == done)
+                      {
+                          leftSums[next] = leftSum;
+                          rightSums[next] = rightSum;
+                          ++next;
+                      }
+                  });
 }

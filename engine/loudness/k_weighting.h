@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -33,3 +34,10 @@ std::vector<double> KWeightChannel(std::vector<double> channel, int sampleRate);
 // is refused (std::invalid_argument).
 void KWeightedCumulativeSquares(std::span<const double> interleaved, int sampleRate,
                                 std::vector<double>& leftSums, std::vector<double>& rightSums);
+
+// The values of KWeightedCumulativeSquares at the given frame counts only
+// (ascending, none past the frames), one per count: a measurement that reads
+// a few of the sums needs no whole-track vector.
+void KWeightedSquareSumsAt(std::span<const double> interleaved, int sampleRate,
+                           std::span<const std::size_t> frameCounts, std::vector<double>& leftSums,
+                           std::vector<double>& rightSums);

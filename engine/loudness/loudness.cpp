@@ -23,6 +23,75 @@ constexpr std::array<double, 5> kDistributionPercentiles = {0.10, 0.25, 0.50, 0.
 constexpr double kRangeLowPercentile = 0.10;
 constexpr double kRangeHighPercentile = 0.95;
 
+// The K-weighted running sums of both channels at the frame counts where a
+// block of the measurement starts or ends, and after the last frame.
+class BlockSums
+{
+public:
+    BlockSums(const AudioBuffer& buffer, std::span<const std::array<size_t, 2>> blocksAndHops)
+    {
+        const size_t frames = buffer.FrameCount();
+        for (const auto& [block, hop] : blocksAndHops)
+        {
+            for (size_t start = 0; frames >= block && start <= frames - block; start += hop)
+            {
+                m_counts.push_back(start);
+                m_counts.push_back(start + block);
+            }
+        }
+        m_counts.push_back(frames);
+        std::sort(m_counts.begin(), m_counts.end());
+        m_counts.erase(std::unique(m_counts.begin(), m_counts.end()), m_counts.end());
+        KWeightedSquareSumsAt(buffer.samples, buffer.sampleRate, m_counts, m_left, m_right);
+    }
+
+    double Left(size_t frames) const { return m_left[IndexOf(frames)]; }
+    double Right(size_t frames) const { return m_right[IndexOf(frames)]; }
+    bool AllFinite() const { return std::isfinite(m_left.back()) && std::isfinite(m_right.back()); }
+
+private:
+    size_t IndexOf(size_t frames) const
+    {
+        return static_cast<size_t>(std::lower_bound(m_counts.begin(), m_counts.end(), frames) -
+                                   m_counts.begin());
+    }
+
+    std::vector<size_t> m_counts;
+    std::vector<double> m_left;
+    std::vector<double> m_right;
+};
+
+// BlockMeanSquares of running sums read through leftAt and rightAt, which
+// cover the first `frames` frames.
+template <typename LeftAt, typename RightAt>
+std::vector<double> BlockMeanSquaresOf(LeftAt leftAt, RightAt rightAt,
+                                       std::array<double, 2> channelWeights, size_t frames,
+                                       size_t blockFrames, size_t hopFrames)
+{
+    std::vector<double> energies;
+    if (frames < blockFrames)
+    {
+        return energies;
+    }
+    const double length = static_cast<double>(blockFrames);
+    energies.reserve((frames - blockFrames) / hopFrames + 1);
+    for (size_t start = 0; start <= frames - blockFrames; start += hopFrames)
+    {
+        const size_t end = start + blockFrames;
+        energies.push_back(channelWeights[0] * (leftAt(end) - leftAt(start)) / length +
+                           channelWeights[1] * (rightAt(end) - rightAt(start)) / length);
+    }
+    return energies;
+}
+
+std::vector<double> BlockMeanSquaresOf(const BlockSums& sums, size_t frames, size_t blockFrames,
+                                       size_t hopFrames)
+{
+    return BlockMeanSquaresOf([&sums](size_t at) { return sums.Left(at); },
+                              [&sums](size_t at) { return sums.Right(at); }, kChannelWeights,
+                              frames, blockFrames, hopFrames);
+}
+
 double BlockLoudnessLufs(double meanSquare)
 {
     if (meanSquare <= 0.0)
@@ -49,19 +118,24 @@ double MeanOf(const std::vector<double>& values)
     return sum / static_cast<double>(values.size());
 }
 
-void AddShortTermDistribution(const std::vector<double>& leftSums,
-                              const std::vector<double>& rightSums, size_t frames, int sampleRate,
-                              LoudnessStats& stats)
+// The short-term loudness block and hop, in frames.
+std::array<size_t, 2> ShortTermBlock(int sampleRate)
 {
     const size_t rate = static_cast<size_t>(sampleRate);
-    const size_t block = std::max<size_t>(1, kShortTermBlockSeconds * rate);
-    const size_t hop = std::max<size_t>(1, kShortTermHopSeconds * rate);
+    return {std::max<size_t>(1, kShortTermBlockSeconds * rate),
+            std::max<size_t>(1, kShortTermHopSeconds * rate)};
+}
+
+void AddShortTermDistribution(const BlockSums& sums, size_t frames, int sampleRate,
+                              LoudnessStats& stats)
+{
+    const auto [block, hop] = ShortTermBlock(sampleRate);
     if (frames < block)
     {
         return;
     }
     std::vector<double> shortTermLufs;
-    for (double z : BlockMeanSquares(leftSums, rightSums, kChannelWeights, frames, block, hop))
+    for (double z : BlockMeanSquaresOf(sums, frames, block, hop))
     {
         const double lufs = BlockLoudnessLufs(z);
         if (std::isfinite(lufs) && lufs >= kAbsoluteGateLufs)
@@ -119,19 +193,9 @@ std::vector<double> BlockMeanSquares(std::span<const double> leftSums,
     }
     // Never read past the sums actually given, whatever frame count is claimed.
     const size_t frames = std::min({frameCount, leftSums.size() - 1, rightSums.size() - 1});
-    if (frames < blockFrames)
-    {
-        return energies;
-    }
-    const double length = static_cast<double>(blockFrames);
-    energies.reserve((frames - blockFrames) / hopFrames + 1);
-    for (size_t start = 0; start <= frames - blockFrames; start += hopFrames)
-    {
-        const size_t end = start + blockFrames;
-        energies.push_back(channelWeights[0] * (leftSums[end] - leftSums[start]) / length +
-                           channelWeights[1] * (rightSums[end] - rightSums[start]) / length);
-    }
-    return energies;
+    return BlockMeanSquaresOf([leftSums](size_t at) { return leftSums[at]; },
+                              [rightSums](size_t at) { return rightSums[at]; }, channelWeights,
+                              frames, blockFrames, hopFrames);
 }
 
 double InterpolatedPercentile(std::span<const double> sortedValues, double p)
@@ -175,18 +239,17 @@ LoudnessStats MeasureLoudness(const AudioBuffer& buffer)
         return stats;
     }
 
-    std::vector<double> leftSums;
-    std::vector<double> rightSums;
-    KWeightedCumulativeSquares(buffer.samples, buffer.sampleRate, leftSums, rightSums);
+    const std::array<std::array<size_t, 2>, 2> blocksAndHops = {std::array<size_t, 2>{block, hop},
+                                                                ShortTermBlock(buffer.sampleRate)};
+    const BlockSums sums(buffer, blocksAndHops);
     // A NaN or infinite sample poisons every sum after it; measuring only the
     // blocks before it would report a loudness the track does not have.
-    if (!std::isfinite(leftSums.back()) || !std::isfinite(rightSums.back()))
+    if (!sums.AllFinite())
     {
         return stats;
     }
 
-    std::vector<double> blocks =
-        BlockMeanSquares(leftSums, rightSums, kChannelWeights, frames, block, hop);
+    std::vector<double> blocks = BlockMeanSquaresOf(sums, frames, block, hop);
     std::erase_if(blocks,
                   [](double z) { return !(z > 0.0 && BlockLoudnessLufs(z) >= kAbsoluteGateLufs); });
     if (blocks.empty())
@@ -203,6 +266,6 @@ LoudnessStats MeasureLoudness(const AudioBuffer& buffer)
     stats.hasIntegratedLufs = true;
     stats.integratedLufs = BlockLoudnessLufs(MeanOf(blocks));
 
-    AddShortTermDistribution(leftSums, rightSums, frames, buffer.sampleRate, stats);
+    AddShortTermDistribution(sums, frames, buffer.sampleRate, stats);
     return stats;
 }

@@ -58,6 +58,13 @@ void ReportShortSource(const AudioBuffer& input, const DiagnosticLog& log)
                              seconds(input.sourceLength.declaredFrames) + " s");
 }
 
+LevelMatch MatchLevelOf(const AudioBuffer& work, const ReferenceProfile& profile,
+                        const MatchSettings& settings)
+{
+    return MeasureLevelMatch(work, {profile.referenceMatchRms, profile.finalAmplitudeCoefficient},
+                             {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
+}
+
 ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
                           const ReferenceProfile* profile, const ProcessorChain& chain,
                           const DiagnosticLog& log)
@@ -116,27 +123,24 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
         throw std::runtime_error(ProfileIncompatibleText(compatibility));
     }
 
-    // Stage 1 - mid/side and level match.
+    // Stage 1 - mid/side and level match, measured only: stage 2 computes
+    // mid and side from the track where it reads them.
     request.ReportProgress(0.26, "Mid Separation");
-    LevelAnalysis level;
-    {
-        const AudioBuffer& work = ownWork ? *ownWork : input;
-        level = MatchLevel(work, {profile->referenceMatchRms, profile->finalAmplitudeCoefficient},
-                           {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
-    }
-    const LateStageInputs late = LateStageInputsOf(*profile, level.amplitude);
+    const LevelMatch level = MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+    const LateStageInputs late = LateStageInputsOf(*profile, level.analysis.amplitude);
     const MidSideMagnitudes targets = LinearTargets(*FindSpectrumSet(*profile, settings.fftSize));
     WriteDiagnostic(log, "stage1");
 
-    // Stage 2 - tone match. It consumes stage 1's signals (stage 3 reads only
-    // the piece grid) and writes the stereo track over the storage of the work
-    // buffer, which stage 2 rebuilds from mid and side.
+    // Stage 2 - tone match. A work buffer of the run's own is written over
+    // with the stereo result; the caller's input is only read.
     request.ReportProgress(0.42, "Spectral Shaping");
     WriteDiagnostic(log, "stage2");
-    AudioBuffer stage1Track = ownWork ? std::move(*ownWork) : AudioBuffer();
+    const ToneMatchSettings toneSettings = ToneSettingsOf(settings);
+    ToneMatchResult tone =
+        ownWork
+            ? MatchToneInPlace(level, targets, toneSettings, settings.internalSampleRate, *ownWork)
+            : MatchTone(level, targets, toneSettings, settings.internalSampleRate, input);
     ownWork.reset();
-    ToneMatchResult tone = MatchTone(level, targets, ToneSettingsOf(settings),
-                                     settings.internalSampleRate, std::move(stage1Track));
     if (settings.adaptiveStrength)
     {
         WriteDiagnostic(log, "Adaptive strength: spectral distance " +
@@ -153,7 +157,7 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     {
         PieceAnalysis referenceLevel;
         referenceLevel.selectedRms = profile->referenceMatchRms;
-        ApplyDynamicsStage(tone.mid, buffer, level, referenceLevel,
+        ApplyDynamicsStage(tone.mid, buffer, level.analysis, referenceLevel,
                            DynamicsSettingsOf(settings, late, tone.confidence, buffer.sampleRate));
     }
     Release(tone.mid);

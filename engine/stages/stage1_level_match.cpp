@@ -139,23 +139,27 @@ void AppendMidSide(const double* samples, std::size_t first, std::size_t last, d
     {
         const double left = samples[2 * i];
         const double right = samples[2 * i + 1];
-        const double mid = (left + right) * 0.5 * gain;
-        const double side = (left - right) * 0.5 * gain;
-        (signals.Append(mid, side), ...);
+        (signals.Append(ScaledMid(left, right, gain), ScaledSide(left, right, gain)), ...);
     }
 }
 
 // The piece analysis of a track whose mid and side are multiplied by gain;
 // selectedRms is the selection's own, measured before the gain. One pass over
 // the track fills the whole signals and the selected pieces together.
-PieceAnalysis ScaledPieceAnalysis(const AudioBuffer& buffer, const PieceSelection& selection,
-                                  double gain)
+PieceAnalysis PieceGrid(const PieceSelection& selection)
 {
     PieceAnalysis analysis;
     analysis.pieceCount = static_cast<int>(selection.pieceCount);
     analysis.pieceLength = static_cast<int>(selection.pieceLength);
     analysis.selectedCount = static_cast<int>(selection.selected.size());
     analysis.selectedRms = selection.selectedRms;
+    return analysis;
+}
+
+PieceAnalysis ScaledPieceAnalysis(const AudioBuffer& buffer, const PieceSelection& selection,
+                                  double gain)
+{
+    PieceAnalysis analysis = PieceGrid(selection);
 
     const std::size_t frames = buffer.FrameCount();
     const std::size_t length = selection.pieceLength;
@@ -185,6 +189,12 @@ PieceAnalysis ScaledPieceAnalysis(const AudioBuffer& buffer, const PieceSelectio
     // The last few frames belong to no piece.
     AppendMidSide(samples, selection.pieceCount * length, frames, gain, whole);
     return analysis;
+}
+
+double LevelMatchGain(const PieceSelection& selection, const ReferenceLevel& reference,
+                      const LevelSettings& settings)
+{
+    return reference.referenceMatchRms / std::max(selection.selectedRms, settings.floor);
 }
 
 } // namespace
@@ -250,10 +260,21 @@ LevelAnalysis MatchLevel(const AudioBuffer& target, const ReferenceLevel& refere
                          const LevelSettings& settings)
 {
     const PieceSelection selection = SelectLoudPieces(target, settings.maxPieceSeconds);
-    const double gain =
-        reference.referenceMatchRms / std::max(selection.selectedRms, settings.floor);
     LevelAnalysis analysis;
-    static_cast<PieceAnalysis&>(analysis) = ScaledPieceAnalysis(target, selection, gain);
+    static_cast<PieceAnalysis&>(analysis) =
+        ScaledPieceAnalysis(target, selection, LevelMatchGain(selection, reference, settings));
     analysis.amplitude = reference.finalAmplitudeCoefficient;
     return analysis;
+}
+
+LevelMatch MeasureLevelMatch(const AudioBuffer& target, const ReferenceLevel& reference,
+                             const LevelSettings& settings)
+{
+    PieceSelection selection = SelectLoudPieces(target, settings.maxPieceSeconds);
+    LevelMatch match;
+    static_cast<PieceAnalysis&>(match.analysis) = PieceGrid(selection);
+    match.analysis.amplitude = reference.finalAmplitudeCoefficient;
+    match.gain = LevelMatchGain(selection, reference, settings);
+    match.selectedPieces = std::move(selection.selected);
+    return match;
 }

@@ -46,6 +46,28 @@ struct ReferenceLevel
     double finalAmplitudeCoefficient = 1.0;
 };
 
+// Mid and side of one frame times gain, as every stage-1 signal holds them:
+// a run that computes them where it reads them gets the stored values exactly.
+inline double ScaledMid(double left, double right, double gain)
+{
+    return (left + right) * 0.5 * gain;
+}
+
+inline double ScaledSide(double left, double right, double gain)
+{
+    return (left - right) * 0.5 * gain;
+}
+
+// MatchLevel's result without its four signals, for a run that computes mid
+// and side from the track where it reads them rather than keeping them: the
+// signals of `analysis` are empty, the rest is MatchLevel's.
+struct LevelMatch
+{
+    LevelAnalysis analysis;
+    std::vector<std::size_t> selectedPieces; // ascending piece indices
+    double gain = 1.0;                       // what mid and side are multiplied by
+};
+
 struct MidSideSignals
 {
     std::vector<double> mid;
@@ -79,3 +101,7 @@ LevelAnalysis AnalyseReferenceLevel(AudioBuffer reference, const LevelSettings& 
 // stereo buffer itself is not touched (stage 2 rebuilds it from mid and side).
 LevelAnalysis MatchLevel(const AudioBuffer& target, const ReferenceLevel& reference,
                          const LevelSettings& settings);
+
+// MatchLevel without the signals; throws as it does.
+LevelMatch MeasureLevelMatch(const AudioBuffer& target, const ReferenceLevel& reference,
+                             const LevelSettings& settings);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -106,12 +107,6 @@ ToneMatchResult UnblendedResult(double spectralDistanceDb, const ToneMatchSettin
     return result;
 }
 
-// Frees a whole-track vector's memory at once; clear() would keep it.
-void Release(std::vector<double>& signal)
-{
-    std::vector<double>().swap(signal);
-}
-
 // dry + (wet - dry) * amount at sample i; where the wet signal is missing the
 // dry one stays.
 double BlendAt(const std::vector<double>& dry, const std::vector<double>& wet, std::size_t i,
@@ -129,7 +124,12 @@ struct CorrectionDesign
     double spectralDistanceDb = 0.0;
 };
 
-CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagnitudes& targets,
+// Measures one of the track's spectra, mid or side, of its selected pieces.
+using TrackSpectrum = std::function<std::vector<double>()>;
+
+CorrectionDesign DesignCorrection(const PieceAnalysis& level, const TrackSpectrum& measureMid,
+                                  const TrackSpectrum& measureSide,
+                                  const MidSideMagnitudes& targets,
                                   const ToneMatchSettings& settings, int sampleRate)
 {
     const int fftSize = settings.fftSize;
@@ -144,7 +144,7 @@ CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagni
         throw std::runtime_error("Input audio too short for FFT size");
     }
 
-    const std::vector<double> trackMid = AverageSelectedSpectrum(level.selectedMid, level, fftSize);
+    const std::vector<double> trackMid = measureMid();
     if (targets.mid.size() != trackMid.size())
     {
         throw std::runtime_error("Reference profile mid spectrum size mismatch");
@@ -154,8 +154,7 @@ CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagni
         CorrectionRatio(targetMid, trackMid, settings.floor), settings, sampleRate);
     const double midDistanceDb = SmoothedDistance(trackMid, targetMid, settings, sampleRate);
 
-    const std::vector<double> trackSide =
-        AverageSelectedSpectrum(level.selectedSide, level, fftSize);
+    const std::vector<double> trackSide = measureSide();
     if (targets.side.size() != trackSide.size())
     {
         throw std::runtime_error("Reference profile side spectrum size mismatch");
@@ -177,6 +176,128 @@ CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagni
     constexpr double kSideShare = 0.2;
     return {std::move(midFir), std::move(sideFir),
             kSideShare * sideDistanceDb + (1.0 - kSideShare) * midDistanceDb};
+}
+
+// DesignCorrection of an analysis that holds its selected pieces.
+CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagnitudes& targets,
+                                  const ToneMatchSettings& settings, int sampleRate)
+{
+    return DesignCorrection(
+        level, [&] { return AverageSelectedSpectrum(level.selectedMid, level, settings.fftSize); },
+        [&] { return AverageSelectedSpectrum(level.selectedSide, level, settings.fftSize); },
+        targets, settings, sampleRate);
+}
+
+// The stage-1 signals of a track, computed from its samples where they are
+// read: frame i of the mid is ScaledMid of the track's frame i.
+class ComputedMidSide
+{
+public:
+    ComputedMidSide(const double* samples, std::size_t frames, const LevelMatch& level)
+        : m_samples(samples), m_frames(frames), m_level(level)
+    {
+    }
+
+    std::size_t Frames() const { return m_frames; }
+
+    double Mid(std::size_t i) const
+    {
+        return ScaledMid(m_samples[2 * i], m_samples[2 * i + 1], m_level.gain);
+    }
+
+    double Side(std::size_t i) const
+    {
+        return ScaledSide(m_samples[2 * i], m_samples[2 * i + 1], m_level.gain);
+    }
+
+    // Reads values of one signal from frame first on; side picks the signal.
+    void Read(bool side, std::size_t first, std::span<double> values) const
+    {
+        if (side)
+        {
+            for (std::size_t t = 0; t < values.size(); ++t)
+            {
+                values[t] = Side(first + t);
+            }
+            return;
+        }
+        for (std::size_t t = 0; t < values.size(); ++t)
+        {
+            values[t] = Mid(first + t);
+        }
+    }
+
+    // AverageSelectedSpectrum of the selected pieces as MatchLevel would store them.
+    std::vector<double> SelectedSpectrum(bool side, int fftSize) const
+    {
+        const std::size_t n = static_cast<std::size_t>(std::max(fftSize, 0));
+        const std::size_t length = static_cast<std::size_t>(m_level.analysis.pieceLength);
+        const std::size_t framesPerPiece = n > 0 ? length / n : 0;
+        return AverageFrameSpectrum(
+            m_level.selectedPieces.size() * framesPerPiece, fftSize,
+            [&](std::size_t frame, std::span<double> values)
+            {
+                const std::size_t piece = m_level.selectedPieces[frame / framesPerPiece];
+                Read(side, piece * length + (frame % framesPerPiece) * n, values);
+            });
+    }
+
+private:
+    const double* m_samples;
+    std::size_t m_frames;
+    const LevelMatch& m_level;
+};
+
+// Stage 2 on the signals computed from the track's samples. Each stereo frame
+// goes to write(frame, left, right), in ascending order and after the last
+// read of that frame of the track, so write may store it over the track.
+template <typename WriteFrame>
+ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMatch& level,
+                                  const MidSideMagnitudes& targets,
+                                  const ToneMatchSettings& settings, int sampleRate,
+                                  WriteFrame write)
+{
+    const CorrectionDesign design = DesignCorrection(
+        level.analysis, [&] { return signals.SelectedSpectrum(false, settings.fftSize); },
+        [&] { return signals.SelectedSpectrum(true, settings.fftSize); }, targets, settings,
+        sampleRate);
+    ToneMatchResult result = UnblendedResult(design.spectralDistanceDb, settings);
+    const double amount = result.appliedStrength;
+    const std::size_t frames = signals.Frames();
+
+    std::vector<double>& mid = result.mid;
+    mid.reserve(frames);
+    FastConvolveBlocks(
+        frames,
+        [&signals](std::size_t first, std::span<double> values)
+        { signals.Read(false, first, values); },
+        design.midFir,
+        [&mid, &signals, amount](std::size_t first, std::span<const double> wet)
+        {
+            for (std::size_t t = 0; t < wet.size(); ++t)
+            {
+                const double dry = signals.Mid(first + t);
+                mid.push_back(dry + (wet[t] - dry) * amount);
+            }
+        });
+
+    FastConvolveBlocks(
+        frames,
+        [&signals](std::size_t first, std::span<double> values)
+        { signals.Read(true, first, values); },
+        design.sideFir,
+        [&mid, &signals, &write, amount](std::size_t first, std::span<const double> wet)
+        {
+            for (std::size_t t = 0; t < wet.size(); ++t)
+            {
+                const std::size_t i = first + t;
+                const double dry = signals.Side(i);
+                const double blended = dry + (wet[t] - dry) * amount;
+                write(i, mid[i] + blended, mid[i] - blended);
+            }
+        });
+    result.audio.sampleRate = sampleRate;
+    return result;
 }
 
 } // namespace
@@ -222,55 +343,39 @@ ToneMatchResult ApplyToneMatch(const LevelAnalysis& level, const ToneCorrection&
     return result;
 }
 
-ToneMatchResult MatchTone(LevelAnalysis& level, const MidSideMagnitudes& targets,
+ToneMatchResult MatchTone(const LevelMatch& level, const MidSideMagnitudes& targets,
                           const ToneMatchSettings& settings, int sampleRate,
-                          AudioBuffer&& stage1Input)
+                          const AudioBuffer& track)
 {
-    const CorrectionDesign design = DesignCorrection(level, targets, settings, sampleRate);
-    ToneMatchResult result = UnblendedResult(design.spectralDistanceDb, settings);
-    const double amount = result.appliedStrength;
-    // Measured once and never read again.
-    Release(level.selectedMid);
-    Release(level.selectedSide);
+    const ComputedMidSide signals(track.samples.data(), track.FrameCount(), level);
+    // Appended in order rather than resized first: a whole track is too large
+    // to be written twice only to zero it.
+    std::vector<double> stereo;
+    stereo.reserve(2 * signals.Frames());
+    ToneMatchResult result = MatchComputedTone(signals, level, targets, settings, sampleRate,
+                                               [&stereo](std::size_t, double left, double right)
+                                               {
+                                                   stereo.push_back(left);
+                                                   stereo.push_back(right);
+                                               });
+    result.audio.samples = std::move(stereo);
+    return result;
+}
 
-    // Each block of the filtered mid is blended into the dry mid where it
-    // lies, which the convolution no longer reads.
-    std::vector<double>& mid = level.mid;
-    FastConvolveBlocks(mid, design.midFir,
-                       [&mid, amount](std::size_t first, std::span<const double> wet)
-                       {
-                           double* dry = mid.data() + first;
-                           for (std::size_t t = 0; t < wet.size(); ++t)
-                           {
-                               dry[t] = dry[t] + (wet[t] - dry[t]) * amount;
-                           }
-                       });
-
-    // The side is blended on the fly and goes straight into the stereo
-    // samples, which take over the stage-1 input's storage: no whole-track
-    // vector is allocated here.
-    const std::vector<double>& side = level.side;
-    const std::size_t frames = std::min(mid.size(), side.size());
-    result.audio.sampleRate = sampleRate;
-    result.audio.samples = std::move(stage1Input.samples);
-    result.audio.samples.resize(2 * frames);
-    double* stereo = result.audio.samples.data();
-    FastConvolveBlocks(
-        side, design.sideFir,
-        [&mid, &side, stereo, frames, amount](std::size_t first, std::span<const double> wet)
-        {
-            const std::size_t count = first < frames ? std::min(wet.size(), frames - first) : 0;
-            for (std::size_t t = 0; t < count; ++t)
-            {
-                const std::size_t i = first + t;
-                const double blended = side[i] + (wet[t] - side[i]) * amount;
-                stereo[2 * i] = mid[i] + blended;
-                stereo[2 * i + 1] = mid[i] - blended;
-            }
-        });
-    mid.resize(frames);
-    result.mid = std::move(mid);
-    Release(level.mid);
-    Release(level.side);
+ToneMatchResult MatchToneInPlace(const LevelMatch& level, const MidSideMagnitudes& targets,
+                                 const ToneMatchSettings& settings, int sampleRate,
+                                 AudioBuffer& track)
+{
+    double* samples = track.samples.data();
+    const ComputedMidSide signals(samples, track.FrameCount(), level);
+    ToneMatchResult result = MatchComputedTone(signals, level, targets, settings, sampleRate,
+                                               [samples](std::size_t i, double left, double right)
+                                               {
+                                                   samples[2 * i] = left;
+                                                   samples[2 * i + 1] = right;
+                                               });
+    track.samples.resize(2 * signals.Frames());
+    result.audio.samples = std::move(track.samples);
+    track.samples.clear();
     return result;
 }

@@ -72,13 +72,19 @@ ToneMatchResult ApplyToneMatch(const LevelAnalysis& level, const ToneCorrection&
                                const ToneMatchSettings& settings, int sampleRate);
 
 // Stage 2 for a caller that keeps neither the stage-1 signals nor the
-// correction (the full run): the result of ApplyToneMatch(level,
-// ComputeToneCorrection(level, ...), ...), with the filtering and the blend
-// done in place and the stereo samples written over stage1Input's (the track
-// stage 1 analysed, of no further use to the caller), so that no whole-track
-// vector is allocated. level keeps its piece grid, selectedRms and amplitude
-// for stage 3; its four signals are consumed and left empty. Throws as
+// correction (the full run): the result of ApplyToneMatch(MatchLevel(track,
+// ...), ComputeToneCorrection(...), ...), with mid and side computed from the
+// track where they are read and the blend done as the filters hand their
+// output over, so that the only whole-track vectors made are the result's
+// mid and stereo samples. level is MeasureLevelMatch of the track. Throws as
 // ComputeToneCorrection, before anything is changed.
-ToneMatchResult MatchTone(LevelAnalysis& level, const MidSideMagnitudes& targets,
+ToneMatchResult MatchTone(const LevelMatch& level, const MidSideMagnitudes& targets,
                           const ToneMatchSettings& settings, int sampleRate,
-                          AudioBuffer&& stage1Input);
+                          const AudioBuffer& track);
+
+// MatchTone on a track of no further use to the caller, whose storage the
+// stereo result takes over (each frame is read before it is written): the
+// track is left empty.
+ToneMatchResult MatchToneInPlace(const LevelMatch& level, const MidSideMagnitudes& targets,
+                                 const ToneMatchSettings& settings, int sampleRate,
+                                 AudioBuffer& track);

@@ -41,6 +41,25 @@ void Scale(std::vector<double>& signal, double gain)
     }
 }
 
+// Scale(signal, gain) and then Rms(signal), in one pass over the signal.
+double ScaleAndMeasure(std::vector<double>& signal, double gain)
+{
+    if (signal.empty())
+    {
+        return 0.0;
+    }
+    double sumSquares = 0.0;
+    for (double& x : signal)
+    {
+        if (gain != 1.0)
+        {
+            x *= gain;
+        }
+        sumSquares += std::isnan(x) ? 0.0 : x * x;
+    }
+    return std::sqrt(sumSquares / static_cast<double>(signal.size()));
+}
+
 // The gain that moves the loud-piece level of the mid signal towards the
 // reference level, by the strength's share, in `iterations` passes. Each pass
 // measures the mid as the passes before it have scaled it; the signals are
@@ -123,9 +142,8 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
     const double enteringRms = Rms(mid);
     const double levelGain =
         LoudPieceLevelGain(mid, pieces, reference.selectedRms, settings, strength);
-    Scale(mid, levelGain);
-    const double midGainDb =
-        GainToDb(Rms(mid), settings.floor) - GainToDb(enteringRms, settings.floor);
+    const double midGainDb = GainToDb(ScaleAndMeasure(mid, levelGain), settings.floor) -
+                             GainToDb(enteringRms, settings.floor);
 
     if (!settings.hasShortTermDistribution)
     {

@@ -60,44 +60,53 @@ double AWeighting(double frequencyHz)
 std::vector<double> AverageSpectrum(std::span<const double> signal, int pieceCount, int pieceLength,
                                     int fftSize)
 {
+    const std::size_t n = fftSize < 2 ? 0 : static_cast<std::size_t>(fftSize);
+    const std::size_t length = pieceLength > 0 ? static_cast<std::size_t>(pieceLength) : 0;
+    const std::size_t pieces =
+        pieceCount > 0 && length > 0
+            ? std::min(static_cast<std::size_t>(pieceCount), signal.size() / length)
+            : 0;
+    const std::size_t framesPerPiece = n > 0 ? length / n : 0;
+    return AverageFrameSpectrum(pieces * framesPerPiece, fftSize,
+                                [&](std::size_t frame, std::span<double> values)
+                                {
+                                    const std::size_t start = (frame / framesPerPiece) * length +
+                                                              (frame % framesPerPiece) * n;
+                                    std::copy_n(signal.begin() + static_cast<std::ptrdiff_t>(start),
+                                                n, values.begin());
+                                });
+}
+
+std::vector<double> AverageFrameSpectrum(std::size_t frameCount, int fftSize,
+                                         const SpectrumFrameReader& readFrame)
+{
     if (fftSize < 2)
     {
         return {};
     }
     const std::size_t n = static_cast<std::size_t>(fftSize);
     std::vector<double> sum(n / 2 + 1, 0.0);
-    if (!IsPowerOfTwo(fftSize) || pieceCount <= 0 || pieceLength <= 0)
-    {
-        return sum;
-    }
-    const std::size_t length = static_cast<std::size_t>(pieceLength);
-    const std::size_t pieces =
-        std::min(static_cast<std::size_t>(pieceCount), signal.size() / length);
-    const std::size_t framesPerPiece = length / n;
-
-    std::vector<const double*> frames;
-    frames.reserve(pieces * framesPerPiece);
-    for (std::size_t p = 0; p < pieces; ++p)
-    {
-        for (std::size_t j = 0; j < framesPerPiece; ++j)
-        {
-            frames.push_back(signal.data() + p * length + j * n);
-        }
-    }
-    if (frames.empty())
+    if (!IsPowerOfTwo(fftSize) || frameCount == 0)
     {
         return sum;
     }
 
+    std::vector<double> first(n);
+    std::vector<double> second(n);
     std::vector<std::complex<double>> work(n);
-    for (std::size_t f = 0; f < frames.size(); f += 2)
+    for (std::size_t f = 0; f < frameCount; f += 2)
     {
-        const double* second = f + 1 < frames.size() ? frames[f + 1] : nullptr;
-        AddFrameMagnitudes(frames[f], second, work, sum);
+        readFrame(f, first);
+        const bool paired = f + 1 < frameCount;
+        if (paired)
+        {
+            readFrame(f + 1, second);
+        }
+        AddFrameMagnitudes(first.data(), paired ? second.data() : nullptr, work, sum);
     }
     for (double& bin : sum)
     {
-        bin /= static_cast<double>(frames.size());
+        bin /= static_cast<double>(frameCount);
     }
     return sum;
 }

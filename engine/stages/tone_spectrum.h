@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,16 @@ inline double FloorLevel(double level, double floor)
 // zeros when no frame fits; empty when fftSize is below 2.
 std::vector<double> AverageSpectrum(std::span<const double> signal, int pieceCount, int pieceLength,
                                     int fftSize);
+
+// Fills values (fftSize of them) with frame `frame` of the signal measured.
+using SpectrumFrameReader = std::function<void(std::size_t frame, std::span<double> values)>;
+
+// The mean magnitude spectrum of frameCount frames read one by one, for a
+// signal that is not held whole; AverageSpectrum is this on its frames. All
+// zeros when frameCount is 0 or fftSize not a power of two; empty when
+// fftSize is below 2.
+std::vector<double> AverageFrameSpectrum(std::size_t frameCount, int fftSize,
+                                         const SpectrumFrameReader& readFrame);
 
 // A Gaussian-weighted geometric mean over +-1/(2 * denominator) octave around
 // each bin from bin 2 up; bin 0 becomes 0 and bin 1 is kept. Returns the curve

@@ -122,4 +122,23 @@ TEST(KWeighting, FusedRunningSumsMatchTheChannelPath)
     }
 }
 
+TEST(KWeighting, SumsAtChosenCountsAreTheRunningSumsThere)
+{
+    const AudioBuffer buffer = StereoPinkNoise(48000, 0.5, 0.2, 6);
+    std::vector<double> leftSums, rightSums;
+    KWeightedCumulativeSquares(buffer.samples, buffer.sampleRate, leftSums, rightSums);
+
+    // The empty sum, a count asked twice, one frame and the whole signal.
+    const std::vector<size_t> counts = {0, 1, 4800, 4800, 19200, buffer.FrameCount()};
+    std::vector<double> left, right;
+    KWeightedSquareSumsAt(buffer.samples, buffer.sampleRate, counts, left, right);
+    ASSERT_EQ(left.size(), counts.size());
+    ASSERT_EQ(right.size(), counts.size());
+    for (size_t k = 0; k < counts.size(); ++k)
+    {
+        EXPECT_EQ(left[k], leftSums[counts[k]]) << "count " << counts[k];
+        EXPECT_EQ(right[k], rightSums[counts[k]]) << "count " << counts[k];
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -337,13 +338,16 @@ TEST(ToneMatch, SilenceAndAntiPhaseKeepTheirShape)
     }
 }
 
-TEST(MatchTone, GivesTheResultOfTheTwoStepsWhileConsumingItsInputs)
+TEST(MatchTone, GivesTheResultOfTheTwoStepsFromTheTrackAlone)
 {
     // Long enough for several block pairs of the convolution, with a tilted
-    // target so that the correction is far from flat.
+    // target so that the correction is far from flat, and cut into short
+    // pieces of which the quiet first third's are not selected.
     const std::size_t frames = std::size_t{1} << 17;
-    const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 14, Flat), ShapedNoise(frames, 15, Flat));
+    AudioBuffer track = MakeStereo(ShapedNoise(frames, 14, Flat), ShapedNoise(frames, 15, Flat));
+    std::for_each(track.samples.begin(), track.samples.begin() + 2 * frames / 3,
+                  [](double& sample) { sample *= 0.25; });
+    const LevelSettings shortPieces{0.4, 1.0, 1e-6};
     MidSideMagnitudes targets = MidSideSpectra(Analyse(track), kFftSize);
     for (std::size_t k = 0; k < targets.mid.size(); ++k)
     {
@@ -363,30 +367,37 @@ TEST(MatchTone, GivesTheResultOfTheTwoStepsWhileConsumingItsInputs)
         settings.adaptiveStrength = c.adaptive;
         settings.psychoacoustic = c.psychoacoustic;
         settings.sideAmount = c.sideAmount;
-        const LevelAnalysis kept = MatchLevel(track, {0.2, 0.9}, LevelSettings{});
+        const LevelAnalysis kept = MatchLevel(track, {0.2, 0.9}, shortPieces);
+        ASSERT_LT(kept.selectedCount, kept.pieceCount);
         const ToneMatchResult expected = ApplyToneMatch(
             kept, ComputeToneCorrection(kept, targets, settings, kRate), settings, kRate);
 
+        const LevelMatch level = MeasureLevelMatch(track, {0.2, 0.9}, shortPieces);
+        // Stage 3 reads the piece grid; there are no signals to read.
+        EXPECT_EQ(level.analysis.pieceCount, kept.pieceCount);
+        EXPECT_EQ(level.analysis.pieceLength, kept.pieceLength);
+        EXPECT_EQ(level.analysis.selectedCount, kept.selectedCount);
+        EXPECT_EQ(level.analysis.selectedRms, kept.selectedRms);
+        EXPECT_EQ(level.analysis.amplitude, 0.9);
+        EXPECT_TRUE(level.analysis.mid.empty() && level.analysis.selectedMid.empty());
+
         AudioBuffer stage1Input = track;
         stage1Input.stageMetrics.push_back({"stage1.input", 1.0});
-        LevelAnalysis level = MatchLevel(stage1Input, {0.2, 0.9}, LevelSettings{});
-        const ToneMatchResult result =
-            MatchTone(level, targets, settings, kRate, std::move(stage1Input));
-
-        EXPECT_EQ(result.mid, expected.mid) << "strength " << c.strength;
-        EXPECT_EQ(result.audio.samples, expected.audio.samples) << "strength " << c.strength;
-        EXPECT_EQ(result.audio.sampleRate, kRate);
-        EXPECT_TRUE(result.audio.stageMetrics.empty()) << "the input's metrics came along";
-        EXPECT_EQ(result.spectralDistanceDb, expected.spectralDistanceDb);
-        EXPECT_EQ(result.confidence, expected.confidence);
-        EXPECT_EQ(result.appliedStrength, expected.appliedStrength);
-        // Stage 3 still needs the piece grid; the signals are gone.
-        EXPECT_EQ(level.pieceCount, kept.pieceCount);
-        EXPECT_EQ(level.pieceLength, kept.pieceLength);
-        EXPECT_EQ(level.selectedRms, kept.selectedRms);
-        EXPECT_EQ(level.amplitude, 0.9);
-        EXPECT_TRUE(level.mid.empty() && level.side.empty() && level.selectedMid.empty() &&
-                    level.selectedSide.empty());
+        const ToneMatchResult kept1 = MatchTone(level, targets, settings, kRate, stage1Input);
+        EXPECT_EQ(stage1Input.samples, track.samples) << "the kept track was changed";
+        const ToneMatchResult inPlace =
+            MatchToneInPlace(level, targets, settings, kRate, stage1Input);
+        EXPECT_TRUE(stage1Input.samples.empty()) << "the track's storage was not taken over";
+        for (const ToneMatchResult* result : {&kept1, &inPlace})
+        {
+            EXPECT_EQ(result->mid, expected.mid) << "strength " << c.strength;
+            EXPECT_EQ(result->audio.samples, expected.audio.samples) << "strength " << c.strength;
+            EXPECT_EQ(result->audio.sampleRate, kRate);
+            EXPECT_TRUE(result->audio.stageMetrics.empty()) << "the input's metrics came along";
+            EXPECT_EQ(result->spectralDistanceDb, expected.spectralDistanceDb);
+            EXPECT_EQ(result->confidence, expected.confidence);
+            EXPECT_EQ(result->appliedStrength, expected.appliedStrength);
+        }
     }
 }
 
@@ -395,17 +406,12 @@ TEST(MatchTone, ARefusedReferenceLeavesTheInputsAsTheyWere)
     const std::size_t frames = 4 * kFftSize;
     const AudioBuffer track =
         MakeStereo(ShapedNoise(frames, 16, Flat), ShapedNoise(frames, 17, Flat));
-    const LevelAnalysis before = Analyse(track);
-    LevelAnalysis level = before;
+    const LevelMatch level = MeasureLevelMatch(track, {0.2, 0.9}, LevelSettings{});
     AudioBuffer stage1Input = track;
     const MidSideMagnitudes targets{std::vector<double>(kFftSize / 2 + 1, 1.0),
                                     std::vector<double>(kFftSize / 2, 1.0)};
-    EXPECT_THROW(MatchTone(level, targets, Settings(1.0), kRate, std::move(stage1Input)),
+    EXPECT_THROW(MatchToneInPlace(level, targets, Settings(1.0), kRate, stage1Input),
                  std::runtime_error);
-    EXPECT_EQ(level.mid, before.mid);
-    EXPECT_EQ(level.side, before.side);
-    EXPECT_EQ(level.selectedMid, before.selectedMid);
-    EXPECT_EQ(level.selectedSide, before.selectedSide);
     EXPECT_EQ(stage1Input.samples, track.samples) << "a failed stage took over the track";
 }
 
