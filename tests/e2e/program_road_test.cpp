@@ -675,10 +675,10 @@ protected:
     void CloseWindow(const std::string& step)
     {
         ASSERT_TRUE(brvl::backend::wx_testing::RequestNativeClose(std::stoul(mainWindow))) << step;
+        Shot(step);
         const std::optional<int> status = WaitForExit(std::chrono::seconds(5));
         ASSERT_TRUE(status.has_value()) << step << ": the program did not end";
         EXPECT_EQ(*status, 0) << step;
-        Shot(step + "_ended");
     }
 
     TempDir root;
@@ -916,8 +916,8 @@ namespace
 TEST_F(ProgramRoad, BadInputsChangeNothingAndClosingEndsWorkPromptly)
 {
     const fs::path first = tracks / "First Take.wav";
-    // Long enough that a render or an export is still running when the
-    // window is closed right after it began.
+    // Long enough that an export is still running when the window is closed
+    // right after it began.
     const fs::path longTake = tracks / "Long Take.wav";
     WriteTrack(longTake, 260.0, 4, 240);
     const fs::path notes = tracks / "notes.txt";
@@ -954,19 +954,17 @@ TEST_F(ProgramRoad, BadInputsChangeNothingAndClosingEndsWorkPromptly)
     EXPECT_EQ(ReadBytes(plain), plainText) << "export into a file";
     EXPECT_EQ(Caption(), "BRVL - First Take.wav") << "export into a file";
 
-    // 4. The program goes on: a long track imports. The window closed right
-    // after Play, while nothing is heard yet as the preview renders.
+    // 4. The program goes on: another track imports. The window closed right
+    // after Play, as the preview renders: the program ends before anything
+    // rendered is heard.
     DragOntoView(longTake);
     ASSERT_TRUE(CaptionBecomes("BRVL - Long Take.wav")) << "after bad input: caption " << Caption();
-    Click(layout.play);
-    Shot("close_while_rendering");
-    {
-        const std::vector<std::int16_t> heard = ReadSamples(soundFile);
-        EXPECT_TRUE(std::none_of(heard.begin(), heard.end(),
-                                 [](std::int16_t s) { return std::abs(s) > 300; }))
-            << "close in render: the render had ended";
-    }
+    ASSERT_TRUE(Xdo("mousemove " + At(layout.play) + " sleep 0.2 click 1"));
     CloseWindow("close_while_rendering");
+    const std::vector<std::int16_t> heard = ReadSamples(soundFile);
+    EXPECT_TRUE(
+        std::none_of(heard.begin(), heard.end(), [](std::int16_t s) { return std::abs(s) > 300; }))
+        << "close in render: the render had ended";
 
     // 5. An export over an older file, the window closed while it runs: the
     // older file keeps its bytes and nothing is left beside it.
