@@ -104,15 +104,30 @@ std::string TitleOf(const std::string& windowId)
     return title;
 }
 
+// The X ids of the visible windows whose names match `pattern`; the words of
+// an error xdotool prints meanwhile (a window that went) are left out.
+std::vector<std::string> VisibleWindows(const std::string& pattern)
+{
+    std::istringstream words(
+        RunCommand("xdotool search --onlyvisible --name '" + pattern + "'").output);
+    std::vector<std::string> ids;
+    std::string word;
+    while (words >> word)
+    {
+        if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        {
+            ids.push_back(word);
+        }
+    }
+    return ids;
+}
+
 // The X id of a visible window titled exactly `title` (xdotool matches names
 // regardless of case, and the toolkit keeps 1 x 1 helper windows named after
 // the program); empty when there is none.
 std::string FindWindow(const std::string& title)
 {
-    std::istringstream ids(
-        RunCommand("xdotool search --onlyvisible --name '^" + title + "$'").output);
-    std::string id;
-    while (ids >> id)
+    for (const std::string& id : VisibleWindows("^" + title + "$"))
     {
         const Geometry g = GeometryOf(id);
         if (g.width > 50 && g.height > 50 && TitleOf(id) == title)
@@ -254,14 +269,15 @@ ProgramLayout MeasureLayout(int width, int height)
     return out;
 }
 
-// A 20-second stereo track: a tone on each side, noise, then a quiet passage.
-void WriteTrack(const fs::path& path, double toneHz, unsigned seed)
+// A stereo track, 20 seconds unless told: a tone on each side, noise, then a
+// quiet passage.
+void WriteTrack(const fs::path& path, double toneHz, unsigned seed, int seconds = 20)
 {
     AudioBuffer track;
     track.sampleRate = 48000;
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    const int frames = 20 * track.sampleRate;
+    const int frames = seconds * track.sampleRate;
     for (int i = 0; i < frames; ++i)
     {
         const double t = static_cast<double>(i) / track.sampleRate;
@@ -274,10 +290,16 @@ void WriteTrack(const fs::path& path, double toneHz, unsigned seed)
     WriteWavFile(FsPathToWide(path), track, 16);
 }
 
-std::vector<std::int16_t> ReadSamples(const fs::path& path)
+// Every byte of the file at `path`; empty when there is none.
+std::string ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::int16_t> ReadSamples(const fs::path& path)
+{
+    const std::string bytes = ReadBytes(path);
     std::vector<std::int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
@@ -418,10 +440,8 @@ protected:
     // A visible window other than the main window; empty when there is none.
     std::string OtherWindow() const
     {
-        std::istringstream ids(RunCommand("xdotool search --onlyvisible --name ''").output);
-        std::string id;
         std::string other;
-        while (ids >> id)
+        for (const std::string& id : VisibleWindows(""))
         {
             // Not the toolkit's 1 x 1 helpers, not the root window.
             const Geometry g = GeometryOf(id);
@@ -441,10 +461,20 @@ protected:
         return WaitUntil([&] { return Caption() == expected; }, std::chrono::seconds(10));
     }
 
-    // File > Import Audio.. by the keyboard, `typed` into the native dialog.
-    // With `cancel` the dialog is left with Escape instead of Enter.
-    void ImportByMenu(const std::string& typed, bool cancel = false)
+    // How the import dialog is left: Enter takes the typed path; Escape
+    // cancels; Enter on a path to no file is refused with a box, which is
+    // answered, and the dialog then left with Escape.
+    enum class ImportEnd
     {
+        Open,
+        Cancel,
+        Refused,
+    };
+
+    // File > Import Audio.. by the keyboard, `typed` into the native dialog.
+    void ImportByMenu(const std::string& typed, ImportEnd end = ImportEnd::Open)
+    {
+        const bool cancel = end == ImportEnd::Cancel;
         // A menu that opened late took the keys meant for it: closed, and asked again.
         std::string dialog;
         for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt)
@@ -492,14 +522,66 @@ protected:
             from = end;
         }
         ASSERT_TRUE(Xdo(cancel ? "sleep 0.3 key Escape" : "sleep 0.3 key Return"));
+        if (end == ImportEnd::Refused)
+        {
+            const std::string box = WaitForWindow("Error", 10);
+            ASSERT_FALSE(box.empty()) << "import: no box refused the path";
+            Shot("import_refused");
+            PointAtWindow(box);
+            ASSERT_TRUE(Xdo("key Return sleep 0.5"));
+            EXPECT_FALSE(WindowShown("Error")) << "import: the box stayed";
+            // The first Escape may only close the dialog's location field.
+            PointAtWindow(dialog);
+            for (int escape = 0; escape < 3 && WindowShown("Import Audio"); ++escape)
+            {
+                ASSERT_TRUE(Xdo("key Escape"));
+                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(1));
+            }
+        }
         ASSERT_TRUE(
             WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
             << "import: the file dialog stayed";
     }
 
-    // Process on the transport page, the export dialog answered by `keys`,
-    // the result box confirmed by Enter; the processing page shows meanwhile.
-    void ExportByTransport(const std::string& step, const std::string& keys)
+    // `file` dragged from a native drag source at the screen's top left onto
+    // the middle of the view and dropped, as from a file manager.
+    void DragOntoView(const fs::path& file)
+    {
+        ASSERT_TRUE(
+            brvl::backend::wx_testing::ShowNativeDragSource(POINT{8, 8}, 60, {FsPathToWide(file)}));
+        std::atomic<bool> dragged{false};
+        std::thread hand(
+            [&]
+            {
+                std::string moves = "mousemove 38 38 sleep 0.5 mousedown 1 sleep 0.3";
+                for (int step = 1; step <= 8; ++step)
+                {
+                    const POINT on{38 + (origin.x + layout.middle.x - 38) * step / 8,
+                                   38 + (origin.y + layout.middle.y - 38) * step / 8};
+                    moves += " mousemove " + std::to_string(on.x) + " " + std::to_string(on.y) +
+                             " sleep 0.1";
+                }
+                Xdo(moves + " sleep 0.4 mouseup 1 sleep 0.3");
+                dragged = true;
+            });
+        const auto dragStart = Clock::now();
+        RunMessageLoopUntil(
+            [&]
+            {
+                return (dragged && brvl::backend::wx_testing::NativeDragEnded()) ||
+                       Clock::now() - dragStart > std::chrono::seconds(15);
+            });
+        hand.join();
+        brvl::backend::wx_testing::CloseNativeDragSource();
+        const auto closing = Clock::now();
+        RunMessageLoopUntil([&]
+                            { return Clock::now() - closing > std::chrono::milliseconds(300); });
+        EXPECT_TRUE(brvl::backend::wx_testing::NativeDragEnded()) << "drop: the drag did not end";
+    }
+
+    // Process on the transport page, the export dialog answered by `keys` and
+    // Enter; returns while the processing page shows.
+    void StartExportByTransport(const std::string& step, const std::string& keys)
     {
         Click(layout.process);
         const std::string dialog = WaitForWindow("Export");
@@ -507,18 +589,28 @@ protected:
         const Geometry g = GeometryOf(dialog);
         ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
                         std::to_string(g.y + 4) + " sleep 0.5"));
-        if (!keys.empty())
-        {
-            ASSERT_TRUE(Xdo(keys + " sleep 0.3"));
-        }
+        // Apart from the pause: `type` would take it as text.
+        ASSERT_TRUE(keys.empty() || Xdo(keys));
+        ASSERT_TRUE(Xdo("sleep 0.3"));
         Shot(step + "_dialog");
         ASSERT_TRUE(Xdo("key Return"));
         ASSERT_TRUE(WaitUntil([] { return !WindowShown("Export"); }, std::chrono::seconds(5)))
             << step << ": the export dialog stayed";
         Shot(step + "_processing");
+    }
+
+    // An export as StartExportByTransport, then the result box confirmed by
+    // Enter; returns the box's title.
+    std::string ExportByTransport(const std::string& step, const std::string& keys)
+    {
+        StartExportByTransport(step, keys);
+        if (HasFatalFailure())
+        {
+            return std::string();
+        }
         // The result box: the one visible window beside the main window.
         std::string box;
-        ASSERT_TRUE(WaitUntil(
+        EXPECT_TRUE(WaitUntil(
             [&]
             {
                 box = OtherWindow();
@@ -526,11 +618,16 @@ protected:
             },
             std::chrono::seconds(60)))
             << step << ": no result box";
-        const Geometry b = GeometryOf(box);
+        if (box.empty())
+        {
+            return std::string();
+        }
+        const std::string title = TitleOf(box);
         Shot(step + "_result");
-        ASSERT_TRUE(Xdo("mousemove " + std::to_string(b.x + b.width / 2) + " " +
-                        std::to_string(b.y + b.height / 2) + " sleep 0.3 key Return sleep 0.5"));
+        PointAtWindow(box);
+        EXPECT_TRUE(Xdo("key Return sleep 0.5"));
         PointAt(layout.middle);
+        return title;
     }
 
     std::optional<int> WaitForExit(std::chrono::milliseconds limit)
@@ -561,6 +658,29 @@ protected:
         EXPECT_EQ(*status, 0) << step;
     }
 
+    // The names in the tracks folder, sorted.
+    std::vector<std::string> FilesInTracks() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tracks))
+        {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The main window's close box as a window manager reports it: the program
+    // ends within a few seconds, with status 0, whatever it was doing.
+    void CloseWindow(const std::string& step)
+    {
+        ASSERT_TRUE(brvl::backend::wx_testing::RequestNativeClose(std::stoul(mainWindow))) << step;
+        Shot(step);
+        const std::optional<int> status = WaitForExit(std::chrono::seconds(5));
+        ASSERT_TRUE(status.has_value()) << step << ": the program did not end";
+        EXPECT_EQ(*status, 0) << step;
+    }
+
     TempDir root;
     fs::path home;
     fs::path documents;
@@ -588,35 +708,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
 
     // 3. The other file dragged from a native drag source onto the view.
     const fs::path first = tracks / "First Take.wav";
-    ASSERT_TRUE(
-        brvl::backend::wx_testing::ShowNativeDragSource(POINT{8, 8}, 60, {FsPathToWide(first)}));
-    std::atomic<bool> dragged{false};
-    std::thread hand(
-        [&]
-        {
-            std::string moves = "mousemove 38 38 sleep 0.5 mousedown 1 sleep 0.3";
-            for (int step = 1; step <= 8; ++step)
-            {
-                const POINT on{38 + (origin.x + layout.middle.x - 38) * step / 8,
-                               38 + (origin.y + layout.middle.y - 38) * step / 8};
-                moves += " mousemove " + std::to_string(on.x) + " " + std::to_string(on.y) +
-                         " sleep 0.1";
-            }
-            Xdo(moves + " sleep 0.4 mouseup 1 sleep 0.3");
-            dragged = true;
-        });
-    const auto dragStart = Clock::now();
-    RunMessageLoopUntil(
-        [&]
-        {
-            return (dragged && brvl::backend::wx_testing::NativeDragEnded()) ||
-                   Clock::now() - dragStart > std::chrono::seconds(15);
-        });
-    hand.join();
-    brvl::backend::wx_testing::CloseNativeDragSource();
-    const auto closing = Clock::now();
-    RunMessageLoopUntil([&] { return Clock::now() - closing > std::chrono::milliseconds(300); });
-    EXPECT_TRUE(brvl::backend::wx_testing::NativeDragEnded()) << "drop: the drag did not end";
+    DragOntoView(first);
     ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "drop: caption " << Caption();
     Shot("03_drop");
 
@@ -737,20 +829,10 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     // 8. File > Exit: status 0, and no half-written file beside the outputs.
     ExitByMenu("08_exit");
     Shot("08_exit");
-    const auto filesInTracks = [&]
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(tracks))
-        {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    };
     const std::vector<std::string> expected = {"First Take.wav", "First Take_processed.flac",
                                                "First Take_processed.mp3",
                                                "First Take_processed.wav", "Second Take.wav"};
-    EXPECT_EQ(filesInTracks(), expected) << "exit";
+    EXPECT_EQ(FilesInTracks(), expected) << "exit";
 
     // 9. Restart: the import dialog opens in the last folder, so the bare
     // name imports; the export dialog comes with "Overwrite without asking"
@@ -765,16 +847,14 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     ExportByTransport("09_export_again", "");
     EXPECT_GT(fs::last_write_time(wav), before) << "restart: the WAV was not written again";
     EXPECT_TRUE(OtherWindow().empty()) << "restart: a second box followed the result";
-    EXPECT_EQ(filesInTracks(), expected) << "restart";
+    EXPECT_EQ(FilesInTracks(), expected) << "restart";
     ExitByMenu("09_exit");
     bool settingsKept = false;
     for (const auto& entry : fs::recursive_directory_iterator(home))
     {
         if (entry.is_regular_file())
         {
-            std::ifstream in(entry.path());
-            const std::string text((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+            const std::string text = ReadBytes(entry.path());
             settingsKept = settingsKept || (text.find("LastAudioFolder") != std::string::npos &&
                                             text.find("Overwrite") != std::string::npos);
         }
@@ -793,7 +873,7 @@ TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
     Start("no_such_sound_driver");
     // Bad input first: the import dialog cancelled, Escape in the open realm
     // panel; nothing changes.
-    ImportByMenu("", true);
+    ImportByMenu("", ImportEnd::Cancel);
     EXPECT_TRUE(OtherWindow().empty()) << "bad input: a box stayed";
     EXPECT_EQ(Caption(), "BRVL") << "bad input: the caption changed";
     Click(layout.profilePill);
@@ -826,6 +906,85 @@ TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
     ExportByTransport("no_device_export", "");
     EXPECT_TRUE(fs::exists(tracks / "First Take_processed.wav")) << "export";
     ExitByMenu("no_device_exit");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ProgramRoad, BadInputsChangeNothingAndClosingEndsWorkPromptly)
+{
+    const fs::path first = tracks / "First Take.wav";
+    // Long enough that an export is still running when the window is closed
+    // right after it began.
+    const fs::path longTake = tracks / "Long Take.wav";
+    WriteTrack(longTake, 260.0, 4, 240);
+    const fs::path notes = tracks / "notes.txt";
+    std::ofstream(notes) << "not a track\n";
+    const fs::path plain = tracks / "plain.file";
+    const std::string plainText = "a plain file where a folder would be\n";
+    std::ofstream(plain) << plainText;
+
+    // Tracks come by drops, the quicker way; the import dialog then opens in
+    // their folder.
+    Start();
+    DragOntoView(first);
+    ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "drop: caption " << Caption();
+
+    // 1. The name of no file typed into the import dialog: refused, no import.
+    ImportByMenu("Missing Take.wav", ImportEnd::Refused);
+    Shot("bad_missing_file");
+    EXPECT_TRUE(OtherWindow().empty()) << "missing file: a box stayed";
+    EXPECT_EQ(Caption(), "BRVL - First Take.wav") << "missing file";
+
+    // 2. A text file dropped onto the view: nothing happens.
+    DragOntoView(notes);
+    Shot("bad_text_drop");
+    EXPECT_TRUE(OtherWindow().empty()) << "text drop: a box showed";
+    EXPECT_EQ(Caption(), "BRVL - First Take.wav") << "text drop";
+
+    // 3. An export into a "folder" that is a plain file: an error box, and
+    // the plain file untouched.
+    const std::string boxTitle =
+        ExportByTransport("bad_export_folder", "key ctrl+a sleep 0.2 type --delay 20 '" +
+                                                   (plain / "out.wav").string() + "'");
+    EXPECT_EQ(boxTitle, "BRVL") << "export into a file: no box";
+    EXPECT_TRUE(OtherWindow().empty()) << "export into a file: the box stayed";
+    EXPECT_EQ(ReadBytes(plain), plainText) << "export into a file";
+    EXPECT_EQ(Caption(), "BRVL - First Take.wav") << "export into a file";
+
+    // 4. The program goes on: another track imports. The window closed at
+    // once after Play, while nothing rendered is heard yet: the preview range
+    // renders in a fraction of a second.
+    DragOntoView(longTake);
+    ASSERT_TRUE(CaptionBecomes("BRVL - Long Take.wav")) << "after bad input: caption " << Caption();
+    ASSERT_TRUE(Xdo("mousemove " + At(layout.play) + " sleep 0.2 click 1"));
+    const std::vector<std::int16_t> heard = ReadSamples(soundFile);
+    EXPECT_TRUE(
+        std::none_of(heard.begin(), heard.end(), [](std::int16_t s) { return std::abs(s) > 300; }))
+        << "close in render: the render had ended before the close";
+    CloseWindow("close_while_rendering");
+
+    // 5. An export over an older file, the window closed while it runs: the
+    // older file keeps its bytes and nothing is left beside it.
+    const fs::path output = tracks / "Long Take_processed.wav";
+    const std::string older = "an older output\n";
+    std::ofstream(output, std::ios::binary) << older;
+    Start();
+    DragOntoView(longTake);
+    ASSERT_TRUE(CaptionBecomes("BRVL - Long Take.wav")) << "restart: caption " << Caption();
+    // The tick box "Overwrite without asking" lies three back from the name.
+    StartExportByTransport("close_while_exporting",
+                           "key shift+Tab shift+Tab shift+Tab space Tab Tab Tab ctrl+a sleep 0.2 "
+                           "type --delay 20 '" +
+                               output.string() + "'");
+    CloseWindow("close_while_exporting");
+    EXPECT_EQ(ReadBytes(output), older) << "close in export: the older output changed";
+    const std::vector<std::string> expected = {
+        "First Take.wav",  "Long Take.wav", "Long Take_processed.wav",
+        "Second Take.wav", "notes.txt",     "plain.file"};
+    EXPECT_EQ(FilesInTracks(), expected) << "close in export";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/backend/wx/display_backend.h"
 
 #include "platform/backend/wx/wx_backend.h"
+#include "platform/backend/wx/x11_close_request.h"
 #include "platform/backend/wx/x11_screen.h"
 
 #include <wx/app.h>
@@ -124,6 +125,16 @@ bool SaveScreenPng(const std::filesystem::path& path)
     wxImage image(screen.width, screen.height, false);
     std::copy(screen.rgb.begin(), screen.rgb.end(), image.GetData());
     return image.SaveFile(wxString(path.wstring()), wxBITMAP_TYPE_PNG);
+}
+
+bool RequestNativeClose(unsigned long xWindow)
+{
+    if (!g_toolkitUp)
+    {
+        return false;
+    }
+    const wxDisplayInfo display = wxGetDisplayInfo();
+    return display.type == wxDisplayX11 && wxui::SendX11CloseRequest(display.dpy, xWindow);
 }
 
 } // namespace wx_testing

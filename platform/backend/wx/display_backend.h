@@ -56,6 +56,10 @@ void CloseNativeDragSource();
 // the X server on each call) as a PNG; false without an X display.
 bool SaveScreenPng(const std::filesystem::path& path);
 
+// Asks the X window `xWindow` of any client to close, as a window manager
+// does when its close box is pressed; false without an X display.
+bool RequestNativeClose(unsigned long xWindow);
+
 } // namespace wx_testing
 
 } // namespace brvl::backend
