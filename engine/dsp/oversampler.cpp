@@ -130,6 +130,9 @@ BRVL_WIDE_VECTOR_CLONES void CorrelateBlock(const double* coefficients,
 // table[t * Factor + p] * source[v + t * channels], for t from 0 (phase 0) or
 // 1 (the others) to lastTerm, summed in order of t from zero as the plain loop
 // over the taps does. Each term loads its source values once for all phases.
+// The loops over the phases are unrolled so that the sums stay in registers:
+// left as loops, the sums go through memory, and every term waits on the
+// store of the one before.
 // Value v belongs to frame v / channels; phase p of it is stored at
 // out[(frame * Factor + p) * channels + v % channels].
 template <int Factor>
@@ -153,6 +156,7 @@ InterpolatePhases(const double* table, std::int64_t lastTerm, const double* sour
         {
             __builtin_memcpy(&s, source + v + t * channels, sizeof s);
             const double* row = table + t * Factor;
+#pragma GCC unroll 8
             for (int p = 0; p < Factor; ++p)
             {
                 const double c = row[p];
@@ -161,6 +165,7 @@ InterpolatePhases(const double* table, std::int64_t lastTerm, const double* sour
         }
         for (std::int64_t l = 0; l < kLaneCount; ++l)
         {
+#pragma GCC unroll 8
             for (int p = 0; p < Factor; ++p)
             {
                 *at(v + l, p) = sums[p][l];
@@ -208,7 +213,8 @@ BRVL_WIDE_VECTOR_CLONES void InterpolatePhases8(const double* table, std::int64_
 // of the plain sum, which is closer to the exact one. Two vectors of values per
 // phase, so the sums' latency stays hidden behind the other phases' work. The
 // values past the last whole block are fused one at a time, so a value comes
-// out the same wherever a range puts it.
+// out the same wherever a range puts it. The phase loops are unrolled as in
+// InterpolatePhases.
 template <int Factor>
 BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t lastTerm,
                                               const double* source, std::int64_t values,
@@ -222,6 +228,7 @@ BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t 
     {
         __m512d low[Factor];
         __m512d high[Factor];
+#pragma GCC unroll 8
         for (int p = 0; p < Factor; ++p)
         {
             low[p] = _mm512_setzero_pd();
@@ -237,6 +244,7 @@ BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t 
             const __m512d s0 = _mm512_loadu_pd(source + v + t * channels);
             const __m512d s1 = _mm512_loadu_pd(source + v + 8 + t * channels);
             const double* row = table + t * Factor;
+#pragma GCC unroll 8
             for (int p = 0; p < Factor; ++p)
             {
                 const __m512d c = _mm512_set1_pd(row[p]);
@@ -244,6 +252,7 @@ BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t 
                 high[p] = _mm512_fmadd_pd(c, s1, high[p]);
             }
         }
+#pragma GCC unroll 8
         for (int p = 0; p < Factor; ++p)
         {
             alignas(64) double lanes[kBlock];
