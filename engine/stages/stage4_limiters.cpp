@@ -334,21 +334,30 @@ public:
         WindowMaxRun(needs.Kept(), needs.First(), m_frames, m_trailBehind, m_ahead, begin, end,
                      m_trail.data());
         const double* need = needs.ByFrame();
+        const double* trails = m_trail.data();
+        // The releases and the strength live in locals, out of reach of the
+        // stores to the samples: kept in the object, the releases would make
+        // the round trip through memory at every frame.
+        BilinearLowPass fastRelease = m_fastRelease;
+        BilinearLowPass slowRelease = m_slowRelease;
+        const double strength = m_strength;
         for (size_t i = begin; i < end; ++i)
         {
-            const double trail = m_trail[i - begin];
-            const double fast = m_fastRelease.Step(trail);
+            const double trail = trails[i - begin];
+            const double fast = fastRelease.Step(trail);
             const double fastHold = std::max(fast, trail);
-            const double release = std::max(m_slowRelease.Step(fastHold), fast);
-            m_fastRelease.FlushTail(i);
-            m_slowRelease.FlushTail(i);
+            const double release = std::max(slowRelease.Step(fastHold), fast);
+            fastRelease.FlushTail(i);
+            slowRelease.FlushTail(i);
             const double gain = 1.0 - std::max({release, smooth[i - begin], need[i]});
             for (size_t channel = 0; channel < 2; ++channel)
             {
                 double& x = at[2 * i + channel];
-                x = x + (gain * x - x) * m_strength;
+                x = x + (gain * x - x) * strength;
             }
         }
+        m_fastRelease = fastRelease;
+        m_slowRelease = slowRelease;
     }
 
 private:
