@@ -56,6 +56,53 @@ struct Frames
 typedef double Lanes __attribute__((vector_size(64)));
 constexpr std::int64_t kLaneCount = 8;
 
+// Blocks vectors of the values of CorrelateBlock from v on, each with a sum of
+// its own: the sums wait on their additions, so the more run side by side,
+// the less the processor waits.
+template <int Blocks>
+inline __attribute__((always_inline)) void
+CorrelateLanes(const double* coefficients, const double* const* sources, std::int64_t terms,
+               std::int64_t v, int channels, std::int64_t outFrameStride, double* out)
+{
+    Lanes sums[Blocks] = {};
+    for (std::int64_t m = 0; m < terms; ++m)
+    {
+        const double* s = sources[m] + v;
+        const double c = coefficients[m];
+        const Lanes broadcast = {c, c, c, c, c, c, c, c};
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            Lanes x;
+            __builtin_memcpy(&x, s + b * kLaneCount, sizeof x);
+            sums[b] += broadcast * x;
+        }
+    }
+    if (channels == 2)
+    {
+        // A frame's two values sit side by side: store them as a pair.
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            for (std::int64_t l = 0; l < kLaneCount; l += 2)
+            {
+                __builtin_memcpy(out + ((v + b * kLaneCount + l) >> 1) * outFrameStride,
+                                 &sums[b][l], 2 * sizeof(double));
+            }
+        }
+        return;
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < Blocks; ++b)
+    {
+        for (std::int64_t l = 0; l < kLaneCount; ++l)
+        {
+            const std::int64_t value = v + b * kLaneCount + l;
+            out[(value / channels) * outFrameStride + value % channels] = sums[b][l];
+        }
+    }
+}
+
 // For every value v < values: Σ over m of coefficients[m] * sources[m][v],
 // summed in order of m from zero exactly as a plain loop over the taps would,
 // so the fast path gives the very numbers of the direct one. Value v belongs
@@ -70,49 +117,19 @@ BRVL_WIDE_VECTOR_CLONES void CorrelateBlock(const double* coefficients,
     const auto store = [&](std::int64_t v, double value)
     { out[(v >> shift) * outFrameStride + (v & mask)] = value; };
 
+    // Six sums fill the wide registers' adders and still leave the narrower
+    // ones room for their halves.
+    constexpr int kWideBlocks = 6;
+    constexpr int kNarrowBlocks = 2;
     std::int64_t v = 0;
-    for (; v + 4 * kLaneCount <= values; v += 4 * kLaneCount)
+    for (; v + kWideBlocks * kLaneCount <= values; v += kWideBlocks * kLaneCount)
     {
-        Lanes a0 = {};
-        Lanes a1 = {};
-        Lanes a2 = {};
-        Lanes a3 = {};
-        for (std::int64_t m = 0; m < terms; ++m)
-        {
-            const double* s = sources[m] + v;
-            const double c = coefficients[m];
-            const Lanes broadcast = {c, c, c, c, c, c, c, c};
-            Lanes s0, s1, s2, s3;
-            __builtin_memcpy(&s0, s, sizeof s0);
-            __builtin_memcpy(&s1, s + kLaneCount, sizeof s1);
-            __builtin_memcpy(&s2, s + 2 * kLaneCount, sizeof s2);
-            __builtin_memcpy(&s3, s + 3 * kLaneCount, sizeof s3);
-            a0 += broadcast * s0;
-            a1 += broadcast * s1;
-            a2 += broadcast * s2;
-            a3 += broadcast * s3;
-        }
-        if (channels == 2)
-        {
-            // A frame's two values sit side by side: store them as a pair.
-            const auto storePair = [&](std::int64_t first, const double* pair)
-            { __builtin_memcpy(out + (first >> 1) * outFrameStride, pair, 2 * sizeof(double)); };
-            for (std::int64_t l = 0; l < kLaneCount; l += 2)
-            {
-                storePair(v + l, &a0[l]);
-                storePair(v + kLaneCount + l, &a1[l]);
-                storePair(v + 2 * kLaneCount + l, &a2[l]);
-                storePair(v + 3 * kLaneCount + l, &a3[l]);
-            }
-            continue;
-        }
-        for (std::int64_t l = 0; l < kLaneCount; ++l)
-        {
-            store(v + l, a0[l]);
-            store(v + kLaneCount + l, a1[l]);
-            store(v + 2 * kLaneCount + l, a2[l]);
-            store(v + 3 * kLaneCount + l, a3[l]);
-        }
+        CorrelateLanes<kWideBlocks>(coefficients, sources, terms, v, channels, outFrameStride, out);
+    }
+    for (; v + kNarrowBlocks * kLaneCount <= values; v += kNarrowBlocks * kLaneCount)
+    {
+        CorrelateLanes<kNarrowBlocks>(coefficients, sources, terms, v, channels, outFrameStride,
+                                      out);
     }
     for (; v < values; ++v)
     {
