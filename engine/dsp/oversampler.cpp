@@ -225,73 +225,131 @@ BRVL_WIDE_VECTOR_CLONES void InterpolatePhases8(const double* table, std::int64_
 }
 
 #ifdef BRVL_FUSED_KERNELS
-// InterpolatePhases with each product added in one rounding (fused
-// multiply-add), the terms in the same order: every value lies within rounding
-// of the plain sum, which is closer to the exact one. Two vectors of values per
-// phase, so the sums' latency stays hidden behind the other phases' work. The
-// values past the last whole block are fused one at a time, so a value comes
-// out the same wherever a range puts it. The phase loops are unrolled as in
-// InterpolatePhases.
+// The sums of every phase of InterpolatePhases for Units runs of Lanes::kWidth
+// values from v on, each product added in one rounding (fused multiply-add).
+// The taps are symmetric about their centre, so phase 0 and phase Factor / 2
+// meet equal taps in pairs of terms: those add the pair's two values first
+// and take one product for both, which halves their products and puts the
+// additions beside the multiply-adds. The other phases take their terms in
+// the same pairs, from the outermost in, so that each value loaded serves
+// every phase. Every value lies within rounding of the plain sum.
+struct WideLanes
+{
+    using Value = __m512d;
+    static constexpr std::int64_t kWidth = 8;
+    BRVL_FUSED_TARGET static Value Zero() { return _mm512_setzero_pd(); }
+    BRVL_FUSED_TARGET static Value Load(const double* at) { return _mm512_loadu_pd(at); }
+    BRVL_FUSED_TARGET static Value Add(Value a, Value b) { return _mm512_add_pd(a, b); }
+    BRVL_FUSED_TARGET static Value Fma(double c, Value x, Value sum)
+    {
+        return _mm512_fmadd_pd(_mm512_set1_pd(c), x, sum);
+    }
+};
+
+// One value at a time, in the very steps of WideLanes, so a value comes out
+// the same wherever a range puts it.
+struct OneLane
+{
+    using Value = double;
+    static constexpr std::int64_t kWidth = 1;
+    BRVL_FUSED_TARGET static Value Zero() { return 0.0; }
+    BRVL_FUSED_TARGET static Value Load(const double* at) { return *at; }
+    BRVL_FUSED_TARGET static Value Add(Value a, Value b) { return a + b; }
+    BRVL_FUSED_TARGET static Value Fma(double c, Value x, Value sum)
+    {
+        return __builtin_fma(c, x, sum);
+    }
+};
+
+template <int Factor, typename Lanes, int Units>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) void
+FoldedPhaseSums(const double* table, std::int64_t lastTerm, const double* source, std::int64_t v,
+                int channels, typename Lanes::Value (&sums)[Units][Factor])
+{
+    constexpr int kHalfPhase = Factor / 2;
+    const std::int64_t centre = lastTerm / 2;
+    // Term t of a run of values starts t * channels values after the run.
+    const double* const first = source + v;
+#pragma GCC unroll 8
+    for (int unit = 0; unit < Units; ++unit)
+    {
+#pragma GCC unroll 8
+        for (int p = 0; p < Factor; ++p)
+        {
+            sums[unit][p] = Lanes::Zero();
+        }
+        sums[unit][0] =
+            Lanes::Fma(table[0],
+                       Lanes::Add(Lanes::Load(first + unit * Lanes::kWidth),
+                                  Lanes::Load(first + unit * Lanes::kWidth + lastTerm * channels)),
+                       sums[unit][0]);
+    }
+    for (std::int64_t t = 1; t <= centre; ++t)
+    {
+        const double* row = table + t * Factor;
+        const double* mirrorRow = table + (lastTerm + 1 - t) * Factor;
+#pragma GCC unroll 8
+        for (int unit = 0; unit < Units; ++unit)
+        {
+            const double* const run = first + unit * Lanes::kWidth;
+            const auto near = Lanes::Load(run + t * channels);
+            const auto far = Lanes::Load(run + (lastTerm + 1 - t) * channels);
+            const auto zeroPair =
+                t < centre ? Lanes::Add(near, Lanes::Load(run + (lastTerm - t) * channels)) : near;
+            sums[unit][0] = Lanes::Fma(row[0], zeroPair, sums[unit][0]);
+            sums[unit][kHalfPhase] =
+                Lanes::Fma(row[kHalfPhase], Lanes::Add(near, far), sums[unit][kHalfPhase]);
+#pragma GCC unroll 8
+            for (int p = 1; p < Factor; ++p)
+            {
+                if (p != kHalfPhase)
+                {
+                    sums[unit][p] = Lanes::Fma(row[p], near, sums[unit][p]);
+                    sums[unit][p] = Lanes::Fma(mirrorRow[p], far, sums[unit][p]);
+                }
+            }
+        }
+    }
+}
+
+// InterpolatePhases by FoldedPhaseSums: two vectors of values per phase, so
+// the sums' latency stays hidden behind the other phases' work; the values
+// past the last whole block one at a time.
 template <int Factor>
 BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t lastTerm,
                                               const double* source, std::int64_t values,
                                               int channels, double* out)
 {
-    constexpr std::int64_t kBlock = 16;
+    constexpr int kUnits = 2;
+    constexpr std::int64_t kBlock = kUnits * WideLanes::kWidth;
     const int shift = channels == 2 ? 1 : 0;
     const std::int64_t mask = channels - 1;
+    const auto at = [&](std::int64_t value, int p)
+    { return out + (((value >> shift) * Factor + p) << shift) + (value & mask); };
     std::int64_t v = 0;
     for (; v + kBlock <= values; v += kBlock)
     {
-        __m512d low[Factor];
-        __m512d high[Factor];
-#pragma GCC unroll 8
-        for (int p = 0; p < Factor; ++p)
-        {
-            low[p] = _mm512_setzero_pd();
-            high[p] = _mm512_setzero_pd();
-        }
-        {
-            const __m512d c = _mm512_set1_pd(table[0]);
-            low[0] = _mm512_fmadd_pd(c, _mm512_loadu_pd(source + v), low[0]);
-            high[0] = _mm512_fmadd_pd(c, _mm512_loadu_pd(source + v + 8), high[0]);
-        }
-        for (std::int64_t t = 1; t <= lastTerm; ++t)
-        {
-            const __m512d s0 = _mm512_loadu_pd(source + v + t * channels);
-            const __m512d s1 = _mm512_loadu_pd(source + v + 8 + t * channels);
-            const double* row = table + t * Factor;
-#pragma GCC unroll 8
-            for (int p = 0; p < Factor; ++p)
-            {
-                const __m512d c = _mm512_set1_pd(row[p]);
-                low[p] = _mm512_fmadd_pd(c, s0, low[p]);
-                high[p] = _mm512_fmadd_pd(c, s1, high[p]);
-            }
-        }
+        __m512d sums[kUnits][Factor];
+        FoldedPhaseSums<Factor, WideLanes, kUnits>(table, lastTerm, source, v, channels, sums);
 #pragma GCC unroll 8
         for (int p = 0; p < Factor; ++p)
         {
             alignas(64) double lanes[kBlock];
-            _mm512_store_pd(lanes, low[p]);
-            _mm512_store_pd(lanes + 8, high[p]);
+            _mm512_store_pd(lanes, sums[0][p]);
+            _mm512_store_pd(lanes + WideLanes::kWidth, sums[1][p]);
             for (std::int64_t l = 0; l < kBlock; ++l)
             {
-                const std::int64_t value = v + l;
-                out[(((value >> shift) * Factor + p) << shift) + (value & mask)] = lanes[l];
+                *at(v + l, p) = lanes[l];
             }
         }
     }
     for (; v < values; ++v)
     {
+        double sums[1][Factor];
+        FoldedPhaseSums<Factor, OneLane, 1>(table, lastTerm, source, v, channels, sums);
         for (int p = 0; p < Factor; ++p)
         {
-            double sum = 0.0;
-            for (std::int64_t t = p == 0 ? 0 : 1; t <= lastTerm; ++t)
-            {
-                sum = __builtin_fma(table[t * Factor + p], source[v + t * channels], sum);
-            }
-            out[(((v >> shift) * Factor + p) << shift) + (v & mask)] = sum;
+            *at(v, p) = sums[0][p];
         }
     }
 }
