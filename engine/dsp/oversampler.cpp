@@ -312,6 +312,37 @@ FoldedPhaseSums(const double* table, std::int64_t lastTerm, const double* source
     }
 }
 
+// Pairs of values picked from two vectors (_mm512_shuffle_f64x2, whose plain
+// form makes the compiler warn of an unset operand it never reads).
+template <int Pick>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) __m512d ShufflePairs(__m512d a, __m512d b)
+{
+    return _mm512_maskz_shuffle_f64x2(0xFF, a, b, Pick);
+}
+
+// Four phases of stereo: each vector holds four frames of one phase, and an
+// output frame is its four phases side by side, so a transpose of the pairs
+// turns the sums into whole output frames, stored at once.
+template <int Units>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) void
+StoreFourPhaseFrames(const __m512d (&sums)[Units][4], double* out)
+{
+#pragma GCC unroll 8
+    for (int unit = 0; unit < Units; ++unit)
+    {
+        const __m512d* s = sums[unit];
+        const __m512d low01 = ShufflePairs<0x44>(s[0], s[1]);
+        const __m512d high01 = ShufflePairs<0xEE>(s[0], s[1]);
+        const __m512d low23 = ShufflePairs<0x44>(s[2], s[3]);
+        const __m512d high23 = ShufflePairs<0xEE>(s[2], s[3]);
+        double* frames = out + unit * 4 * 8;
+        _mm512_storeu_pd(frames, ShufflePairs<0x88>(low01, low23));
+        _mm512_storeu_pd(frames + 8, ShufflePairs<0xDD>(low01, low23));
+        _mm512_storeu_pd(frames + 16, ShufflePairs<0x88>(high01, high23));
+        _mm512_storeu_pd(frames + 24, ShufflePairs<0xDD>(high01, high23));
+    }
+}
+
 // InterpolatePhases by FoldedPhaseSums: two vectors of values per phase, so
 // the sums' latency stays hidden behind the other phases' work; the values
 // past the last whole block one at a time.
@@ -331,6 +362,14 @@ BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t 
     {
         __m512d sums[kUnits][Factor];
         FoldedPhaseSums<Factor, WideLanes, kUnits>(table, lastTerm, source, v, channels, sums);
+        if constexpr (Factor == 4)
+        {
+            if (channels == 2)
+            {
+                StoreFourPhaseFrames(sums, out + 4 * v);
+                continue;
+            }
+        }
 #pragma GCC unroll 8
         for (int p = 0; p < Factor; ++p)
         {
