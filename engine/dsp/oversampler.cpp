@@ -56,6 +56,53 @@ struct Frames
 typedef double Lanes __attribute__((vector_size(64)));
 constexpr std::int64_t kLaneCount = 8;
 
+// Blocks vectors of the values of CorrelateBlock from v on, each with a sum of
+// its own: the sums wait on their additions, so the more run side by side,
+// the less the processor waits.
+template <int Blocks>
+inline __attribute__((always_inline)) void
+CorrelateLanes(const double* coefficients, const double* const* sources, std::int64_t terms,
+               std::int64_t v, int channels, std::int64_t outFrameStride, double* out)
+{
+    Lanes sums[Blocks] = {};
+    for (std::int64_t m = 0; m < terms; ++m)
+    {
+        const double* s = sources[m] + v;
+        const double c = coefficients[m];
+        const Lanes broadcast = {c, c, c, c, c, c, c, c};
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            Lanes x;
+            __builtin_memcpy(&x, s + b * kLaneCount, sizeof x);
+            sums[b] += broadcast * x;
+        }
+    }
+    if (channels == 2)
+    {
+        // A frame's two values sit side by side: store them as a pair.
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b)
+        {
+            for (std::int64_t l = 0; l < kLaneCount; l += 2)
+            {
+                __builtin_memcpy(out + ((v + b * kLaneCount + l) >> 1) * outFrameStride,
+                                 &sums[b][l], 2 * sizeof(double));
+            }
+        }
+        return;
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < Blocks; ++b)
+    {
+        for (std::int64_t l = 0; l < kLaneCount; ++l)
+        {
+            const std::int64_t value = v + b * kLaneCount + l;
+            out[(value / channels) * outFrameStride + value % channels] = sums[b][l];
+        }
+    }
+}
+
 // For every value v < values: Σ over m of coefficients[m] * sources[m][v],
 // summed in order of m from zero exactly as a plain loop over the taps would,
 // so the fast path gives the very numbers of the direct one. Value v belongs
@@ -70,49 +117,19 @@ BRVL_WIDE_VECTOR_CLONES void CorrelateBlock(const double* coefficients,
     const auto store = [&](std::int64_t v, double value)
     { out[(v >> shift) * outFrameStride + (v & mask)] = value; };
 
+    // Six sums fill the wide registers' adders and still leave the narrower
+    // ones room for their halves.
+    constexpr int kWideBlocks = 6;
+    constexpr int kNarrowBlocks = 2;
     std::int64_t v = 0;
-    for (; v + 4 * kLaneCount <= values; v += 4 * kLaneCount)
+    for (; v + kWideBlocks * kLaneCount <= values; v += kWideBlocks * kLaneCount)
     {
-        Lanes a0 = {};
-        Lanes a1 = {};
-        Lanes a2 = {};
-        Lanes a3 = {};
-        for (std::int64_t m = 0; m < terms; ++m)
-        {
-            const double* s = sources[m] + v;
-            const double c = coefficients[m];
-            const Lanes broadcast = {c, c, c, c, c, c, c, c};
-            Lanes s0, s1, s2, s3;
-            __builtin_memcpy(&s0, s, sizeof s0);
-            __builtin_memcpy(&s1, s + kLaneCount, sizeof s1);
-            __builtin_memcpy(&s2, s + 2 * kLaneCount, sizeof s2);
-            __builtin_memcpy(&s3, s + 3 * kLaneCount, sizeof s3);
-            a0 += broadcast * s0;
-            a1 += broadcast * s1;
-            a2 += broadcast * s2;
-            a3 += broadcast * s3;
-        }
-        if (channels == 2)
-        {
-            // A frame's two values sit side by side: store them as a pair.
-            const auto storePair = [&](std::int64_t first, const double* pair)
-            { __builtin_memcpy(out + (first >> 1) * outFrameStride, pair, 2 * sizeof(double)); };
-            for (std::int64_t l = 0; l < kLaneCount; l += 2)
-            {
-                storePair(v + l, &a0[l]);
-                storePair(v + kLaneCount + l, &a1[l]);
-                storePair(v + 2 * kLaneCount + l, &a2[l]);
-                storePair(v + 3 * kLaneCount + l, &a3[l]);
-            }
-            continue;
-        }
-        for (std::int64_t l = 0; l < kLaneCount; ++l)
-        {
-            store(v + l, a0[l]);
-            store(v + kLaneCount + l, a1[l]);
-            store(v + 2 * kLaneCount + l, a2[l]);
-            store(v + 3 * kLaneCount + l, a3[l]);
-        }
+        CorrelateLanes<kWideBlocks>(coefficients, sources, terms, v, channels, outFrameStride, out);
+    }
+    for (; v + kNarrowBlocks * kLaneCount <= values; v += kNarrowBlocks * kLaneCount)
+    {
+        CorrelateLanes<kNarrowBlocks>(coefficients, sources, terms, v, channels, outFrameStride,
+                                      out);
     }
     for (; v < values; ++v)
     {
@@ -130,6 +147,9 @@ BRVL_WIDE_VECTOR_CLONES void CorrelateBlock(const double* coefficients,
 // table[t * Factor + p] * source[v + t * channels], for t from 0 (phase 0) or
 // 1 (the others) to lastTerm, summed in order of t from zero as the plain loop
 // over the taps does. Each term loads its source values once for all phases.
+// The loops over the phases are unrolled so that the sums stay in registers:
+// left as loops, the sums go through memory, and every term waits on the
+// store of the one before.
 // Value v belongs to frame v / channels; phase p of it is stored at
 // out[(frame * Factor + p) * channels + v % channels].
 template <int Factor>
@@ -153,6 +173,7 @@ InterpolatePhases(const double* table, std::int64_t lastTerm, const double* sour
         {
             __builtin_memcpy(&s, source + v + t * channels, sizeof s);
             const double* row = table + t * Factor;
+#pragma GCC unroll 8
             for (int p = 0; p < Factor; ++p)
             {
                 const double c = row[p];
@@ -161,6 +182,7 @@ InterpolatePhases(const double* table, std::int64_t lastTerm, const double* sour
         }
         for (std::int64_t l = 0; l < kLaneCount; ++l)
         {
+#pragma GCC unroll 8
             for (int p = 0; p < Factor; ++p)
             {
                 *at(v + l, p) = sums[p][l];
@@ -203,69 +225,170 @@ BRVL_WIDE_VECTOR_CLONES void InterpolatePhases8(const double* table, std::int64_
 }
 
 #ifdef BRVL_FUSED_KERNELS
-// InterpolatePhases with each product added in one rounding (fused
-// multiply-add), the terms in the same order: every value lies within rounding
-// of the plain sum, which is closer to the exact one. Two vectors of values per
-// phase, so the sums' latency stays hidden behind the other phases' work. The
-// values past the last whole block are fused one at a time, so a value comes
-// out the same wherever a range puts it.
+// The sums of every phase of InterpolatePhases for Units runs of Lanes::kWidth
+// values from v on, each product added in one rounding (fused multiply-add).
+// The taps are symmetric about their centre, so phase 0 and phase Factor / 2
+// meet equal taps in pairs of terms: those add the pair's two values first
+// and take one product for both, which halves their products and puts the
+// additions beside the multiply-adds. The other phases take their terms in
+// the same pairs, from the outermost in, so that each value loaded serves
+// every phase. Every value lies within rounding of the plain sum.
+struct WideLanes
+{
+    using Value = __m512d;
+    static constexpr std::int64_t kWidth = 8;
+    BRVL_FUSED_TARGET static Value Zero() { return _mm512_setzero_pd(); }
+    BRVL_FUSED_TARGET static Value Load(const double* at) { return _mm512_loadu_pd(at); }
+    BRVL_FUSED_TARGET static Value Add(Value a, Value b) { return _mm512_add_pd(a, b); }
+    BRVL_FUSED_TARGET static Value Fma(double c, Value x, Value sum)
+    {
+        return _mm512_fmadd_pd(_mm512_set1_pd(c), x, sum);
+    }
+};
+
+// One value at a time, in the very steps of WideLanes, so a value comes out
+// the same wherever a range puts it.
+struct OneLane
+{
+    using Value = double;
+    static constexpr std::int64_t kWidth = 1;
+    BRVL_FUSED_TARGET static Value Zero() { return 0.0; }
+    BRVL_FUSED_TARGET static Value Load(const double* at) { return *at; }
+    BRVL_FUSED_TARGET static Value Add(Value a, Value b) { return a + b; }
+    BRVL_FUSED_TARGET static Value Fma(double c, Value x, Value sum)
+    {
+        return __builtin_fma(c, x, sum);
+    }
+};
+
+template <int Factor, typename Lanes, int Units>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) void
+FoldedPhaseSums(const double* table, std::int64_t lastTerm, const double* source, std::int64_t v,
+                int channels, typename Lanes::Value (&sums)[Units][Factor])
+{
+    constexpr int kHalfPhase = Factor / 2;
+    const std::int64_t centre = lastTerm / 2;
+    // Term t of a run of values starts t * channels values after the run.
+    const double* const first = source + v;
+#pragma GCC unroll 8
+    for (int unit = 0; unit < Units; ++unit)
+    {
+#pragma GCC unroll 8
+        for (int p = 0; p < Factor; ++p)
+        {
+            sums[unit][p] = Lanes::Zero();
+        }
+        sums[unit][0] =
+            Lanes::Fma(table[0],
+                       Lanes::Add(Lanes::Load(first + unit * Lanes::kWidth),
+                                  Lanes::Load(first + unit * Lanes::kWidth + lastTerm * channels)),
+                       sums[unit][0]);
+    }
+    for (std::int64_t t = 1; t <= centre; ++t)
+    {
+        const double* row = table + t * Factor;
+        const double* mirrorRow = table + (lastTerm + 1 - t) * Factor;
+#pragma GCC unroll 8
+        for (int unit = 0; unit < Units; ++unit)
+        {
+            const double* const run = first + unit * Lanes::kWidth;
+            const auto near = Lanes::Load(run + t * channels);
+            const auto far = Lanes::Load(run + (lastTerm + 1 - t) * channels);
+            const auto zeroPair =
+                t < centre ? Lanes::Add(near, Lanes::Load(run + (lastTerm - t) * channels)) : near;
+            sums[unit][0] = Lanes::Fma(row[0], zeroPair, sums[unit][0]);
+            sums[unit][kHalfPhase] =
+                Lanes::Fma(row[kHalfPhase], Lanes::Add(near, far), sums[unit][kHalfPhase]);
+#pragma GCC unroll 8
+            for (int p = 1; p < Factor; ++p)
+            {
+                if (p != kHalfPhase)
+                {
+                    sums[unit][p] = Lanes::Fma(row[p], near, sums[unit][p]);
+                    sums[unit][p] = Lanes::Fma(mirrorRow[p], far, sums[unit][p]);
+                }
+            }
+        }
+    }
+}
+
+// Pairs of values picked from two vectors (_mm512_shuffle_f64x2, whose plain
+// form makes the compiler warn of an unset operand it never reads).
+template <int Pick>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) __m512d ShufflePairs(__m512d a, __m512d b)
+{
+    return _mm512_maskz_shuffle_f64x2(0xFF, a, b, Pick);
+}
+
+// Four phases of stereo: each vector holds four frames of one phase, and an
+// output frame is its four phases side by side, so a transpose of the pairs
+// turns the sums into whole output frames, stored at once.
+template <int Units>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) void
+StoreFourPhaseFrames(const __m512d (&sums)[Units][4], double* out)
+{
+#pragma GCC unroll 8
+    for (int unit = 0; unit < Units; ++unit)
+    {
+        const __m512d* s = sums[unit];
+        const __m512d low01 = ShufflePairs<0x44>(s[0], s[1]);
+        const __m512d high01 = ShufflePairs<0xEE>(s[0], s[1]);
+        const __m512d low23 = ShufflePairs<0x44>(s[2], s[3]);
+        const __m512d high23 = ShufflePairs<0xEE>(s[2], s[3]);
+        double* frames = out + unit * 4 * 8;
+        _mm512_storeu_pd(frames, ShufflePairs<0x88>(low01, low23));
+        _mm512_storeu_pd(frames + 8, ShufflePairs<0xDD>(low01, low23));
+        _mm512_storeu_pd(frames + 16, ShufflePairs<0x88>(high01, high23));
+        _mm512_storeu_pd(frames + 24, ShufflePairs<0xDD>(high01, high23));
+    }
+}
+
+// InterpolatePhases by FoldedPhaseSums: two vectors of values per phase, so
+// the sums' latency stays hidden behind the other phases' work; the values
+// past the last whole block one at a time.
 template <int Factor>
 BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t lastTerm,
                                               const double* source, std::int64_t values,
                                               int channels, double* out)
 {
-    constexpr std::int64_t kBlock = 16;
+    constexpr int kUnits = 2;
+    constexpr std::int64_t kBlock = kUnits * WideLanes::kWidth;
     const int shift = channels == 2 ? 1 : 0;
     const std::int64_t mask = channels - 1;
+    const auto at = [&](std::int64_t value, int p)
+    { return out + (((value >> shift) * Factor + p) << shift) + (value & mask); };
     std::int64_t v = 0;
     for (; v + kBlock <= values; v += kBlock)
     {
-        __m512d low[Factor];
-        __m512d high[Factor];
-        for (int p = 0; p < Factor; ++p)
+        __m512d sums[kUnits][Factor];
+        FoldedPhaseSums<Factor, WideLanes, kUnits>(table, lastTerm, source, v, channels, sums);
+        if constexpr (Factor == 4)
         {
-            low[p] = _mm512_setzero_pd();
-            high[p] = _mm512_setzero_pd();
-        }
-        {
-            const __m512d c = _mm512_set1_pd(table[0]);
-            low[0] = _mm512_fmadd_pd(c, _mm512_loadu_pd(source + v), low[0]);
-            high[0] = _mm512_fmadd_pd(c, _mm512_loadu_pd(source + v + 8), high[0]);
-        }
-        for (std::int64_t t = 1; t <= lastTerm; ++t)
-        {
-            const __m512d s0 = _mm512_loadu_pd(source + v + t * channels);
-            const __m512d s1 = _mm512_loadu_pd(source + v + 8 + t * channels);
-            const double* row = table + t * Factor;
-            for (int p = 0; p < Factor; ++p)
+            if (channels == 2)
             {
-                const __m512d c = _mm512_set1_pd(row[p]);
-                low[p] = _mm512_fmadd_pd(c, s0, low[p]);
-                high[p] = _mm512_fmadd_pd(c, s1, high[p]);
+                StoreFourPhaseFrames(sums, out + 4 * v);
+                continue;
             }
         }
+#pragma GCC unroll 8
         for (int p = 0; p < Factor; ++p)
         {
             alignas(64) double lanes[kBlock];
-            _mm512_store_pd(lanes, low[p]);
-            _mm512_store_pd(lanes + 8, high[p]);
+            _mm512_store_pd(lanes, sums[0][p]);
+            _mm512_store_pd(lanes + WideLanes::kWidth, sums[1][p]);
             for (std::int64_t l = 0; l < kBlock; ++l)
             {
-                const std::int64_t value = v + l;
-                out[(((value >> shift) * Factor + p) << shift) + (value & mask)] = lanes[l];
+                *at(v + l, p) = lanes[l];
             }
         }
     }
     for (; v < values; ++v)
     {
+        double sums[1][Factor];
+        FoldedPhaseSums<Factor, OneLane, 1>(table, lastTerm, source, v, channels, sums);
         for (int p = 0; p < Factor; ++p)
         {
-            double sum = 0.0;
-            for (std::int64_t t = p == 0 ? 0 : 1; t <= lastTerm; ++t)
-            {
-                sum = __builtin_fma(table[t * Factor + p], source[v + t * channels], sum);
-            }
-            out[(((v >> shift) * Factor + p) << shift) + (v & mask)] = sum;
+            *at(v, p) = sums[0][p];
         }
     }
 }

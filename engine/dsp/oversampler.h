@@ -91,9 +91,11 @@ private:
 std::vector<double> DesignOversamplerLowpass(int factor, int tapsPerPhase, double cutoffRatio);
 
 // Whether upsampling by 2, 4 or 8 adds each product in one rounding (fused
-// multiply-add) where the processor can (on by default): every value then
-// lies within rounding of the plain sum of the taps, not on it. Turning it off
-// stands in for a processor without it, whose values are the plain sums.
+// multiply-add) where the processor can (on by default), and adds the two
+// values that meet equal taps of the symmetric low-pass before taking their
+// product: every value then lies within rounding of the plain sum of the taps,
+// not on it. Turning it off stands in for a processor without it, whose values
+// are the plain sums.
 void SetOversamplerFusedArithmetic(bool fused);
 
 // Centred FIR filtering (odd tap count, no delay) over the whole signal; at

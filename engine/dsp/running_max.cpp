@@ -43,6 +43,30 @@ void BlockWindowMax(std::span<const double> x, size_t length, std::span<double> 
     }
 }
 
+void WindowMaxRun(std::span<const double> x, size_t xFirst, size_t n, size_t before, size_t after,
+                  size_t from, size_t to, double* out)
+{
+    size_t k = from;
+    // Windows cut by the start of the signal: only the first `before` values.
+    for (; k < to && k < before; ++k)
+    {
+        const size_t last = std::min(n - 1, k + after);
+        double largest = x[0 - xFirst];
+        for (size_t j = 1; j <= last; ++j)
+        {
+            largest = std::max(largest, x[j - xFirst]);
+        }
+        out[k - from] = largest;
+    }
+    if (k < to)
+    {
+        const size_t first = k - before;
+        const size_t last = std::min(n, to + after);
+        BlockWindowMax(x.subspan(first - xFirst, last - first), before + after + 1,
+                       std::span<double>(out + (k - from), to - k));
+    }
+}
+
 std::vector<double> WindowMax(std::span<const double> x, size_t before, size_t after)
 {
     const size_t n = x.size();

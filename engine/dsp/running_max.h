@@ -55,6 +55,13 @@ private:
 // Exact for values that are not NaN; length >= 1.
 void BlockWindowMax(std::span<const double> x, size_t length, std::span<double> out);
 
+// out[k - from] = max over [k - before, k + after], clipped to [0, n), of a
+// signal of n values, for every k of [from, to): a run of WindowMax for a
+// signal read a run at a time. x holds the values from xFirst on, at least
+// those the windows read. Exact for values that are not NaN.
+void WindowMaxRun(std::span<const double> x, size_t xFirst, size_t n, size_t before, size_t after,
+                  size_t from, size_t to, double* out);
+
 // out[i] = max of x over [i - before, i + after], clipped to the signal.
 std::vector<double> WindowMax(std::span<const double> x, size_t before, size_t after);
 

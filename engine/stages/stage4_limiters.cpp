@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace
@@ -132,54 +133,81 @@ struct SamplePeakWindows
     size_t trailBehind = 0;
 };
 
-// The centred hold of the needed reduction over a signal of `frames` frames,
-// fed the needs in frame order: after need j comes the hold of frame
-// j - Reach(), and after the last need the holds of the frames left.
-class CentredHold
+// The frames are taken this many at a time where the whole buffer is at hand,
+// so the needs and window maxima of a run stay in the cache.
+constexpr size_t kRunFrames = 16384;
+
+// The needed reductions of a signal of `frames` frames read in frame order:
+// each frame's need is read once, before the frame changes, and kept while a
+// window still reaches it.
+class NeedWindow
 {
 public:
-    CentredHold(const SamplePeakWindows& windows, size_t frames)
-        : m_halfWindow(windows.halfWindow), m_ahead(std::min(windows.halfWindow, frames - 1)),
-          m_frames(frames), m_hold(2 * windows.halfWindow + 1)
+    NeedWindow(size_t frames, double ceiling) : m_frames(frames), m_ceiling(ceiling) {}
+
+    // Reads the needs of the frames up to `to` (clipped to the signal) from
+    // `at` (indexed by frame), where they are as yet unchanged.
+    void ReadTo(size_t to, const double* at)
     {
+        to = std::min(to, m_frames);
+        if (to <= m_end)
+        {
+            return;
+        }
+        const size_t held = m_needs.size();
+        m_needs.resize(held + (to - m_end));
+        double* needs = m_needs.data() + held - m_end;
+        for (size_t j = m_end; j < to; ++j)
+        {
+            PrefetchFrame(at, j + kPrefetchFrames, m_frames);
+            needs[j] = NeededReduction(at, j, m_ceiling);
+        }
+        m_end = to;
     }
 
-    size_t Reach() const { return m_ahead; }
-
-    // Pushes need j (the next in order) and hands out every hold it completes.
-    template <typename Sink> void Push(double need, Sink&& sink)
+    // Forgets the needs before `frame`.
+    void DropBefore(size_t frame)
     {
-        const size_t j = m_pushed++;
-        m_hold.Push(j, need);
-        if (j >= m_ahead)
+        frame = std::min(frame, m_end);
+        if (frame <= First())
         {
-            Emit(sink);
+            return;
         }
-        if (m_pushed == m_frames)
+        m_offset += frame - First();
+        // What is dropped goes once it is most of the buffer, so the copying
+        // stays a small share of the reading.
+        if (m_offset > kRunFrames && 2 * m_offset > m_needs.size())
         {
-            while (m_emitted < m_frames)
-            {
-                Emit(sink);
-            }
+            m_needs.erase(m_needs.begin(), m_needs.begin() + static_cast<std::ptrdiff_t>(m_offset));
+            m_offset = 0;
         }
     }
+
+    // The needs kept, of frames First() on.
+    std::span<const double> Kept() const
+    {
+        return std::span<const double>(m_needs).subspan(m_offset);
+    }
+    size_t First() const { return m_end - (m_needs.size() - m_offset); }
+    const double* ByFrame() const { return m_needs.data() + m_offset - First(); }
 
 private:
-    template <typename Sink> void Emit(Sink& sink)
-    {
-        const size_t i = m_emitted++;
-        // A centred hold: the reduction starts before the peak it serves.
-        m_hold.DropBefore(i >= m_halfWindow ? i - m_halfWindow : 0);
-        sink(m_hold.Max());
-    }
-
-    size_t m_halfWindow;
-    size_t m_ahead;
     size_t m_frames;
-    MovingMax m_hold;
-    size_t m_pushed = 0;
-    size_t m_emitted = 0;
+    double m_ceiling;
+    std::vector<double> m_needs;
+    size_t m_offset = 0;
+    size_t m_end = 0;
 };
+
+// The centred hold of the needed reduction (the largest need within
+// halfWindow frames either side) of frames [from, to) into out; the needs
+// reach min(frames, to + halfWindow).
+void CentredHold(const SamplePeakWindows& windows, size_t frames, const NeedWindow& needs,
+                 size_t from, size_t to, double* out)
+{
+    WindowMaxRun(needs.Kept(), needs.First(), frames, windows.halfWindow, windows.halfWindow, from,
+                 to, out);
+}
 
 // The zero-phase smoothing of the hold: a pole from the hold's length.
 double SmoothingPole(const SamplePeakWindows& windows)
@@ -188,17 +216,21 @@ double SmoothingPole(const SamplePeakWindows& windows)
 }
 
 // The centred hold of the needed reduction, smoothed without delay: the
-// limiter's one whole-signal vector. needAt(j) is the needed reduction of
-// frame j, asked for in increasing j.
-template <typename NeedAt>
-std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames, NeedAt needAt)
+// limiter's one whole-signal vector. The needs are read from `samples`.
+std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames,
+                                 const double* samples, double ceiling)
 {
     std::vector<double> smooth;
     smooth.reserve(frames);
-    CentredHold hold(windows, frames);
-    for (size_t j = 0; j < frames; ++j)
+    NeedWindow needs(frames, ceiling);
+    std::vector<double> held(std::min(frames, kRunFrames));
+    for (size_t from = 0; from < frames; from += kRunFrames)
     {
-        hold.Push(needAt(j), [&smooth](double held) { smooth.push_back(held); });
+        const size_t to = std::min(frames, from + kRunFrames);
+        needs.ReadTo(to + windows.halfWindow, samples);
+        CentredHold(windows, frames, needs, from, to, held.data());
+        smooth.insert(smooth.end(), held.data(), held.data() + (to - from));
+        needs.DropBefore(to > windows.halfWindow ? to - windows.halfWindow : 0);
     }
     const double pole = SmoothingPole(windows);
     ZeroPhaseOnePoleInPlace(smooth, 1.0 - pole, 0.0, -pole);
@@ -217,42 +249,50 @@ constexpr double kStreamedSmoothingLevel = 1e-20;
 class StreamedSmoothedHold
 {
 public:
-    StreamedSmoothedHold(const SamplePeakWindows& windows, size_t frames, double ceiling)
-        : m_frames(frames), m_ceiling(ceiling), m_hold(windows, frames),
+    StreamedSmoothedHold(const SamplePeakWindows& windows, size_t frames)
+        : m_windows(windows), m_frames(frames), m_ahead(std::min(windows.halfWindow, frames - 1)),
           m_smooth(frames, 1.0 - SmoothingPole(windows), 0.0, -SmoothingPole(windows),
                    OnePoleSettleLength(SmoothingPole(windows), kStreamedSmoothingLevel))
     {
-        m_reach =
-            m_hold.Reach() + OnePoleSettleLength(SmoothingPole(windows), kStreamedSmoothingLevel);
+        m_reach = m_ahead + OnePoleSettleLength(SmoothingPole(windows), kStreamedSmoothingLevel);
     }
 
     size_t Reach() const { return m_reach; }
 
+    // The first frame whose need a later Take still reads.
+    size_t FirstNeedRead() const
+    {
+        return m_heldEnd > m_windows.halfWindow ? m_heldEnd - m_windows.halfWindow : 0;
+    }
+
     // The smoothed values of frames [begin, end), the next in order, into out:
     // `at` (indexed by frame) holds frames up to end - 1 + Reach() (clipped
     // to the signal), those not yet read as they were made.
-    void Take(size_t begin, size_t end, const double* at, double* out)
+    void Take(size_t begin, size_t end, const double* at, NeedWindow& needs, double* out)
     {
         const size_t readTo = std::min(m_frames, end + m_reach);
-        m_held.clear();
-        for (; m_read < readTo; ++m_read)
+        needs.ReadTo(readTo, at);
+        // A frame's hold is known once the need halfWindow frames on is read.
+        const size_t heldTo = readTo == m_frames ? m_frames : readTo - m_ahead;
+        if (heldTo > m_heldEnd)
         {
-            m_hold.Push(NeededReduction(at, m_read, m_ceiling),
-                        [this](double held) { m_held.push_back(held); });
+            m_held.resize(heldTo - m_heldEnd);
+            CentredHold(m_windows, m_frames, needs, m_heldEnd, heldTo, m_held.data());
+            m_smooth.Push(m_held.data(), m_held.size());
+            m_heldEnd = heldTo;
         }
-        m_smooth.Push(m_held.data(), m_held.size());
         m_smooth.Take(end - begin, out);
     }
 
 private:
+    SamplePeakWindows m_windows;
     size_t m_frames;
-    double m_ceiling;
-    CentredHold m_hold;
+    size_t m_ahead;
     ZeroPhaseOnePoleStream m_smooth;
     // The holds of one run, pushed to the smoothing at once.
     std::vector<double> m_held;
     size_t m_reach = 0;
-    size_t m_read = 0;
+    size_t m_heldEnd = 0;
 };
 
 // The gain of the sample-peak limiter applied to the frames in order, a run of
@@ -261,12 +301,9 @@ private:
 class SamplePeakGain
 {
 public:
-    SamplePeakGain(const SamplePeakWindows& windows, double rate, size_t frames, double ceiling,
-                   double strength)
+    SamplePeakGain(const SamplePeakWindows& windows, double rate, size_t frames, double strength)
         : m_trailBehind(windows.trailBehind), m_ahead(std::min(windows.halfWindow, frames - 1)),
-          m_frames(frames), m_ceiling(ceiling), m_strength(strength),
-          m_trail(windows.trailBehind + windows.halfWindow + 1),
-          m_pending(std::bit_ceil(m_ahead + 1)), m_pendingMask(m_pending.size() - 1),
+          m_frames(frames), m_strength(strength),
           m_fastRelease(std::min(kFastReleaseHz, 0.5 * rate * kBelowNyquist), rate),
           m_slowRelease(std::min(kSlowReleaseHz, 0.5 * rate * kBelowNyquist), rate)
     {
@@ -275,59 +312,60 @@ public:
     // How many frames past a frame must be at hand (unchanged) to limit it.
     size_t Reach() const { return m_ahead; }
 
+    // The first frame whose need the run from `begin` on reads.
+    size_t FirstNeedRead(size_t begin) const
+    {
+        return begin > m_trailBehind ? begin - m_trailBehind : 0;
+    }
+
     // Limits frames [begin, end), the next in order. `samples` holds frames
     // samplesFirst .. end - 1 + Reach() (clipped to the signal), those from
     // begin on as yet unchanged: a frame's need is read before it changes.
-    // smooth holds the smoothed hold of frames begin .. end - 1.
-    void Apply(size_t begin, size_t end, double* samples, size_t samplesFirst, const double* smooth)
+    // smooth holds the smoothed hold of frames begin .. end - 1; needs holds
+    // those of the frames from FirstNeedRead(begin) on that have been read.
+    void Apply(size_t begin, size_t end, double* samples, size_t samplesFirst, const double* smooth,
+               NeedWindow& needs)
     {
         double* const at = samples - 2 * samplesFirst; // indexed by frame
-        if (begin == 0)
-        {
-            // The needs read ahead for the trail, kept until their own frame comes.
-            for (size_t j = 0; j < m_ahead; ++j)
-            {
-                m_pending[j & m_pendingMask] = NeededReduction(at, j, m_ceiling);
-                m_trail.Push(j, m_pending[j & m_pendingMask]);
-            }
-        }
+        needs.ReadTo(end + m_ahead, at);
+        // The trail keeps the largest need from trailBehind frames back to
+        // the frames ahead.
+        m_trail.resize(end - begin);
+        WindowMaxRun(needs.Kept(), needs.First(), m_frames, m_trailBehind, m_ahead, begin, end,
+                     m_trail.data());
+        const double* need = needs.ByFrame();
+        const double* trails = m_trail.data();
+        // The releases and the strength live in locals, out of reach of the
+        // stores to the samples: kept in the object, the releases would make
+        // the round trip through memory at every frame.
+        BilinearLowPass fastRelease = m_fastRelease;
+        BilinearLowPass slowRelease = m_slowRelease;
+        const double strength = m_strength;
         for (size_t i = begin; i < end; ++i)
         {
-            if (i + m_ahead < m_frames)
-            {
-                const size_t next = i + m_ahead;
-                if (next + kPrefetchFrames < end + m_ahead)
-                {
-                    PrefetchFrame(at, next + kPrefetchFrames, m_frames);
-                }
-                m_pending[next & m_pendingMask] = NeededReduction(at, next, m_ceiling);
-                m_trail.Push(next, m_pending[next & m_pendingMask]);
-            }
-            m_trail.DropBefore(i >= m_trailBehind ? i - m_trailBehind : 0);
-            const double need = m_pending[i & m_pendingMask];
-            const double fast = m_fastRelease.Step(m_trail.Max());
-            const double fastHold = std::max(fast, m_trail.Max());
-            const double release = std::max(m_slowRelease.Step(fastHold), fast);
-            m_fastRelease.FlushTail(i);
-            m_slowRelease.FlushTail(i);
-            const double gain = 1.0 - std::max({release, smooth[i - begin], need});
+            const double trail = trails[i - begin];
+            const double fast = fastRelease.Step(trail);
+            const double fastHold = std::max(fast, trail);
+            const double release = std::max(slowRelease.Step(fastHold), fast);
+            fastRelease.FlushTail(i);
+            slowRelease.FlushTail(i);
+            const double gain = 1.0 - std::max({release, smooth[i - begin], need[i]});
             for (size_t channel = 0; channel < 2; ++channel)
             {
                 double& x = at[2 * i + channel];
-                x = x + (gain * x - x) * m_strength;
+                x = x + (gain * x - x) * strength;
             }
         }
+        m_fastRelease = fastRelease;
+        m_slowRelease = slowRelease;
     }
 
 private:
     size_t m_trailBehind;
     size_t m_ahead;
     size_t m_frames;
-    double m_ceiling;
     double m_strength;
-    MovingMax m_trail;
-    std::vector<double> m_pending;
-    size_t m_pendingMask;
+    std::vector<double> m_trail;
     BilinearLowPass m_fastRelease;
     BilinearLowPass m_slowRelease;
 };
@@ -346,15 +384,15 @@ void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength)
     const size_t frames = buffer.FrameCount();
     double* samples = buffer.samples.data();
     const SamplePeakWindows windows(rate);
-    const std::vector<double> smooth =
-        SmoothedHold(windows, frames,
-                     [&](size_t j)
-                     {
-                         PrefetchFrame(samples, j + kPrefetchFrames, frames);
-                         return NeededReduction(samples, j, ceiling);
-                     });
-    SamplePeakGain(windows, rate, frames, ceiling, strength)
-        .Apply(0, frames, samples, 0, smooth.data());
+    const std::vector<double> smooth = SmoothedHold(windows, frames, samples, ceiling);
+    SamplePeakGain gain(windows, rate, frames, strength);
+    NeedWindow needs(frames, ceiling);
+    for (size_t begin = 0; begin < frames; begin += kRunFrames)
+    {
+        const size_t end = std::min(frames, begin + kRunFrames);
+        gain.Apply(begin, end, samples, 0, smooth.data() + begin, needs);
+        needs.DropBefore(gain.FirstNeedRead(end));
+    }
 }
 
 // StandardLimit on the buffer itself.
@@ -387,9 +425,10 @@ AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversa
     std::optional<SamplePeakGain> gain;
     if (limits)
     {
-        smoother.emplace(windows, frames, ceiling);
-        gain.emplace(windows, rate, frames, ceiling, share);
+        smoother.emplace(windows, frames);
+        gain.emplace(windows, rate, frames, share);
     }
+    NeedWindow needs(frames, ceiling);
     std::vector<double> smooth;
     AudioBuffer down;
     down.sampleRate = input.sampleRate;
@@ -401,8 +440,9 @@ AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversa
             if (gain)
             {
                 smooth.resize(end - begin);
-                smoother->Take(begin, end, window - 2 * windowFirst, smooth.data());
-                gain->Apply(begin, end, window, windowFirst, smooth.data());
+                smoother->Take(begin, end, window - 2 * windowFirst, needs, smooth.data());
+                gain->Apply(begin, end, window, windowFirst, smooth.data(), needs);
+                needs.DropBefore(std::min(smoother->FirstNeedRead(), gain->FirstNeedRead(end)));
             }
         },
         down.samples.data());
