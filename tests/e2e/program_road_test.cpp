@@ -454,6 +454,21 @@ protected:
         return other;
     }
 
+    // The first window other than the main window to show within `limit`;
+    // empty when none does.
+    std::string WaitForOtherWindow(std::chrono::milliseconds limit) const
+    {
+        std::string other;
+        WaitUntil(
+            [&]
+            {
+                other = OtherWindow();
+                return !other.empty();
+            },
+            limit);
+        return other;
+    }
+
     std::string Caption() const { return TitleOf(mainWindow); }
 
     bool CaptionBecomes(const std::string& expected)
@@ -609,15 +624,8 @@ protected:
             return std::string();
         }
         // The result box: the one visible window beside the main window.
-        std::string box;
-        EXPECT_TRUE(WaitUntil(
-            [&]
-            {
-                box = OtherWindow();
-                return !box.empty();
-            },
-            std::chrono::seconds(60)))
-            << step << ": no result box";
+        const std::string box = WaitForOtherWindow(std::chrono::seconds(60));
+        EXPECT_FALSE(box.empty()) << step << ": no result box";
         if (box.empty())
         {
             return std::string();
@@ -888,15 +896,8 @@ TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
 
     // Play renders, then finds no device: a box says so and the program goes on.
     Click(layout.play);
-    std::string box;
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            box = OtherWindow();
-            return !box.empty();
-        },
-        std::chrono::seconds(30)))
-        << "play: no box";
+    const std::string box = WaitForOtherWindow(std::chrono::seconds(30));
+    ASSERT_FALSE(box.empty()) << "play: no box";
     EXPECT_EQ(TitleOf(box), "BRVL");
     Shot("no_device_play");
     PointAtWindow(box);
