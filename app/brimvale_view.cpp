@@ -459,6 +459,11 @@ LRESULT CBrimvaleView::OnExportProgress(WPARAM, LPARAM lParam)
 
 LRESULT CBrimvaleView::OnExportFinishedMsg(WPARAM, LPARAM lParam)
 {
+    // Only a worker's record ends a run; a stray empty message must not.
+    if (lParam == 0)
+    {
+        return 0;
+    }
     processing.OnExportFinished(reinterpret_cast<ExportResult*>(lParam), GetDocument());
     return 0;
 }
@@ -540,19 +545,33 @@ void CBrimvaleView::EnablePageControls(CControlGridViewportWnd& page)
 
 LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
 {
+    if (lParam == 0)
+    {
+        return 0;
+    }
     const PreviewFinishOutcome outcome =
         processing.OnPreviewFinished(reinterpret_cast<PreviewResult*>(lParam), GetDocument());
     if (outcome.success)
     {
-        if (renderAgain)
+        // A play still waiting for its sound hears what is set now: a range
+        // moved or a control committed while this render ran is rendered first.
+        const bool stale = playWhenReady && RenderedForAnotherView();
+        if (renderAgain || stale)
         {
             renderAgain = false;
-            if (RequestPreviewRender() == 2)
+            const int started = RequestPreviewRender();
+            if (started == 2)
             {
                 // A newer render runs; its result finishes the job.
                 SetEditorBusy(true);
                 SyncCodexCursor();
                 return 0;
+            }
+            if (stale && started == 0)
+            {
+                // Refused, and the controller said why; the old sound is not
+                // what was asked for.
+                playWhenReady = false;
             }
         }
         monitor.processedBuffer = processing.previewBuffer;
@@ -574,6 +593,9 @@ LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
     {
         AfxMessageBox(outcome.errorText.c_str(), MB_ICONERROR);
     }
+    // Play pressed while a render for a dropped state ran (after an import,
+    // say) still asks for the sound of what is loaded now.
+    const bool playAgain = outcome.dropped && playWhenReady && !destroying;
     playWhenReady = false;
     renderAgain = false;
     SetEditorBusy(false);
@@ -581,5 +603,9 @@ LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
     EnablePageControls(maesterPage.stagePanel);
     UpdateApprenticeBindings();
     SyncMaesterPreview();
+    if (playAgain)
+    {
+        PlayPreview();
+    }
     return 0;
 }

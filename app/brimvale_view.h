@@ -132,6 +132,9 @@ public:
     // 0 refused or nothing to render, 1 the cached preview is valid, 2 a
     // render started or is running.
     int RequestPreviewRender();
+    // Whether the cached preview is not the sound of the view range and the
+    // document as they are now.
+    bool RenderedForAnotherView();
     void UpdateLevelMeters();
     void UpdateApprenticeBindings();
     void UpdateMaesterBindings();

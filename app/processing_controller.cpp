@@ -512,9 +512,13 @@ PreviewFinishOutcome ProcessingController::OnPreviewFinished(PreviewResult* resu
     {
         // Rendered for a state that was dropped meanwhile (an import, a reset):
         // neither its sound nor its failure means anything now.
-        return {};
+        PreviewFinishOutcome dropped;
+        dropped.dropped = true;
+        return dropped;
     }
-    PreviewFinishOutcome outcome{owned->success, owned->errorText};
+    PreviewFinishOutcome outcome;
+    outcome.success = owned->success;
+    outcome.errorText = owned->errorText;
     if (owned->success)
     {
         previewBuffer = std::move(owned->audio);

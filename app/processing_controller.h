@@ -22,6 +22,8 @@ class MonitorController;
 struct PreviewFinishOutcome
 {
     bool success = false;
+    // Rendered for a state dropped meanwhile (an import, a reset): not kept.
+    bool dropped = false;
     std::wstring errorText;
 };
 

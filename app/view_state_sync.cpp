@@ -231,6 +231,12 @@ int CBrimvaleView::RequestPreviewRender()
     return processing.StartPreview(document->track, view.start, view.end);
 }
 
+bool CBrimvaleView::RenderedForAnotherView()
+{
+    const ViewRange view = ReadSyncMoment(*this).view;
+    return processing.NeedsPreviewRender(view.start, view.end);
+}
+
 void CBrimvaleView::UpdateLevelMeters()
 {
     if (!HasWindow(vuMeterPage))

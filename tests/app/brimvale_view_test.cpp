@@ -9,6 +9,7 @@
 #include "app/export_job.h"
 #include "app/preview_job.h"
 #include "base/unicode_text.h"
+#include "engine/io/wav_writer.h"
 #include "engine/profiles/reference_profile.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/settings/mastering_settings.h"
@@ -598,6 +599,9 @@ TEST_F(PlayingViewTest, PictureOfTheWholeView)
 
 TEST_F(PlayingViewTest, WorkerMessagesWithoutRecordsChangeNothing)
 {
+    // Also while a play waits for its render: an empty message ends nothing.
+    view->playWhenReady = true;
+    view->renderAgain = true;
     for (UINT message :
          {WMU_EXPORT_PROGRESS, WMU_EXPORT_FINISHED, WMU_PREVIEW_PROGRESS, WMU_PREVIEW_FINISHED})
     {
@@ -606,6 +610,8 @@ TEST_F(PlayingViewTest, WorkerMessagesWithoutRecordsChangeNothing)
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(view->monitor.player.IsPlaying());
     EXPECT_EQ(view->processingPage.statusText, L"Preparing");
+    EXPECT_TRUE(view->playWhenReady);
+    EXPECT_TRUE(view->renderAgain);
 }
 
 TEST_F(PlayingViewTest, ExportProgressReachesTheProcessingPage)
@@ -648,6 +654,58 @@ TEST_F(PlayingViewTest, AFailedRenderIsShownAndGivesThePagesTheirControlsBack)
     EXPECT_FALSE(entry.control->IsDisabled());
     EXPECT_FALSE(view->monitor.player.IsPlaying());
     EXPECT_FALSE(view->processing.previewValid);
+}
+
+TEST_F(PlayingViewTest, ARangeMovedBeforeTheFirstSoundIsRenderedBeforeItPlays)
+{
+    Transport(kTransportPlay);
+    ASSERT_TRUE(view->processing.previewRunning.load());
+    ASSERT_TRUE(view->playWhenReady);
+    // The strip takes input until the sound plays: the user picks another region.
+    view->waveformStrip.SetViewRange(1.0, 3.0, true);
+
+    // The render of the old region is kept, not played; the new one starts.
+    ASSERT_TRUE(session.Backend().PumpUntil([this] { return view->processing.previewValid; },
+                                            std::chrono::seconds(120)));
+    EXPECT_TRUE(view->processing.previewRunning.load());
+    EXPECT_TRUE(view->playWhenReady);
+    EXPECT_FALSE(view->monitor.player.IsPlaying()) << "the old region must not play as the new";
+
+    ASSERT_TRUE(WaitForRender());
+    EXPECT_TRUE(view->monitor.player.IsPlaying());
+    EXPECT_DOUBLE_EQ(view->processing.previewRangeStart, 1.0);
+    EXPECT_DOUBLE_EQ(view->processing.previewRangeEnd, 3.0);
+    EXPECT_EQ(doc->pendingPreviewScope, PreviewClean);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlayingViewTest, PlayPressedWhileADroppedRenderRunsStillPlaysTheNewTrack)
+{
+    Transport(kTransportPlay);
+    ASSERT_TRUE(view->processing.previewRunning.load());
+    // An import lands while the render runs (no message is handled between
+    // these steps, so the old render is still running when Play comes).
+    const fs::path imported = folders.temp / "imported.wav";
+    WriteWavFile(FsPathToWide(imported), GeneratedTrack(48000, 3.0), 16);
+    // What Import Audio does once the file is chosen.
+    CString error;
+    ASSERT_TRUE(doc->LoadAudioFile(FsPathToWide(imported), error));
+    view->ResetPreviewState(true);
+    doc->ClearOutput();
+    doc->RaisePreviewScope(PreviewFromStart);
+    doc->UpdateAllViews(nullptr);
+    ASSERT_EQ(doc->track.sampleRate, 48000);
+    EXPECT_FALSE(view->playWhenReady) << "the old render is never played";
+    Transport(kTransportPlay);
+    ASSERT_TRUE(view->processing.previewRunning.load());
+    ASSERT_TRUE(view->playWhenReady);
+
+    ASSERT_TRUE(session.Backend().PumpUntil([this] { return view->monitor.player.IsPlaying(); },
+                                            std::chrono::seconds(120)))
+        << "the press of Play was lost with the dropped render";
+    EXPECT_TRUE(view->processing.previewValid);
+    EXPECT_EQ(view->processing.previewBuffer.sampleRate, 48000);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PlayingViewTest, AChangeDuringARenderRendersAgainBeforeItPlays)
