@@ -522,19 +522,62 @@ protected:
                 << "import: the file dialog stayed";
             return;
         }
-        ASSERT_TRUE(Xdo("sleep 0.8 key ctrl+l sleep 0.3"));
-        ASSERT_TRUE(Xdo("type --delay 30 '" + tail + "'"));
-        ASSERT_TRUE(Xdo("sleep 0.2 key Home sleep 0.2"));
-        // Each finished folder name makes the dialog read that folder, and a
-        // key that comes meanwhile is lost: a pause after each.
-        std::size_t from = 0;
-        while (from < head.size())
+        // Each finished folder name (the leading "/" too) makes the dialog read
+        // that folder, and a key that comes meanwhile is lost: a pause after
+        // each.
+        const auto typeInPieces = [](const std::string& text)
         {
-            const std::size_t slash = head.find('/', from);
-            const std::size_t end = slash == std::string::npos ? head.size() : slash + 1;
-            ASSERT_TRUE(Xdo("type --delay 30 '" + head.substr(from, end - from) + "'"));
-            ASSERT_TRUE(Xdo("sleep 0.4"));
-            from = end;
+            std::size_t from = 0;
+            while (from < text.size())
+            {
+                const std::size_t slash = text.find('/', from);
+                const std::size_t end = slash == std::string::npos ? text.size() : slash + 1;
+                if (!Xdo("type --delay 30 '" + text.substr(from, end - from) + "'") ||
+                    !Xdo("sleep 0.4"))
+                {
+                    return false;
+                }
+                from = end;
+            }
+            return true;
+        };
+        // The whole field is selected first, so that a path typed again
+        // replaces what the first try left there.
+        const auto typePath = [&]
+        {
+            return Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2") &&
+                   typeInPieces(tail) && Xdo("sleep 0.2 key Home sleep 0.2") &&
+                   typeInPieces(head);
+        };
+        ASSERT_TRUE(typePath());
+        if (end == ImportEnd::Open)
+        {
+            // A key lost on a loaded machine makes a path to no file, which
+            // the dialog refuses with a box: answered, and the path typed
+            // again, as a user would.
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
+                if (WaitUntil([] { return !WindowShown("Import Audio"); },
+                              std::chrono::seconds(5)))
+                {
+                    return;
+                }
+                const std::string box = WaitForWindow("Error", 2);
+                if (box.empty())
+                {
+                    break;
+                }
+                std::fprintf(stderr, "import: the dialog refused a mistyped path; typing again\n");
+                PointAtWindow(box);
+                ASSERT_TRUE(Xdo("key Return sleep 0.5"));
+                PointAtWindow(dialog);
+                ASSERT_TRUE(typePath());
+            }
+            ASSERT_TRUE(
+                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
+                << "import: the file dialog stayed";
+            return;
         }
         ASSERT_TRUE(Xdo(cancel ? "sleep 0.3 key Escape" : "sleep 0.3 key Return"));
         if (end == ImportEnd::Refused)
