@@ -1,8 +1,16 @@
 # One static library per source folder; every .cpp under the folder belongs to it,
 # so adding a source file needs no edit here (re-run happens through CONFIGURE_DEPENDS).
 # EXCLUDE_DIRS names sub-folders that build libraries of their own.
+# Parsing the standard library's headers was about half of a typical source's
+# compile; each library and test program parses them once, as a precompiled
+# header, with PRECOMPILED naming the layer's own headers that nearly every one
+# of its sources includes.
+set(BRVL_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
+    <functional> <limits> <map> <memory> <mutex> <optional> <span> <stdexcept> <string>
+    <string_view> <utility> <vector>)
+
 function(brvl_folder_library name)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(dir ${ARG_EXCLUDE_DIRS})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
@@ -10,6 +18,7 @@ function(brvl_folder_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_precompile_headers(${name} PRIVATE ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
 endfunction()
 
 # One test program per tests/ sub-folder; each test case is a CTest test labelled
@@ -27,7 +36,7 @@ function(brvl_folder_tests label)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} brvl_test_support GTest::gtest GTest::gtest_main)
     # Every test source includes GoogleTest; parsing it once per program saves
     # a good part of the test build on small machines.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
     # the code the test macros expand to, so the sanitizer build compiles them
