@@ -546,8 +546,7 @@ protected:
         const auto typePath = [&]
         {
             return Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2") &&
-                   typeInPieces(tail) && Xdo("sleep 0.2 key Home sleep 0.2") &&
-                   typeInPieces(head);
+                   typeInPieces(tail) && Xdo("sleep 0.2 key Home sleep 0.2") && typeInPieces(head);
         };
         ASSERT_TRUE(typePath());
         if (end == ImportEnd::Open)
@@ -558,8 +557,7 @@ protected:
             for (int attempt = 0; attempt < 3; ++attempt)
             {
                 ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
-                if (WaitUntil([] { return !WindowShown("Import Audio"); },
-                              std::chrono::seconds(5)))
+                if (WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(5)))
                 {
                     return;
                 }
