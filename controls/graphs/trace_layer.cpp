@@ -99,6 +99,11 @@ void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint
     };
     for (; k + 4 <= count; k += 4)
     {
+        // The pixels are loaded before their coverage is cleared: the two
+        // buffers are alike in size, so lie alike within a page, and a load
+        // after a store the same distance into one waits on it.
+        auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+        const __m128i pixel = _mm_loadu_si128(four);
         const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
         const __m128i amount = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half));
         _mm_storeu_ps(cover + k, _mm_setzero_ps());
@@ -110,8 +115,6 @@ void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint
         const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
         const __m128i keep = _mm_sub_epi32(whole, addedAlpha);
         const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-        auto* const four = reinterpret_cast<__m128i*>(pixels + k);
-        const __m128i pixel = _mm_loadu_si128(four);
         const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
         const __m128i alphaGreen =
             scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
@@ -123,11 +126,12 @@ void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint
 #endif
     for (; k < count; ++k)
     {
+        const std::uint32_t under = pixels[k]; // before the clear, as above
         const std::uint32_t amount = CoverByte(cover[k]);
         cover[k] = 0;
         if (amount != 0)
         {
-            pixels[k] = over[amount](pixels[k]);
+            pixels[k] = over[amount](under);
         }
     }
 }
@@ -177,14 +181,21 @@ double RampIntegral(double u)
 // A coordinate made a whole row or column number, held to one step beyond
 // either side of a layer `size` long first: a finite coordinate far outside
 // would not fit an int, and the callers clamp to the layer anyway.
+// Held that near, a coordinate fits an int, so it is cut to one and moved a
+// step where the cut went the wrong way: std::floor and std::ceil without
+// the processor's rounding instructions cost a good part of a line's column.
 int FloorWithin(double v, int size)
 {
-    return int(std::floor(std::clamp(v, -1.0, double(size) + 1.0)));
+    const double held = std::clamp(v, -1.0, double(size) + 1.0);
+    const int cut = int(held);
+    return cut - int(double(cut) > held);
 }
 
 int CeilWithin(double v, int size)
 {
-    return int(std::ceil(std::clamp(v, -1.0, double(size) + 1.0)));
+    const double held = std::clamp(v, -1.0, double(size) + 1.0);
+    const int cut = int(held);
+    return cut + int(double(cut) < held);
 }
 
 // The length of (dx, dy). Every coordinate here comes from a float, so its
@@ -590,6 +601,29 @@ void TraceLayer::Touch(int column, int from, int to)
     m_rowsTo[std::size_t(column)] = std::max(m_rowsTo[std::size_t(column)], to);
 }
 
+void TraceLayer::PrefetchTouched(std::size_t column) const
+{
+    // A line touches a few rows of each column, a column's length apart: the
+    // processor cannot see them coming, and each would wait on its pixels.
+    constexpr int kLine = 64 / int(sizeof(std::uint32_t));
+    constexpr int kLines = 4; // the ends of a fill's span are what stall
+    if (column >= std::size_t(m_width))
+    {
+        return;
+    }
+    const int from = m_rowsFrom[column];
+    const int to = m_rowsTo[column];
+    const std::uint32_t* const pixels = m_pixels.data() + column * std::size_t(m_height);
+    for (int row = from; row < to && row < from + kLine * kLines; row += kLine)
+    {
+        __builtin_prefetch(pixels + row, 1);
+    }
+    if (from < to)
+    {
+        __builtin_prefetch(pixels + to - 1, 1);
+    }
+}
+
 void TraceLayer::CompositeTouched(ARGB colour)
 {
     const std::uint32_t source = Premultiplied(colour);
@@ -602,6 +636,7 @@ void TraceLayer::CompositeTouched(ARGB colour)
     const std::size_t height = std::size_t(m_height);
     for (std::size_t column = 0; column < width; ++column)
     {
+        PrefetchTouched(column + kPrefetchColumns);
         const int from = m_rowsFrom[column];
         const int to = m_rowsTo[column];
         if (from >= to)
@@ -748,7 +783,7 @@ void TraceLayer::FillToLine(const std::vector<PointF>& trace, float lineY, ARGB 
         // Pieces within one pixel column, split again where the trace crosses the line.
         for (double xs = x0; xs < x1;)
         {
-            const double columnLeft = std::floor(xs);
+            const double columnLeft = double(int(xs)); // xs is never below 0
             const double xe = std::min(x1, columnLeft + 1);
             const double ys = y0 + slope * (xs - x0);
             const double ye = y0 + slope * (xe - x0);
@@ -883,6 +918,14 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             }
             const double qx = cx - ax;
             float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
+            // The columns ahead take nearly the same rows; their coverage is
+            // a column's length away, where the processor would not look.
+            if (std::size_t(x) + kPrefetchColumns < std::size_t(m_width))
+            {
+                const float* ahead = cover + kPrefetchColumns * height;
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + (yTo - yFrom - 1), 1);
+            }
             // Whether a row of the column lies short of the flat ends, where
             // the distance to the segment decides alone. The rows that do
             // lie between half-planes, so a column's first and last decide.

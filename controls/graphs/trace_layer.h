@@ -64,6 +64,9 @@ private:
     void Touch(int column, int from, int to);
     // Lays `colour` through the coverage gathered so far, and clears it.
     void CompositeTouched(Gdiplus::ARGB colour);
+    // Asks for the pixels a column's coverage will be laid on ahead of time.
+    void PrefetchTouched(std::size_t column) const;
+    static constexpr std::size_t kPrefetchColumns = 16;
 
     int m_left;
     int m_top;
