@@ -132,8 +132,8 @@ public:
     // 0 refused or nothing to render, 1 the cached preview is valid, 2 a
     // render started or is running.
     int RequestPreviewRender();
-    // Whether the cached preview is not the sound of the view range and the
-    // document as they are now.
+    // Whether the view range or the document changed while the last render
+    // ran, so that its sound is not what they ask for now.
     bool RenderedForAnotherView();
     void UpdateLevelMeters();
     void UpdateApprenticeBindings();

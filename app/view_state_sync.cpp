@@ -233,8 +233,12 @@ int CBrimvaleView::RequestPreviewRender()
 
 bool CBrimvaleView::RenderedForAnotherView()
 {
-    const ViewRange view = ReadSyncMoment(*this).view;
-    return processing.NeedsPreviewRender(view.start, view.end);
+    // Every change that makes the cached sound stale (a commit, a range
+    // moved) raises the document's scope, and what was raised while the last
+    // render ran is still pending after it. Asked this way, settings that
+    // never compare equal (a NaN) cannot start render after render.
+    const CBrimvaleDoc* document = GetDocument();
+    return document != nullptr && document->pendingPreviewScope != PreviewClean;
 }
 
 void CBrimvaleView::UpdateLevelMeters()
