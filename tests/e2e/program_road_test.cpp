@@ -554,15 +554,16 @@ protected:
             // A key lost on a loaded machine makes a path to no file, which
             // the dialog refuses with a box: answered, and the path typed
             // again, as a user would.
-            for (int attempt = 0; attempt < 3; ++attempt)
+            constexpr int kTries = 3;
+            for (int attempt = 1; attempt <= kTries; ++attempt)
             {
                 ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
                 if (WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(5)))
                 {
-                    return;
+                    break;
                 }
                 const std::string box = WaitForWindow("Error", 2);
-                if (box.empty())
+                if (box.empty() || attempt == kTries)
                 {
                     break;
                 }
@@ -572,12 +573,11 @@ protected:
                 PointAtWindow(dialog);
                 ASSERT_TRUE(typePath());
             }
-            ASSERT_TRUE(
-                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
-                << "import: the file dialog stayed";
-            return;
         }
-        ASSERT_TRUE(Xdo(cancel ? "sleep 0.3 key Escape" : "sleep 0.3 key Return"));
+        else
+        {
+            ASSERT_TRUE(Xdo(cancel ? "sleep 0.3 key Escape" : "sleep 0.3 key Return"));
+        }
         if (end == ImportEnd::Refused)
         {
             const std::string box = WaitForWindow("Error", 10);
