@@ -134,7 +134,7 @@ public:
     int RequestPreviewRender();
     // Whether the view range or the document changed while the last render
     // ran, so that its sound is not what they ask for now.
-    bool RenderedForAnotherView();
+    bool RenderedForAnotherView() const;
     void UpdateLevelMeters();
     void UpdateApprenticeBindings();
     void UpdateMaesterBindings();

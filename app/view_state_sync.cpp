@@ -231,7 +231,7 @@ int CBrimvaleView::RequestPreviewRender()
     return processing.StartPreview(document->track, view.start, view.end);
 }
 
-bool CBrimvaleView::RenderedForAnotherView()
+bool CBrimvaleView::RenderedForAnotherView() const
 {
     // Every change that makes the cached sound stale (a commit, a range
     // moved) raises the document's scope, and what was raised while the last

@@ -8,6 +8,10 @@
 set(BRVL_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
     <functional> <limits> <map> <memory> <mutex> <optional> <span> <stdexcept> <string>
     <string_view> <utility> <vector>)
+# What nearly every source of the interface layers includes: the window and
+# drawing interfaces of the platform stand-in.
+set(BRVL_INTERFACE_HEADERS ${CMAKE_SOURCE_DIR}/platform/mfc/afxwin.h
+    ${CMAKE_SOURCE_DIR}/platform/gdiplus/gdiplus.h)
 
 function(brvl_folder_library name)
     cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
