@@ -41,6 +41,14 @@ function(brvl_folder_tests label)
     # Every test source includes GoogleTest; parsing it once per program saves
     # a good part of the test build on small machines.
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
+    # Most of a test source's compile is the code GoogleTest's macros and the
+    # containers expand to, and every source expands much of it again; compiled
+    # eight to a unit, each program does that work about half as often. So the
+    # file-level names of test sources are unique within their program.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Inside a unit a test source counts as a header, and GoogleTest's test
+    # classes deriving from a fixture in an anonymous namespace would warn.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
     # the code the test macros expand to, so the sanitizer build compiles them

@@ -355,7 +355,7 @@ protected:
     }
 };
 
-std::string RowName(const ::testing::TestParamInfo<AddonRow>& info)
+std::string AddonRowName(const ::testing::TestParamInfo<AddonRow>& info)
 {
     return info.param.id;
 }
@@ -608,8 +608,8 @@ TEST_P(AddonConformance, RateOfZeroOrLessGivesFiniteOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(TestAddons, AddonConformance, ::testing::ValuesIn(kTestAddonRows),
-                         RowName);
-INSTANTIATE_TEST_SUITE_P(Addons, AddonConformance, ::testing::ValuesIn(kAddonRows), RowName);
+                         AddonRowName);
+INSTANTIATE_TEST_SUITE_P(Addons, AddonConformance, ::testing::ValuesIn(kAddonRows), AddonRowName);
 
 TEST(AddonConformanceTable, EveryBuiltAddonHasARow)
 {

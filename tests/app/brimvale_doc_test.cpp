@@ -31,7 +31,7 @@ bool StartsWith(const CString& text, const wchar_t* prefix)
     return text.Str().rfind(prefix, 0) == 0;
 }
 
-bool SameAudio(const AudioBuffer& a, const AudioBuffer& b)
+bool SameAudioAndSeries(const AudioBuffer& a, const AudioBuffer& b)
 {
     return a.sampleRate == b.sampleRate && a.samples == b.samples &&
            a.meterSeries.size() == b.meterSeries.size() &&
@@ -61,9 +61,9 @@ struct DocumentState
                 out += std::string(out.empty() ? "" : ", ") + name;
             }
         };
-        note(SameAudio(track, o.track), "track");
+        note(SameAudioAndSeries(track, o.track), "track");
         note(trackPath == o.trackPath, "trackPath");
-        note(SameAudio(output, o.output), "output");
+        note(SameAudioAndSeries(output, o.output), "output");
         note(settings == o.settings, "settings");
         note(SameMatchSettings(requestMatch, o.requestMatch) && requestScope == o.requestScope,
              "request");
@@ -89,14 +89,14 @@ struct DocumentState
 };
 
 // The first add-on at this position, with a parameter of this kind.
-struct AddonPick
+struct AddonAndParameter
 {
     std::string id;
     std::string parameter;
     const AddonParamSpec* spec = nullptr;
 };
 
-AddonPick FirstAddonAt(int position, int kind = kAddonParamContinuous)
+AddonAndParameter FirstAddonAt(int position, int kind = kAddonParamContinuous)
 {
     for (const ProcessorDescriptor& descriptor : GetProcessorDescriptors())
     {
@@ -442,8 +442,8 @@ TEST_F(DocumentTest, LoudnessStrengthRecomputesTheAddonsAfterStageThree)
 
 TEST_F(DocumentTest, TheChainGrowsShrinksAndTakesParameterValues)
 {
-    const AddonPick limiter = FirstAddonAt(ChainPreLimiter);
-    const AddonPick tone = FirstAddonAt(ChainPostMatchTone);
+    const AddonAndParameter limiter = FirstAddonAt(ChainPreLimiter);
+    const AddonAndParameter tone = FirstAddonAt(ChainPostMatchTone);
     CBrimvaleDoc& d = MakeDocument();
 
     // Adding twice keeps one entry but still counts as a change.
@@ -498,7 +498,7 @@ TEST_F(DocumentTest, TheChainGrowsShrinksAndTakesParameterValues)
 
 TEST_F(DocumentTest, AToggleParameterIsOnFromHalfWay)
 {
-    AddonPick toggle;
+    AddonAndParameter toggle;
     for (const ProcessorDescriptor& descriptor : GetProcessorDescriptors())
     {
         for (const AddonParamSpec& spec : descriptor.parameters)
@@ -606,7 +606,7 @@ TEST_F(DocumentTest, EveryRefusedChangeLeavesEveryMemberAsItWas)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const AddonPick limiter = FirstAddonAt(ChainPreLimiter);
+    const AddonAndParameter limiter = FirstAddonAt(ChainPreLimiter);
 
     struct Case
     {

@@ -366,7 +366,7 @@ protected:
     static bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)); }
 };
 
-enum DialogId
+enum ExportControlId
 {
     kBrowse = 1017,
     kRate = 1018,
@@ -680,7 +680,7 @@ protected:
                  std::function<void(HWND)> more = nullptr)
     {
         drives.push_back(
-            [=](HWND h)
+            [=, this](HWND h)
             {
                 proposals.push_back(TextOf(h, kPath));
                 proposedFormats.push_back(

@@ -9,7 +9,7 @@
 namespace
 {
 
-enum DialogId
+enum CommentControlId
 {
     kName = 1015,
     kComment = 1016,

@@ -15,6 +15,7 @@
 #include "tests/platform/scripted_modal_test.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,6 @@ namespace
 
 constexpr const wchar_t* kEmptyRange =
     L"Select a non-empty preview range before monitoring output.";
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The controller in a view-like window with the real waveform strip and
 // transport page; posted records go to the controller as the view's handlers

@@ -23,6 +23,7 @@
 #include "tests/platform/test_windows.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Constant `left` and `right` levels.
 AudioBuffer Level(int rate, std::size_t frames, double left, double right)

@@ -8,6 +8,7 @@
 #include "engine/settings/parameter_catalog.h"
 #include "pages/chain_position_color.h"
 #include "registry/addon_registry.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 AudioBuffer Stereo(int rate, std::size_t frames, double level = 0.0)
 {

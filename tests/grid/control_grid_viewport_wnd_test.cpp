@@ -25,8 +25,6 @@
 namespace
 {
 
-constexpr int kPanelLight = 26;
-
 CRect RectIn(const CWnd& child, const CWnd& parent)
 {
     CRect r;
@@ -138,7 +136,7 @@ TEST_F(ControlGridViewportTest, BarOffsetsScrollThePanelWithinItsContent)
 {
     viewport.panel.packParams.mode = GridPackMode::ExplicitOnly;
     viewport.panel.gap = 0;
-    ControlItem tall = Item(static_cast<ControlKind>(kPanelLight), "tall");
+    ControlItem tall = Item(ControlKind::PanelLight, "tall");
     tall.explicitPlacement = true;
     tall.spanX = 1;
     tall.spanY = 10; // 400 px at 40 px a cell

@@ -8,6 +8,7 @@
 #include "platform/win32/window_picture.h"
 #include "tests/grid/plugin_folder.h"
 #include "tests/platform/test_windows.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 ParameterDescriptor Descriptor(int kind, double minValue, double maxValue,
                                std::vector<std::string> choices = {})

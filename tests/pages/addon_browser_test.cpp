@@ -35,12 +35,6 @@ std::vector<AddonCard> RegisteredCards(size_t count)
     return cards;
 }
 
-std::string Show(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
 } // namespace
 
 static_assert(WMU_ADDON_PICKED == 0x8112);

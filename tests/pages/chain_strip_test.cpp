@@ -64,13 +64,7 @@ std::vector<ChainStripGroup> ChainWithTone()
     return chain;
 }
 
-std::string Show(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
-std::string Show(const ChainStripHitRect& hit)
+std::string ShowHit(const ChainStripHitRect& hit)
 {
     return std::to_string(hit.kind) + " " + std::to_string(hit.groupIndex) + "/" +
            std::to_string(hit.entryIndex) + " " + Show(hit.rect);
@@ -81,7 +75,7 @@ std::vector<std::string> Shown(const std::vector<ChainStripHitRect>& hits)
     std::vector<std::string> shown;
     for (const ChainStripHitRect& hit : hits)
     {
-        shown.push_back(Show(hit));
+        shown.push_back(ShowHit(hit));
     }
     return shown;
 }
@@ -121,7 +115,7 @@ TEST(ChainStripLayout, AnAddOnGetsARemoveButtonAndPushesTheAddButton)
 
     // Scrolled: everything moves left by the offset.
     const ChainStripLayout scrolled = ComputeChainStripLayout(ChainWithTone(), kStripClient, 100);
-    EXPECT_EQ(Show(scrolled.hitRects[3]), "0 2/0 (152, 28)-(242, 116)");
+    EXPECT_EQ(ShowHit(scrolled.hitRects[3]), "0 2/0 (152, 28)-(242, 116)");
 
     // The remove button wins over the card under it.
     EXPECT_EQ(HitTestChainStrip(layout.hitRects, POINT{330, 40})->kind, kChainStripRemoveButton);

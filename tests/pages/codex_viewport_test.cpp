@@ -8,6 +8,7 @@
 #include "tests/controls/control_test_kit.h"
 #include "tests/pages/page_test_kit.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr COLORREF kPageBackground = 0x100E0C;
 
 // Two seconds at 8 kHz: a swelling sine as the source, the same a little

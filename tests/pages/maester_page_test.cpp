@@ -15,6 +15,7 @@
 #include "tests/pages/page_test_kit.h"
 #include "tests/grid/plugin_folder.h"
 #include "tests/platform/test_windows.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
@@ -120,12 +119,6 @@ const ProcessorDescriptor& FirstAddonAt(int position, int skip = 0)
         }
     }
     throw std::runtime_error("no add-on at that position");
-}
-
-std::string Show(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
 }
 
 // The chain of the default page with one add-on in the tone group.

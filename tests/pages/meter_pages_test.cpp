@@ -12,6 +12,7 @@
 #include "platform/win32/window_picture.h"
 #include "tests/controls/control_test_kit.h"
 #include "tests/platform/test_windows.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 AudioBuffer BufferWith(std::vector<MeterSeries> series)
 {

@@ -9,6 +9,7 @@
 #include "tests/controls/control_test_kit.h"
 #include "tests/pages/page_test_kit.h"
 #include "tests/platform/test_windows.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::string Text(const RECT& r)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 // What the pages' tests share on top of the toolkit's kit.
 
@@ -45,4 +46,11 @@ template <typename Window> void ExpectDrawLeavesGraphicsUsable(typename Window::
         graphics.FillRectangle(&marker, 0, 0, 1, 1);
         EXPECT_EQ(PixelAt(canvas, 0, 0), RGB(1, 2, 3));
     }
+}
+
+// "(left, top)-(right, bottom)": a rectangle as a failed comparison shows it.
+inline std::string Show(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
 }

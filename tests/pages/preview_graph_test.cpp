@@ -8,6 +8,7 @@
 #include "tests/controls/control_test_kit.h"
 #include "tests/pages/page_test_kit.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A buffer whose frame i holds `levels[i]` on both channels.
 AudioBuffer Frames(const std::vector<double>& levels, int rate)

@@ -32,12 +32,6 @@ std::vector<LibraryEntry> Entries(int count, const std::string& prefix)
     return entries;
 }
 
-std::string Show(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
 } // namespace
 
 TEST(RealmPanelLayout, ColumnsContentRowsAndBarFollowTheClientAndLists)

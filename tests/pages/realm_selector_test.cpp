@@ -23,12 +23,6 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-std::string Show(const RECT& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" +
-           std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
 #define EXPECT_RECT(actual, ...)                                                                   \
     EXPECT_TRUE(SameRect(actual, RECT __VA_ARGS__)) << Show(actual) << " wanted " << #__VA_ARGS__
 

@@ -17,15 +17,10 @@
 namespace
 {
 
-using Page = CProfileCreatorViewportWnd;
+using CreatorPage = CProfileCreatorViewportWnd;
 using brvl::backend::ModalAnswer;
 using brvl::backend::ModalKind;
 using brvl::backend::ModalRequest;
-
-std::wstring Wide(const std::filesystem::path& path)
-{
-    return Utf8ToWide(path.string());
-}
 
 // A folder for the whole run holding a generated track and the profile the
 // creation run made of it, as the view's analysis would leave them.
@@ -45,8 +40,8 @@ struct GeneratedFiles
     }
 
     TempDir dir;
-    std::wstring track = Wide(dir / "generated track.wav");
-    std::wstring profile = Wide(dir / "Unsaved_Profile.prs");
+    std::wstring track = FsPathToWide(dir / "generated track.wav");
+    std::wstring profile = FsPathToWide(dir / "Unsaved_Profile.prs");
 };
 
 const GeneratedFiles& Generated()
@@ -108,7 +103,7 @@ protected:
                 }
                 return ModalAnswer::Unanswered();
             });
-        page = std::make_unique<Page>();
+        page = std::make_unique<CreatorPage>();
         ASSERT_TRUE(page->Create(CRect(0, 0, 960, 520), &parent));
         Settle();
     }
@@ -124,7 +119,7 @@ protected:
     {
         CRect client;
         page->GetClientRect(&client);
-        return Page::ComputeLayout(client);
+        return CreatorPage::ComputeLayout(client);
     }
 
     POINT DropZone() const { return Centre(*page, Layout().dropZone); }
@@ -159,7 +154,7 @@ protected:
     }
 
     RecordingWnd parent{"parent", log};
-    std::unique_ptr<Page> page;
+    std::unique_ptr<CreatorPage> page;
     std::vector<HeardAction> heard;
     std::vector<ModalRequest> requests;
     INT_PTR messageAnswer = IDNO;
@@ -177,7 +172,7 @@ TEST(CreatorLayout, ColumnWidthAndTheSixRectangles)
     for (const Case k : {Case{600, 220}, Case{660, 220}, Case{960, 320}, Case{1200, 320}})
     {
         SCOPED_TRACE(k.width);
-        const ProfileCreatorLayout l = Page::ComputeLayout(RECT{0, 0, k.width, 520});
+        const ProfileCreatorLayout l = CreatorPage::ComputeLayout(RECT{0, 0, k.width, 520});
         const int x1 = 18 + k.c;
         const int saveRight = 26 + (k.c - 28) / 2;
         EXPECT_EQ(CRect(l.panel), CRect(18, 18, x1, 502));
@@ -188,12 +183,12 @@ TEST(CreatorLayout, ColumnWidthAndTheSixRectangles)
         EXPECT_EQ(CRect(l.cancelButton), CRect(saveRight + 12, 302, x1 - 8, 336));
     }
     // 960 / 3 = 320: the column stops growing there.
-    EXPECT_EQ(CRect(Page::ComputeLayout(RECT{0, 0, 960, 520}).saveButton),
+    EXPECT_EQ(CRect(CreatorPage::ComputeLayout(RECT{0, 0, 960, 520}).saveButton),
               CRect(26, 302, 172, 336));
-    const ProfileCreatorLayout offset = Page::ComputeLayout(RECT{10, 20, 970, 540});
+    const ProfileCreatorLayout offset = CreatorPage::ComputeLayout(RECT{10, 20, 970, 540});
     EXPECT_EQ(CRect(offset.dropZone), CRect(28, 38, 348, 258));
-    EXPECT_LT(Page::ComputeLayout(RECT{0, 0, 273, 100}).inspector.right -
-                  Page::ComputeLayout(RECT{0, 0, 273, 100}).inspector.left,
+    EXPECT_LT(CreatorPage::ComputeLayout(RECT{0, 0, 273, 100}).inspector.right -
+                  CreatorPage::ComputeLayout(RECT{0, 0, 273, 100}).inspector.left,
               0);
 }
 
@@ -231,7 +226,7 @@ TEST_F(Creator, CreatesThePageAndItsInspectorAsTheViewExpects)
     EXPECT_EQ(page->backgroundColor, COLORREF(0x202428));
     EXPECT_EQ(inspector.backgroundColor, COLORREF(0x202428));
 
-    Page other;
+    CreatorPage other;
     other.backgroundColor = 0x050607;
     ASSERT_TRUE(other.Create(CRect(0, 0, 960, 520), &parent));
     EXPECT_EQ(other.GetInspector().backgroundColor, COLORREF(0x050607));
@@ -239,7 +234,7 @@ TEST_F(Creator, CreatesThePageAndItsInspectorAsTheViewExpects)
 
 TEST_F(Creator, AFailedInspectorFailsCreateAndThePageStillCopes)
 {
-    Page failing;
+    CreatorPage failing;
     FailNextCreate(2);
     EXPECT_FALSE(failing.Create(CRect(0, 0, 960, 520), &parent));
     failing.SetAnalyzed(true);
@@ -378,25 +373,25 @@ TEST_F(Creator, TheDropZoneOpensTheFileDialog)
     // A file that vanished before the dialog answered: the dialog's own
     // warning, then nothing changes.
     requests.clear();
-    fileAnswer = Wide(dir / "gone.wav");
+    fileAnswer = FsPathToWide(dir / "gone.wav");
     messageAnswer = IDOK;
     session->Click(DropZone());
     EXPECT_TRUE(page->GetTargetPath().IsEmpty());
 
-    fileAnswer = Wide(dir / "notes.txt");
+    fileAnswer = FsPathToWide(dir / "notes.txt");
     session->Click(DropZone());
     EXPECT_EQ(page->GetTargetPath().Str(), fileAnswer) << "All Files picks become the target";
     EXPECT_TRUE(heard.empty());
 
     // An MP3 through the dialog asks too.
     WriteFileBytes(dir / "Song.mp3", "x");
-    fileAnswer = Wide(dir / "Song.mp3");
+    fileAnswer = FsPathToWide(dir / "Song.mp3");
     messageAnswer = IDNO;
     requests.clear();
     session->Click(DropZone());
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].kind, ModalKind::Message);
-    EXPECT_EQ(page->GetTargetPath().Str(), Wide(dir / "notes.txt"));
+    EXPECT_EQ(page->GetTargetPath().Str(), FsPathToWide(dir / "notes.txt"));
 }
 
 TEST_F(Creator, DropsTakeTheFirstSupportedFileWhole)
@@ -502,7 +497,7 @@ TEST_F(Creator, SurvivesAParentThatDestroysThePageOnAnAction)
 
 TEST_F(Creator, WithoutAParentNothingIsSent)
 {
-    Page orphan;
+    CreatorPage orphan;
     // A child page cannot exist without its parent.
     EXPECT_FALSE(orphan.Create(CRect(0, 0, 960, 520), nullptr));
     orphan.targetPath = L"/music/a.wav";
@@ -519,11 +514,11 @@ TEST_F(Creator, OddSizesPaintAndTakeInput)
     for (const CSize size : {CSize(0, 0), CSize(200, 100), CSize(32767, 32767)})
     {
         SCOPED_TRACE(size.cx);
-        Page::State state = page->GetState();
+        CreatorPage::State state = page->GetState();
         state.size = size;
         Gdiplus::Bitmap bitmap(400, 300);
         Gdiplus::Graphics graphics(&bitmap);
-        Page::Draw(graphics, state);
+        CreatorPage::Draw(graphics, state);
         EXPECT_EQ(graphics.GetLastStatus(), Gdiplus::Ok);
     }
     for (const CSize size : {CSize(0, 0), CSize(200, 100)})

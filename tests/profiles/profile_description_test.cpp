@@ -1,4 +1,5 @@
 #include "profiles/profile_description.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,11 @@
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr int kLargestInt = std::numeric_limits<int>::max();
 constexpr std::size_t kNoEnd = std::numeric_limits<std::size_t>::max();
 
 // An FFT size equal to the rate puts bin i at i Hz.
-constexpr int kRate = 10000;
-constexpr std::size_t kBins = kRate / 2 + 1;
+constexpr int kDescriptionRate = 10000;
+constexpr std::size_t kDescriptionBins = kDescriptionRate / 2 + 1;
 
 // A mid spectrum with one level per tonal band: sub 1..69 Hz, bass 70..179,
 // low mid 180..499, mid 500..3999, top 4000 Hz up. Bin 0 is far off to show
@@ -27,10 +26,10 @@ constexpr std::size_t kBins = kRate / 2 + 1;
 ReferenceProfile Tonal(double sub, double bass, double lowMid, double mid, double top)
 {
     ReferenceProfile profile;
-    profile.sampleRate = kRate;
-    profile.fftSize = kRate;
-    profile.midSpectrum.resize(kBins);
-    for (std::size_t hz = 0; hz < kBins; ++hz)
+    profile.sampleRate = kDescriptionRate;
+    profile.fftSize = kDescriptionRate;
+    profile.midSpectrum.resize(kDescriptionBins);
+    for (std::size_t hz = 0; hz < kDescriptionBins; ++hz)
         profile.midSpectrum[hz] = hz == 0     ? 90.0
                                   : hz < 70   ? sub
                                   : hz < 180  ? bass
@@ -45,11 +44,11 @@ ReferenceProfile Tonal(double sub, double bass, double lowMid, double mid, doubl
 ReferenceProfile Stereo(double lowDb, double midDb, double highDb)
 {
     ReferenceProfile profile;
-    profile.sampleRate = kRate;
-    profile.fftSize = kRate;
-    profile.midSpectrum.assign(kBins, 0.0);
-    profile.sideSpectrum.assign(kBins, 0.0);
-    for (std::size_t hz = 0; hz < kBins; ++hz)
+    profile.sampleRate = kDescriptionRate;
+    profile.fftSize = kDescriptionRate;
+    profile.midSpectrum.assign(kDescriptionBins, 0.0);
+    profile.sideSpectrum.assign(kDescriptionBins, 0.0);
+    for (std::size_t hz = 0; hz < kDescriptionBins; ++hz)
         profile.sideSpectrum[hz] = hz >= 2400  ? highDb
                                    : hz >= 350 ? midDb
                                    : hz >= 180 ? 40.0 // in no region
@@ -199,20 +198,22 @@ TEST(DescribeProfile, LoudnessPhraseFollowsIntegratedLoudnessAndRange)
 TEST(DescribeProfile, MissingRateOrSizePutsEveryBoundaryAtBinZero)
 {
     for (const auto& [rate, fftSize] :
-         {std::pair{0, kRate}, std::pair{kRate, 0}, std::pair{-kRate, kRate}, std::pair{0, 0}})
+         {std::pair{0, kDescriptionRate}, std::pair{kDescriptionRate, 0},
+          std::pair{-kDescriptionRate, kDescriptionRate}, std::pair{0, 0}})
     {
         // Only the top band (the whole spectrum from bin 0) is read: T = its mean.
         ReferenceProfile profile = Tonal(9, 9, 9, 9, 9);
         profile.sampleRate = rate;
         profile.fftSize = fftSize;
-        profile.midSpectrum[0] = -9.0 * static_cast<double>(kBins - 1) + 6.0 * kBins;
+        profile.midSpectrum[0] =
+            -9.0 * static_cast<double>(kDescriptionBins - 1) + 6.0 * kDescriptionBins;
         EXPECT_EQ(DescribeTonalBalance(profile),
                   L"even low-end balance, bright extended top, balanced midrange")
             << "rate " << rate << " FFT size " << fftSize;
         EXPECT_EQ(FrequencyToBin(profile, 4000.0), 0u);
 
         // Bounded regions are empty; the open one is the whole of both spectra.
-        profile.sideSpectrum.assign(kBins, 0.0);
+        profile.sideSpectrum.assign(kDescriptionBins, 0.0);
         EXPECT_EQ(SideMinusMidDb(profile, 20.0, 180.0), 0.0);
         EXPECT_DOUBLE_EQ(SideMinusMidDb(profile, 2400.0, 0.0), -6.0);
     }
@@ -233,7 +234,7 @@ TEST(SideMinusMidDb, AveragesEachSpectrumOverTheBinsItHolds)
     // The open region ends at the mid spectrum's end, also for a longer side.
     ReferenceProfile longSide = Stereo(0, 0, -4);
     longSide.midSpectrum.resize(3000);
-    for (std::size_t hz = 3000; hz < kBins; ++hz)
+    for (std::size_t hz = 3000; hz < kDescriptionBins; ++hz)
         longSide.sideSpectrum[hz] = 50.0;
     EXPECT_EQ(SideMinusMidDb(longSide, 2400.0, 0.0), -4.0);
 
@@ -255,9 +256,9 @@ TEST(FrequencyToBin, FloorsAndStaysInsideTheUnsignedRange)
     } cases[] = {
         {44100, 4096, 1000.0, 92}, // 92.88
         {44100, 4096, 70.0, 6},    // 6.50
-        {kRate, kRate, 180.0, 180},
-        {kRate, kRate, -50.0, 0},
-        {kRate, kRate, kNaN, 0},
+        {kDescriptionRate, kDescriptionRate, 180.0, 180},
+        {kDescriptionRate, kDescriptionRate, -50.0, 0},
+        {kDescriptionRate, kDescriptionRate, kNaN, 0},
         {0, 4096, 1000.0, 0},
         {44100, 0, 1000.0, 0},
         {-44100, 4096, 1000.0, 0},
@@ -295,7 +296,7 @@ TEST(DescribeProfile, BadProfilesDescribeWithoutFailing)
 {
     // Not-a-number levels match no threshold and fall to the last rows.
     ReferenceProfile nanLevels = Tonal(kNaN, kNaN, kNaN, kNaN, kNaN);
-    nanLevels.sideSpectrum.assign(kBins, kNaN);
+    nanLevels.sideSpectrum.assign(kDescriptionBins, kNaN);
     EXPECT_EQ(DescribeProfile(nanLevels),
               L"even low-end balance, controlled top balance, balanced midrange. "
               L"focused stereo field. moderate loudness intent.");

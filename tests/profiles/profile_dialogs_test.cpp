@@ -32,7 +32,7 @@ constexpr const wchar_t* kApplied =
 
 // Flat spectra with one set of the header's size and, when `otherSize` is set,
 // a second set of that size.
-ReferenceProfile FlatProfile(int fftSize = 4096, int otherSize = 0)
+ReferenceProfile FlatProfileOfSize(int fftSize = 4096, int otherSize = 0)
 {
     ReferenceProfile profile;
     profile.sampleRate = 44100;
@@ -95,7 +95,7 @@ TEST_F(ProfileDialogTest, CurveEditorPointCountCutsOrPadsTheEditedSet)
     } cases[] = {{0, {0, 3, 6, 9}}, {2, {0, 3, 6, 9, 12, 15, 0, 0}}};
     for (const auto& c : cases)
     {
-        const ReferenceProfile original = FlatProfile();
+        const ReferenceProfile original = FlatProfileOfSize();
         ReferenceProfile profile = original;
         CProfileCurveEditorDlg dialog(&profile);
         std::vector<double> shown;
@@ -119,7 +119,7 @@ TEST_F(ProfileDialogTest, CurveEditorPointCountCutsOrPadsTheEditedSet)
 
 TEST_F(ProfileDialogTest, CurveEditorKeepsEachChannelsPointsAndResetsOnlyTheShownOne)
 {
-    ReferenceProfile profile = FlatProfile();
+    ReferenceProfile profile = FlatProfileOfSize();
     CProfileCurveEditorDlg dialog(&profile);
     const std::vector<double> mid{1, 2, 3, 4, 5, 6};
     const std::vector<double> side{-1, -2, -3, -4, -5, -6};
@@ -147,7 +147,7 @@ TEST_F(ProfileDialogTest, CurveEditorKeepsEachChannelsPointsAndResetsOnlyTheShow
 
 TEST_F(ProfileDialogTest, CurveEditorApplyAddsTheCurveToEverySetOnItsOwnAxis)
 {
-    const ReferenceProfile original = FlatProfile(4096, 1024);
+    const ReferenceProfile original = FlatProfileOfSize(4096, 1024);
     ReferenceProfile profile = original;
     CProfileCurveEditorDlg dialog(&profile);
     const std::vector<double> mid{6, 0, -3, 0, 2, 4};
@@ -177,7 +177,7 @@ TEST_F(ProfileDialogTest, CurveEditorApplyAddsTheCurveToEverySetOnItsOwnAxis)
 
 TEST_F(ProfileDialogTest, CurveEditorMapsASetWithoutASizeOnTheHeadersAxis)
 {
-    ReferenceProfile profile = FlatProfile(2048);
+    ReferenceProfile profile = FlatProfileOfSize(2048);
     profile.spectrumSets[0].fftSize = 0;
     const ReferenceProfile original = profile;
     CProfileCurveEditorDlg dialog(&profile);
@@ -195,7 +195,7 @@ TEST_F(ProfileDialogTest, CurveEditorMapsASetWithoutASizeOnTheHeadersAxis)
 
 TEST_F(ProfileDialogTest, CurveEditorWithoutSetsChangesOnlyTheHeaderSpectra)
 {
-    ReferenceProfile profile = FlatProfile(2048);
+    ReferenceProfile profile = FlatProfileOfSize(2048);
     profile.spectrumSets.clear();
     const ReferenceProfile original = profile;
     CProfileCurveEditorDlg dialog(&profile);
@@ -245,7 +245,7 @@ TEST_F(ProfileDialogTest, CurveEditorWithoutAProfileOrSpectraStaysEmptyAndApplie
 
 TEST_F(ProfileDialogTest, CurveEditorPictureAfterADragAndAnApply)
 {
-    ReferenceProfile profile = FlatProfile(4096, 1024);
+    ReferenceProfile profile = FlatProfileOfSize(4096, 1024);
     for (std::size_t i = 0; i < profile.midSpectrum.size(); ++i)
     {
         profile.midSpectrum[i] -= 10.0 * std::log10(1.0 + double(i));
@@ -296,7 +296,7 @@ protected:
 
     std::wstring Write(const std::wstring& name, const std::string& profileName)
     {
-        ReferenceProfile profile = FlatProfile(1024);
+        ReferenceProfile profile = FlatProfileOfSize(1024);
         profile.name = profileName;
         profile.integratedLufs = -11.5;
         profile.hasIntegratedLufs = true;
@@ -341,7 +341,7 @@ TEST_F(ProfileEditorDialogTest, LoadAndSaveKeepANonAsciiNameAndTheLoudnessFlag)
     } cases[] = {{nullptr, false, false}, {nullptr, true, true}, {L"-9.5", false, true}};
     for (const auto& c : cases)
     {
-        ReferenceProfile stored = FlatProfile(1024);
+        ReferenceProfile stored = FlatProfileOfSize(1024);
         stored.name = name;
         stored.integratedLufs = c.storedFlag ? -0.1 / 3.0 : 0.0; // no exact 15-digit text
         stored.hasIntegratedLufs = c.storedFlag;
@@ -599,7 +599,7 @@ TEST_F(ProfileEditorDialogTest, CurveEditorChangesReachTheFileOnlyThroughSave)
 
 TEST_F(ProfileEditorDialogTest, EditorPicture)
 {
-    ReferenceProfile profile = FlatProfile(1024);
+    ReferenceProfile profile = FlatProfileOfSize(1024);
     profile.name = "Warm Pop Master";
     profile.description = "balanced tonal profile.\r\nmoderate loudness intent.";
     profile.sourceFileName = "final_mix_v3.wav";

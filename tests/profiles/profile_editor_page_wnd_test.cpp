@@ -5,6 +5,7 @@
 #include "platform/win32/test_hooks.h"
 #include "profiles/spline_points.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,9 @@
 namespace
 {
 
-using Page = CReferenceProfileEditorViewportWnd;
+using EditorPage = CReferenceProfileEditorViewportWnd;
 using Editor = CProfileSpectrumEditorWnd;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kWidth = 960;
 constexpr int kHeight = 520;
 
@@ -74,7 +73,7 @@ protected:
                       }
                       return 0;
                   });
-        page = std::make_unique<Page>();
+        page = std::make_unique<EditorPage>();
         ASSERT_TRUE(page->Create(CRect(0, 0, kWidth, kHeight), &parent));
         Settle();
     }
@@ -145,7 +144,7 @@ protected:
         session->Click(At(button, (body.left + body.right) / 2, (body.top + body.bottom) / 2));
     }
 
-    std::unique_ptr<Page> page;
+    std::unique_ptr<EditorPage> page;
     std::vector<ActionHeard> actions;
     std::function<void()> onAction;
 };
@@ -162,7 +161,7 @@ TEST(ProfileEditorLayout, PlacesTheChildrenByTheTableWithTheEditorColumnTwiceThe
     struct Row
     {
         CRect client;
-        std::array<CRect, Page::kChildCount> expected;
+        std::array<CRect, EditorPage::kChildCount> expected;
     };
     // 960 x 520: g = (2 * 924 - 32) / 3 = 605, h = 295, e = 623.
     // 30 x 30: g = (2 * -6 - 32) / 3 = -14, h = -14, e = 4: negative extents, kept as reckoned.
@@ -178,15 +177,15 @@ TEST(ProfileEditorLayout, PlacesTheChildrenByTheTableWithTheEditorColumnTwiceThe
     };
     for (const Row& row : rows)
     {
-        const auto rects = Page::ComputeLayout(row.client);
-        for (int i = 0; i < Page::kChildCount; ++i)
+        const auto rects = EditorPage::ComputeLayout(row.client);
+        for (int i = 0; i < EditorPage::kChildCount; ++i)
         {
             EXPECT_EQ(rects[i], row.expected[i]) << row.client.Width() << " child " << i;
         }
     }
-    const auto rects = Page::ComputeLayout(CRect(0, 0, 960, 520));
-    EXPECT_EQ(rects[Page::kSpectrumEditor].Width(), 605);
-    EXPECT_EQ(rects[Page::kBloomView].Width(), 303);
+    const auto rects = EditorPage::ComputeLayout(CRect(0, 0, 960, 520));
+    EXPECT_EQ(rects[EditorPage::kSpectrumEditor].Width(), 605);
+    EXPECT_EQ(rects[EditorPage::kBloomView].Width(), 303);
 }
 
 TEST_F(ProfileEditorPage, LaysItsChildrenOutOnEverySizeAlsoTooSmallOnes)
@@ -309,7 +308,7 @@ TEST_F(ProfileEditorPage, FailsWhenAnyChildCannotBeMadeAndLeavesNoWindow)
     for (const int n : {2, 3, 6, 9, 10})
     {
         SCOPED_TRACE(n);
-        Page failing;
+        EditorPage failing;
         FailNextCreate(n);
         EXPECT_FALSE(failing.Create(CRect(0, 0, kWidth, kHeight), &parent));
         EXPECT_FALSE(::IsWindow(failing.GetSafeHwnd()));
@@ -739,7 +738,7 @@ TEST_F(ProfileEditorPage, IgnoresMessagesWithoutOrWithUnknownSources)
     EXPECT_EQ(Actions(), (std::vector<int>{0}));
 
     // A page without a parent window sends nothing anywhere.
-    Page orphan;
+    EditorPage orphan;
     ASSERT_TRUE(orphan.Create(CRect(0, 0, 400, 300), nullptr) || !::IsWindow(orphan.GetSafeHwnd()));
     if (::IsWindow(orphan.GetSafeHwnd()))
     {
@@ -761,7 +760,7 @@ TEST_F(ProfileEditorPage, SurvivesAParentThatDestroysThePageOnAnAction)
     {
         SCOPED_TRACE(route);
         actions.clear();
-        page = std::make_unique<Page>();
+        page = std::make_unique<EditorPage>();
         ASSERT_TRUE(page->Create(CRect(0, 0, kWidth, kHeight), &parent));
         page->SetProfile(FlatProfile(), L"");
         if (route == 0)

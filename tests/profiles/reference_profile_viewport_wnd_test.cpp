@@ -11,6 +11,7 @@
 #include "profiles/stereo_bloom_painter.h"
 #include "tests/controls/control_test_kit.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,7 @@
 namespace
 {
 
-using Page = CReferenceProfileViewportWnd;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::wstring Wide(const std::filesystem::path& path)
-{
-    return Utf8ToWide(path.string());
-}
+using InspectorPage = CReferenceProfileViewportWnd;
 
 // What the reader throws for `path`.
 std::wstring ReaderText(const std::wstring& path)
@@ -62,16 +55,17 @@ const ReferenceProfile& CreatedProfile()
         {
             track.samples[i] += tone.samples[i];
         }
-        const std::wstring source = Wide(dir / "generated mix.wav");
+        const std::wstring source = FsPathToWide(dir / "generated mix.wav");
         WriteWavFile(source, track, 24);
         EngineRequest request;
-        return CreateReferenceProfile(request, source, Wide(dir / "generated.prs"), "generated",
-                                      "");
+        return CreateReferenceProfile(request, source, FsPathToWide(dir / "generated.prs"),
+                                      "generated", "");
     }();
     return profile;
 }
 
-ReferenceProfile FlatProfile(int rate, int fft, std::size_t bins, double midDb, double sideDb)
+ReferenceProfile FlatSpectraProfile(int rate, int fft, std::size_t bins, double midDb,
+                                    double sideDb)
 {
     ReferenceProfile profile;
     profile.sampleRate = rate;
@@ -82,11 +76,11 @@ ReferenceProfile FlatProfile(int rate, int fft, std::size_t bins, double midDb, 
 }
 
 // Draws a page's snapshot into a bitmap of its size.
-void DrawState(Gdiplus::Bitmap& bitmap, const Page::State& state)
+void DrawState(Gdiplus::Bitmap& bitmap, const InspectorPage::State& state)
 {
     Gdiplus::Graphics graphics(&bitmap);
     PrepareControlGraphics(graphics);
-    Page::Draw(graphics, state);
+    InspectorPage::Draw(graphics, state);
 }
 
 class Inspector : public WindowTest
@@ -107,7 +101,7 @@ protected:
                       }
                       return 0;
                   });
-        page = std::make_unique<Page>();
+        page = std::make_unique<InspectorPage>();
         ASSERT_TRUE(page->Create(CRect(0, 0, 960, 520), &parent, 8713));
         Settle();
     }
@@ -133,7 +127,7 @@ protected:
     }
 
     RecordingWnd parent{"parent", log};
-    std::unique_ptr<Page> page;
+    std::unique_ptr<InspectorPage> page;
     std::vector<int> requests; // wParam * 1000 + request of each WMU_OPEN_PROFILE_EDITOR
     bool destroyOnRequest = false;
 };
@@ -154,16 +148,16 @@ TEST_F(Inspector, LoadFailuresShowTheReadersTextKeepThePathAndDropTheProfileShow
         std::wstring textStart;
     };
     const Case cases[] = {
-        {Wide(dir / "truncated.prs"), L"Invalid profile: unexpected EOF while reading "},
-        {Wide(dir / "magic.prs"), L"Invalid reference profile header"},
-        {Wide(dir / "missing.prs"), L"Cannot open profile for reading"},
-        {Wide(dir.Path()), L""},
+        {FsPathToWide(dir / "truncated.prs"), L"Invalid profile: unexpected EOF while reading "},
+        {FsPathToWide(dir / "magic.prs"), L"Invalid reference profile header"},
+        {FsPathToWide(dir / "missing.prs"), L"Cannot open profile for reading"},
+        {FsPathToWide(dir.Path()), L""},
         {L"", L""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(WideToUtf8(c.path));
-        ASSERT_TRUE(page->LoadProfile(Wide(dir / "good.prs")));
+        ASSERT_TRUE(page->LoadProfile(FsPathToWide(dir / "good.prs")));
         EXPECT_TRUE(page->hasProfile);
 
         EXPECT_FALSE(page->LoadProfile(c.path));
@@ -251,7 +245,7 @@ TEST_F(Inspector, SurvivesAParentThatDestroysThePageOnTheRequest)
 
 TEST_F(Inspector, WithoutAParentWindowNoRequestIsSent)
 {
-    Page orphan;
+    InspectorPage orphan;
     orphan.editEnabled = true;
     orphan.hasProfile = true;
     EXPECT_EQ(
@@ -262,7 +256,7 @@ TEST_F(Inspector, WithoutAParentWindowNoRequestIsSent)
 
 TEST_F(Inspector, AFailedEditButtonFailsCreate)
 {
-    Page failing;
+    InspectorPage failing;
     FailNextCreate(2);
     EXPECT_FALSE(failing.Create(CRect(0, 0, 400, 300), &parent, 9089));
     failing.SetEditEnabled(true);
@@ -386,7 +380,7 @@ TEST(InspectorLayout, PlacesPanelsCardsAndSourceLine)
 
 TEST(InspectorPaint, BackgroundFollowsThePageColour)
 {
-    Page::State state;
+    InspectorPage::State state;
     state.size = CSize(960, 520);
     Gdiplus::Bitmap bitmap(960, 520);
     DrawState(bitmap, state);
@@ -402,12 +396,12 @@ TEST(InspectorPaint, BackgroundFollowsThePageColour)
 
 TEST(ToneMap, ScaleTakesFiniteLevelsAndFallsBackWhenFlat)
 {
-    const ToneMapScale flat = ToneMapScaleOf(FlatProfile(44100, 4096, 2049, 0.0, 0.0));
+    const ToneMapScale flat = ToneMapScaleOf(FlatSpectraProfile(44100, 4096, 2049, 0.0, 0.0));
     EXPECT_DOUBLE_EQ(flat.yMin, -86.4);
     EXPECT_DOUBLE_EQ(flat.yMax, 6.4);
     EXPECT_DOUBLE_EQ(flat.maxHz, 22050.0);
 
-    ReferenceProfile odd = FlatProfile(48000, 4096, 100, -30.0, -40.0);
+    ReferenceProfile odd = FlatSpectraProfile(48000, 4096, 100, -30.0, -40.0);
     odd.midSpectrum[5] = kInf;
     odd.sideSpectrum[6] = -kInf;
     odd.sideSpectrum[7] = kNaN;
@@ -418,7 +412,7 @@ TEST(ToneMap, ScaleTakesFiniteLevelsAndFallsBackWhenFlat)
     EXPECT_DOUBLE_EQ(scale.yMin, -42.4);
     EXPECT_DOUBLE_EQ(scale.yMax, -7.6);
 
-    ReferenceProfile none = FlatProfile(48000, 4096, 10, kNaN, kInf);
+    ReferenceProfile none = FlatSpectraProfile(48000, 4096, 10, kNaN, kInf);
     const ToneMapScale fallback = ToneMapScaleOf(none);
     EXPECT_DOUBLE_EQ(fallback.lowDb, -80.0);
     EXPECT_DOUBLE_EQ(fallback.highDb, 0.0);
@@ -460,7 +454,7 @@ TEST(ToneMap, OneCurvePointPerColumnWithinTheBins)
                          Case{0, 1 << 30, 5000}, Case{2147483647, 2147483647, 40}})
     {
         SCOPED_TRACE(c.fft);
-        ReferenceProfile profile = FlatProfile(c.rate, c.fft, c.bins, 0.0, 0.0);
+        ReferenceProfile profile = FlatSpectraProfile(c.rate, c.fft, c.bins, 0.0, 0.0);
         for (std::size_t i = 0; i < c.bins; ++i)
         {
             profile.midSpectrum[i] = double(i); // each value names its bin
@@ -488,13 +482,13 @@ TEST(ToneMap, OneCurvePointPerColumnWithinTheBins)
             ASSERT_TRUE(p.Y >= 40.0f && p.Y <= 240.0f) << p.Y;
         }
     }
-    const ToneMapScale scale = ToneMapScaleOf(FlatProfile(48000, 64, 33, 0.0, 0.0));
+    const ToneMapScale scale = ToneMapScaleOf(FlatSpectraProfile(48000, 64, 33, 0.0, 0.0));
     EXPECT_EQ(ToneCurveColumnValues(std::vector<double>(33, 0.0), 300, scale).size(), 300u);
 }
 
 TEST(ToneMap, NonFiniteBinsTakeTheEndsOfTheRange)
 {
-    ReferenceProfile profile = FlatProfile(48000, 64, 33, -25.0, -30.0);
+    ReferenceProfile profile = FlatSpectraProfile(48000, 64, 33, -25.0, -30.0);
     profile.midSpectrum[0] = -50.0;
     profile.midSpectrum[1] = kNaN;
     profile.midSpectrum[5] = -20.0;
@@ -511,7 +505,7 @@ TEST(ToneMap, WithoutAnAxisOnlyTheFrameTitleAndGridAreDrawn)
 {
     // One bin, or two bins whose top lies at 20 Hz: no curve, no frequency line.
     for (const ReferenceProfile& profile :
-         {FlatProfile(48000, 4096, 1, 0.0, 0.0), FlatProfile(40, 2, 2, -3.0, 5.0)})
+         {FlatSpectraProfile(48000, 4096, 1, 0.0, 0.0), FlatSpectraProfile(40, 2, 2, -3.0, 5.0)})
     {
         EXPECT_FALSE(ToneMapScaleOf(profile).HasAxis());
         Gdiplus::Bitmap drawn(400, 300);
@@ -530,12 +524,12 @@ TEST(ToneMap, WithoutAnAxisOnlyTheFrameTitleAndGridAreDrawn)
 
 TEST(WidthPanel, AnEmptySpectrumLeavesBothPanelsWithFrameAndTitle)
 {
-    Page::State withMid;
+    InspectorPage::State withMid;
     withMid.size = CSize(960, 520);
     withMid.hasProfile = true;
     withMid.profile = BuildSyntheticDefaultProfile();
     withMid.profile.sideSpectrum.clear();
-    Page::State withNone = withMid;
+    InspectorPage::State withNone = withMid;
     withNone.profile.midSpectrum.clear();
     for (int mode : {0, 1, 2})
     {
@@ -551,7 +545,7 @@ TEST(WidthPanel, AnEmptySpectrumLeavesBothPanelsWithFrameAndTitle)
 TEST(WidthPanel, ABandWithoutBinsIsZeroWithTheSmallestBloom)
 {
     // 187.5 Hz bins: neither the sub nor the bass band holds one.
-    ReferenceProfile profile = FlatProfile(48000, 256, 129, -20.0, -20.0);
+    ReferenceProfile profile = FlatSpectraProfile(48000, 256, 129, -20.0, -20.0);
     const auto widths = ComputeBandWidths(profile);
     EXPECT_EQ(widths[0], 0.0);
     EXPECT_EQ(widths[1], 0.0);
@@ -565,7 +559,7 @@ TEST(WidthPanel, ABandWithoutBinsIsZeroWithTheSmallestBloom)
     EXPECT_NEAR(bands[0].radiusY, 0.8 * 0.055 * (plot.bottom - plot.top), 1e-3);
     EXPECT_EQ(BloomValueText(widths[0]).Str(), L"0%");
 
-    ReferenceProfile tiny = FlatProfile(48000, 4096, 1, 0.0, 0.0);
+    ReferenceProfile tiny = FlatSpectraProfile(48000, 4096, 1, 0.0, 0.0);
     for (double w : ComputeBandWidths(tiny))
     {
         EXPECT_EQ(w, 0.0);
@@ -595,20 +589,20 @@ TEST(WidthPanel, ScaleLabelsSkipWhenTheyWouldCrowdOrLeaveTheBar)
 std::vector<ReferenceProfile> OddProfiles()
 {
     std::vector<ReferenceProfile> profiles;
-    profiles.push_back(FlatProfile(48000, 4096, 0, 0.0, 0.0));
-    profiles.push_back(FlatProfile(48000, 4096, 1, 0.0, 0.0));
-    profiles.push_back(FlatProfile(48000, 4096, 2, 0.0, -3.0));
-    ReferenceProfile lengths = FlatProfile(44100, 0, 2049, -20.0, -30.0);
+    profiles.push_back(FlatSpectraProfile(48000, 4096, 0, 0.0, 0.0));
+    profiles.push_back(FlatSpectraProfile(48000, 4096, 1, 0.0, 0.0));
+    profiles.push_back(FlatSpectraProfile(48000, 4096, 2, 0.0, -3.0));
+    ReferenceProfile lengths = FlatSpectraProfile(44100, 0, 2049, -20.0, -30.0);
     lengths.sideSpectrum.resize(17);
     profiles.push_back(lengths);
-    ReferenceProfile odd = FlatProfile(-5, -7, 600, -20.0, -26.0);
+    ReferenceProfile odd = FlatSpectraProfile(-5, -7, 600, -20.0, -26.0);
     odd.midSpectrum[3] = kNaN;
     odd.midSpectrum[100] = kInf;
     odd.sideSpectrum[200] = -kInf;
     odd.sideSpectrum[201] = kNaN;
     profiles.push_back(odd);
-    profiles.push_back(FlatProfile(2147483647, 2147483647, 300, kNaN, kNaN));
-    profiles.push_back(FlatProfile(0, 0, 50, 1e308, -1e308));
+    profiles.push_back(FlatSpectraProfile(2147483647, 2147483647, 300, kNaN, kNaN));
+    profiles.push_back(FlatSpectraProfile(0, 0, 50, 1e308, -1e308));
     ReferenceProfile text = BuildSyntheticDefaultProfile();
     text.sourceFileName = "\xFF\xFE\x80";
     text.createdAt = std::string("a\0b", 3);
@@ -631,7 +625,7 @@ TEST(InspectorPaint, OddProfilesAndSizesPaintWithoutErrors)
             {
                 SCOPED_TRACE(::testing::Message() << size.cx << " x " << size.cy << " mode " << mode
                                                   << " bins " << profile.midSpectrum.size());
-                Page::State state;
+                InspectorPage::State state;
                 state.size = size;
                 state.hasProfile = true;
                 state.profile = profile;
@@ -641,7 +635,7 @@ TEST(InspectorPaint, OddProfilesAndSizesPaintWithoutErrors)
                 Gdiplus::Bitmap bitmap(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
                 Gdiplus::Graphics graphics(&bitmap);
                 PrepareControlGraphics(graphics);
-                Page::Draw(graphics, state);
+                InspectorPage::Draw(graphics, state);
                 EXPECT_EQ(graphics.GetLastStatus(), Gdiplus::Ok);
                 const Gdiplus::SolidBrush brush(marker);
                 graphics.FillRectangle(&brush, 0, 0, 1, 1);
@@ -654,7 +648,7 @@ TEST(InspectorPaint, OddProfilesAndSizesPaintWithoutErrors)
 TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
 {
     // Wide bands: the top and bottom glows reach past the width panel.
-    ReferenceProfile wide = FlatProfile(48000, 4096, 2049, -40.0, -14.0);
+    ReferenceProfile wide = FlatSpectraProfile(48000, 4096, 2049, -40.0, -14.0);
     ReferenceProfile edited = wide;
     edited.sideSpectrum[300] = -60.0; // one bin: only a comparison of values sees it
     ReferenceProfile odd = OddProfiles()[4];
@@ -693,7 +687,7 @@ TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
-        Page::State state;
+        InspectorPage::State state;
         state.size = step.size;
         state.hasProfile = true;
         state.profile = *step.profile;

@@ -4,6 +4,7 @@
 #include "engine/profiles/synthetic_profile.h"
 #include "profiles/spline_points.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,6 @@ namespace
 {
 
 using Editor = CProfileSpectrumEditorWnd;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::vector<double> Range(const Editor& editor)
 {

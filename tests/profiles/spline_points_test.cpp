@@ -1,4 +1,5 @@
 #include "profiles/spline_points.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr int kLargestInt = std::numeric_limits<int>::max();
 
 struct AxisCase
 {
@@ -139,14 +136,14 @@ TEST(ResampleSplinePoints, InterpolatesLinearlyToAtLeastFourPoints)
 }
 
 // An FFT size equal to the rate puts bin i at i Hz.
-constexpr int kRate = 44100;
-constexpr std::size_t kBins = kRate / 2 + 1;
+constexpr int kSplineRate = 44100;
+constexpr std::size_t kSplineBins = kSplineRate / 2 + 1;
 
 TEST(AddSplineCorrection, TiltRunsFromMinusToPlusAcrossTheAxis)
 {
     const std::vector<double> flat(6, 0.0);
-    std::vector<double> spectrum(kBins, -30.0);
-    AddSplineCorrection(spectrum, flat, kRate, kRate, 1.0, 6.0);
+    std::vector<double> spectrum(kSplineBins, -30.0);
+    AddSplineCorrection(spectrum, flat, kSplineRate, kSplineRate, 1.0, 6.0);
     for (std::size_t hz = 0; hz <= 20; ++hz)
         EXPECT_DOUBLE_EQ(spectrum[hz], -36.0) << hz << " Hz is at the bottom of the axis";
     EXPECT_DOUBLE_EQ(spectrum.back(), -24.0) << "half the rate is at the top of the axis";
@@ -164,21 +161,21 @@ TEST(AddSplineCorrection, TiltRunsFromMinusToPlusAcrossTheAxis)
 TEST(AddSplineCorrection, ContourScalesTheUnclampedSpline)
 {
     const std::vector<double> raised = {0.0, 0.0, 18.0, 18.0, 0.0, 0.0};
-    const std::vector<double> silent(kBins, 0.0);
+    const std::vector<double> silent(kSplineBins, 0.0);
     auto corrected = [&](double contourScale)
     {
         std::vector<double> spectrum = silent;
-        AddSplineCorrection(spectrum, raised, kRate, kRate, contourScale, 0.0);
+        AddSplineCorrection(spectrum, raised, kSplineRate, kSplineRate, contourScale, 0.0);
         return spectrum;
     };
     const std::vector<double> once = corrected(1.0);
     const std::vector<double> none = corrected(0.0);
     const std::vector<double> twice = corrected(2.0);
     double highest = 0.0;
-    for (std::size_t i = 0; i < kBins; ++i)
+    for (std::size_t i = 0; i < kSplineBins; ++i)
     {
-        const double spline =
-            EvaluateSplinePoints(raised, LogFrequencyAxis(i, kBins, kRate, kRate));
+        const double spline = EvaluateSplinePoints(
+            raised, LogFrequencyAxis(i, kSplineBins, kSplineRate, kSplineRate));
         ASSERT_DOUBLE_EQ(once[i], spline) << "bin " << i;
         ASSERT_EQ(none[i], 0.0) << "bin " << i;
         ASSERT_DOUBLE_EQ(twice[i], 2.0 * spline) << "bin " << i;
@@ -190,15 +187,15 @@ TEST(AddSplineCorrection, ContourScalesTheUnclampedSpline)
 TEST(AddSplineCorrection, LeavesEmptySpectraAndEmptyPointSetsAlone)
 {
     std::vector<double> empty;
-    AddSplineCorrection(empty, std::vector<double>{6.0}, kRate, 4096, 1.0, 6.0);
+    AddSplineCorrection(empty, std::vector<double>{6.0}, kSplineRate, 4096, 1.0, 6.0);
     EXPECT_TRUE(empty.empty());
 
     std::vector<double> spectrum = {-10.0, -20.0, -30.0};
-    AddSplineCorrection(spectrum, std::vector<double>{}, kRate, 4096, 1.0, 6.0);
+    AddSplineCorrection(spectrum, std::vector<double>{}, kSplineRate, 4096, 1.0, 6.0);
     EXPECT_EQ(spectrum, (std::vector<double>{-10.0, -20.0, -30.0})) << "no points, not even tilt";
 
     std::vector<double> one = {-10.0};
-    AddSplineCorrection(one, std::vector<double>{3.0}, kRate, 4096, 1.0, 6.0);
+    AddSplineCorrection(one, std::vector<double>{3.0}, kSplineRate, 4096, 1.0, 6.0);
     EXPECT_EQ(one[0], -10.0 - 6.0 + 3.0) << "a one-bin spectrum sits at the axis start";
 }
 
@@ -215,7 +212,7 @@ TEST(AddSplineCorrection, HeadersAndBinsOutsideTheirRangeGiveFiniteCorrections)
         }
 
     std::vector<double> odd = {kNaN, kInf, -kInf, 0.0};
-    AddSplineCorrection(odd, points, kRate, 4096, 1.0, 6.0);
+    AddSplineCorrection(odd, points, kSplineRate, 4096, 1.0, 6.0);
     EXPECT_TRUE(std::isnan(odd[0]));
     EXPECT_EQ(odd[1], kInf);
     EXPECT_EQ(odd[2], -kInf);

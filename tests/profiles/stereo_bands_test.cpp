@@ -1,4 +1,5 @@
 #include "profiles/stereo_bands.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@
 namespace
 {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr int kLargestInt = std::numeric_limits<int>::max();
-
-constexpr int kRate = 44100;
+constexpr int kBandsRate = 44100;
 constexpr int kFftSize = 4096;
 constexpr std::size_t kBins = kFftSize / 2 + 1;
 
@@ -71,7 +68,8 @@ TEST(StereoBandWidths, SideLevelRelativeToMidSetsEveryPopulatedBand)
     } cases[] = {{0.0, kEqualWidth}, {-6.0, 0.5}, {-12.0, kTwelveBelowWidth}};
     for (const auto& c : cases)
     {
-        const Widths widths = StereoBandWidths(kRate, kFftSize, mid, Offset(mid, c.sideMinusMidDb));
+        const Widths widths =
+            StereoBandWidths(kBandsRate, kFftSize, mid, Offset(mid, c.sideMinusMidDb));
         for (std::size_t b = 0; b < kStereoBandCount; ++b)
             EXPECT_NEAR(widths[b], c.width, 1e-12)
                 << "band " << b << " with the side " << c.sideMinusMidDb << " dB from the mid";
@@ -91,17 +89,17 @@ TEST(StereoBandWidths, EachBinCountsInTheBandItsFrequencyFallsIn)
         std::size_t bin;
         int band; // -1: none
     } cases[] = {
-        {kFftSize, 1, -1},                    // 10.8 Hz
-        {kFftSize, 2, 0},                     // 21.5 Hz
-        {kFftSize, 5, 0},                     // 53.8 Hz
-        {kFftSize, 6, 1},                     // 64.6 Hz
-        {kFftSize, 13, 1},                    // 139.97 Hz
-        {kFftSize, 14, 2},                    // 150.7 Hz
-        {kFftSize, 1486, 5},                  // 15998 Hz
-        {kFftSize, 1487, -1},                 // 16009 Hz, above the top band
-        {kRate, 19, -1},      {kRate, 20, 0}, // a lower edge belongs to its band
-        {kRate, 140, 2},      {kRate, 4999, 4},   {kRate, 5000, 5},
-        {kRate, 15999, 5},    {kRate, 16000, -1},
+        {kFftSize, 1, -1},                           // 10.8 Hz
+        {kFftSize, 2, 0},                            // 21.5 Hz
+        {kFftSize, 5, 0},                            // 53.8 Hz
+        {kFftSize, 6, 1},                            // 64.6 Hz
+        {kFftSize, 13, 1},                           // 139.97 Hz
+        {kFftSize, 14, 2},                           // 150.7 Hz
+        {kFftSize, 1486, 5},                         // 15998 Hz
+        {kFftSize, 1487, -1},                        // 16009 Hz, above the top band
+        {kBandsRate, 19, -1},   {kBandsRate, 20, 0}, // a lower edge belongs to its band
+        {kBandsRate, 140, 2},   {kBandsRate, 4999, 4},   {kBandsRate, 5000, 5},
+        {kBandsRate, 15999, 5}, {kBandsRate, 16000, -1},
     };
     for (const auto& c : cases)
     {
@@ -110,7 +108,7 @@ TEST(StereoBandWidths, EachBinCountsInTheBandItsFrequencyFallsIn)
         // Far enough apart that the logistic is exactly 0 or 1.
         std::vector<double> side(bins, -1e4);
         side[c.bin] = 1e4;
-        const Widths widths = StereoBandWidths(kRate, c.fftSize, mid, side);
+        const Widths widths = StereoBandWidths(kBandsRate, c.fftSize, mid, side);
         for (int b = 0; b < static_cast<int>(kStereoBandCount); ++b)
             EXPECT_EQ(widths[b] > 0.0, b == c.band)
                 << "bin " << c.bin << " of FFT size " << c.fftSize << ", band " << b;
@@ -121,7 +119,7 @@ TEST(StereoBandWidths, EachBinCountsInTheBandItsFrequencyFallsIn)
     std::vector<double> side(kBins, -1e4);
     for (std::size_t j = 1; j <= 5; ++j)
         side[j] = 1e4;
-    const Widths widths = StereoBandWidths(kRate, kFftSize, mid, side);
+    const Widths widths = StereoBandWidths(kBandsRate, kFftSize, mid, side);
     EXPECT_EQ(widths[0], 1.0);
     EXPECT_EQ(widths[1], 0.0);
 }
@@ -137,13 +135,13 @@ TEST(StereoBandWidths, BandsWithoutBinsAreZero)
 
     // Too few bins to reach the "Sub" band at all (bin 1 is 22050 Hz).
     const std::vector<double> twoBins = {0.0, 0.0};
-    const Widths two = StereoBandWidths(kRate, 2, twoBins, twoBins);
+    const Widths two = StereoBandWidths(kBandsRate, 2, twoBins, twoBins);
     EXPECT_EQ(two, Widths{});
 
     const std::vector<double> one = {0.0};
     for (const auto& [m, s] : {std::pair{mid, one}, std::pair{one, mid}, std::pair{one, one},
                                std::pair{mid, std::vector<double>{}}})
-        EXPECT_EQ(StereoBandWidths(kRate, kFftSize, m, s), Widths{}) << "fewer than two bins";
+        EXPECT_EQ(StereoBandWidths(kBandsRate, kFftSize, m, s), Widths{}) << "fewer than two bins";
 }
 
 TEST(StereoBandWidths, SpectraOfDifferentLengthsUseTheCommonBins)
@@ -152,13 +150,14 @@ TEST(StereoBandWidths, SpectraOfDifferentLengthsUseTheCommonBins)
     std::vector<double> side = Offset(mid, -6.0);
     side.resize(1000); // up to 10.76 kHz
     const std::vector<double> common(mid.begin(), mid.begin() + 1000);
-    const Widths expected = StereoBandWidths(kRate, kFftSize, common, side);
-    EXPECT_EQ(StereoBandWidths(kRate, kFftSize, mid, side), expected) << "a longer mid";
+    const Widths expected = StereoBandWidths(kBandsRate, kFftSize, common, side);
+    EXPECT_EQ(StereoBandWidths(kBandsRate, kFftSize, mid, side), expected) << "a longer mid";
 
     // Bins only the side holds would widen every band they reached.
     std::vector<double> longSide = side;
     longSide.resize(kBins, 500.0);
-    EXPECT_EQ(StereoBandWidths(kRate, kFftSize, common, longSide), expected) << "a longer side";
+    EXPECT_EQ(StereoBandWidths(kBandsRate, kFftSize, common, longSide), expected)
+        << "a longer side";
     for (std::size_t b = 0; b < kStereoBandCount; ++b)
         EXPECT_NEAR(expected[b], 0.5, 1e-12) << "band " << b;
 }
@@ -170,11 +169,12 @@ TEST(StereoBandWidths, MissingRateAndSizeFallBack)
     std::vector<double> side = mid;
     for (std::size_t j = 0; j < kBins; ++j)
         side[j] += static_cast<double>(j % 11) - 8.0;
-    const Widths reference = StereoBandWidths(kRate, kFftSize, mid, side);
+    const Widths reference = StereoBandWidths(kBandsRate, kFftSize, mid, side);
     for (const int rate : {0, -1, std::numeric_limits<int>::min()})
         EXPECT_EQ(StereoBandWidths(rate, kFftSize, mid, side), reference) << "rate " << rate;
     for (const int fftSize : {0, -4096})
-        EXPECT_EQ(StereoBandWidths(kRate, fftSize, mid, side), reference) << "size " << fftSize;
+        EXPECT_EQ(StereoBandWidths(kBandsRate, fftSize, mid, side), reference)
+            << "size " << fftSize;
     EXPECT_EQ(StereoBandWidths(0, 0, mid, side), reference);
     EXPECT_NE(StereoBandWidths(48000, kFftSize, mid, side), reference);
 }
@@ -190,7 +190,7 @@ TEST(StereoBandWidths, BinsThatAreNotNumbersAreLeftOutAndWidthsStayInRange)
     side[20] = kInf;
     midWithInf[50] = kNaN; // Mid
     side[200] = -kInf;     // Presence: silence on the side is a mono bin
-    const Widths widths = StereoBandWidths(kRate, kFftSize, midWithInf, side);
+    const Widths widths = StereoBandWidths(kBandsRate, kFftSize, midWithInf, side);
 
     const auto meanOf = [](std::initializer_list<double> values)
     {
@@ -213,13 +213,13 @@ TEST(StereoBandWidths, BinsThatAreNotNumbersAreLeftOutAndWidthsStayInRange)
     std::vector<double> nanSide = mid;
     for (std::size_t j = 2; j <= 5; ++j)
         nanSide[j] = kNaN;
-    EXPECT_EQ(StereoBandWidths(kRate, kFftSize, mid, nanSide)[0], 0.0);
+    EXPECT_EQ(StereoBandWidths(kBandsRate, kFftSize, mid, nanSide)[0], 0.0);
 
     const std::vector<std::vector<double>> odd = {
         std::vector<double>(kBins, kNaN), std::vector<double>(kBins, kInf),
         std::vector<double>(kBins, -kInf), std::vector<double>(kBins, 1e308),
         std::vector<double>(kBins, -1e308)};
-    for (const int rate : {0, -1, 1, kRate, kLargestInt})
+    for (const int rate : {0, -1, 1, kBandsRate, kLargestInt})
         for (const int fftSize : {0, -1, 1, kFftSize, kLargestInt})
             for (const auto& m : odd)
                 for (const auto& s : odd)

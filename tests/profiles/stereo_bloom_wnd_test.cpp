@@ -3,6 +3,7 @@
 #include "controls/base/painting_helpers.h"
 #include "profiles/stereo_bloom_painter.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The view's area at 480 x 320: 432 wide, 272 high, rows of 45 pixels.
 constexpr RECT kArea{24, 30, 456, 302};

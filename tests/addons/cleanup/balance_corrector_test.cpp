@@ -4,6 +4,7 @@
 #include "engine/dsp/oversampler.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // The gain in dB that took each value of one channel from input to output,
 // the same for every value of the channel (or the test fails).

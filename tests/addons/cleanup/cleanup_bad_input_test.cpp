@@ -70,7 +70,7 @@ AudioBuffer Signal()
     return buffer;
 }
 
-std::string RowName(const ::testing::TestParamInfo<CleanupRow>& info)
+std::string CleanupRowName(const ::testing::TestParamInfo<CleanupRow>& info)
 {
     return info.param.id;
 }
@@ -129,7 +129,7 @@ TEST_P(CleanupInput, NonFiniteSamples)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cleanup, CleanupInput, ::testing::ValuesIn(kCleanups), RowName);
+INSTANTIATE_TEST_SUITE_P(Cleanup, CleanupInput, ::testing::ValuesIn(kCleanups), CleanupRowName);
 
 // A level floor of 0 is taken as the smallest, 1e-9 in the mean square:
 // silence stays silent, and a lean at mean squares of a few 1e-9, which the

@@ -5,6 +5,7 @@
 #include "tests/support/addon_run.h"
 #include "tests/support/addon_test_rates.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // The left channel is `left`; the right channel is the same delayed by
 // `delay` frames (advanced for a negative delay), 0 where it has no value.

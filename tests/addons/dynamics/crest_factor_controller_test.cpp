@@ -2,6 +2,7 @@
 
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 #include "tests/support/transient_signals.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 namespace
 {
 
-constexpr int kRate = 48000;
 constexpr double kSilence = 0.2;
 
 double CrestFactorOfTheHit(const AudioBuffer& hit)

@@ -2,6 +2,7 @@
 
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 #include "tests/support/transient_signals.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // A square wave whose level rises from nothing to `top` over `seconds`: far
 // over the threshold at the end, but never 12 % over its own slow level.

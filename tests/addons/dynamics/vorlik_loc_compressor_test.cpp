@@ -5,6 +5,7 @@
 #include "tests/support/addon_checks.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 #include "tests/support/transient_signals.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // As the engine creates it.
 std::unique_ptr<IAudioProcessor> Created()

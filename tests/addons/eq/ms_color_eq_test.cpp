@@ -2,14 +2,13 @@
 
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 #include "tests/support/tone_level.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 } // namespace
 

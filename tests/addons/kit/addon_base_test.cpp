@@ -15,7 +15,7 @@ namespace
 constexpr AddonIdentity kProbeIdentity{"probe", "Probe", "Writes what it reads.",
                                        "Tests of the add-on base.", ChainStereoImage};
 
-enum Param
+enum ProbeParam
 {
     Depth,
     Bypass

@@ -17,7 +17,7 @@ constexpr std::array<AddonParamDef, 4> kTable{{
     {"mid_balance.amount", "Mid Balance", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
 }};
 
-enum Param
+enum TableParam
 {
     Amount,
     GainDb,

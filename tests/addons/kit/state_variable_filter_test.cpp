@@ -3,6 +3,7 @@
 #include "addons/kit/state_variable_bell.h"
 #include "engine/decibels.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 #include "tests/support/tone_level.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // A one-second sine of whole cycles (integer frequency) through `step`, and the
 // gain at that frequency over the last half second, once the start is gone.

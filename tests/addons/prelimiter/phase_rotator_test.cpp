@@ -2,6 +2,7 @@
 
 #include "tests/support/addon_run.h"
 #include "tests/support/addon_test_rates.h"
+#include "tests/support/phase_lag.h"
 #include "tests/support/signals.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +22,17 @@ const std::vector<double> kThirdOctaves = {
     20,  25,   31,   40,   50,   63,   80,   100,  125,  160,  200,  250,   315,   400,   500,  630,
     800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
-struct Response
-{
-    double gainDb;
-    double lagDegrees; // 0 to 360
-};
-
 // A sine in both channels at full rotation, read after the sections have
 // settled by correlating the left output with the sine and the cosine.
-Response Measure(double hz, int rate, double focusHz)
+SineResponse Measure(double hz, int rate, double focusHz)
 {
     const size_t skip = FramesIn(kSettleSeconds, rate);
     const std::vector<double> sine = Sine(hz, rate, skip + FramesIn(1.0, rate), 0.5);
     const AudioBuffer input = InterleaveStereo(sine, sine, rate);
     const AudioBuffer output = ProcessedBy<PhaseRotator>(
         input, {{"amount", 1.0}, {"mix", 1.0}, {"frequency_hz", focusHz}});
-    double inPhase = 0.0;
-    double quadrature = 0.0;
-    for (size_t i = skip; i < sine.size(); ++i)
-    {
-        const double angle = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate;
-        inPhase += output.samples[2 * i] * std::sin(angle);
-        quadrature += output.samples[2 * i] * std::cos(angle);
-    }
-    const double lead = std::atan2(quadrature, inPhase) * 180.0 / std::numbers::pi;
-    return {SteadyStateGainDb(input, output, skip), lead <= 0.0 ? -lead : 360.0 - lead};
+    return {SteadyStateGainDb(input, output, skip),
+            PhaseLagDegrees(output.samples.data(), 2, skip, sine.size(), hz, rate)};
 }
 
 class PhaseRotatorTest : public ::testing::TestWithParam<int>
@@ -62,7 +49,7 @@ TEST_P(PhaseRotatorTest, EveryToneKeepsItsLevelWhileItsPhaseTurns)
     double previousLag = 0.0;
     for (double hz : kThirdOctaves)
     {
-        const Response response = Measure(hz, rate, 120.0);
+        const SineResponse response = Measure(hz, rate, 120.0);
         EXPECT_NEAR(response.gainDb, 0.0, 0.01) << hz << " Hz";
         EXPECT_GT(response.lagDegrees, previousLag) << hz << " Hz";
         previousLag = response.lagDegrees;

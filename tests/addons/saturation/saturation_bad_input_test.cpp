@@ -69,7 +69,7 @@ protected:
     }
 };
 
-AudioBuffer Signal()
+AudioBuffer LoudNoise()
 {
     return StereoNoise(48000, 0.25, 0.8, 17);
 }
@@ -88,7 +88,7 @@ size_t NonFiniteCount(const AudioBuffer& buffer)
 // with its fallback values and stays finite.
 TEST_P(SaturatorBadInput, RatesOfZeroOrLess)
 {
-    const AudioBuffer input = Signal();
+    const AudioBuffer input = LoudNoise();
     const AudioBuffer atRealRate = Processed(input);
     ASSERT_FALSE(atRealRate.samples == input.samples) << "must change the signal at 48 kHz";
     for (int rate : {0, -48000})
@@ -119,7 +119,7 @@ TEST_P(SaturatorBadInput, RatesOfZeroOrLess)
 TEST_P(SaturatorBadInput, NonFiniteSamples)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const AudioBuffer clean = Signal();
+    const AudioBuffer clean = LoudNoise();
     const AudioBuffer cleanOutput = Processed(clean);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
     {

@@ -44,7 +44,7 @@ protected:
     }
 };
 
-AudioBuffer Signal(int rate = 48000)
+AudioBuffer ToneInNoise(int rate = 48000)
 {
     AudioBuffer buffer = InterleaveStereo(Sine(1000.0, rate, FramesIn(0.5, rate), 0.5),
                                           Noise(FramesIn(0.5, rate), 0.01, 3), rate);
@@ -57,13 +57,13 @@ AudioBuffer Signal(int rate = 48000)
 // stays as it is.
 TEST_P(SpectralBadInput, RateFallsBackToTheBufferThenLeavesTheTrackAlone)
 {
-    const AudioBuffer atRate = Processed(Signal(), 48000);
-    EXPECT_FALSE(atRate.samples == Signal().samples) << "a real rate must process";
-    EXPECT_TRUE(Processed(Signal(), 0).samples == atRate.samples) << "context 0, buffer 48000";
-    EXPECT_TRUE(Processed(Signal(), -44100).samples == atRate.samples) << "context below 1";
+    const AudioBuffer atRate = Processed(ToneInNoise(), 48000);
+    EXPECT_FALSE(atRate.samples == ToneInNoise().samples) << "a real rate must process";
+    EXPECT_TRUE(Processed(ToneInNoise(), 0).samples == atRate.samples) << "context 0, buffer 48000";
+    EXPECT_TRUE(Processed(ToneInNoise(), -44100).samples == atRate.samples) << "context below 1";
     for (int bufferRate : {0, -48000})
     {
-        AudioBuffer input = Signal();
+        AudioBuffer input = ToneInNoise();
         input.sampleRate = bufferRate;
         for (int contextRate : {0, -48000})
         {
@@ -93,7 +93,7 @@ TEST_P(SpectralBadInput, ATrackOfOneFrameOrAFewIsProcessedWhole)
 // at an extreme leaves the output finite.
 TEST_P(SpectralBadInput, CutOffsAboveHalfTheRateStopAtTheLastBin)
 {
-    const AudioBuffer input = Signal(32000);
+    const AudioBuffer input = ToneInNoise(32000);
     const AudioBuffer atNyquist =
         Processed(input, 32000, {{"mix", 1.0}, {"high_freq_hz", 16000.0}});
     const AudioBuffer above = Processed(input, 32000, {{"mix", 1.0}, {"high_freq_hz", 20000.0}});
@@ -111,7 +111,7 @@ TEST_P(SpectralBadInput, CutOffsAboveHalfTheRateStopAtTheLastBin)
 TEST_P(SpectralBadInput, NonFiniteSamplesStayInTheirChannelAndAfterTheirFrames)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const AudioBuffer clean = Signal();
+    const AudioBuffer clean = ToneInNoise();
     const AudioBuffer cleanOutput = Processed(clean, 48000);
     const std::size_t badFrame = clean.samples.size() / 4;
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})

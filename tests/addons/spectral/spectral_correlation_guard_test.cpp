@@ -3,6 +3,7 @@
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
 #include "tests/support/spectrum_measures.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // Wide, uncorrelated stereo: every bin's correlation wanders between -1 and 1.
 AudioBuffer WideNoise()

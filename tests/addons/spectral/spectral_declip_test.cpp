@@ -6,6 +6,7 @@
 #include "tests/support/addon_run.h"
 #include "tests/support/plain_overlap_add.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 namespace
 {
 
-constexpr int kRate = 48000;
 const double kClipLevel = DbToGain(-0.1);
 
 DeclipSettings DefaultSettings()

@@ -4,7 +4,9 @@
 #include "engine/decibels.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 #include "tests/support/spectrum_measures.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The quantile read off a fully sorted copy, NaN last.
 double SortedQuantile(std::vector<double> values, double q)

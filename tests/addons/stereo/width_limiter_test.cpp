@@ -3,6 +3,7 @@
 #include "tests/support/addon_run.h"
 #include "tests/support/mid_side_run.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // The running side gain as the output shows it: S' = (1 - (1 - g) a) S.
 double SideGain(double inSide, double outSide, double amount)

@@ -5,6 +5,7 @@
 #include "platform/win32/window_picture.h"
 #include "tests/controls/control_test_kit.h"
 #include "tests/controls/probe_control_wnd.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class BaseControl : public ControlTest
 {

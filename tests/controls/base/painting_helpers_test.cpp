@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
 
 using Painter = void (*)(Gdiplus::Graphics&, const RECT&, const ControlDrawState&);
 
@@ -153,8 +153,8 @@ TEST(RoundedRectFigure, NothingIsAddedWithoutAreaOrWithANonFiniteArgument)
         float x, y, width, height, radius;
     };
     const Case cases[] = {
-        {0, 0, 0, 40, 4},      {0, 0, 100, -1, 4},      {kNaN, 0, 100, 40, 4},
-        {0, 0, 100, 40, kNaN}, {0, 0, INFINITY, 40, 4}, {0, -INFINITY, 100, 40, 4},
+        {0, 0, 0, 40, 4},           {0, 0, 100, -1, 4},      {kFloatNaN, 0, 100, 40, 4},
+        {0, 0, 100, 40, kFloatNaN}, {0, 0, INFINITY, 40, 4}, {0, -INFINITY, 100, 40, 4},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "controls/graphs/activity_envelopes.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 AudioBuffer Silence(int rate, double seconds)
 {

@@ -2,6 +2,7 @@
 #include "controls/graphs/activity_graph_wnd.h"
 #include "tests/controls/control_test_kit.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // A phrase that swells and falls back four times over `seconds`, louder after
 // processing, with the reductions a limiter and a compressor would report.

@@ -3,6 +3,7 @@
 #include "controls/graphs/goniometer_wnd.h"
 #include "controls/graphs/peak_symmetry_graph_wnd.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // One second of a 1 kHz sine with each channel given by `channels`.
 AudioBuffer Stereo(const std::function<std::pair<double, double>(double)>& channels,

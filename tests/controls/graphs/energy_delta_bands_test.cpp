@@ -1,5 +1,6 @@
 #include "controls/graphs/energy_delta_bands.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The geometric centre of band `t` at `rate`: the middle one of its probes.
 double BandCentreHz(int rate, std::size_t t)

@@ -2,6 +2,7 @@
 #include "controls/graphs/energy_delta_graph_wnd.h"
 #include "tests/controls/control_test_kit.h"
 #include "tests/support/signals.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // A sine on the middle of every band, falling 1.5 dB a band; `tiltDb` is
 // added at the top band and spread linearly down to the bottom one, with

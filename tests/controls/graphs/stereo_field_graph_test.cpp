@@ -1,6 +1,8 @@
 #include "controls/base/painting_helpers.h"
 #include "controls/graphs/stereo_field_graph_wnd.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A second of stereo at 48 kHz, each frame's channels given by `channels` of
 // a 1 kHz sine of amplitude 0.5 and of the time.

@@ -1,4 +1,5 @@
 #include "controls/graphs/window_analysis.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // `seconds` of a sine of `hz` at `rate`, the same on both channels.
 AudioBuffer Tone(int rate, double hz, double seconds, double amplitude = 0.5)

@@ -5,6 +5,7 @@
 #include "controls/knobs/master_knob_wnd.h"
 #include "controls/knobs/small_knob_wnd.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/controls/knobs/knob_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -78,15 +79,6 @@ bool SamePixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b)
         }
     }
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
-}
-
-// The middle of the scale ring at `angle`.
-POINT OnRing(const KnobGeometry& g, double angle)
-{
-    const double radians = angle * 3.14159265358979323846 / 180;
-    const double r = g.radius - g.ringInset;
-    return {static_cast<LONG>(std::lround(g.centerX + r * std::cos(radians))),
-            static_cast<LONG>(std::lround(g.centerY + r * std::sin(radians)))};
 }
 
 } // namespace

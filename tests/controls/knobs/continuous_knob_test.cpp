@@ -79,8 +79,8 @@ protected:
     Knob knob;
 };
 
-using Knobs = ::testing::Types<CMasterKnobLMTWnd, CMasterKnobWnd, CSmallKnobWnd>;
-TYPED_TEST_SUITE(ContinuousKnobGestures, Knobs);
+using ContinuousKnobs = ::testing::Types<CMasterKnobLMTWnd, CMasterKnobWnd, CSmallKnobWnd>;
+TYPED_TEST_SUITE(ContinuousKnobGestures, ContinuousKnobs);
 
 } // namespace
 

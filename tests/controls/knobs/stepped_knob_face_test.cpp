@@ -4,6 +4,7 @@
 #include "controls/knobs/small_stepped_knob_wnd.h"
 #include "controls/knobs/stepped_knob_wnd.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/controls/knobs/knob_ring.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,19 @@
 namespace
 {
 
-using DrawKnob = void (*)(Gdiplus::Graphics&, const RECT&, const ControlDrawState&,
-                          const SteppedKnobState&);
+using DrawSteppedFace = void (*)(Gdiplus::Graphics&, const RECT&, const ControlDrawState&,
+                                 const SteppedKnobState&);
 
-struct Knob
+struct SteppedFace
 {
     std::string name;
     KnobSize size;
     CSize preferred;
     CSize other;
-    DrawKnob draw;
+    DrawSteppedFace draw;
 };
 
-const std::vector<Knob> kKnobs = {
+const std::vector<SteppedFace> kSteppedFaces = {
     {"stepped_knob", KnobSize::Large, CSize(320, 320), CSize(240, 200), &DrawSteppedKnob},
     {"small_stepped_knob", KnobSize::Small, CSize(160, 160), CSize(120, 140),
      &DrawSmallSteppedKnob},
@@ -54,8 +55,8 @@ ControlDrawState Snapshot(bool dragging)
 }
 
 // The knob as its window paints it: the value background, then the face.
-std::unique_ptr<Gdiplus::Bitmap> Paint(const Knob& knob, CSize size, const ControlDrawState& state,
-                                       const SteppedKnobState& steps)
+std::unique_ptr<Gdiplus::Bitmap> Paint(const SteppedFace& knob, CSize size,
+                                       const ControlDrawState& state, const SteppedKnobState& steps)
 {
     auto bitmap =
         std::make_unique<Gdiplus::Bitmap>(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
@@ -65,15 +66,6 @@ std::unique_ptr<Gdiplus::Bitmap> Paint(const Knob& knob, CSize size, const Contr
     PaintValueControlBackground(graphics, rect, state);
     knob.draw(graphics, rect, state, steps);
     return bitmap;
-}
-
-// The middle of the scale ring at `angle`.
-POINT OnRing(const KnobGeometry& g, double angle)
-{
-    const double radians = angle * 3.14159265358979323846 / 180;
-    const double r = g.radius - g.ringInset;
-    return {static_cast<LONG>(std::lround(g.centerX + r * std::cos(radians))),
-            static_cast<LONG>(std::lround(g.centerY + r * std::sin(radians)))};
 }
 
 // How far a colour is from grey: the default accent (red 0xE5, blue 0x52)
@@ -121,7 +113,7 @@ TEST(SteppedKnobGeometry, TheLargeKnobTakesAShareOfTheShorterSide)
 
 TEST(SteppedKnobFace, LightsOnlyTheSelectedStepsSegment)
 {
-    for (const Knob& knob : kKnobs)
+    for (const SteppedFace& knob : kSteppedFaces)
     {
         SCOPED_TRACE(knob.name);
         const RECT rect{0, 0, knob.preferred.cx, knob.preferred.cy};
@@ -156,7 +148,7 @@ TEST(SteppedKnobFace, AnyStepCountOrSelectionPaintsInBoundedTime)
     };
     const Case cases[] = {{0, 0},    {1, 0},           {-5, -3}, {1000000000, 999999999},
                           {32, 999}, {2, -2147483647}, {33, 32}, {2147483647, 2147483647}};
-    for (const Knob& knob : kKnobs)
+    for (const SteppedFace& knob : kSteppedFaces)
     {
         for (const Case& c : cases)
         {
@@ -182,7 +174,7 @@ TEST(SteppedKnobFace, PicturesOfTheKnobsInTheirStates)
         {2, 1, L"On", false},    {2, 1, L"On", true},  {5, 1, L"Warm", false},
         {5, 3, L"Bright", true}, {32, 0, L"0", false}, {32, 20, L"20", true},
     };
-    for (const Knob& knob : kKnobs)
+    for (const SteppedFace& knob : kSteppedFaces)
     {
         const int cell = knob.preferred.cx + 10;
         Gdiplus::Bitmap sheet(6 * cell, 2 * (knob.preferred.cy + 10));

@@ -5,6 +5,7 @@
 #include "controls/layout/control_item.h"
 #include "platform/win32/backend_bridge.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,8 @@ protected:
     Knob knob;
 };
 
-using Knobs = ::testing::Types<CSteppedKnobWnd, CSmallSteppedKnobWnd>;
-TYPED_TEST_SUITE(SteppedKnobGestures, Knobs);
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using SteppedKnobs = ::testing::Types<CSteppedKnobWnd, CSmallSteppedKnobWnd>;
+TYPED_TEST_SUITE(SteppedKnobGestures, SteppedKnobs);
 
 } // namespace
 

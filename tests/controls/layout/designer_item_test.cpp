@@ -1,6 +1,7 @@
 #include "controls/layout/designer_item.h"
 
 #include "engine/settings/json_document.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,7 +37,6 @@ const std::set<std::string> kAlwaysWritten = {
     "kind",  "parameterId", "label", "toolTip",     "textValue",  "gridX",
     "gridY", "spanX",       "spanY", "accentColor", "drawBorder", "drawBackground"};
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "controls/meters/meter_scales.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 MeterSeries Series(std::string key, double rate, std::vector<float> values)
 {

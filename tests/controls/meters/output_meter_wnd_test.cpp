@@ -4,6 +4,7 @@
 #include "controls/layout/control_item.h"
 #include "controls/meters/meter_scales.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The meter's paint, as its window does it, on a bitmap of `size`.
 void Paint(Gdiplus::Bitmap& bitmap, double left, double right, double minDb, double maxDb)

@@ -15,7 +15,7 @@
 namespace
 {
 
-std::vector<std::wstring> ShownTexts(const CSelectionControl& control)
+std::vector<std::wstring> SegmentTexts(const CSelectionControl& control)
 {
     const SegmentSwitchState s = control.GetSwitchState();
     std::vector<std::wstring> texts;
@@ -104,7 +104,7 @@ TEST_F(SegmentSwitch, SelectionIsClampedAndNotifiedOncePerChange)
 
 TEST_F(SegmentSwitch, StepCountsAndLabelsFromItemsAndSetters)
 {
-    EXPECT_EQ(ShownTexts(segments), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+    EXPECT_EQ(SegmentTexts(segments), (std::vector<std::wstring>{L"A", L"B", L"C"}));
     EXPECT_EQ(segments.GetLabel().Str(), L"Mode");
     EXPECT_EQ(segments.GetKindName(), "segment switch");
     EXPECT_EQ(segments.GetGridSpan(), CSize(4, 2));
@@ -129,14 +129,14 @@ TEST_F(SegmentSwitch, StepCountsAndLabelsFromItemsAndSetters)
     five.stepCount = 5;
     segments.SetLabels({L"A", L"B", L"C"});
     segments.ApplyItem(five);
-    EXPECT_EQ(ShownTexts(segments), (std::vector<std::wstring>{L"A", L"B", L"C", L"4", L"5"}));
+    EXPECT_EQ(SegmentTexts(segments), (std::vector<std::wstring>{L"A", L"B", L"C", L"4", L"5"}));
 
     // Labels from an item replace the list; empty lists change nothing.
     ControlItem labelled;
     labelled.stepLabels = {"Low", "\xc3\xa9lev\xc3\xa9"};
     labelled.stepCount = 7;
     segments.ApplyItem(labelled);
-    EXPECT_EQ(ShownTexts(segments), (std::vector<std::wstring>{L"Low", L"\u00e9lev\u00e9"}));
+    EXPECT_EQ(SegmentTexts(segments), (std::vector<std::wstring>{L"Low", L"\u00e9lev\u00e9"}));
     heard.clear();
     segments.SetSelectedIndex(1);
     segments.SetLabels({});

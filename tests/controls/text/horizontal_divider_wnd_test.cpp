@@ -7,12 +7,12 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0, 0, 0);
-constexpr COLORREF kAccent = RGB(0x00, 0xFF, 0x00);
-
 class HorizontalDivider : public ControlTest
 {
 protected:
+    static constexpr COLORREF kSurface = RGB(0, 0, 0);
+    static constexpr COLORREF kAccent = RGB(0x00, 0xFF, 0x00);
+
     void SetUp() override
     {
         ControlTest::SetUp();

@@ -9,7 +9,7 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0, 0, 0);
+constexpr COLORREF kBlockSurface = RGB(0, 0, 0);
 
 // The bands of rows of `area` that hold ink, top to bottom.
 std::vector<std::pair<int, int>> InkBands(const WindowPicture& picture, const CRect& area)
@@ -19,7 +19,7 @@ std::vector<std::pair<int, int>> InkBands(const WindowPicture& picture, const CR
     for (int y = area.top; y < area.bottom; ++y)
     {
         const bool ink =
-            InkBounds(picture, kSurface, CRect(area.left, y, area.right, y + 1)).has_value();
+            InkBounds(picture, kBlockSurface, CRect(area.left, y, area.right, y + 1)).has_value();
         if (ink && !inBand)
         {
             bands.emplace_back(y, y + 1);
@@ -40,7 +40,7 @@ protected:
     {
         ControlTest::SetUp();
         CreateIn(block, CRect(CPoint(20, 20), block.GetPreferredSize()));
-        block.SetBackgroundColor(kSurface);
+        block.SetBackgroundColor(kBlockSurface);
     }
 
     CTextBlockWnd block;
@@ -59,7 +59,7 @@ TEST_F(TextBlock, ANewBlockShowsItsTitleOverTheTwoLinesOfItsToolTip)
     ASSERT_EQ(body.size(), 2u);
     EXPECT_GE(body[0].first, 32);
     EXPECT_LE(body[1].second, 80 - 8);
-    const std::optional<CRect> ink = InkBounds(picture, kSurface, Whole(picture));
+    const std::optional<CRect> ink = InkBounds(picture, kBlockSurface, Whole(picture));
     ASSERT_TRUE(ink.has_value());
     EXPECT_GE(ink->left, 10 + 2) << "10 px margin and the text's padding";
 }
@@ -71,7 +71,7 @@ TEST_F(TextBlock, ALongBodyIsCutAtItsBoxAndKeepsTheMargins)
     block.SetTextValue(L"A body much longer than the block can hold, in words that wrap from one "
                        L"line to the next until the box ends and the rest is cut away.");
     const WindowPicture picture = PaintedAt(block, CSize(160, 80));
-    const std::optional<CRect> ink = InkBounds(picture, kSurface, Whole(picture));
+    const std::optional<CRect> ink = InkBounds(picture, kBlockSurface, Whole(picture));
     ASSERT_TRUE(ink.has_value());
     EXPECT_LE(ink->bottom, 80 - 8) << "the body box ends 8 px above the bottom";
     EXPECT_LE(ink->right, 160 - 10) << "and 10 px left of the right edge";

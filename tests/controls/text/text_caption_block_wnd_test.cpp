@@ -7,12 +7,12 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0, 0, 0);
-constexpr COLORREF kAccent = RGB(0xFF, 0x00, 0x80);
-
 class TextCaptionBlock : public ControlTest
 {
 protected:
+    static constexpr COLORREF kSurface = RGB(0, 0, 0);
+    static constexpr COLORREF kAccent = RGB(0xFF, 0x00, 0x80);
+
     void SetUp() override
     {
         ControlTest::SetUp();

@@ -7,11 +7,11 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0x08, 0x10, 0x20);
-
 class TextCaption : public ControlTest
 {
 protected:
+    static constexpr COLORREF kSurface = RGB(0x08, 0x10, 0x20);
+
     void SetUp() override
     {
         ControlTest::SetUp();

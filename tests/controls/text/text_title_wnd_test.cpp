@@ -7,11 +7,11 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0x20, 0x10, 0x08);
-
 class TextTitle : public ControlTest
 {
 protected:
+    static constexpr COLORREF kSurface = RGB(0x20, 0x10, 0x08);
+
     void SetUp() override
     {
         ControlTest::SetUp();

@@ -8,11 +8,11 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0, 0, 0);
-
 class ValueReadout : public ControlTest
 {
 protected:
+    static constexpr COLORREF kSurface = RGB(0, 0, 0);
+
     void SetUp() override
     {
         ControlTest::SetUp();

@@ -7,12 +7,12 @@
 namespace
 {
 
-constexpr COLORREF kSurface = RGB(0, 0, 0);
-constexpr COLORREF kAccent = RGB(0x00, 0x00, 0xFF);
-
 class VerticalDivider : public ControlTest
 {
 protected:
+    static constexpr COLORREF kSurface = RGB(0, 0, 0);
+    static constexpr COLORREF kAccent = RGB(0x00, 0x00, 0xFF);
+
     void SetUp() override
     {
         ControlTest::SetUp();

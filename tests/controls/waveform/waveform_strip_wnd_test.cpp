@@ -2,6 +2,7 @@
 
 #include "platform/win32/backend_bridge.h"
 #include "tests/controls/control_test_kit.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@
 
 namespace
 {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A track with a shape to see: a kick-like burst every half second under a
 // slow swell, the right channel a little quieter and later.

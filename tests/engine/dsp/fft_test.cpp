@@ -5,6 +5,7 @@
 #include <barrier>
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <random>
 #include <thread>
 #include <vector>
@@ -12,15 +13,13 @@
 namespace
 {
 
-using Signal = std::vector<std::complex<double>>;
+using ComplexSignal = std::vector<std::complex<double>>;
 
-const double kPi = std::acos(-1.0);
-
-Signal Noise(std::size_t n, unsigned seed)
+ComplexSignal ComplexNoise(std::size_t n, unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Signal signal(n);
+    ComplexSignal signal(n);
     for (auto& value : signal)
     {
         value = {uniform(random), uniform(random)};
@@ -30,7 +29,7 @@ Signal Noise(std::size_t n, unsigned seed)
 
 // The definition summed in long double, forward or inverse (with the 1/n),
 // its factors from one table of the n roots.
-Signal DirectDft(const Signal& x, bool inverse)
+ComplexSignal DirectDft(const ComplexSignal& x, bool inverse)
 {
     const std::size_t n = x.size();
     const long double sign = inverse ? 1.0L : -1.0L;
@@ -41,7 +40,7 @@ Signal DirectDft(const Signal& x, bool inverse)
             sign * 2.0L * acosl(-1.0L) * static_cast<long double>(j) / static_cast<long double>(n);
         roots[j] = {cosl(angle), sinl(angle)};
     }
-    Signal result(n);
+    ComplexSignal result(n);
     for (std::size_t k = 0; k < n; ++k)
     {
         std::complex<long double> sum = 0;
@@ -58,7 +57,7 @@ Signal DirectDft(const Signal& x, bool inverse)
     return result;
 }
 
-double MaxDifference(const Signal& a, const Signal& b)
+double MaxDifference(const ComplexSignal& a, const ComplexSignal& b)
 {
     double worst = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -70,7 +69,7 @@ double MaxDifference(const Signal& a, const Signal& b)
 
 TEST(Fft, TwoPointsGiveSumAndDifference)
 {
-    Signal data = {{3.0, 1.0}, {1.0, -2.0}};
+    ComplexSignal data = {{3.0, 1.0}, {1.0, -2.0}};
     Fft(data, false);
     EXPECT_EQ(data[0], std::complex<double>(4.0, -1.0));
     EXPECT_EQ(data[1], std::complex<double>(2.0, 3.0));
@@ -81,12 +80,12 @@ TEST(Fft, TwoPointsGiveSumAndDifference)
 
 TEST(Fft, ImpulseAndFlatSpectrumAreEachOthersTransform)
 {
-    Signal data(256);
+    ComplexSignal data(256);
     data[0] = 1.0;
     Fft(data, false);
-    EXPECT_LT(MaxDifference(data, Signal(256, 1.0)), 1e-15) << "impulse is not flat";
+    EXPECT_LT(MaxDifference(data, ComplexSignal(256, 1.0)), 1e-15) << "impulse is not flat";
     Fft(data, true);
-    Signal impulse(256);
+    ComplexSignal impulse(256);
     impulse[0] = 1.0;
     EXPECT_LT(MaxDifference(data, impulse), 1e-15) << "flat spectrum is not an impulse";
 }
@@ -96,8 +95,8 @@ TEST(Fft, MatchesTheDefinitionForSmallSizes)
 {
     for (std::size_t n : {2u, 4u, 8u, 16u, 32u, 64u, 128u, 512u})
     {
-        const Signal x = Noise(n, static_cast<unsigned>(n));
-        Signal forward = x;
+        const ComplexSignal x = ComplexNoise(n, static_cast<unsigned>(n));
+        ComplexSignal forward = x;
         Fft(forward, false);
         EXPECT_LT(MaxDifference(forward, DirectDft(x, false)), 1e-12 * static_cast<double>(n))
             << "size " << n;
@@ -108,8 +107,8 @@ TEST(Fft, InverseUndoesForwardForEveryPowerOfTwo)
 {
     for (std::size_t n = 2; n <= (1u << 16); n *= 2)
     {
-        const Signal x = Noise(n, 11);
-        Signal data = x;
+        const ComplexSignal x = ComplexNoise(n, 11);
+        ComplexSignal data = x;
         Fft(data, false);
         Fft(data, true);
         EXPECT_LT(MaxDifference(data, x), 1e-14 * std::log2(static_cast<double>(n)))
@@ -119,8 +118,8 @@ TEST(Fft, InverseUndoesForwardForEveryPowerOfTwo)
 
 TEST(Fft, KeepsEnergyAsParsevalSays)
 {
-    const Signal x = Noise(4096, 3);
-    Signal spectrum = x;
+    const ComplexSignal x = ComplexNoise(4096, 3);
+    ComplexSignal spectrum = x;
     Fft(spectrum, false);
     double timeEnergy = 0.0;
     double spectrumEnergy = 0.0;
@@ -136,11 +135,11 @@ TEST(Fft, ToneLandsInItsBin)
 {
     constexpr std::size_t n = 1024;
     constexpr std::size_t bin = 37;
-    Signal complexTone(n);
-    Signal cosine(n);
+    ComplexSignal complexTone(n);
+    ComplexSignal cosine(n);
     for (std::size_t t = 0; t < n; ++t)
     {
-        const double phase = 2.0 * kPi * static_cast<double>(bin * t) / n;
+        const double phase = 2.0 * std::numbers::pi * static_cast<double>(bin * t) / n;
         complexTone[t] = {std::cos(phase), std::sin(phase)};
         cosine[t] = std::cos(phase);
     }
@@ -161,8 +160,8 @@ TEST(Fft, UnusableSizesAreLeftAloneAndBuildNoPlan)
     const std::size_t builtBefore = FftPlanBuildCount();
     for (std::size_t n : {0u, 1u, 3u, 6u, 12u, 1000u})
     {
-        const Signal x = Noise(n, 5);
-        Signal data = x;
+        const ComplexSignal x = ComplexNoise(n, 5);
+        ComplexSignal data = x;
         Fft(data, false);
         EXPECT_EQ(data, x) << "size " << n;
         Fft(data, true);
@@ -173,7 +172,7 @@ TEST(Fft, UnusableSizesAreLeftAloneAndBuildNoPlan)
 
 TEST(Fft, NanStaysInTheSignalWithoutHarm)
 {
-    Signal data = Noise(64, 9);
+    ComplexSignal data = ComplexNoise(64, 9);
     data[5] = {std::nan(""), 0.0};
     Fft(data, false);
     EXPECT_TRUE(std::isnan(data[0].real()));
@@ -189,10 +188,11 @@ TEST(Fft, MatchesTheDefinitionWithinRoundingForEveryPowerOfTwo)
     {
         for (const bool inverse : {false, true})
         {
-            const Signal input = Noise(n, static_cast<unsigned>(n) + (inverse ? 1u : 0u));
-            Signal transformed = input;
+            const ComplexSignal input =
+                ComplexNoise(n, static_cast<unsigned>(n) + (inverse ? 1u : 0u));
+            ComplexSignal transformed = input;
             Fft(transformed, inverse);
-            const Signal expected = DirectDft(input, inverse);
+            const ComplexSignal expected = DirectDft(input, inverse);
             double error = 0.0;
             double norm = 0.0;
             for (std::size_t k = 0; k < n; ++k)
@@ -244,7 +244,7 @@ TEST(FftPlan, ConcurrentFirstRequestsBuildOnePlan)
         threads.emplace_back(
             [&, t]
             {
-                Signal data(newSize);
+                ComplexSignal data(newSize);
                 data[0] = 1.0;
                 start.arrive_and_wait();
                 Fft(data, false);

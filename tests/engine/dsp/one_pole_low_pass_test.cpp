@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace
 {
-
-const double kPi = std::acos(-1.0);
 
 // Level of the filter's steady state against its input, over the second of two
 // seconds (whole cycles of an integer frequency), in dB.
@@ -29,7 +28,7 @@ double SteadyGainDb(double frequencyHz, double cutoffHz, int sampleRate)
 double AnalyticGainDb(double frequencyHz, double cutoffHz, double sampleRateHz)
 {
     const double k = OnePoleCoefficient(cutoffHz, sampleRateHz);
-    const double w = 2.0 * kPi * frequencyHz / sampleRateHz;
+    const double w = 2.0 * std::numbers::pi * frequencyHz / sampleRateHz;
     const double magnitude = (1.0 - k) / std::sqrt(1.0 - 2.0 * k * std::cos(w) + k * k);
     return 20.0 * std::log10(magnitude);
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,7 +15,6 @@
 namespace
 {
 
-const double kPi = std::acos(-1.0);
 
 // The filter as its definition reads: every tap, every output, the index
 // mirrored one step at a time until it lies inside the signal.
@@ -427,7 +427,7 @@ TEST(Oversampler, RoundTripReturnsASineAndUpsamplingFindsItsPeak)
             const Oversampler o({factor, tapsPerPhase, 0.94});
             // A quarter-rate sine sampled 45 degrees off its peaks reads 0.707
             // at every sample; only the oversampled signal shows the full peak.
-            const AudioBuffer input = InterleaveStereo(Sine(rate / 4.0, rate, frames, 1.0, kPi / 4),
+            const AudioBuffer input = InterleaveStereo(Sine(rate / 4.0, rate, frames, 1.0, std::numbers::pi / 4),
                                                        Sine(3000.0, rate, frames, 1.0), rate);
             const AudioBuffer up = o.Upsample(input);
             const AudioBuffer back = o.Downsample(up, rate);

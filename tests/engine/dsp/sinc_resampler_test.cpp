@@ -4,6 +4,7 @@
 #include "tests/support/signals.h"
 
 #include <gtest/gtest.h>
+#include <numbers>
 #include <samplerate.h>
 
 #include <cmath>
@@ -14,8 +15,6 @@
 
 namespace
 {
-
-const double kPi = std::acos(-1.0);
 
 // Left and right carry different tones so that a channel mix-up shows.
 std::vector<double> StereoTones(std::size_t frames, int rate, std::vector<double> leftHz,
@@ -260,8 +259,10 @@ TEST(SincResampler, ConvertsASineWithErrorBelowMinus90Db)
     for (std::size_t f = edgeFrames; f + edgeFrames < out.size() / 2; ++f)
     {
         const double t = static_cast<double>(f) / outRate;
-        worst = std::max(worst, std::abs(out[2 * f] - std::sin(2.0 * kPi * 1000.0 * t)));
-        worst = std::max(worst, std::abs(out[2 * f + 1] - std::sin(2.0 * kPi * 1000.0 * t + 0.3)));
+        worst =
+            std::max(worst, std::abs(out[2 * f] - std::sin(2.0 * std::numbers::pi * 1000.0 * t)));
+        worst = std::max(
+            worst, std::abs(out[2 * f + 1] - std::sin(2.0 * std::numbers::pi * 1000.0 * t + 0.3)));
     }
     const double worstDb = 20.0 * std::log10(worst);
     RecordProperty("worst_error_db", std::to_string(worstDb));

@@ -3,6 +3,7 @@
 #include "engine/io/audio_file_reader.h"
 
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_failure.h"
 
@@ -20,9 +21,6 @@
 
 namespace
 {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 AudioBuffer Stereo(int sampleRate, std::vector<double> samples)
 {

@@ -4,6 +4,7 @@
 #include "engine/loudness/loudness.h"
 #include "loudness_fixtures.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@ using namespace loudness_fixtures;
 
 namespace
 {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double Integrated(const AudioBuffer& buffer)
 {

@@ -2,6 +2,7 @@
 
 #include "loudness_fixtures.h"
 #include "tests/support/signals.h"
+#include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,6 @@ using namespace loudness_fixtures;
 
 namespace
 {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void ExpectNothingMeasured(const LoudnessStats& stats, const std::string& what)
 {

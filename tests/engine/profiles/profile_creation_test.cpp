@@ -12,6 +12,7 @@
 #include "engine/stages/tone_spectrum.h"
 #include "base/unicode_text.h"
 #include "engine/profiles/utc_timestamp.h"
+#include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 
@@ -74,19 +75,6 @@ std::wstring WriteTrack(const TempDir& dir, const std::string& name, const Audio
     return Utf8ToWide(path.string());
 }
 
-std::wstring Wide(const std::filesystem::path& path)
-{
-    return Utf8ToWide(path.string());
-}
-
-struct ProgressPoint
-{
-    double fraction;
-    std::string text;
-
-    bool operator==(const ProgressPoint&) const = default;
-};
-
 std::ostream& operator<<(std::ostream& out, const ProgressPoint& point)
 {
     return out << point.fraction << " \"" << point.text << "\"";
@@ -133,7 +121,7 @@ TEST(ProfileCreation, ProfileOfATrackAtTheInternalRateRecordsItsFigures)
     TempDir dir;
     const AudioBuffer track = ToneOverNoise(kInternalRate, 1.0);
     const std::wstring reference = WriteTrack(dir, "réf track.wav", track);
-    const std::wstring output = Wide(dir / "out.prs");
+    const std::wstring output = FsPathToWide(dir / "out.prs");
     const AudioBuffer asRead = ReadAudioFile(reference);
 
     MatchSettings settings;
@@ -227,8 +215,8 @@ TEST(ProfileCreation, ReferenceAtAnotherRateIsAnalysedAtTheInternalRate)
     TempDir dir;
     const std::wstring reference = WriteTrack(dir, "cd.wav", ToneOverNoise(44100, 1.0));
     Recorder recorder;
-    const ReferenceProfile profile =
-        CreateReferenceProfile(recorder.Request(), reference, Wide(dir / "out.prs"), "", "");
+    const ReferenceProfile profile = CreateReferenceProfile(recorder.Request(), reference,
+                                                            FsPathToWide(dir / "out.prs"), "", "");
 
     EXPECT_EQ(profile.sampleRate, 48000);
     EXPECT_EQ(profile.sourceSampleRate, 44100);
@@ -263,7 +251,7 @@ TEST(ProfileCreation, FftSizeDecidesTheSpectrumSets)
         settings.fftSize = c.fftSize;
         Recorder recorder;
         const ReferenceProfile profile = CreateReferenceProfile(
-            recorder.Request(settings), reference, Wide(dir / "out.prs"), "", "");
+            recorder.Request(settings), reference, FsPathToWide(dir / "out.prs"), "", "");
         ASSERT_EQ(profile.spectrumSets.size(), c.setSizes.size()) << "fftSize " << c.fftSize;
         for (std::size_t s = 0; s < c.setSizes.size(); ++s)
         {
@@ -284,8 +272,8 @@ TEST(ProfileCreation, OneFrameMoreThanTheFftSizeIsEnough)
     ASSERT_EQ(track.FrameCount(), 4097u);
     const std::wstring reference = WriteTrack(dir, "ref.wav", track);
     Recorder recorder;
-    const ReferenceProfile profile =
-        CreateReferenceProfile(recorder.Request(), reference, Wide(dir / "out.prs"), "", "");
+    const ReferenceProfile profile = CreateReferenceProfile(recorder.Request(), reference,
+                                                            FsPathToWide(dir / "out.prs"), "", "");
     EXPECT_EQ(LoudestBin(profile.midSpectrum), static_cast<std::size_t>(kToneBin4096));
 }
 
@@ -306,9 +294,9 @@ TEST(ProfileCreation, RefusedReferencesLeaveThePreviousProfileAlone)
         std::string expected;
     };
     const Case cases[] = {
-        {"missing file", Wide(dir / "absent.wav"), 4096, "Reference file missing"},
+        {"missing file", FsPathToWide(dir / "absent.wav"), 4096, "Reference file missing"},
         {"empty path", L"", 4096, "Reference file missing"},
-        {"a folder", Wide(dir / "folder.wav"), 4096, "Reference file missing"},
+        {"a folder", FsPathToWide(dir / "folder.wav"), 4096, "Reference file missing"},
         {"unreadable audio", Utf8ToWide(garbagePath), 4096, readerError},
         {"exactly fftSize frames",
          WriteTrack(dir, "short.wav", ToneOverNoise(kInternalRate, 4096.0 / kInternalRate)), 4096,
@@ -339,7 +327,9 @@ TEST(ProfileCreation, RefusedReferencesLeaveThePreviousProfileAlone)
         Recorder recorder;
         const EngineRequest request = recorder.Request(settings);
         EXPECT_EQ(
-            ErrorOf([&] { CreateReferenceProfile(request, c.reference, Wide(output), "", ""); }),
+            ErrorOf(
+                [&]
+                { CreateReferenceProfile(request, c.reference, FsPathToWide(output), "", ""); }),
             c.expected)
             << c.what;
         EXPECT_EQ(ReadFileBytes(output), "previous profile") << c.what;
@@ -373,8 +363,8 @@ TEST(ProfileCreation, CancelAtAnyQuestionWritesNothing)
         EngineRequest request = recorder.Request();
         int questions = 0;
         request.cancel = [&] { return ++questions >= k; };
-        const std::string error =
-            ErrorOf([&] { CreateReferenceProfile(request, reference, Wide(output), "", ""); });
+        const std::string error = ErrorOf(
+            [&] { CreateReferenceProfile(request, reference, FsPathToWide(output), "", ""); });
         if (error == "(no error)")
         {
             completed = true;
@@ -409,8 +399,9 @@ TEST(ProfileCreation, CancelDuringTheWritingReportStopsTheWrite)
     request.progress = [&](double, const char* text)
     { cancelled = cancelled || std::string(text) == "Writing profile"; };
     request.cancel = [&] { return cancelled; };
-    EXPECT_EQ(ErrorOf([&] { CreateReferenceProfile(request, reference, Wide(output), "", ""); }),
-              "Processing cancelled");
+    EXPECT_EQ(
+        ErrorOf([&] { CreateReferenceProfile(request, reference, FsPathToWide(output), "", ""); }),
+        "Processing cancelled");
     EXPECT_EQ(ReadFileBytes(output), "previous profile");
 }
 
@@ -427,8 +418,8 @@ TEST(ProfileCreation, CancelAfterTheFileIsWrittenDoesNotFailTheRun)
     EngineRequest request = recorder.Request();
     request.cancel = [&] { return ReadFileBytes(output) != "previous profile"; };
     const ReferenceProfile profile =
-        CreateReferenceProfile(request, reference, Wide(output), "", "");
-    EXPECT_EQ(ReadReferenceProfile(Wide(output)), profile);
+        CreateReferenceProfile(request, reference, FsPathToWide(output), "", "");
+    EXPECT_EQ(ReadReferenceProfile(FsPathToWide(output)), profile);
     EXPECT_EQ(recorder.points.back(), (ProgressPoint{1.0, "Completed"}));
 }
 
@@ -447,10 +438,11 @@ TEST(ProfileCreation, QuietAndLoudCopiesGiveTheSameFingerprint)
         sample /= quietPeak; // peaks at full scale, above the ceiling
     }
     Recorder recorder;
-    const ReferenceProfile quietProfile = CreateReferenceProfile(
-        recorder.Request(), WriteTrack(dir, "quiet.wav", quiet), Wide(dir / "q.prs"), "", "");
+    const ReferenceProfile quietProfile =
+        CreateReferenceProfile(recorder.Request(), WriteTrack(dir, "quiet.wav", quiet),
+                               FsPathToWide(dir / "q.prs"), "", "");
     const ReferenceProfile loudProfile = CreateReferenceProfile(
-        recorder.Request(), WriteTrack(dir, "loud.wav", loud), Wide(dir / "l.prs"), "", "");
+        recorder.Request(), WriteTrack(dir, "loud.wav", loud), FsPathToWide(dir / "l.prs"), "", "");
 
     EXPECT_EQ(loudProfile.finalAmplitudeCoefficient, 1.0)
         << "a reference at full scale is not raised";
@@ -472,8 +464,8 @@ TEST(ProfileCreation, DynamicsSetsHoldTheBandLevelsOfThePeakNormalisedMid)
     TempDir dir;
     const std::wstring reference = WriteTrack(dir, "ref.wav", ToneOverNoise(kInternalRate, 1.0));
     Recorder recorder;
-    const ReferenceProfile profile =
-        CreateReferenceProfile(recorder.Request(), reference, Wide(dir / "out.prs"), "", "");
+    const ReferenceProfile profile = CreateReferenceProfile(recorder.Request(), reference,
+                                                            FsPathToWide(dir / "out.prs"), "", "");
 
     const MatchSettings settings;
     const LevelAnalysis analysis = AnalyseReferenceLevel(
@@ -506,8 +498,9 @@ TEST(ProfileCreation, BandsFollowWhereTheEnergyIs)
     {
         const AudioBuffer track = StereoSine(c.frequencyHz, kInternalRate, 1.0, 0.5);
         Recorder recorder;
-        const ReferenceProfile profile = CreateReferenceProfile(
-            recorder.Request(), WriteTrack(dir, "tone.wav", track), Wide(dir / "out.prs"), "", "");
+        const ReferenceProfile profile =
+            CreateReferenceProfile(recorder.Request(), WriteTrack(dir, "tone.wav", track),
+                                   FsPathToWide(dir / "out.prs"), "", "");
         const auto loudest = [](const DynamicsSet& set)
         {
             return static_cast<std::size_t>(
@@ -606,8 +599,8 @@ TEST(ProfileCreation, ProfileOfATrackMatchesThatTrackToItself)
     const std::wstring reference = WriteTrack(dir, "self.wav", track);
     const AudioBuffer asRead = ReadAudioFile(reference);
     Recorder recorder;
-    const ReferenceProfile profile =
-        CreateReferenceProfile(recorder.Request(), reference, Wide(dir / "self.prs"), "", "");
+    const ReferenceProfile profile = CreateReferenceProfile(recorder.Request(), reference,
+                                                            FsPathToWide(dir / "self.prs"), "", "");
     ASSERT_LT(profile.finalAmplitudeCoefficient, 0.9) << "the fixture must exercise the raise";
 
     const AudioBuffer matched = MatchWithStages12(asRead, profile);

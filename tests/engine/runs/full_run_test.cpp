@@ -4,6 +4,7 @@
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
 #include "engine/profiles/synthetic_profile.h"
+#include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_processors.h"
 
@@ -86,12 +87,6 @@ private:
     double m_gain = 1.0;
     bool m_throws = false;
     bool m_outOfMemory = false;
-};
-
-struct ProgressPoint
-{
-    double fraction;
-    std::string text;
 };
 
 // A short, steady track: long enough for the FFT and for a loudness reading.

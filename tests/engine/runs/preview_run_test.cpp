@@ -4,6 +4,7 @@
 #include "engine/runs/preview_cache.h"
 #include "engine/runs/run_metrics.h"
 #include "engine/profiles/synthetic_profile.h"
+#include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 
 #include <gtest/gtest.h>
@@ -102,16 +103,6 @@ struct Outcome
                            { return line.rfind("preview " + point + " ", 0) == 0; });
     }
 };
-
-std::vector<std::string> Keys(const std::vector<StageMetric>& metrics)
-{
-    std::vector<std::string> keys;
-    for (const StageMetric& metric : metrics)
-    {
-        keys.push_back(metric.key);
-    }
-    return keys;
-}
 
 double Metric(const AudioBuffer& audio, const std::string& key)
 {

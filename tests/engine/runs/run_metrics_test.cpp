@@ -1,4 +1,5 @@
 #include "engine/runs/run_metrics.h"
+#include "tests/support/run_records.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ AudioBuffer Constant(int sampleRate, std::size_t frames, double value)
     buffer.sampleRate = sampleRate;
     buffer.samples.assign(2 * frames, value);
     return buffer;
-}
-
-std::vector<std::string> Keys(const std::vector<StageMetric>& metrics)
-{
-    std::vector<std::string> keys;
-    for (const StageMetric& metric : metrics)
-    {
-        keys.push_back(metric.key);
-    }
-    return keys;
 }
 
 double Value(const std::vector<StageMetric>& metrics, const std::string& key)

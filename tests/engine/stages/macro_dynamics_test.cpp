@@ -1,4 +1,5 @@
 #include "engine/stages/macro_dynamics.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 namespace
 {
 
-constexpr int kRate = 48000;
 constexpr double kFloor = 1e-6;
 
 // A square wave held at each of the given levels for sectionFrames samples.

@@ -3,6 +3,7 @@
 #include "engine/dsp/oversampler.h"
 #include "engine/stages/limiter_input.h"
 #include "tests/engine/stages/limiter_fixtures.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 // Frames 0 .. plateauFrames-1 hold a constant level, then silence, then one
 // spike at 2 x the effective ceiling far enough away that the plateau sees

@@ -1,6 +1,7 @@
 #include "engine/stages/stage2_tone_match.h"
 
 #include "engine/dsp/fft.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 namespace
 {
 
-constexpr int kRate = 48000;
 constexpr int kFftSize = 4096;
 
 AudioBuffer MakeStereo(const std::vector<double>& left, const std::vector<double>& right)

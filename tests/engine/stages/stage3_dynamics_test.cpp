@@ -12,7 +12,7 @@
 namespace
 {
 
-constexpr int kRate = 8000;
+constexpr int kDynamicsRate = 8000;
 constexpr double kFloor = 1e-6;
 
 // A stereo track of noise whose level follows levelsDb, one value per second;
@@ -29,11 +29,11 @@ Track NoiseTrack(const std::vector<double>& levelsDb, unsigned seed = 5)
     std::mt19937 random(seed);
     std::normal_distribution<double> normal(0.0, 0.25);
     Track track;
-    track.audio.sampleRate = kRate;
+    track.audio.sampleRate = kDynamicsRate;
     for (const double db : levelsDb)
     {
         const double amplitude = std::pow(10.0, db / 20.0);
-        for (int i = 0; i < kRate; ++i)
+        for (int i = 0; i < kDynamicsRate; ++i)
         {
             const double common = normal(random);
             track.audio.samples.push_back(amplitude * (common + 0.2 * normal(random)));
@@ -96,7 +96,7 @@ DynamicsSettings Settings(double strength, double macroStrength, DynamicsMetrics
     settings.floor = kFloor;
     settings.strength = strength;
     settings.macroStrength = macroStrength;
-    settings.sampleRate = kRate;
+    settings.sampleRate = kDynamicsRate;
     settings.hasShortTermDistribution = true;
     settings.shortTermLufsPercentiles = {-16.0, -15.0, -14.0, -13.0, -12.0};
     settings.loudnessRange = 4.0;
@@ -253,8 +253,8 @@ TEST(ApplyDynamicsStage, MacroCurveReshapesMidAndAudioAlike)
         EXPECT_GT(metrics.currentLoudnessRange, 15.0) << c.name;
         EXPECT_NEAR(metrics.maxGainDb, 3.0, 0.05) << c.name;
         EXPECT_NEAR(metrics.minGainDb, -3.0, 0.05) << c.name;
-        EXPECT_GT(curve[kRate * 6], 1.0) << "quiet section was not raised";
-        EXPECT_LT(curve[kRate * 2], 1.0) << "loud section was not lowered";
+        EXPECT_GT(curve[kDynamicsRate * 6], 1.0) << "quiet section was not raised";
+        EXPECT_LT(curve[kDynamicsRate * 2], 1.0) << "loud section was not lowered";
         ExpectMidMatchesAudio(track);
     }
 }
@@ -325,7 +325,7 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
 TEST(DynamicsFingerprint, SetsForOneThreeAndSixBands)
 {
     const Track track = SwingingTrack();
-    const std::vector<DynamicsSet> sets = DynamicsFingerprint(track.mid, kRate, kFloor);
+    const std::vector<DynamicsSet> sets = DynamicsFingerprint(track.mid, kDynamicsRate, kFloor);
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(sets[0].bandCount, 1);
     EXPECT_EQ(sets[1].bandCount, 3);
@@ -336,8 +336,8 @@ TEST(DynamicsFingerprint, SetsForOneThreeAndSixBands)
         EXPECT_TRUE(IsUsableDynamicsSet(set));
     }
     // Silence is floored, never 0.
-    const std::vector<double> silence(kRate, 0.0);
-    for (const DynamicsSet& set : DynamicsFingerprint(silence, kRate, kFloor))
+    const std::vector<double> silence(kDynamicsRate, 0.0);
+    for (const DynamicsSet& set : DynamicsFingerprint(silence, kDynamicsRate, kFloor))
     {
         for (const double rms : set.bandRms)
         {

@@ -2,6 +2,7 @@
 
 #include "engine/dsp/zero_phase_one_pole.h"
 #include "tests/engine/stages/limiter_fixtures.h"
+#include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 
 namespace
 {
-
-constexpr int kRate = 48000;
 
 AudioBuffer ClickAt(size_t frames, size_t at, double clickPeak, double bed)
 {

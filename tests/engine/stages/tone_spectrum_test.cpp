@@ -4,12 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace
 {
-
-const double kPi = std::acos(-1.0);
 
 TEST(AverageSpectrum, ASineOnABinReadsHalfTheFrameTimesItsAmplitudeAveragedOverFrames)
 {
@@ -25,7 +24,7 @@ TEST(AverageSpectrum, ASineOnABinReadsHalfTheFrameTimesItsAmplitudeAveragedOverF
     {
         for (int t = 0; t < pieceLength; ++t)
         {
-            signal.push_back(0.25 + amplitude * std::cos(2.0 * kPi * bin * t / n));
+            signal.push_back(0.25 + amplitude * std::cos(2.0 * std::numbers::pi * bin * t / n));
         }
     }
     const std::vector<double> spectrum = AverageSpectrum(signal, 3, pieceLength, n);
@@ -48,8 +47,8 @@ TEST(AverageSpectrum, PairedFramesReadAsIfTransformedAlone)
     std::vector<double> signal(2 * n);
     for (int t = 0; t < n; ++t)
     {
-        signal[t] = std::cos(2.0 * kPi * 3 * t / n);
-        signal[n + t] = 2.0 * std::sin(2.0 * kPi * 7 * t / n);
+        signal[t] = std::cos(2.0 * std::numbers::pi * 3 * t / n);
+        signal[n + t] = 2.0 * std::sin(2.0 * std::numbers::pi * 7 * t / n);
     }
     const std::vector<double> spectrum = AverageSpectrum(signal, 1, 2 * n, n);
     EXPECT_NEAR(spectrum[3], 0.5 * n / 2, 1e-12);

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace Gdiplus;
 
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double PolarAngleDeg(const PointF& p, const PointF& centre)
 {
-    return std::atan2(p.Y - centre.Y, p.X - centre.X) * 180.0 / kPi;
+    return std::atan2(p.Y - centre.Y, p.X - centre.X) * 180.0 / std::numbers::pi;
 }
 
 } // namespace

@@ -14,8 +14,8 @@ using namespace Gdiplus;
 namespace
 {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFloatInf = std::numeric_limits<float>::infinity();
 
 Color PixelAt(const Bitmap& bitmap, int x, int y)
 {
@@ -37,7 +37,7 @@ TEST(GdiplusPainting, DegenerateInputDrawsNothingAndLaterDrawingStillWorks)
     const PointF onePoint[] = {{3, 3}};
     const PointF twoPoints[] = {{3, 3}, {20, 20}};
     const PointF samePoint[] = {{20, 20}, {20, 20}, {20, 20}};
-    const PointF nanPoints[] = {{3, 3}, {kNaN, 20}, {30, 5}};
+    const PointF nanPoints[] = {{3, 3}, {kFloatNaN, 20}, {30, 5}};
     Pen negativePen(Color(255, 255, 255, 255), -1.0f);
     Pen roundPen(Color(255, 255, 255, 255), 4.0f); // would make a dot of a figure of no length
     roundPen.SetStartCap(LineCapRound);
@@ -53,12 +53,12 @@ TEST(GdiplusPainting, DegenerateInputDrawsNothingAndLaterDrawingStillWorks)
         {"negative ellipse", [&](Graphics& g) { g.DrawEllipse(&pen, 5.f, 5.f, -10.f, 20.f); }},
         {"zero-height rectangle",
          [&](Graphics& g) { g.FillRectangle(&brush, 5.f, 5.f, 20.f, 0.f); }},
-        {"NaN rectangle", [&](Graphics& g) { g.DrawRectangle(&pen, kNaN, 5.f, 20.f, 20.f); }},
-        {"infinite line", [&](Graphics& g) { g.DrawLine(&pen, 0.f, 0.f, kInf, 10.f); }},
+        {"NaN rectangle", [&](Graphics& g) { g.DrawRectangle(&pen, kFloatNaN, 5.f, 20.f, 20.f); }},
+        {"infinite line", [&](Graphics& g) { g.DrawLine(&pen, 0.f, 0.f, kFloatInf, 10.f); }},
         {"zero-length line", [&](Graphics& g) { g.DrawLine(&pen, 10.f, 10.f, 10.f, 10.f); }},
         {"zero sweep arc", [&](Graphics& g) { g.DrawArc(&pen, RectF(5, 5, 30, 30), 45, 0); }},
         {"zero sweep pie", [&](Graphics& g) { g.FillPie(&brush, RectF(5, 5, 30, 30), 45, 0); }},
-        {"NaN sweep", [&](Graphics& g) { g.DrawArc(&pen, RectF(5, 5, 30, 30), 45, kNaN); }},
+        {"NaN sweep", [&](Graphics& g) { g.DrawArc(&pen, RectF(5, 5, 30, 30), 45, kFloatNaN); }},
         {"arc box of no height", [&](Graphics& g) { g.DrawArc(&pen, RectF(5, 5, 30, 0), 0, 90); }},
         {"gradient with equal points",
          [&](Graphics& g) { g.FillRectangle(&flat, 0.f, 0.f, 40.f, 40.f); }},
@@ -67,7 +67,7 @@ TEST(GdiplusPainting, DegenerateInputDrawsNothingAndLaterDrawingStillWorks)
         {"text box without width", [&](Graphics& g)
          { g.DrawString(L"text", -1, &font, RectF(0, 0, 0, 40), nullptr, &brush); }},
         {"NaN text box", [&](Graphics& g)
-         { g.DrawString(L"text", -1, &font, RectF(kNaN, 0, 40, 40), nullptr, &brush); }},
+         { g.DrawString(L"text", -1, &font, RectF(kFloatNaN, 0, 40, 40), nullptr, &brush); }},
         {"empty string",
          [&](Graphics& g) { g.DrawString(L"", -1, &font, RectF(0, 0, 40, 40), nullptr, &brush); }},
         {"lines of one point", [&](Graphics& g) { g.DrawLines(&pen, onePoint, 1); }},
@@ -76,7 +76,7 @@ TEST(GdiplusPainting, DegenerateInputDrawsNothingAndLaterDrawingStillWorks)
         {"lines of coincident points", [&](Graphics& g) { g.DrawLines(&roundPen, samePoint, 3); }},
         {"polygon of two points", [&](Graphics& g) { g.FillPolygon(&brush, twoPoints, 2); }},
         {"NaN in a polygon", [&](Graphics& g) { g.FillPolygon(&brush, nanPoints, 3); }},
-        {"NaN curve tension", [&](Graphics& g) { g.DrawCurve(&pen, twoPoints, 2, kNaN); }},
+        {"NaN curve tension", [&](Graphics& g) { g.DrawCurve(&pen, twoPoints, 2, kFloatNaN); }},
         {"negative pen width",
          [&](Graphics& g) { g.DrawLine(&negativePen, 0.f, 0.f, 30.f, 30.f); }},
         {"null pen", [&](Graphics& g) { g.DrawLine(nullptr, 0.f, 0.f, 30.f, 30.f); }},
