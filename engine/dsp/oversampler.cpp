@@ -392,6 +392,66 @@ BRVL_FUSED_TARGET void InterpolatePhasesFused(const double* table, std::int64_t 
         }
     }
 }
+
+// The sums of CorrelateBlock for Units runs of Lanes::kWidth values from v on,
+// for taps symmetric about their centre (an odd count): each pair of taps
+// meeting equal coefficients adds its two values first and takes one fused
+// multiply-add for both, which halves the products.
+template <typename Lanes, int Units>
+BRVL_FUSED_TARGET inline __attribute__((always_inline)) void
+FoldedTapSums(const double* coefficients, const double* const* sources, std::int64_t terms,
+              std::int64_t v, typename Lanes::Value (&sums)[Units])
+{
+    const std::int64_t centre = terms / 2;
+#pragma GCC unroll 8
+    for (int unit = 0; unit < Units; ++unit)
+    {
+        sums[unit] =
+            Lanes::Fma(coefficients[centre],
+                       Lanes::Load(sources[centre] + v + unit * Lanes::kWidth), Lanes::Zero());
+    }
+    for (std::int64_t m = 0; m < centre; ++m)
+    {
+        const double* const near = sources[m] + v;
+        const double* const far = sources[terms - 1 - m] + v;
+#pragma GCC unroll 8
+        for (int unit = 0; unit < Units; ++unit)
+        {
+            sums[unit] = Lanes::Fma(coefficients[m],
+                                    Lanes::Add(Lanes::Load(near + unit * Lanes::kWidth),
+                                               Lanes::Load(far + unit * Lanes::kWidth)),
+                                    sums[unit]);
+        }
+    }
+}
+
+// CorrelateBlock by FoldedTapSums for outputs stored in value order
+// (outFrameStride equal to the channel count): every value within rounding of
+// the plain sum, and the same wherever a range puts it.
+BRVL_FUSED_TARGET void CorrelateFoldedFused(const double* coefficients,
+                                            const double* const* sources, std::int64_t terms,
+                                            std::int64_t values, double* out)
+{
+    // Six sums fill the adders, as in CorrelateBlock.
+    constexpr int kUnits = 6;
+    std::int64_t v = 0;
+    for (; v + kUnits * WideLanes::kWidth <= values; v += kUnits * WideLanes::kWidth)
+    {
+        __m512d sums[kUnits];
+        FoldedTapSums<WideLanes, kUnits>(coefficients, sources, terms, v, sums);
+#pragma GCC unroll 8
+        for (int unit = 0; unit < kUnits; ++unit)
+        {
+            _mm512_storeu_pd(out + v + unit * WideLanes::kWidth, sums[unit]);
+        }
+    }
+    for (; v < values; ++v)
+    {
+        double sums[1];
+        FoldedTapSums<OneLane, 1>(coefficients, sources, terms, v, sums);
+        out[v] = sums[0];
+    }
+}
 #endif
 
 std::atomic<bool> g_fusedArithmetic{true};
@@ -430,6 +490,18 @@ InterpolateKernel InterpolateKernelFor(int factor)
     default:
         return nullptr;
     }
+}
+
+// Whether a decimation with this many taps takes the fused kernel.
+bool UseFusedDecimation(std::int64_t taps)
+{
+#ifdef BRVL_FUSED_KERNELS
+    return taps % 2 == 1 && g_fusedArithmetic.load(std::memory_order_relaxed) &&
+           ProcessorHasFusedKernels();
+#else
+    (void)taps;
+    return false;
+#endif
 }
 
 // Runs direct(i) for every output of [0, count) outside [interiorBegin,
@@ -671,6 +743,9 @@ void DownsampleFrames(const Frames& x, std::int64_t windowFirst, int factor, int
     const std::unique_ptr<double[]> parts(
         new double[static_cast<std::size_t>(factor * partFrames * channels)]);
     std::vector<const double*> sources(static_cast<std::size_t>(taps));
+    // The designs are symmetric with an odd count of taps, which the fused
+    // kernel folds.
+    const bool fused = UseFusedDecimation(taps);
     for (std::int64_t k = 0; k < taps; ++k)
     {
         const std::int64_t a = k / factor;
@@ -699,8 +774,18 @@ void DownsampleFrames(const Frames& x, std::int64_t windowFirst, int factor, int
                 }
             }
         }
-        CorrelateBlock(h.data(), sources.data(), taps, (q1 - q0) * channels, channels, channels,
-                       y + (q0 - qFrom) * channels);
+        if (fused)
+        {
+#ifdef BRVL_FUSED_KERNELS
+            CorrelateFoldedFused(h.data(), sources.data(), taps, (q1 - q0) * channels,
+                                 y + (q0 - qFrom) * channels);
+#endif
+        }
+        else
+        {
+            CorrelateBlock(h.data(), sources.data(), taps, (q1 - q0) * channels, channels, channels,
+                           y + (q0 - qFrom) * channels);
+        }
     }
 }
 

@@ -15,7 +15,6 @@
 namespace
 {
 
-
 // The filter as its definition reads: every tap, every output, the index
 // mirrored one step at a time until it lies inside the signal.
 std::vector<double> ReferenceFilter(const std::vector<double>& x, const std::vector<double>& h)
@@ -73,9 +72,12 @@ std::vector<double> ReferenceUpsample(const std::vector<double>& x, const Oversa
     return y;
 }
 
-std::vector<double> ReferenceDownsample(const std::vector<double>& x, const Oversampler& o)
+// Plain filtering with h (the oversampler's DownTaps unless given), keeping
+// every factor-th value.
+std::vector<double> ReferenceDownsample(const std::vector<double>& x, const Oversampler& o,
+                                        const std::vector<double>* taps = nullptr)
 {
-    const auto filtered = ReferenceFilter(x, o.DownTaps());
+    const auto filtered = ReferenceFilter(x, taps != nullptr ? *taps : o.DownTaps());
     std::vector<double> kept;
     for (std::size_t i = 0; i < filtered.size(); i += o.Config().factor)
     {
@@ -205,11 +207,12 @@ std::pair<double, std::size_t> WorstRelativeError(const std::vector<double>& val
     return worst;
 }
 
-// Whether fused or not, every upsampled value lies within 1e-12 of the plain
-// sum, relative to the sum of its terms' magnitudes (the scale its rounding
-// works at, which a value cancelling to near zero does not show), and the
-// whole buffer, a range of it and each channel alone agree exactly.
-TEST(Oversampler, UpsamplingStaysWithinRoundingOfThePlainSum)
+// Whether fused or not, every upsampled and downsampled value lies within
+// 1e-12 of the plain sum, relative to the sum of its terms' magnitudes (the
+// scale its rounding works at, which a value cancelling to near zero does not
+// show), and the whole buffer, a range of it and each channel alone agree
+// exactly.
+TEST(Oversampler, ResamplingStaysWithinRoundingOfThePlainSum)
 {
     const struct
     {
@@ -228,11 +231,13 @@ TEST(Oversampler, UpsamplingStaysWithinRoundingOfThePlainSum)
             const auto left = Noise(c.frames, 1.0, static_cast<unsigned>(c.frames));
             const auto right = Noise(c.frames, 1e-3, static_cast<unsigned>(c.frames) + 7);
             const auto magnitudeTaps = Magnitudes(o.UpTaps());
+            const auto magnitudeDownTaps = Magnitudes(o.DownTaps());
             const auto up = o.Upsample(InterleaveStereo(left, right, 48000));
             std::vector<double> range;
             o.UpsampleRange(InterleaveStereo(left, right, 48000), c.frames / 3, c.frames, range);
             EXPECT_EQ(range, std::vector<double>(up.samples.begin() + 2 * c.factor * (c.frames / 3),
                                                  up.samples.end()));
+            const auto down = o.Downsample(InterleaveStereo(left, right, 48000), 48000);
             for (int channel = 0; channel < 2; ++channel)
             {
                 const auto& x = channel == 0 ? left : right;
@@ -249,6 +254,17 @@ TEST(Oversampler, UpsamplingStaysWithinRoundingOfThePlainSum)
                     WorstRelativeError(alone, ReferenceUpsample(x, o),
                                        ReferenceUpsample(Magnitudes(x), o, &magnitudeTaps));
                 EXPECT_LE(upError, 1e-12) << "up " << label << ", value " << upAt;
+
+                const auto downAlone = o.DownsampleChannel(x);
+                for (std::size_t i = 0; i < downAlone.size(); ++i)
+                {
+                    ASSERT_EQ(downAlone[i], down.samples[2 * i + channel])
+                        << label << ", value " << i;
+                }
+                const auto [downError, downAt] =
+                    WorstRelativeError(downAlone, ReferenceDownsample(x, o),
+                                       ReferenceDownsample(Magnitudes(x), o, &magnitudeDownTaps));
+                EXPECT_LE(downError, 1e-12) << "down " << label << ", value " << downAt;
             }
         }
     }
@@ -427,8 +443,9 @@ TEST(Oversampler, RoundTripReturnsASineAndUpsamplingFindsItsPeak)
             const Oversampler o({factor, tapsPerPhase, 0.94});
             // A quarter-rate sine sampled 45 degrees off its peaks reads 0.707
             // at every sample; only the oversampled signal shows the full peak.
-            const AudioBuffer input = InterleaveStereo(Sine(rate / 4.0, rate, frames, 1.0, std::numbers::pi / 4),
-                                                       Sine(3000.0, rate, frames, 1.0), rate);
+            const AudioBuffer input =
+                InterleaveStereo(Sine(rate / 4.0, rate, frames, 1.0, std::numbers::pi / 4),
+                                 Sine(3000.0, rate, frames, 1.0), rate);
             const AudioBuffer up = o.Upsample(input);
             const AudioBuffer back = o.Downsample(up, rate);
             const std::vector<double>& samples = input.samples;
