@@ -760,17 +760,26 @@ void DownsampleFrames(const Frames& x, std::int64_t windowFirst, int factor, int
         {
             // Only the frames the taps of phase b read: a streamed window ends
             // at the last of them, before the track does.
-            const std::int64_t count = q1 - q0 + (taps - 1 - b) / factor;
-            for (std::int64_t s = 0; s < count; ++s)
+            // Frames from n on lie past the last tap any output here reads.
+            const std::int64_t count =
+                std::min(q1 - q0 + (taps - 1 - b) / factor,
+                         first + b < n ? (n - first - b + factor - 1) / factor : 0);
+            const double* from = frameAt(first + b);
+            double* to = parts.get() + b * partFrames * channels;
+            const std::int64_t step = factor * channels;
+            if (channels == 2)
             {
-                const std::int64_t frame = first + s * factor + b;
-                if (frame >= n)
+                for (std::int64_t s = 0; s < count; ++s)
                 {
-                    break; // past the last tap any output here reads
+                    to[2 * s] = from[s * step];
+                    to[2 * s + 1] = from[s * step + 1];
                 }
-                for (int c = 0; c < channels; ++c)
+            }
+            else
+            {
+                for (std::int64_t s = 0; s < count; ++s)
                 {
-                    parts[(b * partFrames + s) * channels + c] = frameAt(frame)[c];
+                    to[s] = from[s * step];
                 }
             }
         }

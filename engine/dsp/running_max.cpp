@@ -3,19 +3,99 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <utility>
 
 MovingMax::MovingMax(size_t span)
     : m_indices(std::bit_ceil(span + 1)), m_values(m_indices.size()), m_mask(m_indices.size() - 1)
 {
 }
 
+namespace
+{
+
+// A running maximum waits on the one before it, so Side whole blocks are
+// taken side by side where they fit: Side chains of comparisons to overlap.
+// Each step is written out for every block (a loop over the blocks would keep
+// the maxima in memory, and every chain would wait on a store).
+template <size_t Side, typename Step> inline void EachOf(Step step)
+{
+    [&]<size_t... g>(std::index_sequence<g...>)
+    {
+        (step(g), ...);
+    }
+    (std::make_index_sequence<Side>{});
+}
+
+// The running maxima from the start of each block into prefix, for the
+// groups of Side blocks from `block` on that lie whole inside x; returns the
+// first block left.
+template <size_t Side>
+size_t PrefixMaxima(std::span<const double> x, size_t length, size_t block, double* prefix)
+{
+    for (; block + Side * length <= x.size(); block += Side * length)
+    {
+        double largest[Side];
+        for (size_t g = 0; g < Side; ++g)
+        {
+            largest[g] = x[block + g * length];
+        }
+        for (size_t t = 0; t < length; ++t)
+        {
+            EachOf<Side>(
+                [&](size_t g)
+                {
+                    const size_t i = block + g * length + t;
+                    largest[g] = std::max(largest[g], x[i]);
+                    prefix[i] = largest[g];
+                });
+        }
+    }
+    return block;
+}
+
+// The windows of the groups of Side blocks from `block` on whose windows all
+// end inside x and whose values are all wanted; returns the first block left.
+// A window from i is the rest of i's block (a maximum to the block's end) and
+// the start of the next block up to i + length - 1. The window of a block's
+// first value takes the maximum of the whole block, which is its own, so here
+// every value has the one form.
+template <size_t Side>
+size_t WholeWindows(std::span<const double> x, size_t length, size_t block, const double* prefix,
+                    std::span<double> out)
+{
+    for (; block + Side * length <= out.size() && block + (Side + 1) * length <= x.size();
+         block += Side * length)
+    {
+        double largest[Side];
+        for (size_t g = 0; g < Side; ++g)
+        {
+            largest[g] = x[block + g * length + length - 1];
+        }
+        for (size_t t = length; t-- > 0;)
+        {
+            EachOf<Side>(
+                [&](size_t g)
+                {
+                    const size_t i = block + g * length + t;
+                    largest[g] = std::max(largest[g], x[i]);
+                    out[i] = std::max(largest[g], prefix[i + length - 1]);
+                });
+        }
+    }
+    return block;
+}
+
+} // namespace
+
 void BlockWindowMax(std::span<const double> x, size_t length, std::span<double> out)
 {
     const size_t n = x.size();
-    // Running maxima from the start of each block; every value is written
-    // before it is read, so the memory is not cleared first.
+    // Every value of prefix is written before it is read, so the memory is not
+    // cleared first.
     const std::unique_ptr<double[]> prefix(new double[n]);
-    for (size_t block = 0; block < n; block += length)
+    size_t block = PrefixMaxima<4>(x, length, 0, prefix.get());
+    block = PrefixMaxima<2>(x, length, block, prefix.get());
+    for (; block < n; block += length)
     {
         const size_t end = std::min(block + length, n);
         double largest = x[block];
@@ -25,9 +105,9 @@ void BlockWindowMax(std::span<const double> x, size_t length, std::span<double> 
             prefix[i] = largest;
         }
     }
-    // A window from i is the rest of i's block (a maximum to the block's end)
-    // and the start of the next block up to i + length - 1.
-    for (size_t block = 0; block < out.size(); block += length)
+    block = WholeWindows<4>(x, length, 0, prefix.get(), out);
+    block = WholeWindows<2>(x, length, block, prefix.get(), out);
+    for (; block < out.size(); block += length)
     {
         const size_t end = std::min(block + length, n);
         double largest = x[end - 1];

@@ -89,9 +89,11 @@ TEST(RunningMax, BlockMethodAgreesWithTheDefinition)
         size_t length;
         size_t outputs; // only the first ones wanted
     };
-    // Windows of one, shorter than, dividing, equal to and longer than the signal.
-    const Case cases[] = {{1, 1, 1},    {7, 1, 7},   {50, 3, 50}, {50, 5, 50},   {50, 50, 50},
-                          {20, 40, 20}, {97, 8, 90}, {97, 8, 0},  {300, 17, 283}};
+    // Windows of one, shorter than, dividing, equal to and longer than the
+    // signal; four blocks side by side, whole and cut by the signal's end.
+    const Case cases[] = {{1, 1, 1},      {7, 1, 7},    {50, 3, 50},    {50, 5, 50},
+                          {50, 50, 50},   {20, 40, 20}, {97, 8, 90},    {97, 8, 0},
+                          {300, 17, 283}, {40, 10, 40}, {129, 16, 129}, {1000, 31, 1000}};
     std::mt19937 random(11);
     for (const Case& c : cases)
     {
