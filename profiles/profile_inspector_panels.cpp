@@ -279,35 +279,46 @@ void DrawToneCurve(Gdiplus::Graphics& graphics, const RECT& plot,
     graphics.DrawLines(&line, points.data(), static_cast<int>(points.size()));
 }
 
-void DrawToneMap(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile)
+RECT ToneMapPlot(const RECT& panel)
+{
+    return {panel.left + 14, panel.top + 28, panel.right - 14, panel.bottom - 30};
+}
+
+ToneMapBackdrop ToneMapBackdropOf(const RECT& panel, const ReferenceProfile& profile,
+                                  const ToneMapScale& scale)
+{
+    const RECT plot = ToneMapPlot(panel);
+    ToneMapBackdrop backdrop;
+    backdrop.grid = plot.right - plot.left >= 80 && plot.bottom - plot.top >= 60 &&
+                    !profile.midSpectrum.empty() && !profile.sideSpectrum.empty();
+    if (backdrop.grid && scale.HasAxis())
+    {
+        backdrop.axisMaxHz = scale.maxHz;
+    }
+    return backdrop;
+}
+
+void DrawToneMapBackdrop(Gdiplus::Graphics& graphics, const RECT& panel,
+                         const ToneMapBackdrop& backdrop)
 {
     const Gdiplus::Pen outline(Gdiplus::Color(0x18FFFFFF), 1.0f);
     PaintPanelFrame(graphics, panel, Gdiplus::Color(0xFF0D0F12), Gdiplus::Color(0xFF0A0B0E),
                     outline);
     DrawInspectorText(graphics, L"Tone Map", {10.5f}, kTitleText,
                       Box(panel.left + 16, panel.top + 10, 140, 16));
-
-    const RECT plot{panel.left + 14, panel.top + 28, panel.right - 14, panel.bottom - 30};
-    if (plot.right - plot.left < 80 || plot.bottom - plot.top < 60 || profile.midSpectrum.empty() ||
-        profile.sideSpectrum.empty())
+    if (!backdrop.grid)
     {
         return;
     }
+    const RECT plot = ToneMapPlot(panel);
     const Gdiplus::Pen grid(Gdiplus::Color(0x10FFFFFF), 1.0f);
     for (int k = 1; k <= 3; ++k)
     {
         DrawHorizontalLine(graphics, grid, plot, plot.top + (plot.bottom - plot.top) * k * 0.25);
     }
-    const ToneMapScale scale = ToneMapScaleOf(profile);
-    // Without two bins above 20 Hz the log axis has no span to draw on.
-    if (!scale.HasAxis())
-    {
-        return;
-    }
-
     const Gdiplus::Pen frequencyLine(Gdiplus::Color(0x0DFFFFFF), 1.0f);
     for (const ToneMapFrequencyLine& line :
-         ToneMapFrequencyLines(plot.left, plot.right, scale.maxHz))
+         ToneMapFrequencyLines(plot.left, plot.right, backdrop.axisMaxHz))
     {
         graphics.DrawLine(&frequencyLine, REAL(line.x), REAL(plot.top), REAL(line.x),
                           REAL(plot.bottom));
@@ -315,7 +326,18 @@ void DrawToneMap(Gdiplus::Graphics& graphics, const RECT& panel, const Reference
                         Box(line.x - 20, plot.bottom + 5, 40, 12), Gdiplus::StringAlignmentCenter,
                         Gdiplus::StringAlignmentNear);
     }
+}
 
+void DrawToneMapLevels(Gdiplus::Graphics& graphics, const RECT& panel,
+                       const ReferenceProfile& profile, const ToneMapBackdrop& backdrop,
+                       const ToneMapScale& scale)
+{
+    // Without two bins above 20 Hz the log axis has no span to draw on.
+    if (backdrop.axisMaxHz == 0)
+    {
+        return;
+    }
+    const RECT plot = ToneMapPlot(panel);
     const Gdiplus::Pen reference(Gdiplus::Color(0x26FFFFFF), 1.0f);
     DrawHorizontalLine(graphics, reference, plot, LevelY(plot, scale, 0.0));
     graphics.DrawLine(&reference, REAL(plot.left), REAL(plot.top), REAL(plot.left),
@@ -326,6 +348,14 @@ void DrawToneMap(Gdiplus::Graphics& graphics, const RECT& panel, const Reference
     DrawToneCurve(graphics, plot, profile.midSpectrum,
                   BuildToneCurvePoints(profile.midSpectrum, plot, scale), kMidCurve);
     DrawToneMapLegend(graphics, plot);
+}
+
+void DrawToneMap(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile)
+{
+    const ToneMapScale scale = ToneMapScaleOf(profile);
+    const ToneMapBackdrop backdrop = ToneMapBackdropOf(panel, profile, scale);
+    DrawToneMapBackdrop(graphics, panel, backdrop);
+    DrawToneMapLevels(graphics, panel, profile, backdrop, scale);
 }
 
 std::array<double, kStereoBandCount> ComputeBandWidths(const ReferenceProfile& profile)
@@ -347,8 +377,7 @@ const wchar_t* WidthViewTitle(int viewMode)
     }
 }
 
-void DrawWidthPanel(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile,
-                    WidthPanelLook look)
+void DrawWidthPanelBackdrop(Gdiplus::Graphics& graphics, const RECT& panel, WidthPanelLook look)
 {
     COLORREF top = 0x120F0D;
     COLORREF bottom = 0x0E0B0A;
@@ -380,13 +409,17 @@ void DrawWidthPanel(Gdiplus::Graphics& graphics, const RECT& panel, const Refere
     DrawInspectorText(graphics, WidthViewTitle(look.viewMode), {10.5f},
                       look.hover ? kHoveredTitleText : kTitleText,
                       Box(panel.left + 16, panel.top + 10, 200, 16));
+}
 
+void DrawWidthView(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile,
+                   int viewMode)
+{
     if (profile.midSpectrum.empty() || profile.sideSpectrum.empty())
     {
         return;
     }
     const std::array<double, kStereoBandCount> widths = ComputeBandWidths(profile);
-    switch (look.viewMode)
+    switch (viewMode)
     {
     case 1:
         DrawWidthContour(graphics, panel, widths);
@@ -398,6 +431,13 @@ void DrawWidthPanel(Gdiplus::Graphics& graphics, const RECT& panel, const Refere
         DrawFieldBloom(graphics, panel, widths);
         break;
     }
+}
+
+void DrawWidthPanel(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile,
+                    WidthPanelLook look)
+{
+    DrawWidthPanelBackdrop(graphics, panel, look);
+    DrawWidthView(graphics, panel, profile, look.viewMode);
 }
 
 void DrawFieldBloom(Gdiplus::Graphics& graphics, const RECT& panel, std::span<const double> widths)

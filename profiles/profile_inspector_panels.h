@@ -75,6 +75,33 @@ void DrawToneCurve(Gdiplus::Graphics& graphics, const RECT& plot,
                    const std::vector<double>& spectrum, const std::vector<Gdiplus::PointF>& points,
                    ToneCurveLook look);
 
+// The plot inside a tone map panel.
+RECT ToneMapPlot(const RECT& panel);
+
+// What of the tone map is the same for every profile with the same frequency
+// axis: the frame and title, and, where the plot has room and both spectra
+// hold values, the level grid and the frequency lines with their labels.
+struct ToneMapBackdrop
+{
+    bool grid = false;
+    double axisMaxHz = 0; // the axis's top, or 0 where it has no span
+
+    bool operator==(const ToneMapBackdrop&) const = default;
+};
+
+ToneMapBackdrop ToneMapBackdropOf(const RECT& panel, const ReferenceProfile& profile,
+                                  const ToneMapScale& scale);
+
+void DrawToneMapBackdrop(Gdiplus::Graphics& graphics, const RECT& panel,
+                         const ToneMapBackdrop& backdrop);
+
+// Over the backdrop: the 0 dB and left axis lines, the two curves and the
+// legend; nothing where the backdrop has no axis.
+void DrawToneMapLevels(Gdiplus::Graphics& graphics, const RECT& panel,
+                       const ReferenceProfile& profile, const ToneMapBackdrop& backdrop,
+                       const ToneMapScale& scale);
+
+// The backdrop and the levels.
 void DrawToneMap(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile);
 
 // The stereo width of the profile's six bands, 0..1 each.
@@ -92,6 +119,15 @@ struct WidthPanelLook
 
 const wchar_t* WidthViewTitle(int viewMode);
 
+// The frame, the hover accent and the view's title: all that the look decides.
+void DrawWidthPanelBackdrop(Gdiplus::Graphics& graphics, const RECT& panel, WidthPanelLook look);
+
+// The view of the profile's band widths over the backdrop; nothing without
+// both spectra.
+void DrawWidthView(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile,
+                   int viewMode);
+
+// The backdrop and the view.
 void DrawWidthPanel(Gdiplus::Graphics& graphics, const RECT& panel, const ReferenceProfile& profile,
                     WidthPanelLook look);
 

@@ -116,29 +116,51 @@ bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
-// Forgets the panels the layers hold when the page no longer shows them.
-void MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWnd::State& state,
-                 const WidthPanelLook& look)
+// Forgets the panels and backdrops the layers hold when the page no longer
+// shows them. True when only the width panel's look changed.
+bool MatchLayers(InspectorPanelLayers& layers, const CReferenceProfileViewportWnd::State& state,
+                 const ToneMapBackdrop& toneBackdrop, const WidthPanelLook& look)
 {
+    constexpr std::size_t kTone = InspectorPanelLayers::kToneMap;
+    constexpr std::size_t kWidth = InspectorPanelLayers::kWidthPanel;
     const ReferenceProfile& profile = state.profile;
-    if (layers.backgroundColor != state.backgroundColor ||
-        layers.sampleRate != profile.sampleRate || layers.fftSize != profile.fftSize ||
+    bool sameProfile = true;
+    if (layers.backgroundColor != state.backgroundColor)
+    {
+        layers.backdrops.Invalidate(kTone);
+        layers.backdrops.Invalidate(kWidth);
+        layers.backgroundColor = state.backgroundColor;
+        sameProfile = false;
+    }
+    if (layers.sampleRate != profile.sampleRate || layers.fftSize != profile.fftSize ||
         !SameValues(layers.midSpectrum, profile.midSpectrum) ||
         !SameValues(layers.sideSpectrum, profile.sideSpectrum))
     {
-        layers.panels.Invalidate(InspectorPanelLayers::kToneMap);
-        layers.panels.Invalidate(InspectorPanelLayers::kWidthPanel);
-        layers.backgroundColor = state.backgroundColor;
         layers.sampleRate = profile.sampleRate;
         layers.fftSize = profile.fftSize;
         layers.midSpectrum = profile.midSpectrum;
         layers.sideSpectrum = profile.sideSpectrum;
+        sameProfile = false;
+    }
+    if (!sameProfile)
+    {
+        layers.panels.Invalidate(kTone);
+        layers.panels.Invalidate(kWidth);
+    }
+    if (!(layers.toneBackdrop == toneBackdrop))
+    {
+        layers.backdrops.Invalidate(kTone);
+        layers.panels.Invalidate(kTone);
+        layers.toneBackdrop = toneBackdrop;
     }
     if (!(layers.look == look))
     {
-        layers.panels.Invalidate(InspectorPanelLayers::kWidthPanel);
+        layers.backdrops.Invalidate(kWidth);
+        layers.panels.Invalidate(kWidth);
         layers.look = look;
+        return sameProfile;
     }
+    return false;
 }
 
 // Whether each panel keeps all it draws within two pixels of its frame, or
@@ -187,19 +209,27 @@ void DrawBackgroundAndPanels(Gdiplus::Graphics& graphics, const RECT& client,
                              const CReferenceProfileViewportWnd::State& state)
 {
     const WidthPanelLook look{state.widthViewMode, state.widthPanelHover, state.widthPanelPressed};
-    const auto toneMap = [&](Gdiplus::Graphics& g)
-    { DrawToneMap(g, layout.toneMap, state.profile); };
-    const auto widthPanel = [&](Gdiplus::Graphics& g)
-    { DrawWidthPanel(g, layout.widthPanel, state.profile, look); };
+    const ToneMapScale scale = ToneMapScaleOf(state.profile);
+    const ToneMapBackdrop toneBackdrop = ToneMapBackdropOf(layout.toneMap, state.profile, scale);
+    const auto toneMapBackdrop = [&](Gdiplus::Graphics& g)
+    { DrawToneMapBackdrop(g, layout.toneMap, toneBackdrop); };
+    const auto toneMapLevels = [&](Gdiplus::Graphics& g)
+    { DrawToneMapLevels(g, layout.toneMap, state.profile, toneBackdrop, scale); };
+    const auto widthPanelBackdrop = [&](Gdiplus::Graphics& g)
+    { DrawWidthPanelBackdrop(g, layout.widthPanel, look); };
+    const auto widthView = [&](Gdiplus::Graphics& g)
+    { DrawWidthView(g, layout.widthPanel, state.profile, look.viewMode); };
     if (state.layers == nullptr || !PanelsStayInTheirColumns(layout))
     {
         PaintPageBackground(graphics, client, state.backgroundColor);
-        toneMap(graphics);
-        widthPanel(graphics);
+        toneMapBackdrop(graphics);
+        toneMapLevels(graphics);
+        widthPanelBackdrop(graphics);
+        widthView(graphics);
         return;
     }
     InspectorPanelLayers& layers = *state.layers;
-    MatchLayers(layers, state, look);
+    const bool onlyTheLookChanged = MatchLayers(layers, state, toneBackdrop, look);
     constexpr int kSpill = 2;
     const RECT& tone = layout.toneMap;
     const RECT toneArea{tone.left - kSpill, tone.top - kSpill, tone.right + kSpill,
@@ -224,21 +254,36 @@ void DrawBackgroundAndPanels(Gdiplus::Graphics& graphics, const RECT& client,
     PaintPageBackgroundIn(graphics, client, clip,
                           {widthArea.right, client.top, client.right, client.bottom}, background);
 
-    const auto place = [&](std::size_t part, const RECT& area, const auto& panel)
+    // A panel drawn again starts from its backdrop's layer, drawn there first
+    // when it is not held. A change of look alone draws the width panel's
+    // backdrop in place: the pointer comes and goes, and a backdrop kept for
+    // the look of a moment would be drawn and copied for nothing.
+    const auto place = [&](std::size_t part, const RECT& area, const auto& backdrop,
+                           const auto& content, bool keepBackdrop)
     {
         const auto onBackground = [&](Gdiplus::Graphics& g)
         {
             PaintPageBackground(g, client, background);
-            panel(g);
+            backdrop(g);
         };
-        if (!layers.panels.Paint(graphics, state.size, part, area, onBackground))
+        const auto panel = [&](Gdiplus::Graphics& g)
+        {
+            if (!keepBackdrop || !layers.backdrops.Paint(g, state.size, part, area, onBackground))
+            {
+                onBackground(g);
+            }
+            content(g);
+        };
+        if (!layers.panels.Paint(graphics, state.size, part, area, panel))
         {
             PaintPageBackgroundIn(graphics, client, clip, area, background);
-            panel(graphics);
+            backdrop(graphics);
+            content(graphics);
         }
     };
-    place(InspectorPanelLayers::kToneMap, toneArea, toneMap);
-    place(InspectorPanelLayers::kWidthPanel, widthArea, widthPanel);
+    place(InspectorPanelLayers::kToneMap, toneArea, toneMapBackdrop, toneMapLevels, true);
+    place(InspectorPanelLayers::kWidthPanel, widthArea, widthPanelBackdrop, widthView,
+          !onlyTheLookChanged);
 }
 
 CString WidenedOr(const std::string& text, const wchar_t* fallback)

@@ -62,17 +62,23 @@ RECT EditButtonRect(const RECT& client);
 // paint that shows the same profile on the same page copies them, and one
 // that only hovers, presses or cycles the width panel draws that panel alone.
 // The tone map of a large spectrum costs more to draw than all the rest.
+// Beneath them, each panel's backdrop (the page behind it, its frame and
+// title, and the tone map's grid and frequency lines), which another profile
+// of the same frequency axis shows unchanged: a new profile's panels start
+// from a copy of it.
 struct InspectorPanelLayers
 {
     static constexpr std::size_t kToneMap = 0;
     static constexpr std::size_t kWidthPanel = 1;
     PictureLayer panels{2};
+    PictureLayer backdrops{2};
     // What the layers were drawn from, beside the size and place of each.
     COLORREF backgroundColor = 0;
     int sampleRate = 0;
     int fftSize = 0;
     std::vector<double> midSpectrum;
     std::vector<double> sideSpectrum;
+    ToneMapBackdrop toneBackdrop;
     WidthPanelLook look;
 };
 

@@ -24,14 +24,16 @@ std::array<double, kStereoBandCount> StereoBandWidths(int sampleRate, int fftSiz
     const double rate = sampleRate > 0 ? sampleRate : kFallbackSampleRate;
     const double size = fftSize > 0 ? static_cast<double>(fftSize)
                                     : std::max(2.0 * static_cast<double>(n) - 2.0, 2.0);
-    for (std::size_t b = 0; b < kStereoBandCount; ++b)
+    // One pass over the bins: each bin's frequency is worked out once, and
+    // each band still sums its bins in ascending order.
+    std::array<double, kStereoBandCount> sums{};
+    std::array<std::size_t, kStereoBandCount> counts{};
+    for (std::size_t j = 1; j < n; ++j)
     {
-        const StereoBand& band = kStereoBands[b];
-        double sum = 0.0;
-        std::size_t count = 0;
-        for (std::size_t j = 1; j < n; ++j)
+        const double frequencyHz = static_cast<double>(j) * rate / size;
+        for (std::size_t b = 0; b < kStereoBandCount; ++b)
         {
-            const double frequencyHz = static_cast<double>(j) * rate / size;
+            const StereoBand& band = kStereoBands[b];
             if (frequencyHz < band.fromHz || frequencyHz >= band.toHz)
                 continue;
             const double differenceDb = sideDb[j] - midDb[j];
@@ -39,11 +41,14 @@ std::array<double, kStereoBandCount> StereoBandWidths(int sampleRate, int fftSiz
                 1.0 / (1.0 + std::exp(-(differenceDb + kWidthCentreDb) / kWidthSlopeDb));
             if (std::isnan(width))
                 continue;
-            sum += width;
-            ++count;
+            sums[b] += width;
+            ++counts[b];
         }
-        if (count > 0)
-            widths[b] = std::clamp(sum / static_cast<double>(count), 0.0, 1.0);
+    }
+    for (std::size_t b = 0; b < kStereoBandCount; ++b)
+    {
+        if (counts[b] > 0)
+            widths[b] = std::clamp(sums[b] / static_cast<double>(counts[b]), 0.0, 1.0);
     }
     return widths;
 }

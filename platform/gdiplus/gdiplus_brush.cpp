@@ -1,5 +1,6 @@
 #include "platform/gdiplus/gdiplus_brush.h"
 
+#include "platform/gdiplus/gdiplus_ellipse_gradient.h"
 #include "platform/gdiplus/gdiplus_path.h"
 #include "platform/gdiplus/paint_guard.h"
 
@@ -7,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace Gdiplus
@@ -34,152 +33,6 @@ void SetCornerColor(cairo_pattern_t* pattern, unsigned corner, const Color& c)
     cairo_mesh_pattern_set_corner_color_rgba(pattern, corner, c.GetR() / 255.0, c.GetG() / 255.0,
                                              c.GetB() / 255.0, c.GetA() / 255.0);
 }
-
-// The blend from a centre point to an ellipse's outline, computed per pixel:
-// along every ray from the centre the colour runs linearly from the centre
-// colour to the surround colour where the ray meets the outline. Colours blend
-// straight, then premultiply; outside the ellipse stays transparent. (Cairo's
-// own radial gradient gives the same picture at three times the cost.)
-cairo_surface_t* RasteriseEllipseGradient(const RectF& ellipse, const PointF& centre,
-                                          const Color& inner, const Color& outer)
-{
-    const double rx = ellipse.Width / 2.0;
-    const double ry = ellipse.Height / 2.0;
-    const double cx = ellipse.X + rx;
-    const double cy = ellipse.Y + ry;
-    // The centre point in the unit circle the ellipse is scaled from.
-    const double fx = (centre.X - cx) / rx;
-    const double fy = (centre.Y - cy) / ry;
-    const double focusSquared = fx * fx + fy * fy;
-    if (!(focusSquared < 1.0))
-    {
-        return nullptr;
-    }
-    const double originX = std::floor(ellipse.X);
-    const double originY = std::floor(ellipse.Y);
-    const int width = int(std::ceil(ellipse.X + ellipse.Width) - originX);
-    const int height = int(std::ceil(ellipse.Y + ellipse.Height) - originY);
-    constexpr int kMaxSide = 32767;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-    {
-        return nullptr;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-    {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const double channels[2][4] = {
-        {inner.GetA() / 255.0, inner.GetR() / 255.0, inner.GetG() / 255.0, inner.GetB() / 255.0},
-        {outer.GetA() / 255.0, outer.GetR() / 255.0, outer.GetG() / 255.0, outer.GetB() / 255.0}};
-    for (int y = 0; y < height; ++y)
-    {
-        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        const double py = (originY + y + 0.5 - cy) / ry;
-        for (int x = 0; x < width; ++x)
-        {
-            const double px = (originX + x + 0.5 - cx) / rx;
-            if (px * px + py * py > 1.0)
-            {
-                row[x] = 0;
-                continue;
-            }
-            // Where the ray from the focus through p meets the unit circle:
-            // |f + s u| = 1 with u the ray's unit direction.
-            const double dx = px - fx;
-            const double dy = py - fy;
-            const double distance = std::sqrt(dx * dx + dy * dy);
-            double t = 0.0;
-            if (distance > 1e-12)
-            {
-                const double along = (fx * dx + fy * dy) / distance;
-                const double reach = -along + std::sqrt(along * along - focusSquared + 1.0);
-                t = reach > 1e-12 ? std::min(distance / reach, 1.0) : 1.0;
-            }
-            const double a = channels[0][0] + t * (channels[1][0] - channels[0][0]);
-            const double r = channels[0][1] + t * (channels[1][1] - channels[0][1]);
-            const double g = channels[0][2] + t * (channels[1][2] - channels[0][2]);
-            const double b = channels[0][3] + t * (channels[1][3] - channels[0][3]);
-            const auto byte = [](double v) { return uint32_t(v * 255.0 + 0.5); };
-            row[x] = (byte(a) << 24) | (byte(r * a) << 16) | (byte(g * a) << 8) | byte(b * a);
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-// Controls repaint the same body many times a second; the last few rasters are
-// kept (each holds a reference) so an unchanged gradient is computed once.
-class EllipseGradientCache
-{
-public:
-    EllipseGradientCache() = default;
-    EllipseGradientCache(const EllipseGradientCache&) = delete;
-    EllipseGradientCache& operator=(const EllipseGradientCache&) = delete;
-    ~EllipseGradientCache()
-    {
-        for (Entry& entry : m_entries)
-        {
-            cairo_surface_destroy(entry.surface);
-        }
-    }
-
-    cairo_surface_t* Get(const RectF& ellipse, const PointF& centre, const Color& inner,
-                         const Color& outer)
-    {
-        const Key key{ellipse.X, ellipse.Y, ellipse.Width,    ellipse.Height,
-                      centre.X,  centre.Y,  inner.GetValue(), outer.GetValue()};
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (size_t i = 0; i < m_entries.size(); ++i)
-        {
-            if (m_entries[i].key == key)
-            {
-                std::rotate(m_entries.begin(), m_entries.begin() + long(i),
-                            m_entries.begin() + long(i) + 1);
-                return cairo_surface_reference(m_entries.front().surface);
-            }
-        }
-        cairo_surface_t* surface = RasteriseEllipseGradient(ellipse, centre, inner, outer);
-        if (surface == nullptr)
-        {
-            return nullptr;
-        }
-        const size_t bytes = size_t(cairo_image_surface_get_stride(surface)) *
-                             size_t(cairo_image_surface_get_height(surface));
-        if (bytes <= kMaxCachedBytes)
-        {
-            if (m_entries.size() == kMaxEntries)
-            {
-                cairo_surface_destroy(m_entries.back().surface);
-                m_entries.pop_back();
-            }
-            m_entries.insert(m_entries.begin(), Entry{key, cairo_surface_reference(surface)});
-        }
-        return surface;
-    }
-
-private:
-    struct Key
-    {
-        float x, y, width, height, centreX, centreY;
-        ARGB inner, outer;
-        bool operator==(const Key&) const = default;
-    };
-    struct Entry
-    {
-        Key key;
-        cairo_surface_t* surface;
-    };
-    // The stereo bloom paints twelve glows each time: all of them must fit.
-    static constexpr size_t kMaxEntries = 16;
-    static constexpr size_t kMaxCachedBytes = 1 << 20;
-
-    std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-};
 
 } // namespace
 
@@ -371,8 +224,8 @@ bool PathGradientBrush::ApplyTo(cairo_t* cr) const
     }
     if (m_isEllipse)
     {
-        static EllipseGradientCache cache;
-        cairo_surface_t* raster = cache.Get(m_ellipse, m_center, m_centerColor, m_surroundColor);
+        cairo_surface_t* raster =
+            EllipseGradientRaster(m_ellipse, m_center, m_centerColor, m_surroundColor);
         if (raster != nullptr)
         {
             const double originX = std::floor(m_ellipse.X);

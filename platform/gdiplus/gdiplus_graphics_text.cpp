@@ -3,6 +3,7 @@
 #include "platform/gdiplus/gdiplus_graphics.h"
 
 #include "base/unicode_text.h"
+#include "platform/gdiplus/gdiplus_text_layouts.h"
 #include "platform/gdiplus/paint_guard.h"
 #include "platform/win32/text_layout.h"
 
@@ -89,38 +90,39 @@ Status Graphics::LayoutText(const wchar_t* text, int length, const Font* font, c
         return Record(Ok);
     }
 
-    brvl::win32::LayoutPtr layout = brvl::win32::MakeTextLayout(
-        m_cr, utf8, font->FamilyName(), emPx, (font->GetStyle() & FontStyleBold) != 0,
-        (font->GetStyle() & FontStyleItalic) != 0);
     const bool wrap =
         (fmt.GetFormatFlags() & StringFormatFlagsNoWrap) == 0 && box != nullptr && box->Width > 0;
     const bool ellipsis =
         fmt.GetTrimming() == StringTrimmingEllipsisCharacter && box != nullptr && box->Width > 0;
     const double lineWidth = box != nullptr ? box->Width - 2 * padding : 0.0;
     const bool widthSet = (wrap || ellipsis) && lineWidth > 0;
+    TextLines lines;
     if (widthSet)
     {
-        pango_layout_set_width(layout.get(), int(lineWidth * PANGO_SCALE));
-        pango_layout_set_alignment(layout.get(), ToPango(fmt.GetAlignment()));
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        lines.width = int(lineWidth * PANGO_SCALE);
+        lines.alignment = ToPango(fmt.GetAlignment());
+        lines.wrapWordChar = true;
         if (!wrap)
         {
-            pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+            lines.singleParagraph = 1;
         }
         if (ellipsis)
         {
-            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+            lines.ellipsizeEnd = true;
             if (wrap && box->Height > 0)
             {
-                pango_layout_set_height(layout.get(), int(box->Height * PANGO_SCALE));
+                lines.height = int(box->Height * PANGO_SCALE);
             }
         }
     }
     else if ((fmt.GetFormatFlags() & StringFormatFlagsNoWrap) != 0 || box == nullptr)
     {
-        pango_layout_set_single_paragraph_mode(layout.get(), box == nullptr ? FALSE : TRUE);
+        lines.singleParagraph = box == nullptr ? 0 : 1;
     }
-    const brvl::win32::TextExtent size = brvl::win32::LogicalExtent(layout.get());
+    const TextLayout laid = CachedTextLayout(m_cr, utf8, font->FamilyName(), emPx,
+                                             (font->GetStyle() & FontStyleBold) != 0,
+                                             (font->GetStyle() & FontStyleItalic) != 0, lines);
+    const brvl::win32::TextExtent size{laid.width, laid.height};
 
     if (measured != nullptr)
     {
@@ -162,7 +164,7 @@ Status Graphics::LayoutText(const wchar_t* text, int length, const Font* font, c
     if (brush->ApplyTo(m_cr))
     {
         cairo_move_to(m_cr, x, y);
-        pango_cairo_show_layout(m_cr, layout.get());
+        pango_cairo_show_layout(m_cr, laid.layout);
     }
     cairo_restore(m_cr);
     EndPrimitive();

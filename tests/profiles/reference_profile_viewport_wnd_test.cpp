@@ -651,6 +651,8 @@ TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
     ReferenceProfile wide = FlatSpectraProfile(48000, 4096, 2049, -40.0, -14.0);
     ReferenceProfile edited = wide;
     edited.sideSpectrum[300] = -60.0; // one bin: only a comparison of values sees it
+    // Other levels on the same axis: the panels start from the backdrops kept.
+    ReferenceProfile louder = FlatProfile(48000, 4096, 2049, -20.0, -26.0);
     ReferenceProfile odd = OddProfiles()[4];
     struct Step
     {
@@ -672,6 +674,10 @@ TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
         {"bands", &synthetic, {960, 520}, 2},
         {"page colour", &synthetic, {960, 520}, 2, false, false, 0x203040},
         {"wide", &wide, {960, 520}},
+        {"louder on the same axis", &louder, {960, 520}},
+        {"hovered", &louder, {960, 520}, 0, true},
+        {"wide again while hovered", &wide, {960, 520}, 0, true},
+        {"louder again while hovered", &louder, {960, 520}, 0, true},
         {"wide on a large page", &wide, {1400, 900}},
         {"one bin edited", &edited, {960, 520}},
         {"resized", &edited, {600, 240}},

@@ -184,6 +184,41 @@ TEST(GdiplusPainting, PathGradientRunsFromTheCentreToTheOutlineAndStaysInside)
     EXPECT_EQ(PixelAt(bitmap, 2, 2).GetA(), 0) << "nothing outside the path";
 }
 
+TEST(GdiplusPainting, PathGradientFromTheEllipsesCentreIsMirrorSymmetric)
+{
+    // Pixels are worked out in pairs along a row, the last of an odd row alone.
+    for (const int side : {40, 41, 7})
+    {
+        SCOPED_TRACE(side);
+        Bitmap bitmap(side, side);
+        {
+            Graphics g(&bitmap);
+            g.SetPixelOffsetMode(PixelOffsetModeHalf);
+            const REAL extent = REAL(side);
+            GraphicsPath path;
+            path.AddEllipse(RectF(0, 0, extent, extent));
+            PathGradientBrush brush(&path);
+            brush.SetCenterPoint(PointF(extent / 2, extent / 2));
+            brush.SetCenterColor(Color(255, 255, 200, 40));
+            Color surround(40, 10, 20, 250);
+            int count = 1;
+            brush.SetSurroundColors(&surround, &count);
+            g.FillRectangle(&brush, 0.f, 0.f, extent, extent);
+        }
+        for (int y = 0; y < side; ++y)
+        {
+            for (int x = 0; x < side; ++x)
+            {
+                const ARGB here = PixelAt(bitmap, x, y).GetValue();
+                ASSERT_EQ(here, PixelAt(bitmap, side - 1 - x, y).GetValue()) << x << "," << y;
+                ASSERT_EQ(here, PixelAt(bitmap, x, side - 1 - y).GetValue()) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(PixelAt(bitmap, 0, 0).GetA(), 0) << "the corner lies outside the ellipse";
+        EXPECT_GT(PixelAt(bitmap, side / 2, side / 2).GetA(), 200) << "the centre colour";
+    }
+}
+
 TEST(GdiplusPainting, RepeatedPathGradientsPaintTheSameAsTheFirstTime)
 {
     auto paint = [](const PointF& centre)

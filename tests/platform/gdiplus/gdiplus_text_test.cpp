@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 using namespace Gdiplus;
 
 TEST(GdiplusText, MeasureStringAddsASixthOfTheEmAtEachEnd)
@@ -98,4 +102,74 @@ TEST(GdiplusText, DrawnTextStaysInItsClippedBoxAndIsPlainText)
         }
     }
     EXPECT_TRUE(inside);
+}
+
+TEST(GdiplusText, AStringMeasuresAndDrawsAloneWhateverWasLaidOutBefore)
+{
+    // Layouts are kept between calls: each of these differs from the others
+    // in one setting, and must never be given another's layout.
+    StringFormat noWrap(StringFormatFlagsNoWrap);
+    StringFormat ellipsis(StringFormatFlagsNoWrap);
+    ellipsis.SetTrimming(StringTrimmingEllipsisCharacter);
+    StringFormat centred;
+    centred.SetAlignment(StringAlignmentCenter);
+    const Font regular(L"Segoe UI", 12.0f, FontStyleRegular, UnitPixel);
+    const Font bold(L"Segoe UI", 12.0f, FontStyleBold, UnitPixel);
+    const Font larger(L"Segoe UI", 13.0f, FontStyleRegular, UnitPixel);
+    const Font serif(L"Times New Roman", 12.0f, FontStyleRegular, UnitPixel);
+    const wchar_t* text = L"A rather long caption that wraps";
+    struct Case
+    {
+        const wchar_t* text;
+        const Font* font;
+        RectF box;
+        const StringFormat* format;
+    };
+    const Case cases[] = {
+        {text, &regular, RectF(0, 0, 200, 60), nullptr},
+        {text, &regular, RectF(0, 0, 90, 60), nullptr},
+        {text, &regular, RectF(0, 0, 90, 60), &noWrap},
+        {text, &regular, RectF(0, 0, 90, 60), &ellipsis},
+        {text, &regular, RectF(0, 0, 90, 60), &centred},
+        {text, &bold, RectF(0, 0, 90, 60), nullptr},
+        {text, &larger, RectF(0, 0, 90, 60), nullptr},
+        {text, &serif, RectF(0, 0, 90, 60), nullptr},
+        {L"A rather long caption", &regular, RectF(0, 0, 90, 60), nullptr},
+    };
+    const SolidBrush white(Color(255, 255, 255, 255));
+    const auto measure = [&](const Case& c)
+    {
+        Bitmap bitmap(200, 60);
+        Graphics g(&bitmap);
+        RectF bounds;
+        g.MeasureString(c.text, -1, c.font, c.box, c.format, &bounds);
+        g.DrawString(c.text, -1, c.font, c.box, c.format, &white);
+        std::vector<ARGB> pixels;
+        for (int y = 0; y < 60; ++y)
+        {
+            for (int x = 0; x < 200; ++x)
+            {
+                Color pixel;
+                bitmap.GetPixel(x, y, &pixel);
+                pixels.push_back(pixel.GetValue());
+            }
+        }
+        return std::make_pair(std::vector<REAL>{bounds.Width, bounds.Height}, pixels);
+    };
+    std::vector<std::pair<std::vector<REAL>, std::vector<ARGB>>> forward;
+    for (const Case& c : cases)
+    {
+        forward.push_back(measure(c));
+    }
+    for (std::size_t i = std::size(cases); i-- > 0;)
+    {
+        SCOPED_TRACE(i);
+        const auto again = measure(cases[i]);
+        EXPECT_EQ(again.first, forward[i].first);
+        EXPECT_TRUE(again.second == forward[i].second) << "drawn differently the second time";
+        for (std::size_t j = 0; j < i; ++j)
+        {
+            EXPECT_FALSE(forward[i] == forward[j]) << "laid out as case " << j;
+        }
+    }
 }
