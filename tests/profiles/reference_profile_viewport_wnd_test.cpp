@@ -652,7 +652,7 @@ TEST(InspectorPaint, PanelLayersGiveThePixelsOfAFullDraw)
     ReferenceProfile edited = wide;
     edited.sideSpectrum[300] = -60.0; // one bin: only a comparison of values sees it
     // Other levels on the same axis: the panels start from the backdrops kept.
-    ReferenceProfile louder = FlatProfile(48000, 4096, 2049, -20.0, -26.0);
+    ReferenceProfile louder = FlatSpectraProfile(48000, 4096, 2049, -20.0, -26.0);
     ReferenceProfile odd = OddProfiles()[4];
     struct Step
     {
