@@ -72,74 +72,114 @@ inline std::uint32_t CoverByte(float share)
     return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
 }
 
-// Lays `source` on `count` pixels, each through its own coverage, and
-// clears the coverage. Four pixels at a time where the processor can, each
-// channel computed as OverPixel computes it, its blend worked out in the
-// registers; no coverage lays OverPixel(source, 0), which keeps the pixel as
-// it is. `over` holds OverPixel(source, amount) for each amount.
-void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint32_t source,
-               const std::array<OverPixel, 256>& over)
+// Lays one source on pixels, each through its own coverage, and clears the
+// coverage. Four pixels at a time where the processor can, each channel
+// computed as OverPixel computes it, its blend worked out in the registers;
+// no coverage lays OverPixel(source, 0), which keeps the pixel as it is.
+// `over` holds OverPixel(source, amount) for each amount.
+class ShareLayer
 {
-    std::size_t k = 0;
+public:
+    ShareLayer(std::uint32_t source, const std::array<OverPixel, 256>& over)
+        : m_over(over)
 #if defined(__SSE2__)
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 scale = _mm_set1_ps(255.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i rounding = _mm_set1_epi16(0x80);
-    const __m128i whole = _mm_set1_epi32(255);
-    // The source's red and blue, and its alpha and green, each in a 16-bit half.
-    const __m128i sourceRedBlue = _mm_set1_epi32(int(source & 0x00FF00FF));
-    const __m128i sourceAlphaGreen = _mm_set1_epi32(int((source >> 8) & 0x00FF00FF));
-    // (x * y + 0x80) / 255 rounded, in each 16-bit half of each pixel, as MulByte.
-    const auto scaled = [rounding](__m128i channels, __m128i by)
-    {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; k + 4 <= count; k += 4)
-    {
-        // The pixels are loaded before their coverage is cleared: the two
-        // buffers are alike in size, so lie alike within a page, and a load
-        // after a store the same distance into one waits on it.
-        auto* const four = reinterpret_cast<__m128i*>(pixels + k);
-        const __m128i pixel = _mm_loadu_si128(four);
-        const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
-        const __m128i amount = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half));
-        _mm_storeu_ps(cover + k, _mm_setzero_ps());
-        const __m128i amountBoth = _mm_or_si128(amount, _mm_slli_epi32(amount, 16));
-        // What the source adds through each coverage, and how much of the pixel stays.
-        const __m128i addedRedBlue = scaled(sourceRedBlue, amountBoth);
-        const __m128i addedAlphaGreen = scaled(sourceAlphaGreen, amountBoth);
-        const __m128i added = _mm_or_si128(addedRedBlue, _mm_slli_epi16(addedAlphaGreen, 8));
-        const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
-        const __m128i keep = _mm_sub_epi32(whole, addedAlpha);
-        const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-        const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
-        const __m128i alphaGreen =
-            scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
-        _mm_storeu_si128(
-            four, _mm_add_epi32(added, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
-    }
-#else
-    (void)source;
+          ,
+          // The source's red and blue, and its alpha and green, each in a 16-bit half.
+          m_sourceRedBlue(_mm_set1_epi32(int(source & 0x00FF00FF))),
+          m_sourceAlphaGreen(_mm_set1_epi32(int((source >> 8) & 0x00FF00FF)))
 #endif
-    for (; k < count; ++k)
     {
-        const std::uint32_t under = pixels[k]; // before the clear, as above
-        const std::uint32_t amount = CoverByte(cover[k]);
-        cover[k] = 0;
-        if (amount != 0)
+        (void)source;
+    }
+
+    // `count` pixels from `pixels` and their coverage from `cover`; `room`
+    // says how many each buffer holds from there on. Where four or more are
+    // left the last pixels are laid four at a time too, those past the count
+    // through no coverage and their own coverage left as it was.
+    void Lay(std::uint32_t* pixels, float* cover, std::size_t count, std::size_t room) const
+    {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= count; k += 4)
         {
-            pixels[k] = over[amount](under);
+            // The pixels are loaded before their coverage is cleared: the two
+            // buffers are alike in size, so lie alike within a page, and a load
+            // after a store the same distance into one waits on it.
+            auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+            const __m128i pixel = _mm_loadu_si128(four);
+            const __m128 share = _mm_loadu_ps(cover + k);
+            _mm_storeu_ps(cover + k, _mm_setzero_ps());
+            _mm_storeu_si128(four, Blend(pixel, share));
+        }
+        if (k < count && k + 4 <= room)
+        {
+            const __m128i within =
+                _mm_cmplt_epi32(_mm_set1_epi32(int(count - k)), _mm_setr_epi32(1, 2, 3, 4));
+            const __m128 past = _mm_castsi128_ps(within);
+            auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+            const __m128i pixel = _mm_loadu_si128(four);
+            const __m128 share = _mm_loadu_ps(cover + k);
+            _mm_storeu_ps(cover + k, _mm_and_ps(past, share));
+            _mm_storeu_si128(four, Blend(pixel, _mm_andnot_ps(past, share)));
+            k = count;
+        }
+#else
+        (void)room;
+#endif
+        for (; k < count; ++k)
+        {
+            const std::uint32_t under = pixels[k]; // before the clear, as above
+            const std::uint32_t amount = CoverByte(cover[k]);
+            cover[k] = 0;
+            if (amount != 0)
+            {
+                pixels[k] = m_over[amount](under);
+            }
         }
     }
-}
+
+private:
+    const std::array<OverPixel, 256>& m_over;
+#if defined(__SSE2__)
+    // x * y / 255 rounded, in each 16-bit half of each pixel, as MulByte: for
+    // t = x * y + 0x80 below 65536, ((t >> 8) + t) >> 8 is (t * 257) >> 16,
+    // one multiply for two shifts and an add.
+    static __m128i Scaled(__m128i channels, __m128i by)
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), _mm_set1_epi16(0x80));
+        return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+    }
+
+    // Four pixels with the source laid through four coverages.
+    __m128i Blend(__m128i pixel, __m128 cover) const
+    {
+        const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+        const __m128 share = _mm_min_ps(_mm_max_ps(cover, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i amount =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        const __m128i amountBoth = _mm_or_si128(amount, _mm_slli_epi32(amount, 16));
+        // What the source adds through each coverage, and how much of the pixel stays.
+        const __m128i addedRedBlue = Scaled(m_sourceRedBlue, amountBoth);
+        const __m128i addedAlphaGreen = Scaled(m_sourceAlphaGreen, amountBoth);
+        const __m128i added = _mm_or_si128(addedRedBlue, _mm_slli_epi16(addedAlphaGreen, 8));
+        const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
+        const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), addedAlpha);
+        const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        const __m128i redBlue = Scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
+        const __m128i alphaGreen =
+            Scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
+        return _mm_add_epi32(added, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8)));
+    }
+
+    __m128i m_sourceRedBlue;
+    __m128i m_sourceAlphaGreen;
+#endif
+};
 
 // Lays `over` on the pixels [pixel, end), which one coverage covers alike.
 // Under a fill's solid rows lie long runs of one pixel (the fills laid before
 // it, or nothing): each run takes one blend, and its pixels are compared and
-// stored four at a time where the processor can.
+// stored sixteen, then four at a time where the processor can.
 void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& over)
 {
     while (pixel < end)
@@ -149,6 +189,23 @@ void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& 
 #if defined(__SSE2__)
         const __m128i under4 = _mm_set1_epi32(int(under));
         const __m128i out4 = _mm_set1_epi32(int(out));
+        while (end - pixel >= 16)
+        {
+            auto* const sixteen = reinterpret_cast<__m128i*>(pixel);
+            const auto same = [&](int four)
+            { return _mm_cmpeq_epi32(_mm_loadu_si128(sixteen + four), under4); };
+            const __m128i all =
+                _mm_and_si128(_mm_and_si128(same(0), same(1)), _mm_and_si128(same(2), same(3)));
+            if (_mm_movemask_epi8(all) != 0xFFFF)
+            {
+                break;
+            }
+            for (int four = 0; four < 4; ++four)
+            {
+                _mm_storeu_si128(sixteen + four, out4);
+            }
+            pixel += 16;
+        }
         while (end - pixel >= 4)
         {
             auto* const four = reinterpret_cast<__m128i*>(pixel);
@@ -632,6 +689,7 @@ void TraceLayer::CompositeTouched(ARGB colour)
     {
         over[amount] = OverPixel(source, amount);
     }
+    const ShareLayer shares(source, over);
     const std::size_t width = std::size_t(m_width);
     const std::size_t height = std::size_t(m_height);
     for (std::size_t column = 0; column < width; ++column)
@@ -645,17 +703,25 @@ void TraceLayer::CompositeTouched(ARGB colour)
         }
         std::uint32_t* const pixels = m_pixels.data() + column * height;
         float* const cover = m_cover.data() + column * height;
-        const auto layShares = [&](int rowFrom, int rowTo) {
-            LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), source,
-                      over);
+        const auto layShares = [&](int rowFrom, int rowTo)
+        {
+            shares.Lay(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom),
+                       m_cover.size() - (column * height + std::size_t(rowFrom)));
         };
         const int solidFrom = std::clamp(m_solidFrom[column], from, to);
         const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
-        layShares(from, solidFrom);
-        const std::uint32_t solid = CoverByte(m_solidCover[column]);
-        if (solid != 0)
+        // A line's columns have no solid rows: its shares are laid in one go.
+        if (solidFrom > from)
         {
-            LayOnRuns(pixels + solidFrom, pixels + solidTo, over[solid]);
+            layShares(from, solidFrom);
+        }
+        if (solidTo > solidFrom)
+        {
+            const std::uint32_t solid = CoverByte(m_solidCover[column]);
+            if (solid != 0)
+            {
+                LayOnRuns(pixels + solidFrom, pixels + solidTo, over[solid]);
+            }
         }
         layShares(solidTo, to);
         m_rowsFrom[column] = m_height;
