@@ -420,84 +420,97 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
     return true;
 }
 
-// A segment from (0, `ay`) seen from one pixel column `qx` across from its
-// start, `ux` and `uy` its direction, and how its distance shades a pixel.
-struct ColumnOfSegment
+// A segment as the rows of its columns are shaded by their distance to it:
+// its direction, and how far from it a pixel centre gets some of it (reach)
+// and all of it (solid; below 0: none), in floats, and four of each alike
+// where the processor can; found once for all its columns.
+struct ShadeOfSegment
 {
-    double qx;
-    double ay;
-    double ux;
-    double uy;
-    double length;
-    double reachSquared; // centres nearer than this get some of the line
-    double solid;        // and those this near all of it (below 0: none)
+    ShadeOfSegment(double ux, double uy, double reachSquared, double solid, float reach)
+        : ux(float(ux)), uy(float(uy)), reachSquared(float(reachSquared)), solid(float(solid)),
+          reach(reach)
+    {
+    }
+
+    float ux;
+    float uy;
+    float reachSquared;
+    float solid;
     float reach;
+#if defined(__SSE2__)
+    __m128 uxFour = _mm_set1_ps(ux);
+    __m128 uyFour = _mm_set1_ps(uy);
+    __m128 reachSquaredFour = _mm_set1_ps(reachSquared);
+    __m128 solidFour = _mm_set1_ps(solid);
+    __m128 reachFour = _mm_set1_ps(reach);
+#endif
 };
 
-// Raises the coverage of the rows [yFrom, yTo) of the column to the share
-// their centres' distance to the segment gives them. Where the first row
-// lies along and across the segment is found in double; each row further
-// down moves both by the direction alone, and the rows near enough to be
-// shaded lie within a few pixels of the segment, so floats hold what is left
-// to far below a step of coverage. Four rows at a time where the processor
-// can, with the same operations in the same order as one at a time, so each
-// share is the same to the last bit; `room` says how many floats the buffer
-// holds from `cover` on, so the last four may reach past yTo and leave the
-// rows there as they are.
-void ShadeByDistance(float* cover, int yFrom, int yTo, std::size_t room,
-                     const ColumnOfSegment& segment)
+// Where the first row of a column lies from a segment from (0, `ay`) with
+// direction (`ux`, `uy`), the column's centre `qx` across from its start:
+// short of the start, beyond the end, and across it. It is found in double;
+// each row further down moves by the direction alone, and the rows near
+// enough to be shaded lie within a few pixels of the segment, so floats hold
+// what is left to far below a step of coverage.
+struct ColumnStart
 {
-    const double firstQy = yFrom + 0.5 - segment.ay;
-    const double firstAlong = segment.qx * segment.ux + firstQy * segment.uy;
-    const float before = float(-firstAlong);               // short of the start
-    const float past = float(firstAlong - segment.length); // beyond the end
-    const float across = float(segment.qx * segment.uy - firstQy * segment.ux);
-    const float ux = float(segment.ux);
-    const float uy = float(segment.uy);
-    const float reachSquared = float(segment.reachSquared);
-    const float solid = float(segment.solid);
-    int y = yFrom;
+    float before;
+    float past;
+    float across;
+};
+
+ColumnStart StartOfColumn(double qx, double ay, double ux, double uy, double length, int yFrom)
+{
+    const double firstQy = yFrom + 0.5 - ay;
+    const double firstAlong = qx * ux + firstQy * uy;
+    return {float(-firstAlong), float(firstAlong - length), float(qx * uy - firstQy * ux)};
+}
+
+// Raises the coverage of `rows` rows of a column from `cover` on to the
+// share their centres' distance to the segment gives them, the first row
+// lying at `start`. Four rows at a time where the processor can, with the
+// same operations in the same order as one at a time, so each share is the
+// same to the last bit; `room` says how many floats the buffer holds from
+// `cover` on, so the last four may reach past the rows and leave the floats
+// there as they are.
+void ShadeByDistance(float* cover, int rows, std::size_t room, const ColumnStart& start,
+                     const ShadeOfSegment& shade)
+{
+    int y = 0;
 #if defined(__SSE2__)
-    const __m128 beforeFour = _mm_set1_ps(before);
-    const __m128 pastFour = _mm_set1_ps(past);
-    const __m128 acrossFour = _mm_set1_ps(across);
-    const __m128 uxFour = _mm_set1_ps(ux);
-    const __m128 uyFour = _mm_set1_ps(uy);
-    const __m128 reachSquaredFour = _mm_set1_ps(reachSquared);
-    const __m128 solidFour = _mm_set1_ps(solid);
-    const __m128 reach = _mm_set1_ps(segment.reach);
-    const __m128 whole = _mm_set1_ps(1.0f);
-    const __m128 fourRows = _mm_set1_ps(4.0f);
-    const __m128 rows = _mm_set1_ps(float(yTo - yFrom));
+    const __m128 beforeFour = _mm_set1_ps(start.before);
+    const __m128 pastFour = _mm_set1_ps(start.past);
+    const __m128 acrossFour = _mm_set1_ps(start.across);
+    const __m128 rowsFour = _mm_set1_ps(float(rows));
     __m128 row = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
-    for (; y < yTo && std::size_t(y - yFrom) + 4 <= room;
-         y += 4, cover += 4, row = _mm_add_ps(row, fourRows))
+    for (; y < rows && std::size_t(y) + 4 <= room;
+         y += 4, cover += 4, row = _mm_add_ps(row, _mm_set1_ps(4.0f)))
     {
-        const __m128 off = _mm_sub_ps(acrossFour, _mm_mul_ps(row, uxFour));
-        const __m128 down = _mm_mul_ps(row, uyFour);
+        const __m128 off = _mm_sub_ps(acrossFour, _mm_mul_ps(row, shade.uxFour));
+        const __m128 down = _mm_mul_ps(row, shade.uyFour);
         const __m128 beyond = _mm_max_ps(
             _mm_max_ps(_mm_sub_ps(beforeFour, down), _mm_add_ps(pastFour, down)), _mm_setzero_ps());
         const __m128 squared = _mm_add_ps(_mm_mul_ps(off, off), _mm_mul_ps(beyond, beyond));
-        const __m128 near = _mm_cmplt_ps(squared, reachSquaredFour);
-        const __m128 within = _mm_cmple_ps(squared, solidFour);
-        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(squared));
-        const __m128 amount =
-            _mm_and_ps(_mm_and_ps(near, _mm_cmplt_ps(row, rows)),
-                       _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
-        // Coverage is never below 0, so a row too far, or past yTo, keeps its own.
+        const __m128 near = _mm_cmplt_ps(squared, shade.reachSquaredFour);
+        const __m128 within = _mm_cmple_ps(squared, shade.solidFour);
+        const __m128 edge = _mm_sub_ps(shade.reachFour, _mm_sqrt_ps(squared));
+        const __m128 amount = _mm_and_ps(
+            _mm_and_ps(near, _mm_cmplt_ps(row, rowsFour)),
+            _mm_or_ps(_mm_and_ps(within, _mm_set1_ps(1.0f)), _mm_andnot_ps(within, edge)));
+        // Coverage is never below 0, so a row too far, or past the rows, keeps its own.
         _mm_storeu_ps(cover, _mm_max_ps(_mm_loadu_ps(cover), amount));
     }
 #endif
-    for (; y < yTo; ++y, ++cover)
+    for (; y < rows; ++y, ++cover)
     {
-        const float row = float(y - yFrom);
-        const float off = across - row * ux;
-        const float down = row * uy;
-        const float beyond = std::max(std::max(before - down, past + down), 0.0f);
+        const float row = float(y);
+        const float off = start.across - row * shade.ux;
+        const float down = row * shade.uy;
+        const float beyond = std::max(std::max(start.before - down, start.past + down), 0.0f);
         const float squared = off * off + beyond * beyond;
-        if (squared < reachSquared)
+        if (squared < shade.reachSquared)
         {
-            const float amount = squared <= solid ? 1.0f : segment.reach - std::sqrt(squared);
+            const float amount = squared <= shade.solid ? 1.0f : shade.reach - std::sqrt(squared);
             *cover = std::max(*cover, amount);
         }
     }
@@ -947,8 +960,18 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const double slope = bx != ax ? (by - ay) / (bx - ax) : 0.0;
         const bool upright = bx == ax;
         const SpanOfSegment spanOf(ux, uy, length, reach);
+        const bool interior = k != first && k != last;
+        // The columns' rows and where each starts first, then their shading,
+        // which wants little more than the registers that way.
+        if (m_segmentColumns.size() < std::size_t(std::max(xTo - xFrom, 0)))
+        {
+            m_segmentColumns.resize(std::size_t(xTo - xFrom));
+        }
         for (int x = xFrom; x < xTo; ++x)
         {
+            SegmentColumn& column = m_segmentColumns[std::size_t(x - xFrom)];
+            column.from = 0;
+            column.to = 0;
             // The segment's rows within `reach` across of this column's centre.
             const double cx = x + 0.5;
             const double near0 = std::max(leftX, cx - reach);
@@ -966,7 +989,6 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 low = std::min(ya, yb);
                 high = std::max(ya, yb);
             }
-            const bool interior = k != first && k != last;
             low -= reach;
             high += reach;
             if (interior)
@@ -983,15 +1005,6 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 continue;
             }
             const double qx = cx - ax;
-            float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
-            // The columns ahead take nearly the same rows; their coverage is
-            // a column's length away, where the processor would not look.
-            if (std::size_t(x) + kPrefetchColumns < std::size_t(m_width))
-            {
-                const float* ahead = cover + kPrefetchColumns * height;
-                __builtin_prefetch(ahead, 1);
-                __builtin_prefetch(ahead + (yTo - yFrom - 1), 1);
-            }
             // Whether a row of the column lies short of the flat ends, where
             // the distance to the segment decides alone. The rows that do
             // lie between half-planes, so a column's first and last decide.
@@ -1008,12 +1021,11 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             };
             if ((interior && !nearEnd) || (shortOfEnds(yFrom) && shortOfEnds(yTo - 1)))
             {
-                ShadeByDistance(cover, yFrom, yTo,
-                                std::size_t(m_cover.data() + m_cover.size() - cover),
-                                {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
-                Touch(x, yFrom, yTo);
+                const ColumnStart start = StartOfColumn(qx, ay, ux, uy, length, yFrom);
+                column = {yFrom, yTo, start.before, start.past, start.across};
                 continue;
             }
+            float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
             for (int y = yFrom; y < yTo; ++y, ++cover)
             {
                 const double qy = y + 0.5 - ay;
@@ -1039,6 +1051,19 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 *cover = std::max(*cover, float(amount));
             }
             Touch(x, yFrom, yTo);
+        }
+        const ShadeOfSegment shade(ux, uy, reachSquared, solid, float(reach));
+        for (int x = xFrom; x < xTo; ++x)
+        {
+            const SegmentColumn& column = m_segmentColumns[std::size_t(x - xFrom)];
+            if (column.from >= column.to)
+            {
+                continue;
+            }
+            const std::size_t at = std::size_t(x) * height + std::size_t(column.from);
+            ShadeByDistance(m_cover.data() + at, column.to - column.from, m_cover.size() - at,
+                            {column.before, column.past, column.across}, shade);
+            Touch(x, column.from, column.to);
         }
     }
     CompositeTouched(colour);
