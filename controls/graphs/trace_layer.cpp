@@ -563,11 +563,12 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     return kept;
 }
 
-// `columns` (`height` pixels each, one after the other) as rows of `width`
-// pixels. Tiles keep both sides of the copy in the caches; within a tile,
-// blocks of four by four are turned in registers where the processor has them.
-void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t height,
-                   std::uint32_t* rows)
+// `height` pixels of `width` columns, each column `stride` pixels after the
+// one before, as rows of `width` pixels. Tiles keep both sides of the copy
+// in the caches; within a tile, blocks of four by four are turned in
+// registers where the processor has them.
+void ColumnsToRows(const std::uint32_t* columns, std::size_t stride, std::size_t width,
+                   std::size_t height, std::uint32_t* rows)
 {
     constexpr std::size_t kTile = 32;
     constexpr std::size_t kBlock = 4;
@@ -585,13 +586,13 @@ void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t 
             const std::size_t blockY1 = std::min(y1, blockHeight);
             for (; xBlocks + kBlock <= blockX1; xBlocks += kBlock)
             {
-                const std::uint32_t* from = columns + xBlocks * height;
+                const std::uint32_t* from = columns + xBlocks * stride;
                 for (std::size_t y = y0; y + kBlock <= blockY1; y += kBlock)
                 {
                     // Four columns of four rows in, four rows of four columns out.
                     const auto load = [&](std::size_t column) {
                         return _mm_loadu_si128(
-                            reinterpret_cast<const __m128i*>(from + column * height + y));
+                            reinterpret_cast<const __m128i*>(from + column * stride + y));
                     };
                     const __m128i c0 = load(0);
                     const __m128i c1 = load(1);
@@ -614,7 +615,7 @@ void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t 
                 {
                     for (std::size_t y = std::max(y0, blockY1); y < y1; ++y)
                     {
-                        rows[y * width + x] = columns[x * height + y];
+                        rows[y * width + x] = columns[x * stride + y];
                     }
                 }
             }
@@ -627,7 +628,7 @@ void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t 
             {
                 for (std::size_t y = y0; y < y1; ++y)
                 {
-                    rows[y * width + x] = columns[x * height + y];
+                    rows[y * width + x] = columns[x * stride + y];
                 }
             }
         }
@@ -1076,18 +1077,27 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
         return;
     }
     // The layer is kept column by column, where its traces are drawn; the
-    // bitmap wants rows.
+    // bitmap wants rows. It is turned and drawn a band of rows at a time:
+    // a band's rows are still in the cache when the graphics reads them, as
+    // a whole layer's are not.
+    constexpr int kBandRows = 32;
+    const int bandRows = std::min(kBandRows, m_height);
     std::vector<std::uint32_t> rows = std::move(t_spare.rows);
-    rows.resize(m_pixels.size());
-    ColumnsToRows(m_pixels.data(), std::size_t(m_width), std::size_t(m_height), rows.data());
-    Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
-                          reinterpret_cast<BYTE*>(rows.data()));
+    rows.resize(std::size_t(m_width) * std::size_t(bandRows));
     // One layer pixel on one device pixel, whatever the graphics' settings.
     const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
     const Gdiplus::InterpolationMode interpolation = graphics.GetInterpolationMode();
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    graphics.DrawImage(&image, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top));
+    for (int top = 0; top < m_height; top += bandRows)
+    {
+        const int height = std::min(bandRows, m_height - top);
+        ColumnsToRows(m_pixels.data() + top, std::size_t(m_height), std::size_t(m_width),
+                      std::size_t(height), rows.data());
+        Gdiplus::Bitmap band(m_width, height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
+                             reinterpret_cast<BYTE*>(rows.data()));
+        graphics.DrawImage(&band, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top + top));
+    }
     graphics.SetInterpolationMode(interpolation);
     graphics.SetPixelOffsetMode(offset);
     t_spare.rows = std::move(rows);
