@@ -378,10 +378,20 @@ struct AnchoredLine
     double reach; // the tolerance times the line's length
 };
 
-// Whether each of `count` points, given as offsets from the anchor, lies
-// within the line's reach across it and strictly between its ends. Two
-// points at a time where the processor can, with the same operations in the
-// same order as one at a time, so the answer is the same to the last bit.
+// Whether a point at (qx, qy) from the anchor lies within the line's reach
+// across it and strictly between its ends.
+bool NearLine(double qx, double qy, const AnchoredLine& line)
+{
+    const double along = qx * line.dx + qy * line.dy;
+    return along > 0 && along < line.lengthSquared &&
+           std::fabs(qx * line.dy - qy * line.dx) <= line.reach;
+}
+
+// Whether each of `count` points, given as offsets from the anchor, is
+// NearLine. Four points at a time where the processor can, with the same
+// operations in the same order as one at a time, so the answer is the same
+// to the last bit: a smooth trace's runs are checked whole for each point
+// they grow by, so most checks pass and only one branch per four is taken.
 bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count,
                  const AnchoredLine& line)
 {
@@ -392,17 +402,27 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
     const __m128d lengthSquared = _mm_set1_pd(line.lengthSquared);
     const __m128d reach = _mm_set1_pd(line.reach);
     const __m128d sign = _mm_set1_pd(-0.0);
-    for (; k + 2 <= count; k += 2)
+    const auto near = [&](std::size_t at)
     {
-        const __m128d qx = _mm_loadu_pd(offsetX + k);
-        const __m128d qy = _mm_loadu_pd(offsetY + k);
+        const __m128d qx = _mm_loadu_pd(offsetX + at);
+        const __m128d qy = _mm_loadu_pd(offsetY + at);
         const __m128d along = _mm_add_pd(_mm_mul_pd(qx, dx), _mm_mul_pd(qy, dy));
         const __m128d across =
             _mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(qx, dy), _mm_mul_pd(qy, dx)));
-        const __m128d near = _mm_and_pd(
+        return _mm_and_pd(
             _mm_and_pd(_mm_cmpgt_pd(along, _mm_setzero_pd()), _mm_cmplt_pd(along, lengthSquared)),
             _mm_cmple_pd(across, reach));
-        if (_mm_movemask_pd(near) != 3)
+    };
+    for (; k + 4 <= count; k += 4)
+    {
+        if (_mm_movemask_pd(_mm_and_pd(near(k), near(k + 2))) != 3)
+        {
+            return false;
+        }
+    }
+    for (; k + 2 <= count; k += 2)
+    {
+        if (_mm_movemask_pd(near(k)) != 3)
         {
             return false;
         }
@@ -410,9 +430,7 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
 #endif
     for (; k < count; ++k)
     {
-        const double along = offsetX[k] * line.dx + offsetY[k] * line.dy;
-        if (!(along > 0 && along < line.lengthSquared &&
-              std::fabs(offsetX[k] * line.dy - offsetY[k] * line.dx) <= line.reach))
+        if (!NearLine(offsetX[k], offsetY[k], line))
         {
             return false;
         }
@@ -526,7 +544,9 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     {
         return points;
     }
-    std::vector<PointF> kept{points.front()};
+    std::vector<PointF> kept;
+    kept.reserve(points.size());
+    kept.push_back(points.front());
     std::size_t anchor = 0;
     std::vector<double> offsetsX;
     std::vector<double> offsetsY;
@@ -539,8 +559,15 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
         const double dx = double(b.X) - a.X;
         const double dy = double(b.Y) - a.Y;
         const double length = Length(dx, dy);
+        const AnchoredLine line{dx, dy, length * length, tolerance * length};
         bool straight = length > 0 && next - anchor <= kLongestRun;
-        if (straight)
+        if (straight && next - anchor == 2)
+        {
+            // One point between, as on most of a jagged trace: checked on its own.
+            straight =
+                NearLine(double(points[next - 1].X) - a.X, double(points[next - 1].Y) - a.Y, line);
+        }
+        else if (straight)
         {
             // The points between, as offsets from the anchor, each found once.
             for (std::size_t k = anchor + 1 + offsetsX.size(); k < next; ++k)
@@ -548,8 +575,7 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
                 offsetsX.push_back(double(points[k].X) - a.X);
                 offsetsY.push_back(double(points[k].Y) - a.Y);
             }
-            straight = AllNearLine(offsetsX.data(), offsetsY.data(), next - anchor - 1,
-                                   {dx, dy, length * length, tolerance * length});
+            straight = AllNearLine(offsetsX.data(), offsetsY.data(), next - anchor - 1, line);
         }
         if (!straight)
         {
