@@ -988,6 +988,18 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const bool upright = bx == ax;
         const SpanOfSegment spanOf(ux, uy, length, reach);
         const bool interior = k != first && k != last;
+        // A lone level line, as a graph's baseline: its direction is exactly
+        // (1, 0) or (-1, 0), so every column whose centre lies along it takes
+        // the same rows, nothing there lies beyond either end, and the rows'
+        // distances and shares are the same. The first such column is worked
+        // out, the others take its rows and shares.
+        const bool level = first == last && ay == by;
+        const auto alongLevel = [&](int x)
+        {
+            const double along = (x + 0.5 - ax) * ux;
+            return level && along >= 0 && along <= length;
+        };
+        const SegmentColumn* levelRows = nullptr;
         // The columns' rows and where each starts first, then their shading,
         // which wants little more than the registers that way.
         if (m_segmentColumns.size() < std::size_t(std::max(xTo - xFrom, 0)))
@@ -999,6 +1011,12 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             SegmentColumn& column = m_segmentColumns[std::size_t(x - xFrom)];
             column.from = 0;
             column.to = 0;
+            column.level = false;
+            if (levelRows != nullptr && alongLevel(x))
+            {
+                column = *levelRows;
+                continue;
+            }
             // The segment's rows within `reach` across of this column's centre.
             const double cx = x + 0.5;
             const double near0 = std::max(leftX, cx - reach);
@@ -1049,7 +1067,11 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             if ((interior && !nearEnd) || (shortOfEnds(yFrom) && shortOfEnds(yTo - 1)))
             {
                 const ColumnStart start = StartOfColumn(qx, ay, ux, uy, length, yFrom);
-                column = {yFrom, yTo, start.before, start.past, start.across};
+                column = {yFrom, yTo, start.before, start.past, start.across, alongLevel(x)};
+                if (column.level)
+                {
+                    levelRows = &column;
+                }
                 continue;
             }
             float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
@@ -1080,6 +1102,14 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             Touch(x, yFrom, yTo);
         }
         const ShadeOfSegment shade(ux, uy, reachSquared, solid, float(reach));
+        if (levelRows != nullptr)
+        {
+            // The shares of a level line's columns, laid on each of them below.
+            const int rows = levelRows->to - levelRows->from;
+            m_levelShares.assign(std::size_t(rows), 0.0f);
+            ShadeByDistance(m_levelShares.data(), rows, m_levelShares.size(),
+                            {levelRows->before, levelRows->past, levelRows->across}, shade);
+        }
         for (int x = xFrom; x < xTo; ++x)
         {
             const SegmentColumn& column = m_segmentColumns[std::size_t(x - xFrom)];
@@ -1088,8 +1118,19 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 continue;
             }
             const std::size_t at = std::size_t(x) * height + std::size_t(column.from);
-            ShadeByDistance(m_cover.data() + at, column.to - column.from, m_cover.size() - at,
-                            {column.before, column.past, column.across}, shade);
+            if (column.level)
+            {
+                float* const cover = m_cover.data() + at;
+                for (std::size_t y = 0; y < m_levelShares.size(); ++y)
+                {
+                    cover[y] = std::max(cover[y], m_levelShares[y]);
+                }
+            }
+            else
+            {
+                ShadeByDistance(m_cover.data() + at, column.to - column.from, m_cover.size() - at,
+                                {column.before, column.past, column.across}, shade);
+            }
             Touch(x, column.from, column.to);
         }
     }

@@ -90,8 +90,10 @@ private:
         float before;
         float past;
         float across;
+        bool level; // a lone level line's column, shaded as m_levelShares
     };
     std::vector<SegmentColumn> m_segmentColumns;
+    std::vector<float> m_levelShares;
     std::vector<Gdiplus::PointF> m_segmentsOf; // the last trace stroked
     std::vector<Gdiplus::PointF> m_segments;   // and the points of its segments
 };
