@@ -263,14 +263,11 @@ double Length(double dx, double dy)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool IsFinite(const PointF& p)
-{
-    return std::isfinite(p.X) && std::isfinite(p.Y);
-}
-
 bool AllFinite(const std::vector<PointF>& points)
 {
-    return std::all_of(points.begin(), points.end(), IsFinite);
+    // A lambda, not a function's address, so that the check is inlined.
+    return std::all_of(points.begin(), points.end(),
+                       [](const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
 }
 
 // The offsets `qy` down from a segment's start at which a pixel centre, `qx`
