@@ -50,26 +50,26 @@ ColumnLevel ColumnValues(const AudioBuffer& audio, std::size_t a, std::size_t b)
     return {held(peak), held(std::sqrt(squares / double(end - a)))};
 }
 
-// Rises fast and falls slowly, then a three-tap blur of the inner columns.
-std::vector<double> SmoothEnvelope(const std::vector<double>& columns)
+// Rises fast and falls slowly, then a three-tap blur of the inner columns;
+// in place, each column read before it is written.
+void SmoothEnvelope(std::vector<double>& columns)
 {
     if (columns.size() < 2)
     {
-        return columns;
+        return;
     }
-    std::vector<double> follow(columns.size());
-    follow[0] = columns[0];
     for (std::size_t i = 1; i < columns.size(); ++i)
     {
-        const double step = columns[i] - follow[i - 1];
-        follow[i] = follow[i - 1] + step * (columns[i] > follow[i - 1] ? 0.62 : 0.18);
+        const double step = columns[i] - columns[i - 1];
+        columns[i] = columns[i - 1] + step * (columns[i] > columns[i - 1] ? 0.62 : 0.18);
     }
-    std::vector<double> smooth = follow;
-    for (std::size_t i = 1; i + 1 < follow.size(); ++i)
+    double before = columns[0];
+    for (std::size_t i = 1; i + 1 < columns.size(); ++i)
     {
-        smooth[i] = 0.24 * follow[i - 1] + 0.52 * follow[i] + 0.24 * follow[i + 1];
+        const double here = columns[i];
+        columns[i] = 0.24 * before + 0.52 * here + 0.24 * columns[i + 1];
+        before = here;
     }
-    return smooth;
 }
 
 const MeterSeries* FindSeries(const AudioBuffer& audio, const char* key)
@@ -142,10 +142,10 @@ PreviewEnvelopes EnvelopesOf(const AudioBuffer& audio, double startSec, double w
             envelopes.rms[d] = level.rms;
         }
     }
-    envelopes.peak = SmoothEnvelope(envelopes.peak);
+    SmoothEnvelope(envelopes.peak);
     if (rms)
     {
-        envelopes.rms = SmoothEnvelope(envelopes.rms);
+        SmoothEnvelope(envelopes.rms);
     }
     return envelopes;
 }
@@ -158,12 +158,6 @@ std::vector<double> PreviewEnvelope(const AudioBuffer& audio, double startSec, d
     PreviewEnvelopes envelopes =
         EnvelopesOf(audio, startSec, windowSec, columns, mode == EnvelopeMode::Rms);
     return mode == EnvelopeMode::Peak ? std::move(envelopes.peak) : std::move(envelopes.rms);
-}
-
-double CatmullRom(double p0, double p1, double p2, double p3, double u)
-{
-    return 0.5 * (2 * p1 + (p2 - p0) * u + (2 * p0 - 5 * p1 + 4 * p2 - p3) * u * u +
-                  (3 * p1 - p0 - 3 * p2 + p3) * u * u * u);
 }
 
 std::vector<PointF> PreviewLanePoints(const MeterSeries& series, double startSec, double windowSec,
