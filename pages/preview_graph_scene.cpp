@@ -20,7 +20,21 @@ std::size_t FrameAt(double seconds, int rate, std::size_t frames)
     return static_cast<std::size_t>(frame);
 }
 
-double ColumnValue(const AudioBuffer& audio, std::size_t a, std::size_t b, EnvelopeMode mode)
+// A peak envelope, and an RMS one or none.
+struct PreviewEnvelopes
+{
+    std::vector<double> peak;
+    std::vector<double> rms;
+};
+
+// A column's peak and RMS, each 0..1.
+struct ColumnLevel
+{
+    double peak;
+    double rms;
+};
+
+ColumnLevel ColumnValues(const AudioBuffer& audio, std::size_t a, std::size_t b)
 {
     const std::size_t end = a < b ? b : a + 1;
     double peak = 0.0;
@@ -32,30 +46,30 @@ double ColumnValue(const AudioBuffer& audio, std::size_t a, std::size_t b, Envel
         peak = std::max(peak, mono);
         squares += mono * mono;
     }
-    const double value = mode == EnvelopeMode::Peak ? peak : std::sqrt(squares / double(end - a));
-    return std::clamp(Finite(value), 0.0, 1.0);
+    const auto held = [](double value) { return std::clamp(Finite(value), 0.0, 1.0); };
+    return {held(peak), held(std::sqrt(squares / double(end - a)))};
 }
 
-// Rises fast and falls slowly, then a three-tap blur of the inner columns.
-std::vector<double> SmoothEnvelope(const std::vector<double>& columns)
+// Rises fast and falls slowly, then a three-tap blur of the inner columns;
+// in place, each column read before it is written.
+void SmoothEnvelope(std::vector<double>& columns)
 {
     if (columns.size() < 2)
     {
-        return columns;
+        return;
     }
-    std::vector<double> follow(columns.size());
-    follow[0] = columns[0];
     for (std::size_t i = 1; i < columns.size(); ++i)
     {
-        const double step = columns[i] - follow[i - 1];
-        follow[i] = follow[i - 1] + step * (columns[i] > follow[i - 1] ? 0.62 : 0.18);
+        const double step = columns[i] - columns[i - 1];
+        columns[i] = columns[i - 1] + step * (columns[i] > columns[i - 1] ? 0.62 : 0.18);
     }
-    std::vector<double> smooth = follow;
-    for (std::size_t i = 1; i + 1 < follow.size(); ++i)
+    double before = columns[0];
+    for (std::size_t i = 1; i + 1 < columns.size(); ++i)
     {
-        smooth[i] = 0.24 * follow[i - 1] + 0.52 * follow[i] + 0.24 * follow[i + 1];
+        const double here = columns[i];
+        columns[i] = 0.24 * before + 0.52 * here + 0.24 * columns[i + 1];
+        before = here;
     }
-    return smooth;
 }
 
 const MeterSeries* FindSeries(const AudioBuffer& audio, const char* key)
@@ -96,16 +110,20 @@ PreviewEnvelopeShape EnvelopeShape(const std::vector<double>& peak, const std::v
             EnvelopePoints(rms, plot, baseline, scale)};
 }
 
-} // namespace
-
-std::vector<double> PreviewEnvelope(const AudioBuffer& audio, double startSec, double windowSec,
-                                    int columns, EnvelopeMode mode)
+// Both envelopes of `audio` as PreviewEnvelope gives each, found in one
+// pass over the frames; the RMS one only when `rms` asks for it.
+PreviewEnvelopes EnvelopesOf(const AudioBuffer& audio, double startSec, double windowSec,
+                             int columns, bool rms)
 {
     const std::size_t n = std::size_t(std::max(columns, 0));
-    std::vector<double> values(n, 0.0);
+    PreviewEnvelopes envelopes{std::vector<double>(n, 0.0), {}};
+    if (rms)
+    {
+        envelopes.rms.assign(n, 0.0);
+    }
     if (audio.sampleRate <= 0 || audio.samples.size() < 2)
     {
-        return values;
+        return envelopes;
     }
     const std::size_t frames = audio.FrameCount();
     const double duration = double(frames) / audio.sampleRate;
@@ -116,16 +134,30 @@ std::vector<double> PreviewEnvelope(const AudioBuffer& audio, double startSec, d
         const double t0 = std::clamp(Finite(start + double(d) / double(n) * window), 0.0, duration);
         const double t1 =
             std::clamp(Finite(start + double(d + 1) / double(n) * window), 0.0, duration);
-        values[d] = ColumnValue(audio, FrameAt(t0, audio.sampleRate, frames),
-                                FrameAt(t1, audio.sampleRate, frames), mode);
+        const ColumnLevel level = ColumnValues(audio, FrameAt(t0, audio.sampleRate, frames),
+                                               FrameAt(t1, audio.sampleRate, frames));
+        envelopes.peak[d] = level.peak;
+        if (rms)
+        {
+            envelopes.rms[d] = level.rms;
+        }
     }
-    return SmoothEnvelope(values);
+    SmoothEnvelope(envelopes.peak);
+    if (rms)
+    {
+        SmoothEnvelope(envelopes.rms);
+    }
+    return envelopes;
 }
 
-double CatmullRom(double p0, double p1, double p2, double p3, double u)
+} // namespace
+
+std::vector<double> PreviewEnvelope(const AudioBuffer& audio, double startSec, double windowSec,
+                                    int columns, EnvelopeMode mode)
 {
-    return 0.5 * (2 * p1 + (p2 - p0) * u + (2 * p0 - 5 * p1 + 4 * p2 - p3) * u * u +
-                  (3 * p1 - p0 - 3 * p2 + p3) * u * u * u);
+    PreviewEnvelopes envelopes =
+        EnvelopesOf(audio, startSec, windowSec, columns, mode == EnvelopeMode::Rms);
+    return mode == EnvelopeMode::Peak ? std::move(envelopes.peak) : std::move(envelopes.rms);
 }
 
 std::vector<PointF> PreviewLanePoints(const MeterSeries& series, double startSec, double windowSec,
@@ -194,17 +226,14 @@ PreviewGraphScene ComposePreviewGraph(const PreviewGraphInput& input, CSize size
         const AudioBuffer none;
         const AudioBuffer& source = input.source != nullptr ? *input.source : none;
         const AudioBuffer& output = input.output != nullptr ? *input.output : none;
-        const auto envelope = [&](const AudioBuffer& audio, EnvelopeMode mode)
-        { return PreviewEnvelope(audio, start, window, columns, mode); };
-        const std::vector<double> sourcePeak = envelope(source, EnvelopeMode::Peak);
-        const std::vector<double> outputPeak = envelope(output, EnvelopeMode::Peak);
-        std::vector<double> sourceRms;
-        std::vector<double> outputRms;
-        if (input.showRms)
-        {
-            sourceRms = envelope(source, EnvelopeMode::Rms);
-            outputRms = envelope(output, EnvelopeMode::Rms);
-        }
+        const PreviewEnvelopes sourceLevels =
+            EnvelopesOf(source, start, window, columns, input.showRms);
+        const PreviewEnvelopes outputLevels =
+            EnvelopesOf(output, start, window, columns, input.showRms);
+        const std::vector<double>& sourcePeak = sourceLevels.peak;
+        const std::vector<double>& outputPeak = outputLevels.peak;
+        const std::vector<double>& sourceRms = sourceLevels.rms;
+        const std::vector<double>& outputRms = outputLevels.rms;
         double largest = 0.0;
         for (const double value : sourcePeak)
         {

@@ -36,8 +36,13 @@ enum class EnvelopeMode
 std::vector<double> PreviewEnvelope(const AudioBuffer& audio, double startSec, double windowSec,
                                     int columns, EnvelopeMode mode);
 
-// The Catmull-Rom value through p0..p3 at `u` (0 at p1, 1 at p2).
-double CatmullRom(double p0, double p1, double p2, double p3, double u);
+// The Catmull-Rom value through p0..p3 at `u` (0 at p1, 1 at p2). Inline:
+// a lane takes one for each of its columns.
+inline double CatmullRom(double p0, double p1, double p2, double p3, double u)
+{
+    return 0.5 * (2 * p1 + (p2 - p0) * u + (2 * p0 - 5 * p1 + 4 * p2 - p3) * u * u +
+                  (3 * p1 - p0 - 3 * p2 + p3) * u * u * u);
+}
 
 // One point per pixel column of a lane, `width` columns from `left`: the
 // series' gain reduction (0 to 12 dB, growing down from `laneTop` to

@@ -72,74 +72,114 @@ inline std::uint32_t CoverByte(float share)
     return std::uint32_t(std::clamp(share, 0.0f, 1.0f) * 255 + 0.5f);
 }
 
-// Lays `source` on `count` pixels, each through its own coverage, and
-// clears the coverage. Four pixels at a time where the processor can, each
-// channel computed as OverPixel computes it, its blend worked out in the
-// registers; no coverage lays OverPixel(source, 0), which keeps the pixel as
-// it is. `over` holds OverPixel(source, amount) for each amount.
-void LayShares(std::uint32_t* pixels, float* cover, std::size_t count, std::uint32_t source,
-               const std::array<OverPixel, 256>& over)
+// Lays one source on pixels, each through its own coverage, and clears the
+// coverage. Four pixels at a time where the processor can, each channel
+// computed as OverPixel computes it, its blend worked out in the registers;
+// no coverage lays OverPixel(source, 0), which keeps the pixel as it is.
+// `over` holds OverPixel(source, amount) for each amount.
+class ShareLayer
 {
-    std::size_t k = 0;
+public:
+    ShareLayer(std::uint32_t source, const std::array<OverPixel, 256>& over)
+        : m_over(over)
 #if defined(__SSE2__)
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 scale = _mm_set1_ps(255.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
-    const __m128i rounding = _mm_set1_epi16(0x80);
-    const __m128i whole = _mm_set1_epi32(255);
-    // The source's red and blue, and its alpha and green, each in a 16-bit half.
-    const __m128i sourceRedBlue = _mm_set1_epi32(int(source & 0x00FF00FF));
-    const __m128i sourceAlphaGreen = _mm_set1_epi32(int((source >> 8) & 0x00FF00FF));
-    // (x * y + 0x80) / 255 rounded, in each 16-bit half of each pixel, as MulByte.
-    const auto scaled = [rounding](__m128i channels, __m128i by)
-    {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), rounding);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; k + 4 <= count; k += 4)
-    {
-        // The pixels are loaded before their coverage is cleared: the two
-        // buffers are alike in size, so lie alike within a page, and a load
-        // after a store the same distance into one waits on it.
-        auto* const four = reinterpret_cast<__m128i*>(pixels + k);
-        const __m128i pixel = _mm_loadu_si128(four);
-        const __m128 share = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cover + k), _mm_setzero_ps()), one);
-        const __m128i amount = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, scale), half));
-        _mm_storeu_ps(cover + k, _mm_setzero_ps());
-        const __m128i amountBoth = _mm_or_si128(amount, _mm_slli_epi32(amount, 16));
-        // What the source adds through each coverage, and how much of the pixel stays.
-        const __m128i addedRedBlue = scaled(sourceRedBlue, amountBoth);
-        const __m128i addedAlphaGreen = scaled(sourceAlphaGreen, amountBoth);
-        const __m128i added = _mm_or_si128(addedRedBlue, _mm_slli_epi16(addedAlphaGreen, 8));
-        const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
-        const __m128i keep = _mm_sub_epi32(whole, addedAlpha);
-        const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
-        const __m128i redBlue = scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
-        const __m128i alphaGreen =
-            scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
-        _mm_storeu_si128(
-            four, _mm_add_epi32(added, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8))));
-    }
-#else
-    (void)source;
+          ,
+          // The source's red and blue, and its alpha and green, each in a 16-bit half.
+          m_sourceRedBlue(_mm_set1_epi32(int(source & 0x00FF00FF))),
+          m_sourceAlphaGreen(_mm_set1_epi32(int((source >> 8) & 0x00FF00FF)))
 #endif
-    for (; k < count; ++k)
     {
-        const std::uint32_t under = pixels[k]; // before the clear, as above
-        const std::uint32_t amount = CoverByte(cover[k]);
-        cover[k] = 0;
-        if (amount != 0)
+        (void)source;
+    }
+
+    // `count` pixels from `pixels` and their coverage from `cover`; `room`
+    // says how many each buffer holds from there on. Where four or more are
+    // left the last pixels are laid four at a time too, those past the count
+    // through no coverage and their own coverage left as it was.
+    void Lay(std::uint32_t* pixels, float* cover, std::size_t count, std::size_t room) const
+    {
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= count; k += 4)
         {
-            pixels[k] = over[amount](under);
+            // The pixels are loaded before their coverage is cleared: the two
+            // buffers are alike in size, so lie alike within a page, and a load
+            // after a store the same distance into one waits on it.
+            auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+            const __m128i pixel = _mm_loadu_si128(four);
+            const __m128 share = _mm_loadu_ps(cover + k);
+            _mm_storeu_ps(cover + k, _mm_setzero_ps());
+            _mm_storeu_si128(four, Blend(pixel, share));
+        }
+        if (k < count && k + 4 <= room)
+        {
+            const __m128i within =
+                _mm_cmplt_epi32(_mm_set1_epi32(int(count - k)), _mm_setr_epi32(1, 2, 3, 4));
+            const __m128 past = _mm_castsi128_ps(within);
+            auto* const four = reinterpret_cast<__m128i*>(pixels + k);
+            const __m128i pixel = _mm_loadu_si128(four);
+            const __m128 share = _mm_loadu_ps(cover + k);
+            _mm_storeu_ps(cover + k, _mm_and_ps(past, share));
+            _mm_storeu_si128(four, Blend(pixel, _mm_andnot_ps(past, share)));
+            k = count;
+        }
+#else
+        (void)room;
+#endif
+        for (; k < count; ++k)
+        {
+            const std::uint32_t under = pixels[k]; // before the clear, as above
+            const std::uint32_t amount = CoverByte(cover[k]);
+            cover[k] = 0;
+            if (amount != 0)
+            {
+                pixels[k] = m_over[amount](under);
+            }
         }
     }
-}
+
+private:
+    const std::array<OverPixel, 256>& m_over;
+#if defined(__SSE2__)
+    // x * y / 255 rounded, in each 16-bit half of each pixel, as MulByte: for
+    // t = x * y + 0x80 below 65536, ((t >> 8) + t) >> 8 is (t * 257) >> 16,
+    // one multiply for two shifts and an add.
+    static __m128i Scaled(__m128i channels, __m128i by)
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, by), _mm_set1_epi16(0x80));
+        return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+    }
+
+    // Four pixels with the source laid through four coverages.
+    __m128i Blend(__m128i pixel, __m128 cover) const
+    {
+        const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF);
+        const __m128 share = _mm_min_ps(_mm_max_ps(cover, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i amount =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(share, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        const __m128i amountBoth = _mm_or_si128(amount, _mm_slli_epi32(amount, 16));
+        // What the source adds through each coverage, and how much of the pixel stays.
+        const __m128i addedRedBlue = Scaled(m_sourceRedBlue, amountBoth);
+        const __m128i addedAlphaGreen = Scaled(m_sourceAlphaGreen, amountBoth);
+        const __m128i added = _mm_or_si128(addedRedBlue, _mm_slli_epi16(addedAlphaGreen, 8));
+        const __m128i addedAlpha = _mm_srli_epi32(addedAlphaGreen, 16);
+        const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), addedAlpha);
+        const __m128i keepBoth = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+        const __m128i redBlue = Scaled(_mm_and_si128(pixel, lowBytes), keepBoth);
+        const __m128i alphaGreen =
+            Scaled(_mm_and_si128(_mm_srli_epi32(pixel, 8), lowBytes), keepBoth);
+        return _mm_add_epi32(added, _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8)));
+    }
+
+    __m128i m_sourceRedBlue;
+    __m128i m_sourceAlphaGreen;
+#endif
+};
 
 // Lays `over` on the pixels [pixel, end), which one coverage covers alike.
 // Under a fill's solid rows lie long runs of one pixel (the fills laid before
 // it, or nothing): each run takes one blend, and its pixels are compared and
-// stored four at a time where the processor can.
+// stored sixteen, then four at a time where the processor can.
 void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& over)
 {
     while (pixel < end)
@@ -149,6 +189,23 @@ void LayOnRuns(std::uint32_t* pixel, std::uint32_t* const end, const OverPixel& 
 #if defined(__SSE2__)
         const __m128i under4 = _mm_set1_epi32(int(under));
         const __m128i out4 = _mm_set1_epi32(int(out));
+        while (end - pixel >= 16)
+        {
+            auto* const sixteen = reinterpret_cast<__m128i*>(pixel);
+            const auto same = [&](int four)
+            { return _mm_cmpeq_epi32(_mm_loadu_si128(sixteen + four), under4); };
+            const __m128i all =
+                _mm_and_si128(_mm_and_si128(same(0), same(1)), _mm_and_si128(same(2), same(3)));
+            if (_mm_movemask_epi8(all) != 0xFFFF)
+            {
+                break;
+            }
+            for (int four = 0; four < 4; ++four)
+            {
+                _mm_storeu_si128(sixteen + four, out4);
+            }
+            pixel += 16;
+        }
         while (end - pixel >= 4)
         {
             auto* const four = reinterpret_cast<__m128i*>(pixel);
@@ -206,14 +263,11 @@ double Length(double dx, double dy)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool IsFinite(const PointF& p)
-{
-    return std::isfinite(p.X) && std::isfinite(p.Y);
-}
-
 bool AllFinite(const std::vector<PointF>& points)
 {
-    return std::all_of(points.begin(), points.end(), IsFinite);
+    // A lambda, not a function's address, so that the check is inlined.
+    return std::all_of(points.begin(), points.end(),
+                       [](const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
 }
 
 // The offsets `qy` down from a segment's start at which a pixel centre, `qx`
@@ -321,10 +375,20 @@ struct AnchoredLine
     double reach; // the tolerance times the line's length
 };
 
-// Whether each of `count` points, given as offsets from the anchor, lies
-// within the line's reach across it and strictly between its ends. Two
-// points at a time where the processor can, with the same operations in the
-// same order as one at a time, so the answer is the same to the last bit.
+// Whether a point at (qx, qy) from the anchor lies within the line's reach
+// across it and strictly between its ends.
+bool NearLine(double qx, double qy, const AnchoredLine& line)
+{
+    const double along = qx * line.dx + qy * line.dy;
+    return along > 0 && along < line.lengthSquared &&
+           std::fabs(qx * line.dy - qy * line.dx) <= line.reach;
+}
+
+// Whether each of `count` points, given as offsets from the anchor, is
+// NearLine. Four points at a time where the processor can, with the same
+// operations in the same order as one at a time, so the answer is the same
+// to the last bit: a smooth trace's runs are checked whole for each point
+// they grow by, so most checks pass and only one branch per four is taken.
 bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count,
                  const AnchoredLine& line)
 {
@@ -335,17 +399,27 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
     const __m128d lengthSquared = _mm_set1_pd(line.lengthSquared);
     const __m128d reach = _mm_set1_pd(line.reach);
     const __m128d sign = _mm_set1_pd(-0.0);
-    for (; k + 2 <= count; k += 2)
+    const auto near = [&](std::size_t at)
     {
-        const __m128d qx = _mm_loadu_pd(offsetX + k);
-        const __m128d qy = _mm_loadu_pd(offsetY + k);
+        const __m128d qx = _mm_loadu_pd(offsetX + at);
+        const __m128d qy = _mm_loadu_pd(offsetY + at);
         const __m128d along = _mm_add_pd(_mm_mul_pd(qx, dx), _mm_mul_pd(qy, dy));
         const __m128d across =
             _mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(qx, dy), _mm_mul_pd(qy, dx)));
-        const __m128d near = _mm_and_pd(
+        return _mm_and_pd(
             _mm_and_pd(_mm_cmpgt_pd(along, _mm_setzero_pd()), _mm_cmplt_pd(along, lengthSquared)),
             _mm_cmple_pd(across, reach));
-        if (_mm_movemask_pd(near) != 3)
+    };
+    for (; k + 4 <= count; k += 4)
+    {
+        if (_mm_movemask_pd(_mm_and_pd(near(k), near(k + 2))) != 3)
+        {
+            return false;
+        }
+    }
+    for (; k + 2 <= count; k += 2)
+    {
+        if (_mm_movemask_pd(near(k)) != 3)
         {
             return false;
         }
@@ -353,9 +427,7 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
 #endif
     for (; k < count; ++k)
     {
-        const double along = offsetX[k] * line.dx + offsetY[k] * line.dy;
-        if (!(along > 0 && along < line.lengthSquared &&
-              std::fabs(offsetX[k] * line.dy - offsetY[k] * line.dx) <= line.reach))
+        if (!NearLine(offsetX[k], offsetY[k], line))
         {
             return false;
         }
@@ -363,84 +435,97 @@ bool AllNearLine(const double* offsetX, const double* offsetY, std::size_t count
     return true;
 }
 
-// A segment from (0, `ay`) seen from one pixel column `qx` across from its
-// start, `ux` and `uy` its direction, and how its distance shades a pixel.
-struct ColumnOfSegment
+// A segment as the rows of its columns are shaded by their distance to it:
+// its direction, and how far from it a pixel centre gets some of it (reach)
+// and all of it (solid; below 0: none), in floats, and four of each alike
+// where the processor can; found once for all its columns.
+struct ShadeOfSegment
 {
-    double qx;
-    double ay;
-    double ux;
-    double uy;
-    double length;
-    double reachSquared; // centres nearer than this get some of the line
-    double solid;        // and those this near all of it (below 0: none)
+    ShadeOfSegment(double ux, double uy, double reachSquared, double solid, float reach)
+        : ux(float(ux)), uy(float(uy)), reachSquared(float(reachSquared)), solid(float(solid)),
+          reach(reach)
+    {
+    }
+
+    float ux;
+    float uy;
+    float reachSquared;
+    float solid;
     float reach;
+#if defined(__SSE2__)
+    __m128 uxFour = _mm_set1_ps(ux);
+    __m128 uyFour = _mm_set1_ps(uy);
+    __m128 reachSquaredFour = _mm_set1_ps(reachSquared);
+    __m128 solidFour = _mm_set1_ps(solid);
+    __m128 reachFour = _mm_set1_ps(reach);
+#endif
 };
 
-// Raises the coverage of the rows [yFrom, yTo) of the column to the share
-// their centres' distance to the segment gives them. Where the first row
-// lies along and across the segment is found in double; each row further
-// down moves both by the direction alone, and the rows near enough to be
-// shaded lie within a few pixels of the segment, so floats hold what is left
-// to far below a step of coverage. Four rows at a time where the processor
-// can, with the same operations in the same order as one at a time, so each
-// share is the same to the last bit; `room` says how many floats the buffer
-// holds from `cover` on, so the last four may reach past yTo and leave the
-// rows there as they are.
-void ShadeByDistance(float* cover, int yFrom, int yTo, std::size_t room,
-                     const ColumnOfSegment& segment)
+// Where the first row of a column lies from a segment from (0, `ay`) with
+// direction (`ux`, `uy`), the column's centre `qx` across from its start:
+// short of the start, beyond the end, and across it. It is found in double;
+// each row further down moves by the direction alone, and the rows near
+// enough to be shaded lie within a few pixels of the segment, so floats hold
+// what is left to far below a step of coverage.
+struct ColumnStart
 {
-    const double firstQy = yFrom + 0.5 - segment.ay;
-    const double firstAlong = segment.qx * segment.ux + firstQy * segment.uy;
-    const float before = float(-firstAlong);               // short of the start
-    const float past = float(firstAlong - segment.length); // beyond the end
-    const float across = float(segment.qx * segment.uy - firstQy * segment.ux);
-    const float ux = float(segment.ux);
-    const float uy = float(segment.uy);
-    const float reachSquared = float(segment.reachSquared);
-    const float solid = float(segment.solid);
-    int y = yFrom;
+    float before;
+    float past;
+    float across;
+};
+
+ColumnStart StartOfColumn(double qx, double ay, double ux, double uy, double length, int yFrom)
+{
+    const double firstQy = yFrom + 0.5 - ay;
+    const double firstAlong = qx * ux + firstQy * uy;
+    return {float(-firstAlong), float(firstAlong - length), float(qx * uy - firstQy * ux)};
+}
+
+// Raises the coverage of `rows` rows of a column from `cover` on to the
+// share their centres' distance to the segment gives them, the first row
+// lying at `start`. Four rows at a time where the processor can, with the
+// same operations in the same order as one at a time, so each share is the
+// same to the last bit; `room` says how many floats the buffer holds from
+// `cover` on, so the last four may reach past the rows and leave the floats
+// there as they are.
+void ShadeByDistance(float* cover, int rows, std::size_t room, const ColumnStart& start,
+                     const ShadeOfSegment& shade)
+{
+    int y = 0;
 #if defined(__SSE2__)
-    const __m128 beforeFour = _mm_set1_ps(before);
-    const __m128 pastFour = _mm_set1_ps(past);
-    const __m128 acrossFour = _mm_set1_ps(across);
-    const __m128 uxFour = _mm_set1_ps(ux);
-    const __m128 uyFour = _mm_set1_ps(uy);
-    const __m128 reachSquaredFour = _mm_set1_ps(reachSquared);
-    const __m128 solidFour = _mm_set1_ps(solid);
-    const __m128 reach = _mm_set1_ps(segment.reach);
-    const __m128 whole = _mm_set1_ps(1.0f);
-    const __m128 fourRows = _mm_set1_ps(4.0f);
-    const __m128 rows = _mm_set1_ps(float(yTo - yFrom));
+    const __m128 beforeFour = _mm_set1_ps(start.before);
+    const __m128 pastFour = _mm_set1_ps(start.past);
+    const __m128 acrossFour = _mm_set1_ps(start.across);
+    const __m128 rowsFour = _mm_set1_ps(float(rows));
     __m128 row = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
-    for (; y < yTo && std::size_t(y - yFrom) + 4 <= room;
-         y += 4, cover += 4, row = _mm_add_ps(row, fourRows))
+    for (; y < rows && std::size_t(y) + 4 <= room;
+         y += 4, cover += 4, row = _mm_add_ps(row, _mm_set1_ps(4.0f)))
     {
-        const __m128 off = _mm_sub_ps(acrossFour, _mm_mul_ps(row, uxFour));
-        const __m128 down = _mm_mul_ps(row, uyFour);
+        const __m128 off = _mm_sub_ps(acrossFour, _mm_mul_ps(row, shade.uxFour));
+        const __m128 down = _mm_mul_ps(row, shade.uyFour);
         const __m128 beyond = _mm_max_ps(
             _mm_max_ps(_mm_sub_ps(beforeFour, down), _mm_add_ps(pastFour, down)), _mm_setzero_ps());
         const __m128 squared = _mm_add_ps(_mm_mul_ps(off, off), _mm_mul_ps(beyond, beyond));
-        const __m128 near = _mm_cmplt_ps(squared, reachSquaredFour);
-        const __m128 within = _mm_cmple_ps(squared, solidFour);
-        const __m128 edge = _mm_sub_ps(reach, _mm_sqrt_ps(squared));
-        const __m128 amount =
-            _mm_and_ps(_mm_and_ps(near, _mm_cmplt_ps(row, rows)),
-                       _mm_or_ps(_mm_and_ps(within, whole), _mm_andnot_ps(within, edge)));
-        // Coverage is never below 0, so a row too far, or past yTo, keeps its own.
+        const __m128 near = _mm_cmplt_ps(squared, shade.reachSquaredFour);
+        const __m128 within = _mm_cmple_ps(squared, shade.solidFour);
+        const __m128 edge = _mm_sub_ps(shade.reachFour, _mm_sqrt_ps(squared));
+        const __m128 amount = _mm_and_ps(
+            _mm_and_ps(near, _mm_cmplt_ps(row, rowsFour)),
+            _mm_or_ps(_mm_and_ps(within, _mm_set1_ps(1.0f)), _mm_andnot_ps(within, edge)));
+        // Coverage is never below 0, so a row too far, or past the rows, keeps its own.
         _mm_storeu_ps(cover, _mm_max_ps(_mm_loadu_ps(cover), amount));
     }
 #endif
-    for (; y < yTo; ++y, ++cover)
+    for (; y < rows; ++y, ++cover)
     {
-        const float row = float(y - yFrom);
-        const float off = across - row * ux;
-        const float down = row * uy;
-        const float beyond = std::max(std::max(before - down, past + down), 0.0f);
+        const float row = float(y);
+        const float off = start.across - row * shade.ux;
+        const float down = row * shade.uy;
+        const float beyond = std::max(std::max(start.before - down, start.past + down), 0.0f);
         const float squared = off * off + beyond * beyond;
-        if (squared < reachSquared)
+        if (squared < shade.reachSquared)
         {
-            const float amount = squared <= solid ? 1.0f : segment.reach - std::sqrt(squared);
+            const float amount = squared <= shade.solid ? 1.0f : shade.reach - std::sqrt(squared);
             *cover = std::max(*cover, amount);
         }
     }
@@ -456,7 +541,9 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     {
         return points;
     }
-    std::vector<PointF> kept{points.front()};
+    std::vector<PointF> kept;
+    kept.reserve(points.size());
+    kept.push_back(points.front());
     std::size_t anchor = 0;
     std::vector<double> offsetsX;
     std::vector<double> offsetsY;
@@ -469,8 +556,15 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
         const double dx = double(b.X) - a.X;
         const double dy = double(b.Y) - a.Y;
         const double length = Length(dx, dy);
+        const AnchoredLine line{dx, dy, length * length, tolerance * length};
         bool straight = length > 0 && next - anchor <= kLongestRun;
-        if (straight)
+        if (straight && next - anchor == 2)
+        {
+            // One point between, as on most of a jagged trace: checked on its own.
+            straight =
+                NearLine(double(points[next - 1].X) - a.X, double(points[next - 1].Y) - a.Y, line);
+        }
+        else if (straight)
         {
             // The points between, as offsets from the anchor, each found once.
             for (std::size_t k = anchor + 1 + offsetsX.size(); k < next; ++k)
@@ -478,8 +572,7 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
                 offsetsX.push_back(double(points[k].X) - a.X);
                 offsetsY.push_back(double(points[k].Y) - a.Y);
             }
-            straight = AllNearLine(offsetsX.data(), offsetsY.data(), next - anchor - 1,
-                                   {dx, dy, length * length, tolerance * length});
+            straight = AllNearLine(offsetsX.data(), offsetsY.data(), next - anchor - 1, line);
         }
         if (!straight)
         {
@@ -493,11 +586,12 @@ std::vector<PointF> WithoutStraightRuns(const std::vector<PointF>& points, doubl
     return kept;
 }
 
-// `columns` (`height` pixels each, one after the other) as rows of `width`
-// pixels. Tiles keep both sides of the copy in the caches; within a tile,
-// blocks of four by four are turned in registers where the processor has them.
-void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t height,
-                   std::uint32_t* rows)
+// `height` pixels of `width` columns, each column `stride` pixels after the
+// one before, as rows of `width` pixels. Tiles keep both sides of the copy
+// in the caches; within a tile, blocks of four by four are turned in
+// registers where the processor has them.
+void ColumnsToRows(const std::uint32_t* columns, std::size_t stride, std::size_t width,
+                   std::size_t height, std::uint32_t* rows)
 {
     constexpr std::size_t kTile = 32;
     constexpr std::size_t kBlock = 4;
@@ -515,13 +609,13 @@ void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t 
             const std::size_t blockY1 = std::min(y1, blockHeight);
             for (; xBlocks + kBlock <= blockX1; xBlocks += kBlock)
             {
-                const std::uint32_t* from = columns + xBlocks * height;
+                const std::uint32_t* from = columns + xBlocks * stride;
                 for (std::size_t y = y0; y + kBlock <= blockY1; y += kBlock)
                 {
                     // Four columns of four rows in, four rows of four columns out.
                     const auto load = [&](std::size_t column) {
                         return _mm_loadu_si128(
-                            reinterpret_cast<const __m128i*>(from + column * height + y));
+                            reinterpret_cast<const __m128i*>(from + column * stride + y));
                     };
                     const __m128i c0 = load(0);
                     const __m128i c1 = load(1);
@@ -544,7 +638,7 @@ void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t 
                 {
                     for (std::size_t y = std::max(y0, blockY1); y < y1; ++y)
                     {
-                        rows[y * width + x] = columns[x * height + y];
+                        rows[y * width + x] = columns[x * stride + y];
                     }
                 }
             }
@@ -557,7 +651,7 @@ void ColumnsToRows(const std::uint32_t* columns, std::size_t width, std::size_t 
             {
                 for (std::size_t y = y0; y < y1; ++y)
                 {
-                    rows[y * width + x] = columns[x * height + y];
+                    rows[y * width + x] = columns[x * stride + y];
                 }
             }
         }
@@ -632,6 +726,7 @@ void TraceLayer::CompositeTouched(ARGB colour)
     {
         over[amount] = OverPixel(source, amount);
     }
+    const ShareLayer shares(source, over);
     const std::size_t width = std::size_t(m_width);
     const std::size_t height = std::size_t(m_height);
     for (std::size_t column = 0; column < width; ++column)
@@ -645,17 +740,25 @@ void TraceLayer::CompositeTouched(ARGB colour)
         }
         std::uint32_t* const pixels = m_pixels.data() + column * height;
         float* const cover = m_cover.data() + column * height;
-        const auto layShares = [&](int rowFrom, int rowTo) {
-            LayShares(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom), source,
-                      over);
+        const auto layShares = [&](int rowFrom, int rowTo)
+        {
+            shares.Lay(pixels + rowFrom, cover + rowFrom, std::size_t(rowTo - rowFrom),
+                       m_cover.size() - (column * height + std::size_t(rowFrom)));
         };
         const int solidFrom = std::clamp(m_solidFrom[column], from, to);
         const int solidTo = std::clamp(m_solidTo[column], solidFrom, to);
-        layShares(from, solidFrom);
-        const std::uint32_t solid = CoverByte(m_solidCover[column]);
-        if (solid != 0)
+        // A line's columns have no solid rows: its shares are laid in one go.
+        if (solidFrom > from)
         {
-            LayOnRuns(pixels + solidFrom, pixels + solidTo, over[solid]);
+            layShares(from, solidFrom);
+        }
+        if (solidTo > solidFrom)
+        {
+            const std::uint32_t solid = CoverByte(m_solidCover[column]);
+            if (solid != 0)
+            {
+                LayOnRuns(pixels + solidFrom, pixels + solidTo, over[solid]);
+            }
         }
         layShares(solidTo, to);
         m_rowsFrom[column] = m_height;
@@ -881,8 +984,36 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
         const double slope = bx != ax ? (by - ay) / (bx - ax) : 0.0;
         const bool upright = bx == ax;
         const SpanOfSegment spanOf(ux, uy, length, reach);
+        const bool interior = k != first && k != last;
+        // A lone level line, as a graph's baseline: its direction is exactly
+        // (1, 0) or (-1, 0), so every column whose centre lies along it takes
+        // the same rows, nothing there lies beyond either end, and the rows'
+        // distances and shares are the same. The first such column is worked
+        // out, the others take its rows and shares.
+        const bool level = first == last && ay == by;
+        const auto alongLevel = [&](int x)
+        {
+            const double along = (x + 0.5 - ax) * ux;
+            return level && along >= 0 && along <= length;
+        };
+        const SegmentColumn* levelRows = nullptr;
+        // The columns' rows and where each starts first, then their shading,
+        // which wants little more than the registers that way.
+        if (m_segmentColumns.size() < std::size_t(std::max(xTo - xFrom, 0)))
+        {
+            m_segmentColumns.resize(std::size_t(xTo - xFrom));
+        }
         for (int x = xFrom; x < xTo; ++x)
         {
+            SegmentColumn& column = m_segmentColumns[std::size_t(x - xFrom)];
+            column.from = 0;
+            column.to = 0;
+            column.level = false;
+            if (levelRows != nullptr && alongLevel(x))
+            {
+                column = *levelRows;
+                continue;
+            }
             // The segment's rows within `reach` across of this column's centre.
             const double cx = x + 0.5;
             const double near0 = std::max(leftX, cx - reach);
@@ -900,7 +1031,6 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 low = std::min(ya, yb);
                 high = std::max(ya, yb);
             }
-            const bool interior = k != first && k != last;
             low -= reach;
             high += reach;
             if (interior)
@@ -917,15 +1047,6 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
                 continue;
             }
             const double qx = cx - ax;
-            float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
-            // The columns ahead take nearly the same rows; their coverage is
-            // a column's length away, where the processor would not look.
-            if (std::size_t(x) + kPrefetchColumns < std::size_t(m_width))
-            {
-                const float* ahead = cover + kPrefetchColumns * height;
-                __builtin_prefetch(ahead, 1);
-                __builtin_prefetch(ahead + (yTo - yFrom - 1), 1);
-            }
             // Whether a row of the column lies short of the flat ends, where
             // the distance to the segment decides alone. The rows that do
             // lie between half-planes, so a column's first and last decide.
@@ -942,12 +1063,15 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             };
             if ((interior && !nearEnd) || (shortOfEnds(yFrom) && shortOfEnds(yTo - 1)))
             {
-                ShadeByDistance(cover, yFrom, yTo,
-                                std::size_t(m_cover.data() + m_cover.size() - cover),
-                                {qx, ay, ux, uy, length, reachSquared, solid, float(reach)});
-                Touch(x, yFrom, yTo);
+                const ColumnStart start = StartOfColumn(qx, ay, ux, uy, length, yFrom);
+                column = {yFrom, yTo, start.before, start.past, start.across, alongLevel(x)};
+                if (column.level)
+                {
+                    levelRows = &column;
+                }
                 continue;
             }
+            float* cover = &m_cover[std::size_t(x) * height + std::size_t(yFrom)];
             for (int y = yFrom; y < yTo; ++y, ++cover)
             {
                 const double qy = y + 0.5 - ay;
@@ -974,6 +1098,38 @@ void TraceLayer::Stroke(const std::vector<PointF>& trace, float lineWidth, ARGB 
             }
             Touch(x, yFrom, yTo);
         }
+        const ShadeOfSegment shade(ux, uy, reachSquared, solid, float(reach));
+        if (levelRows != nullptr)
+        {
+            // The shares of a level line's columns, laid on each of them below.
+            const int rows = levelRows->to - levelRows->from;
+            m_levelShares.assign(std::size_t(rows), 0.0f);
+            ShadeByDistance(m_levelShares.data(), rows, m_levelShares.size(),
+                            {levelRows->before, levelRows->past, levelRows->across}, shade);
+        }
+        for (int x = xFrom; x < xTo; ++x)
+        {
+            const SegmentColumn& column = m_segmentColumns[std::size_t(x - xFrom)];
+            if (column.from >= column.to)
+            {
+                continue;
+            }
+            const std::size_t at = std::size_t(x) * height + std::size_t(column.from);
+            if (column.level)
+            {
+                float* const cover = m_cover.data() + at;
+                for (std::size_t y = 0; y < m_levelShares.size(); ++y)
+                {
+                    cover[y] = std::max(cover[y], m_levelShares[y]);
+                }
+            }
+            else
+            {
+                ShadeByDistance(m_cover.data() + at, column.to - column.from, m_cover.size() - at,
+                                {column.before, column.past, column.across}, shade);
+            }
+            Touch(x, column.from, column.to);
+        }
     }
     CompositeTouched(colour);
 }
@@ -985,18 +1141,27 @@ void TraceLayer::DrawOn(Gdiplus::Graphics& graphics) const
         return;
     }
     // The layer is kept column by column, where its traces are drawn; the
-    // bitmap wants rows.
+    // bitmap wants rows. It is turned and drawn a band of rows at a time:
+    // a band's rows are still in the cache when the graphics reads them, as
+    // a whole layer's are not.
+    constexpr int kBandRows = 32;
+    const int bandRows = std::min(kBandRows, m_height);
     std::vector<std::uint32_t> rows = std::move(t_spare.rows);
-    rows.resize(m_pixels.size());
-    ColumnsToRows(m_pixels.data(), std::size_t(m_width), std::size_t(m_height), rows.data());
-    Gdiplus::Bitmap image(m_width, m_height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
-                          reinterpret_cast<BYTE*>(rows.data()));
+    rows.resize(std::size_t(m_width) * std::size_t(bandRows));
     // One layer pixel on one device pixel, whatever the graphics' settings.
     const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
     const Gdiplus::InterpolationMode interpolation = graphics.GetInterpolationMode();
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     graphics.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-    graphics.DrawImage(&image, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top));
+    for (int top = 0; top < m_height; top += bandRows)
+    {
+        const int height = std::min(bandRows, m_height - top);
+        ColumnsToRows(m_pixels.data() + top, std::size_t(m_height), std::size_t(m_width),
+                      std::size_t(height), rows.data());
+        Gdiplus::Bitmap band(m_width, height, m_width * 4, Gdiplus::PixelFormat32bppPARGB,
+                             reinterpret_cast<BYTE*>(rows.data()));
+        graphics.DrawImage(&band, Gdiplus::REAL(m_left), Gdiplus::REAL(m_top + top));
+    }
     graphics.SetInterpolationMode(interpolation);
     graphics.SetPixelOffsetMode(offset);
     t_spare.rows = std::move(rows);

@@ -81,6 +81,19 @@ private:
     std::vector<PieceRows> m_pieceRows; // and their rows
     std::vector<int> m_rowsFrom;        // per column, the rows the operation touched
     std::vector<int> m_rowsTo;
+    // A column of the segment being stroked: the rows shaded by their
+    // distance alone, and where the first of them lies from the segment.
+    struct SegmentColumn
+    {
+        int from;
+        int to;
+        float before;
+        float past;
+        float across;
+        bool level; // a lone level line's column, shaded as m_levelShares
+    };
+    std::vector<SegmentColumn> m_segmentColumns;
+    std::vector<float> m_levelShares;
     std::vector<Gdiplus::PointF> m_segmentsOf; // the last trace stroked
     std::vector<Gdiplus::PointF> m_segments;   // and the points of its segments
 };
