@@ -4,6 +4,7 @@
 
 #include "engine/audio_buffer.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct ProgressPoint
 
     bool operator==(const ProgressPoint&) const = default;
 };
+
+// 0.5 "Resampling": a progress report as a failed comparison shows it.
+inline std::ostream& operator<<(std::ostream& out, const ProgressPoint& point)
+{
+    return out << point.fraction << " \"" << point.text << "\"";
+}
 
 // The keys of a run's stage metrics, in their order.
 inline std::vector<std::string> Keys(const std::vector<StageMetric>& metrics)

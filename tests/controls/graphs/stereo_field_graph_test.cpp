@@ -136,7 +136,7 @@ TEST(StereoFieldAnalysis, BalanceFollowsWhereTheBandSits)
                           {"centre", Stereo(kMono), 0.0}};
     for (const Case& c : cases)
     {
-        for (const auto [low, high] : {std::pair{350.0, 2400.0}, std::pair{2400.0, 0.0}})
+        for (const auto& [low, high] : {std::pair{350.0, 2400.0}, std::pair{2400.0, 0.0}})
         {
             const BandBalance balance = StereoBandBalance(c.audio, 0.5, 0.055, low, high);
             EXPECT_TRUE(balance.valid) << c.name << " " << low;

@@ -75,11 +75,6 @@ std::wstring WriteTrack(const TempDir& dir, const std::string& name, const Audio
     return Utf8ToWide(path.string());
 }
 
-std::ostream& operator<<(std::ostream& out, const ProgressPoint& point)
-{
-    return out << point.fraction << " \"" << point.text << "\"";
-}
-
 struct Recorder
 {
     std::vector<ProgressPoint> points;
