@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -68,6 +70,31 @@ void InspectorPaintOfANewProfile(benchmark::State& state)
     state.SetLabel("1920 x 1080, 8193 bins");
 }
 
+// The first paint of each of four profiles whose side spectra, and so every
+// band's width, differ: no glow of the stereo bloom is one painted before.
+void InspectorPaintOfAnUnrelatedProfile(benchmark::State& state)
+{
+    FullScreenInspector inspector;
+    inspector.page.widthViewMode = static_cast<int>(state.range(0));
+    std::vector<ReferenceProfile> profiles(4, LargeProfile());
+    for (size_t p = 0; p < profiles.size(); ++p)
+    {
+        std::vector<double>& side = profiles[p].sideSpectrum;
+        for (size_t bin = 0; bin < side.size(); ++bin)
+        {
+            side[bin] += 3.0 * double(p) * double(bin) / double(side.size()) - 2.0 * double(p);
+        }
+    }
+    size_t turn = 0;
+    for (auto _ : state)
+    {
+        inspector.page.SetProfile(profiles[turn], L"bench.prs");
+        turn = (turn + 1) % profiles.size();
+        inspector.Paint();
+    }
+    state.SetLabel("1920 x 1080, 8193 bins");
+}
+
 // The pointer entering and leaving the width panel: each paint shows the
 // panel in its other look.
 void InspectorPaintOfAHoverChange(benchmark::State& state)
@@ -92,6 +119,12 @@ BENCHMARK(InspectorPaint)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(InspectorPaintOfANewProfile)
     ->Name("Paint/profile inspector, new profile")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(InspectorPaintOfAnUnrelatedProfile)
+    ->Name("Paint/profile inspector, unrelated profile")
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
