@@ -17,6 +17,21 @@ namespace Gdiplus
 // reference the caller destroys, or null for a centre on or outside the
 // outline or a raster wider or higher than 32767 pixels. The last few are
 // kept, so that an unchanged gradient is computed once.
+// How many pixels of a row are worked out at once. Every width gives the same
+// pixels; a width the processor lacks falls back to the next narrower one.
+enum class GradientLanes
+{
+    One = 1,
+    Two = 2,
+    Four = 4,
+    Widest = Four,
+};
+
+// The same raster made afresh, never kept.
+cairo_surface_t* RasteriseEllipseGradient(const RectF& ellipse, const PointF& centre,
+                                          const Color& inner, const Color& outer,
+                                          GradientLanes lanes);
+
 cairo_surface_t* EllipseGradientRaster(const RectF& ellipse, const PointF& centre,
                                        const Color& inner, const Color& outer);
 
