@@ -120,6 +120,14 @@ protected:
         return At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 
+    // The page as it would paint now.
+    std::unique_ptr<Gdiplus::Bitmap> Drawn() const
+    {
+        auto bitmap = std::make_unique<Gdiplus::Bitmap>(960, 520);
+        DrawState(*bitmap, page->GetState());
+        return bitmap;
+    }
+
     void Picture(const std::string& name)
     {
         page->UpdateWindow();
@@ -141,6 +149,21 @@ TEST_F(Inspector, LoadFailuresShowTheReadersTextKeepThePathAndDropTheProfileShow
     wrongMagic[0] ^= 0x5A;
     WriteFileBytes(dir / "magic.prs", wrongMagic);
     WriteFileBytes(dir / "good.prs", whole);
+    const auto neverLoaded = Drawn();
+    // The headline's light text in its row (a third of the way down).
+    const auto headlinePixels = [](Gdiplus::Bitmap& bitmap)
+    {
+        int light = 0;
+        for (int y = 176; y < 212; ++y)
+        {
+            for (int x = 40; x < 920; ++x)
+            {
+                light += GetRValue(PixelAt(bitmap, x, y)) > 150 ? 1 : 0;
+            }
+        }
+        return light;
+    };
+    EXPECT_GT(headlinePixels(*neverLoaded), 100) << "\"Load Reference\" is drawn";
 
     struct Case
     {
@@ -170,11 +193,15 @@ TEST_F(Inspector, LoadFailuresShowTheReadersTextKeepThePathAndDropTheProfileShow
     }
     ASSERT_FALSE(page->LoadProfile(cases[0].path));
     Picture("profile_inspector_unavailable");
+    const auto unavailable = Drawn();
+    EXPECT_GT(headlinePixels(*unavailable), 100) << "a headline is drawn";
+    EXPECT_GT(DifferingPixels(*unavailable, *neverLoaded), 1000) << "another headline and text";
 
     page->ClearProfile();
     EXPECT_FALSE(page->hasProfile);
     EXPECT_TRUE(page->errorText.IsEmpty());
     EXPECT_TRUE(page->profilePath.IsEmpty());
+    EXPECT_EQ(DifferingPixels(*Drawn(), *neverLoaded), 0) << "\"Load Reference\" again";
     Picture("profile_inspector_empty");
 }
 
@@ -243,14 +270,19 @@ TEST_F(Inspector, SurvivesAParentThatDestroysThePageOnTheRequest)
     EXPECT_FALSE(::IsWindow(page->GetSafeHwnd()));
 }
 
+// A page never created has no parent: its handler is reached directly.
+struct OrphanInspector : InspectorPage
+{
+    using InspectorPage::OnControlChanged;
+};
+
 TEST_F(Inspector, WithoutAParentWindowNoRequestIsSent)
 {
-    InspectorPage orphan;
+    OrphanInspector orphan;
     orphan.editEnabled = true;
     orphan.hasProfile = true;
-    EXPECT_EQ(
-        orphan.SendMessage(WMU_CONTROL_CHANGED, 0, reinterpret_cast<LPARAM>(&orphan.editButton)),
-        0);
+    ASSERT_EQ(orphan.GetParent(), nullptr);
+    EXPECT_EQ(orphan.OnControlChanged(0, reinterpret_cast<LPARAM>(&orphan.editButton)), 0);
     EXPECT_TRUE(requests.empty());
 }
 
