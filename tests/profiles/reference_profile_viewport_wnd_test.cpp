@@ -140,6 +140,21 @@ protected:
     bool destroyOnRequest = false;
 };
 
+TEST_F(Inspector, CreatesThePageWithAHiddenEditButton)
+{
+    wchar_t name[64] = {};
+    page->GetWindowText(name, 64);
+    EXPECT_EQ(std::wstring(name), L"BrimvaleReferenceProfileViewportWnd");
+    EXPECT_EQ(page->GetStyle(), DWORD(0x56000000));
+    EXPECT_EQ(page->GetDlgCtrlID(), 8713);
+    EXPECT_EQ(page->editButton.GetDlgCtrlID(), 21425);
+    EXPECT_EQ(page->editButton.GetParent(), page.get());
+    EXPECT_EQ(page->editButton.GetKindName(), "breadcrumb button");
+    EXPECT_EQ(page->editButton.GetLabel(), CString(L"Edit"));
+    EXPECT_EQ(page->editButton.GetAccentColor(), COLORREF(0x221C46));
+    EXPECT_FALSE(page->editButton.IsWindowVisible());
+}
+
 TEST_F(Inspector, LoadFailuresShowTheReadersTextKeepThePathAndDropTheProfileShown)
 {
     TempDir dir;
