@@ -137,6 +137,9 @@ TEST(PreviewEnvelope, SmoothsAStepUpFastAndDownSlowThenBlursTheInnerColumns)
         {{-0.5, -0.5, 3, kNaN},
          {0.5, 0.24 * 0.5 + 0.52 * 0.5 + 0.24 * 0.81, 0.24 * 0.5 + 0.52 * 0.81 + 0.24 * 0.6642,
           0.6642}},
+        {{-0.5, -0.5, 3, -kInf},
+         {0.5, 0.24 * 0.5 + 0.52 * 0.5 + 0.24 * 0.81, 0.24 * 0.5 + 0.52 * 0.81 + 0.24 * 0.6642,
+          0.6642}},
     };
     for (const Case& c : cases)
     {

@@ -20,7 +20,7 @@ TEST(UserProfilesFolder, SitsUnderTheDocumentsFolderAtFullLength)
 {
     // A Documents folder of 1,000 characters comes back whole: no fixed-size
     // buffer cuts it.
-    const std::string longName = "/" + std::string(998, 'd');
+    const std::string longName = "/" + std::string(999, 'd');
     const struct
     {
         std::string documents;
