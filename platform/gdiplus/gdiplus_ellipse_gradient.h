@@ -10,13 +10,6 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace Gdiplus
 {
 
-// The blend from `centre` to the outline of `ellipse` as premultiplied ARGB
-// pixels, from the pixel at (floor(ellipse.X), floor(ellipse.Y)): along every
-// ray from the centre the colour runs linearly from `inner` to `outer` where
-// the ray meets the outline; outside the ellipse stays transparent. A new
-// reference the caller destroys, or null for a centre on or outside the
-// outline or a raster wider or higher than 32767 pixels. The last few are
-// kept, so that an unchanged gradient is computed once.
 // How many pixels of a row are worked out at once. Every width gives the same
 // pixels; a width the processor lacks falls back to the next narrower one.
 enum class GradientLanes
@@ -27,11 +20,18 @@ enum class GradientLanes
     Widest = Four,
 };
 
-// The same raster made afresh, never kept.
+// The same raster as EllipseGradientRaster below, made afresh and never kept.
 cairo_surface_t* RasteriseEllipseGradient(const RectF& ellipse, const PointF& centre,
                                           const Color& inner, const Color& outer,
                                           GradientLanes lanes);
 
+// The blend from `centre` to the outline of `ellipse` as premultiplied ARGB
+// pixels, from the pixel at (floor(ellipse.X), floor(ellipse.Y)): along every
+// ray from the centre the colour runs linearly from `inner` to `outer` where
+// the ray meets the outline; outside the ellipse stays transparent. A new
+// reference the caller destroys, or null for a centre on or outside the
+// outline or a raster wider or higher than 32767 pixels. The last few are
+// kept, so that an unchanged gradient is computed once.
 cairo_surface_t* EllipseGradientRaster(const RectF& ellipse, const PointF& centre,
                                        const Color& inner, const Color& outer);
 
