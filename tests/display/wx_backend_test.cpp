@@ -144,6 +144,40 @@ TEST_F(DisplayTest, AWindowHoldingTheCaptureHearsThePointerOutsideItsTopLevel)
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+// The toolkit can drop the last motion before a release (motion hints on a
+// busy machine); the window still hears the pointer arrive where the button
+// was let go, before the release, so a drag ends there. A release where the
+// pointer already is adds no move.
+TEST_F(DisplayTest, AReleaseAwayFromTheLastMoveIsPrecededByAMoveToItsPlace)
+{
+    MakeFrame();
+    log.Clear();
+    const bool moved = RunWhileDispatching(Xdotool("mousemove " + At(ScreenOf(panel, 20, 20))),
+                                           [&] { return log.Count("panel", WM_MOUSEMOVE) > 0; });
+    ASSERT_TRUE(moved) << "the pointer never reached the panel";
+    DispatchFor(std::chrono::milliseconds(100));
+
+    POINT releaseAt = ScreenOf(panel, 60, 40);
+    ::ScreenToClient(frame.GetSafeHwnd(), &releaseAt);
+    for (int release = 0; release < 2; ++release)
+    {
+        log.Clear();
+        ASSERT_TRUE(wx_testing::ReleaseThroughNativeCanvas(frame.GetSafeHwnd(), releaseAt));
+        DispatchFor(std::chrono::milliseconds(50));
+        const std::vector<std::string> expected =
+            release == 0 ? std::vector<std::string>{"panel:WM_MOUSEMOVE", "panel:WM_LBUTTONUP"}
+                         : std::vector<std::string>{"panel:WM_LBUTTONUP"};
+        EXPECT_EQ(log.Of({WM_MOUSEMOVE, WM_LBUTTONUP}), expected) << "release " << release;
+        for (const LoggedMessage& m : log.entries)
+        {
+            if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)
+            {
+                EXPECT_EQ(m.lParam, MAKELPARAM(60, 40)) << MessageName(m.message);
+            }
+        }
+    }
+}
+
 TEST_F(DisplayTest, ADialogsModalLoopTakesTypedTextAndEndsWithEnter)
 {
     MakeFrame();

@@ -43,6 +43,11 @@ bool DropThroughNativeTarget(HWND topLevel, POINT client, const std::vector<std:
 // the toolkit reports it; false without such a window.
 bool TakeNativePointerGrab(HWND topLevel);
 
+// Hands `topLevel`'s native window a left-button release at client point
+// `client` as the toolkit reports it, with no motion before it however far
+// the pointer was last seen; false without such a window.
+bool ReleaseThroughNativeCanvas(HWND topLevel, POINT client);
+
 // Shows a small native window, titled "BRVL drag source", `side` pixels
 // square at screen point `at`, that offers `paths` by the desktop's
 // drag-and-drop protocol when pressed, as a file manager does; false without

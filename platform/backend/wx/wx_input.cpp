@@ -7,6 +7,8 @@
 
 #include <wx/window.h>
 
+#include <optional>
+
 namespace brvl::backend::wxui
 {
 
@@ -146,7 +148,25 @@ private:
         POINT screen{};
         if (Screen(event, screen))
         {
-            win32::QueueMouseMove(screen, Modifiers(event));
+            QueueMove(screen, Modifiers(event));
+        }
+    }
+
+    void QueueMove(POINT screen, UINT modifiers)
+    {
+        win32::QueueMouseMove(screen, modifiers);
+        m_lastMove = screen;
+    }
+
+    // The toolkit may drop the last motion before a press or release (motion
+    // hints), but the button event carries the pointer's place. As on
+    // Windows, the window hears a move to that place first, so a drag ends
+    // where the pointer was let go.
+    void CatchUpWith(POINT screen, UINT modifiers)
+    {
+        if (!m_lastMove || m_lastMove->x != screen.x || m_lastMove->y != screen.y)
+        {
+            QueueMove(screen, modifiers);
         }
     }
 
@@ -158,6 +178,7 @@ private:
         POINT screen{};
         if (Screen(event, screen))
         {
+            CatchUpWith(screen, Modifiers(event));
             win32::QueueMouseButton(screen, Button(event), true, Modifiers(event));
         }
     }
@@ -167,6 +188,7 @@ private:
         POINT screen{};
         if (Screen(event, screen))
         {
+            CatchUpWith(screen, Modifiers(event));
             win32::QueueMouseButton(screen, Button(event), false, Modifiers(event));
         }
     }
@@ -242,6 +264,7 @@ private:
     wxWindow* m_canvas;
     NativeTopLevel* m_frame;
     UINT m_pendingKey = 0;
+    std::optional<POINT> m_lastMove;
 };
 
 } // namespace
@@ -285,6 +308,21 @@ bool TakeNativePointerGrab(HWND topLevel)
     wxMouseCaptureLostEvent lost(canvas->GetId());
     lost.SetEventObject(canvas);
     return canvas->GetEventHandler()->ProcessEvent(lost);
+}
+
+bool ReleaseThroughNativeCanvas(HWND topLevel, POINT client)
+{
+    auto* backend = dynamic_cast<wxui::WxBackend*>(&CurrentBackend());
+    wxui::NativeTopLevel* frame = backend != nullptr ? backend->Find(topLevel) : nullptr;
+    if (frame == nullptr)
+    {
+        return false;
+    }
+    wxWindow* canvas = frame->Canvas();
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.SetEventObject(canvas);
+    release.SetPosition(wxPoint(client.x, client.y));
+    return canvas->GetEventHandler()->ProcessEvent(release);
 }
 
 } // namespace brvl::backend::wx_testing
