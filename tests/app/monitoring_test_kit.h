@@ -79,17 +79,21 @@ inline std::vector<int> LeftValues(const std::string& bytes)
     return values;
 }
 
+// Waits for a condition that a working player meets in milliseconds; the bound
+// only ends a test that would otherwise hang, so it is far beyond what a loaded
+// machine needs.
 inline bool WaitUntil(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 500; ++i)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition())
     {
-        if (condition())
+        if (std::chrono::steady_clock::now() >= limit)
         {
-            return true;
+            return condition();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return condition();
+    return true;
 }
 
 inline WAVEHDR* HeaderOf(const FakeWaveDriver::Written& written)

@@ -46,6 +46,17 @@ protected:
     std::wstring error;
 };
 
+// The whole silent frames a sound driver's file starts with.
+std::size_t LeadingSilenceBytes(const std::string& bytes)
+{
+    std::size_t lead = 0;
+    while (lead + 4 <= bytes.size() && bytes.compare(lead, 4, std::string(4, '\0')) == 0)
+    {
+        lead += 4;
+    }
+    return lead;
+}
+
 } // namespace
 
 TEST(PreviewSamples, ClampRoundHalfToEvenAndSilenceNotANumber)
@@ -297,23 +308,20 @@ TEST(PreviewPlayerDisk, TheDriversFileHoldsTheRegionLoopingAfterAnyLeadingSilenc
         std::wstring error;
         ASSERT_TRUE(player.Start(tone, 0.5, 0.6, 0.5, tone.samples.data(), error, true))
             << WideToUtf8(error);
+        // However much silence the driver wrote before the first buffer (more
+        // on a loaded machine), three loops follow it.
         ASSERT_TRUE(WaitUntil(
             [&]
             {
-                std::error_code ignored;
-                return std::filesystem::file_size(played, ignored) >= 4u * 3 * length + 8192;
+                const std::string bytes = ReadFileBytes(played);
+                return bytes.size() - LeadingSilenceBytes(bytes) >= 4u * 3 * length + 8192;
             }));
         player.Stop();
     }
     sound.reset();
 
-    std::string bytes = ReadFileBytes(played);
-    std::size_t lead = 0;
-    while (lead + 4 <= bytes.size() && bytes.compare(lead, 4, std::string(4, '\0')) == 0)
-    {
-        lead += 4;
-    }
-    const Frames frames = Decode(bytes.substr(lead));
+    const std::string bytes = ReadFileBytes(played);
+    const Frames frames = Decode(bytes.substr(LeadingSilenceBytes(bytes)));
     ASSERT_GE(frames.size(), static_cast<std::size_t>(3 * length));
     std::size_t matched = 0;
     for (; matched < frames.size(); ++matched)

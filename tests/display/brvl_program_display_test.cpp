@@ -52,8 +52,8 @@ bool WindowShown(const std::string& title)
     return RunCommand("xdotool search --onlyvisible --name '^" + title + "$'").status == 0;
 }
 
-// The middle of an X window on the screen, as "x y".
-std::string MiddleOf(const std::string& windowId)
+// Where an X window lies on the screen.
+RECT ScreenRectOf(const std::string& windowId)
 {
     const CommandResult geometry = RunCommand("xdotool getwindowgeometry --shell " + windowId);
     int x = 0, y = 0, width = 0, height = 0;
@@ -66,7 +66,14 @@ std::string MiddleOf(const std::string& windowId)
         std::sscanf(line.c_str(), "WIDTH=%d", &width);
         std::sscanf(line.c_str(), "HEIGHT=%d", &height);
     }
-    return std::to_string(x + width / 2) + " " + std::to_string(y + height / 2);
+    return RECT{x, y, x + width, y + height};
+}
+
+// The middle of an X window on the screen, as "x y".
+std::string MiddleOf(const std::string& windowId)
+{
+    const RECT r = ScreenRectOf(windowId);
+    return At(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
 // Waits up to `limit` for the child to end; its exit status, or nullopt.
@@ -129,8 +136,10 @@ TEST_F(ProgramOnDisplay, ShowsItsWindowOpensAboutAndEndsFromTheFileMenu)
     // Without a window manager keys go to the window under the pointer.
     const std::string overMain = "mousemove " + MiddleOf(mainWindow) + " sleep 0.5";
     ASSERT_EQ(RunCommand(Xdotool(overMain)).status, 0);
-    ASSERT_TRUE(
-        brvl::backend::wx_testing::SaveScreenPng(kDisplayOutput / "program_main_window.png"));
+    EXPECT_GT(
+        PhotographWhenDrawn(kDisplayOutput / "program_main_window.png", ScreenRectOf(mainWindow)),
+        kBlankColours)
+        << "the main window shows next to nothing";
     const CommandResult icon = RunCommand("xprop -id " + mainWindow + " _NET_WM_ICON");
     EXPECT_NE(icon.output.find("Icon (32 x 32)"), std::string::npos)
         << "the window does not carry the program's 32 x 32 icon: " << icon.output.substr(0, 80);
@@ -139,7 +148,9 @@ TEST_F(ProgramOnDisplay, ShowsItsWindowOpensAboutAndEndsFromTheFileMenu)
     const std::string about = WaitForWindow("About BRVL");
     ASSERT_FALSE(about.empty()) << "Help > About did not open the About box";
     ASSERT_EQ(RunCommand(Xdotool("mousemove " + MiddleOf(about) + " sleep 0.3")).status, 0);
-    ASSERT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kDisplayOutput / "program_about.png"));
+    EXPECT_GT(PhotographWhenDrawn(kDisplayOutput / "program_about.png", ScreenRectOf(about)),
+              kBlankColours)
+        << "the About box shows next to nothing";
     ASSERT_EQ(RunCommand(Xdotool("key Return sleep 0.5")).status, 0);
     EXPECT_FALSE(WindowShown("About BRVL")) << "Enter did not close the About box";
 

@@ -79,7 +79,8 @@ TEST_F(DisplayTest, CodexTabsSwitchTheGraphThroughTheDisplay)
         }
         if (step.picture != nullptr)
         {
-            ASSERT_TRUE(wx_testing::SaveScreenPng(kDisplayOutput / step.picture));
+            EXPECT_GT(PhotographWhenDrawn(kDisplayOutput / step.picture, ScreenAreaOf(*step.graph)),
+                      kBlankColours);
         }
     }
 }

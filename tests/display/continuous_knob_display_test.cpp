@@ -48,7 +48,8 @@ TEST_F(DisplayTest, AMasterKnobFollowsADragPastItsFrameAndTheWheel)
 
     knob.SetValueSilently(0.9);
     DispatchFor(std::chrono::milliseconds(200));
-    ASSERT_TRUE(wx_testing::SaveScreenPng(kDisplayOutput / "display_master_knob.png"));
+    EXPECT_GT(PhotographWhenDrawn(kDisplayOutput / "display_master_knob.png", ScreenAreaOf(frame)),
+              kBlankColours);
 }
 
 } // namespace

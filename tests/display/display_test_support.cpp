@@ -86,6 +86,13 @@ POINT ScreenOf(const CWnd& wnd, int x, int y)
     return pt;
 }
 
+RECT ScreenAreaOf(const CWnd& wnd)
+{
+    RECT area{};
+    ::GetWindowRect(wnd.GetSafeHwnd(), &area);
+    return area;
+}
+
 BackgroundCommand::BackgroundCommand(std::string command)
     : m_thread([this, command = std::move(command)] { m_status = std::system(command.c_str()); })
 {
@@ -109,6 +116,13 @@ std::string AnswerBoxAt(const std::string& title, POINT at, const std::string& a
 {
     return Xdotool("search --sync --onlyvisible --name '^" + title + "$' >/dev/null") + " && " +
            Xdotool("mousemove " + At(at) + " " + actions);
+}
+
+int PhotographWhenDrawn(const std::filesystem::path& path, RECT screenArea)
+{
+    return brvl::backend::wx_testing::SaveScreenPngOnceDrawn(
+        path, screenArea, kBlankColours, std::chrono::seconds(20),
+        [] { DispatchFor(std::chrono::milliseconds(50)); });
 }
 
 std::uint32_t PixelOfPng(const std::filesystem::path& path, POINT at)

@@ -30,6 +30,7 @@ void DispatchFor(std::chrono::milliseconds time);
 std::string Xdotool(const std::string& arguments);
 std::string At(POINT screen); // "x y"
 POINT ScreenOf(const CWnd& wnd, int x, int y);
+RECT ScreenAreaOf(const CWnd& wnd); // its window rectangle on the screen
 
 // Runs a shell command (xdotool) on its own thread from construction on, while
 // this thread goes on into what the command answers (a modal loop, a native
@@ -55,6 +56,16 @@ private:
 // the pointer; no window manager gives the box the focus) and runs `actions`
 // ("sleep 0.3 key Return").
 std::string AnswerBoxAt(const std::string& title, POINT at, const std::string& actions);
+
+// A picture with no more colours than this in a window's area shows nothing
+// of what the window draws: a blank ground, perhaps a frame around it.
+constexpr int kBlankColours = 8;
+
+// Takes a picture of the screen once `screenArea` shows more than
+// kBlankColours colours (the first paint of what lies there), dispatching
+// between looks, for at most 20 s. Gives the colours the picture shows there,
+// -1 when none could be taken; a test expects more than kBlankColours.
+int PhotographWhenDrawn(const std::filesystem::path& path, RECT screenArea);
 
 // The colour of a pixel of a PNG, as 0xRRGGBB.
 std::uint32_t PixelOfPng(const std::filesystem::path& path, POINT at);

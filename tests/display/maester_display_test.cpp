@@ -60,7 +60,9 @@ TEST_F(DisplayTest, TheMaesterPageAnswersClicksOnTheChainStripThroughTheDisplay)
     DispatchFor(std::chrono::milliseconds(200));
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(page.chainStrip.GetGroups()[1].entries[1].selected);
-    ASSERT_TRUE(wx_testing::SaveScreenPng(kDisplayOutput / "display_maester_stage3.png"));
+    EXPECT_GT(
+        PhotographWhenDrawn(kDisplayOutput / "display_maester_stage3.png", ScreenAreaOf(frame)),
+        kBlankColours);
 
     const bool opened = RunWhileDispatching(
         Xdotool(ClickAt(StripScreenPoint(page.chainStrip.strip, kChainStripAddButton, 2, -1))),
@@ -71,7 +73,9 @@ TEST_F(DisplayTest, TheMaesterPageAnswersClicksOnTheChainStripThroughTheDisplay)
     EXPECT_TRUE(page.addonBrowser.IsWindowVisible());
     EXPECT_FALSE(page.stagePanel.IsWindowVisible());
     EXPECT_FALSE(page.addonBrowser.cards.empty());
-    ASSERT_TRUE(wx_testing::SaveScreenPng(kDisplayOutput / "display_maester_browser.png"));
+    EXPECT_GT(
+        PhotographWhenDrawn(kDisplayOutput / "display_maester_browser.png", ScreenAreaOf(frame)),
+        kBlankColours);
     page.DestroyWindow();
 }
 

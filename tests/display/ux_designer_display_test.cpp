@@ -50,7 +50,9 @@ TEST_F(DisplayTest, APaletteCardDraggedOntoTheGridLandsInTheCellUnderTheDrop)
     EXPECT_EQ(parameterId, CString(L"ITEM_1"));
 
     DispatchFor(std::chrono::milliseconds(200));
-    EXPECT_TRUE(wx_testing::SaveScreenPng(kDisplayOutput / "display_ux_designer.png"));
+    EXPECT_GT(
+        PhotographWhenDrawn(kDisplayOutput / "display_ux_designer.png", ScreenAreaOf(*designer)),
+        kBlankColours);
     designer->DestroyWindow();
     designer.reset();
     brvl::win32::SetModuleFolderForTests({});

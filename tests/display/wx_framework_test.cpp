@@ -50,7 +50,9 @@ TEST_F(FrameworkOnDisplay, AClickedMenuOpensOnScreenAndItsItemRunsTheCommand)
                                             [&] { return bar.OpenPopup() != nullptr; });
     ASSERT_TRUE(opened) << "a click on File did not open its menu";
     DispatchFor(std::chrono::milliseconds(200));
-    ASSERT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kDisplayOutput / "display_menu_open.png"));
+    EXPECT_GT(
+        PhotographWhenDrawn(kDisplayOutput / "display_menu_open.png", ScreenAreaOf(*mainFrame)),
+        kBlankColours);
 
     const CPoint item = bar.OpenPopup()->ItemScreenRect(1).CenterPoint(); // "Import Audio.."
     const bool ran = RunWhileDispatching(Xdotool("mousemove " + At(item) + " sleep 0.1 click 1"),

@@ -71,6 +71,10 @@ template <typename Done> bool WaitUntil(Done done, std::chrono::milliseconds lim
     return true;
 }
 
+// A picture with no more colours than this in the main window's area shows
+// nothing of what the window draws.
+constexpr int kBlankColours = 8;
+
 struct Geometry
 {
     int x = 0;
@@ -366,7 +370,8 @@ protected:
     {
         if (toolkitUp && HasFailure())
         {
-            Shot("failed"); // the screen as the failing step left it
+            // The screen as the failing step left it, whatever it shows.
+            brvl::backend::wx_testing::SaveScreenPng(kShots / "failed.png");
         }
         if (child > 0)
         {
@@ -432,9 +437,16 @@ protected:
     }
 
     // The screen as it is now, named by step.
+    // A picture of the screen once the main window shows what it draws; a
+    // blank window fails the step.
     void Shot(const std::string& step)
     {
-        EXPECT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kShots / (step + ".png"))) << step;
+        const Geometry g = GeometryOf(mainWindow);
+        EXPECT_GT(brvl::backend::wx_testing::SaveScreenPngOnceDrawn(
+                      kShots / (step + ".png"), RECT{g.x, g.y, g.x + g.width, g.y + g.height},
+                      kBlankColours, std::chrono::seconds(20)),
+                  kBlankColours)
+            << step << ": the main window shows next to nothing";
     }
 
     // A visible window other than the main window; empty when there is none.
@@ -877,7 +889,8 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
 
     // 8. File > Exit: status 0, and no half-written file beside the outputs.
     ExitByMenu("08_exit");
-    Shot("08_exit");
+    // The screen once the window has gone: nothing of the program is left to draw.
+    EXPECT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kShots / "08_exit.png"));
     const std::vector<std::string> expected = {"First Take.wav", "First Take_processed.flac",
                                                "First Take_processed.mp3",
                                                "First Take_processed.wav", "Second Take.wav"};

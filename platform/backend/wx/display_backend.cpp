@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_set>
 
 namespace brvl::backend
 {
@@ -107,24 +109,81 @@ void ShutDownDisplayBackend()
 namespace wx_testing
 {
 
-bool SaveScreenPng(const std::filesystem::path& path)
+namespace
+{
+
+// Read from the server itself: the toolkit keeps the root window's drawing
+// surface, and its pixels, once read, are handed out again on every later
+// read, so a second picture would show the first one's screen.
+bool ReadScreen(wxui::ScreenPixels& screen)
 {
     if (!g_toolkitUp)
     {
         return false;
     }
-    // Read from the server itself: the toolkit keeps the root window's
-    // drawing surface, and its pixels, once read, are handed out again on
-    // every later read, so a second picture would show the first one's screen.
     const wxDisplayInfo display = wxGetDisplayInfo();
-    wxui::ScreenPixels screen;
-    if (display.type != wxDisplayX11 || !wxui::ReadX11Screen(display.dpy, screen))
-    {
-        return false;
-    }
+    return display.type == wxDisplayX11 && wxui::ReadX11Screen(display.dpy, screen);
+}
+
+bool SavePixels(const wxui::ScreenPixels& screen, const std::filesystem::path& path)
+{
     wxImage image(screen.width, screen.height, false);
     std::copy(screen.rgb.begin(), screen.rgb.end(), image.GetData());
     return image.SaveFile(wxString(path.wstring()), wxBITMAP_TYPE_PNG);
+}
+
+int DistinctColours(const wxui::ScreenPixels& screen, RECT area)
+{
+    const int left = std::max(0, static_cast<int>(area.left));
+    const int top = std::max(0, static_cast<int>(area.top));
+    const int right = std::min(screen.width, static_cast<int>(area.right));
+    const int bottom = std::min(screen.height, static_cast<int>(area.bottom));
+    std::unordered_set<std::uint32_t> colours;
+    for (int y = top; y < bottom; ++y)
+    {
+        const unsigned char* pixel = screen.rgb.data() + (std::size_t(y) * screen.width + left) * 3;
+        for (int x = left; x < right; ++x, pixel += 3)
+        {
+            colours.insert(std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[2]);
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
+} // namespace
+
+bool SaveScreenPng(const std::filesystem::path& path)
+{
+    wxui::ScreenPixels screen;
+    return ReadScreen(screen) && SavePixels(screen, path);
+}
+
+int SaveScreenPngOnceDrawn(const std::filesystem::path& path, RECT area, int blankColours,
+                           std::chrono::milliseconds limit, const std::function<void()>& between)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    wxui::ScreenPixels screen;
+    int colours = -1;
+    for (;;)
+    {
+        if (ReadScreen(screen))
+        {
+            colours = DistinctColours(screen, area);
+        }
+        if (colours > blankColours || std::chrono::steady_clock::now() >= deadline)
+        {
+            break;
+        }
+        if (between)
+        {
+            between();
+        }
+        else
+        {
+            wxMilliSleep(50);
+        }
+    }
+    return colours >= 0 && SavePixels(screen, path) ? colours : -1;
 }
 
 bool RequestNativeClose(unsigned long xWindow)

@@ -2,7 +2,9 @@
 
 #include "platform/win32/win_types.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,15 @@ void CloseNativeDragSource();
 // Writes what the display shows at this moment (the root window, read from
 // the X server on each call) as a PNG; false without an X display.
 bool SaveScreenPng(const std::filesystem::path& path);
+
+// Takes a picture of the screen once `area` (screen pixels) shows more than
+// `blankColours` distinct colours, looking again until `limit` has passed and
+// calling `between` between looks (to let the caller's own windows paint),
+// and writes it as a PNG. Gives the colours the saved picture shows in
+// `area`, or -1 when no picture could be taken or written.
+int SaveScreenPngOnceDrawn(const std::filesystem::path& path, RECT area, int blankColours,
+                           std::chrono::milliseconds limit,
+                           const std::function<void()>& between = {});
 
 // Asks the X window `xWindow` of any client to close, as a window manager
 // does when its close box is pressed; false without an X display.
