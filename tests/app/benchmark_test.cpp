@@ -57,13 +57,17 @@ TEST_F(BenchmarkTest, ASecondStartRestartsTheTimerUnderItsNewSpelling)
     constexpr auto kFirstRun = std::chrono::milliseconds(120);
     StartBenchmark(kTimer);
     std::this_thread::sleep_for(kFirstRun);
+    // However long a loaded machine takes between the two calls, the time
+    // given lies within this window, which the first run lies outside of.
+    const auto secondStart = std::chrono::steady_clock::now();
     StartBenchmark("STARTUP.InitToViewLoaded");
     ASSERT_TRUE(StopBenchmark(kTimer));
+    const std::chrono::duration<double, std::milli> second =
+        std::chrono::steady_clock::now() - secondStart;
     ASSERT_EQ(lines.size(), 1u);
     const double ms = Milliseconds(lines[0], "STARTUP.InitToViewLoaded");
     EXPECT_GE(ms, 0.0) << lines[0];
-    EXPECT_LT(ms, static_cast<double>(kFirstRun.count()))
-        << "the time before the second start was counted";
+    EXPECT_LE(ms, second.count() + 1.0) << "the time before the second start was counted";
 }
 
 TEST_F(BenchmarkTest, IgnoresEmptyNamesAndKeepsTimersApart)

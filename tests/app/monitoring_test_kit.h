@@ -9,6 +9,7 @@
 #include "platform/winmm/fake_wave_driver.h"
 #include "platform/winmm/wave_test_hooks.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -77,23 +78,6 @@ inline std::vector<int> LeftValues(const std::string& bytes)
         values.push_back(frame.first);
     }
     return values;
-}
-
-// Waits for a condition that a working player meets in milliseconds; the bound
-// only ends a test that would otherwise hang, so it is far beyond what a loaded
-// machine needs.
-inline bool WaitUntil(const std::function<bool()>& condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= limit)
-        {
-            return condition();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 inline WAVEHDR* HeaderOf(const FakeWaveDriver::Written& written)

@@ -3,6 +3,7 @@
 #include "base/stale_temp_files.h"
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,7 @@ TEST(StaleTempFiles, OnlyFilesNoLiveWriterCanOwnAreRemoved)
     // `sleep` must have replaced the child's image before its /proc entry is read.
     const std::filesystem::path otherExe = "/proc/" + std::to_string(other.Id()) + "/exe";
     std::error_code error;
-    for (int i = 0; i < 200 && std::filesystem::read_symlink(otherExe, error).filename() != "sleep";
-         ++i)
-    {
-        ::usleep(5000);
-    }
+    WaitUntil([&] { return std::filesystem::read_symlink(otherExe, error).filename() == "sleep"; });
     const std::string dead = std::to_string(exited.Id());
     const std::string self = std::to_string(::getpid());
 

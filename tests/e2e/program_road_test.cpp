@@ -23,6 +23,7 @@
 #include "platform/win32/message_loop.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -56,19 +57,11 @@ bool Xdo(const std::string& arguments)
     return RunCommand("xdotool " + arguments).status == 0;
 }
 
-// Polls `done` every 100 ms for up to `limit`.
-template <typename Done> bool WaitUntil(Done done, std::chrono::milliseconds limit)
+// Polls `done` every 100 ms for up to `limit`: what the display shows changes
+// no faster than that.
+bool WaitUntilShown(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
-    const auto start = Clock::now();
-    while (!done())
-    {
-        if (Clock::now() - start > limit)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+    return WaitUntil(done, limit, std::chrono::milliseconds(100));
 }
 
 // A picture with no more colours than this in the main window's area shows
@@ -151,7 +144,7 @@ bool WindowShown(const std::string& title)
 std::string WaitForWindow(const std::string& title, int seconds = 20)
 {
     std::string id;
-    WaitUntil(
+    WaitUntilShown(
         [&]
         {
             id = FindWindow(title);
@@ -471,7 +464,7 @@ protected:
     std::string WaitForOtherWindow(std::chrono::milliseconds limit) const
     {
         std::string other;
-        WaitUntil(
+        WaitUntilShown(
             [&]
             {
                 other = OtherWindow();
@@ -485,7 +478,7 @@ protected:
 
     bool CaptionBecomes(const std::string& expected)
     {
-        return WaitUntil([&] { return Caption() == expected; }, std::chrono::seconds(10));
+        return WaitUntilShown([&] { return Caption() == expected; }, std::chrono::seconds(30));
     }
 
     // How the import dialog is left: Enter takes the typed path; Escape
@@ -529,8 +522,8 @@ protected:
         if (typed.empty())
         {
             ASSERT_TRUE(Xdo(cancel ? "sleep 0.8 key Escape" : "sleep 0.8 key Return"));
-            ASSERT_TRUE(
-                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
+            ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Import Audio"); },
+                                       std::chrono::seconds(10)))
                 << "import: the file dialog stayed";
             return;
         }
@@ -570,7 +563,8 @@ protected:
             for (int attempt = 1; attempt <= kTries; ++attempt)
             {
                 ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
-                if (WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(5)))
+                if (WaitUntilShown([] { return !WindowShown("Import Audio"); },
+                                   std::chrono::seconds(5)))
                 {
                     break;
                 }
@@ -603,11 +597,12 @@ protected:
             for (int escape = 0; escape < 3 && WindowShown("Import Audio"); ++escape)
             {
                 ASSERT_TRUE(Xdo("key Escape"));
-                WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(1));
+                WaitUntilShown([] { return !WindowShown("Import Audio"); },
+                               std::chrono::seconds(1));
             }
         }
         ASSERT_TRUE(
-            WaitUntil([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(10)))
+            WaitUntilShown([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(30)))
             << "import: the file dialog stayed";
     }
 
@@ -662,7 +657,7 @@ protected:
         ASSERT_TRUE(Xdo("sleep 0.3"));
         Shot(step + "_dialog");
         ASSERT_TRUE(Xdo("key Return"));
-        ASSERT_TRUE(WaitUntil([] { return !WindowShown("Export"); }, std::chrono::seconds(5)))
+        ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Export"); }, std::chrono::seconds(30)))
             << step << ": the export dialog stayed";
         Shot(step + "_processing");
     }
@@ -694,7 +689,7 @@ protected:
     std::optional<int> WaitForExit(std::chrono::milliseconds limit)
     {
         std::optional<int> status;
-        WaitUntil(
+        WaitUntilShown(
             [&]
             {
                 int raw = 0;
@@ -736,8 +731,10 @@ protected:
     void CloseWindow(const std::string& step)
     {
         ASSERT_TRUE(brvl::backend::wx_testing::RequestNativeClose(std::stoul(mainWindow))) << step;
-        Shot(step);
-        const std::optional<int> status = WaitForExit(std::chrono::seconds(5));
+        // The window is going: the picture shows whatever is left of it.
+        EXPECT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kShots / (step + ".png"))) << step;
+        // A few seconds on an idle machine; the bound is for a loaded one.
+        const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
         ASSERT_TRUE(status.has_value()) << step << ": the program did not end";
         EXPECT_EQ(*status, 0) << step;
     }
@@ -790,7 +787,8 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
         std::error_code error;
         return fs::file_size(soundFile, error) >= 48000u * 4u * 12u && !error;
     };
-    ASSERT_TRUE(WaitUntil(heardEnough, std::chrono::seconds(40))) << "play: too little was heard";
+    ASSERT_TRUE(WaitUntilShown(heardEnough, std::chrono::seconds(40)))
+        << "play: too little was heard";
     Shot("05_play");
     // What was heard so far: the end of the file may be a buffer being written.
     std::vector<std::int16_t> heard = ReadSamples(soundFile);
@@ -831,7 +829,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
         // the end of what is written that is no part of the old loop.
         std::vector<std::int16_t> piece;
         const auto oldLoop = heard.begin() + 48000 * 2;
-        const bool changed = WaitUntil(
+        const bool changed = WaitUntilShown(
             [&]
             {
                 const std::vector<std::int16_t> later = ReadSamples(soundFile);

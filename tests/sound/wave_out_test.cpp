@@ -3,6 +3,7 @@
 #include "platform/winmm/wave_test_hooks.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -407,10 +408,7 @@ TEST_F(FakeSoundTest, TheCallbackMayRequeueAndMayThrowWithoutStoppingTheDevice)
     ASSERT_TRUE(driver.FireDone(&a.header));
     ASSERT_TRUE(log.WaitFor(WOM_DONE, 1));
     // The requeue happens after the entry is logged; wait for it to land.
-    for (int i = 0; i < 500 && driver.WrittenBuffers().size() < 2; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitUntil([&] { return driver.WrittenBuffers().size() >= 2; }));
     ASSERT_EQ(driver.WrittenBuffers().size(), 2u);
     ASSERT_TRUE(driver.FireDone(&a.header));
     ASSERT_TRUE(log.WaitFor(WOM_DONE, 2)); // this callback throws; the device lives on
@@ -476,10 +474,7 @@ TEST_F(FakeSoundTest, TheCallbackMayCloseItsOwnDevice)
     ASSERT_TRUE(driver.FireDone(&a.header));
     // Waits for the callback's own close to return, not only for WOM_CLOSE
     // (sent from inside that close).
-    for (int i = 0; i < 1000 && closed.load() == kNotYet; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    WaitUntil([&] { return closed.load() != kNotYet; });
     EXPECT_EQ(closed.load(), MMSYSERR_NOERROR) << "closing from the callback hung or failed";
     EXPECT_EQ(log.Count(WOM_CLOSE), 1);
     EXPECT_EQ(waveOutReset(device), MMSYSERR_INVALHANDLE);

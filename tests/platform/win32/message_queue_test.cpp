@@ -1,5 +1,6 @@
 #include "platform/win32/message_loop.h"
 #include "tests/platform/test_windows.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,13 @@ TEST_F(MessageQueue, IdleRunsOnceTheQueueIsDryAndNeitherPaintsNorStillPointersRu
              ::PostQuitMessage(0);
              return LRESULT{0};
          });
+    std::atomic<bool> painted{false};
+    a.On(WM_PAINT,
+         [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+         {
+             painted = true;
+             return std::nullopt;
+         });
     const POINT over = ScreenPoint(a, 2, 2);
     session->MoveMouse(over);
     std::thread poster;
@@ -178,9 +186,12 @@ TEST_F(MessageQueue, IdleRunsOnceTheQueueIsDryAndNeitherPaintsNorStillPointersRu
                 // without moving; then another thread ends the loop.
                 a.Invalidate();
                 brvl::win32::QueueMouseMove(over, 0);
+                // The end comes after the paint, however late a loaded
+                // machine makes it, with time for a wrong pass to show.
                 poster = std::thread(
-                    [hwnd = a.GetSafeHwnd()]
+                    [hwnd = a.GetSafeHwnd(), &painted]
                     {
+                        WaitUntil([&] { return painted.load(); });
                         std::this_thread::sleep_for(std::chrono::milliseconds(60));
                         ::PostMessageW(hwnd, WMU_PLAIN, 0, 0);
                     });
