@@ -28,7 +28,8 @@ stop_busy() {
         kill "$pid" 2>/dev/null || true
     done
 }
-trap stop_busy EXIT INT TERM
+trap stop_busy EXIT
+trap 'exit 130' INT TERM
 if [ -n "$cores" ]; then
     i=0
     while [ "$i" -lt "$jobs" ]; do
