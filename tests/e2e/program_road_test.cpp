@@ -21,6 +21,7 @@
 #include "platform/backend/wx/display_backend.h"
 #include "platform/mfc/frame_wnd.h"
 #include "platform/win32/message_loop.h"
+#include "platform/win32/shell_folders.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -173,12 +174,26 @@ struct ProgramLayout
     POINT middle{};
 };
 
+// For its life the headless copy reads the files beside the program, as the
+// program does: the pages' control layouts place their controls.
+struct BesideTheProgram
+{
+    BesideTheProgram()
+    {
+        brvl::win32::SetModuleFolderForTests(fs::path(BRVL_PROGRAM_PATH).parent_path());
+    }
+    ~BesideTheProgram() { brvl::win32::SetModuleFolderForTests({}); }
+    BesideTheProgram(const BesideTheProgram&) = delete;
+    BesideTheProgram& operator=(const BesideTheProgram&) = delete;
+};
+
 // The program's own main window, built headless in this process at the size
 // the display shows it, tells where its parts are.
 ProgramLayout MeasureLayout(int width, int height)
 {
     ProgramLayout out;
     brvl::backend::HeadlessSession session;
+    const BesideTheProgram files;
     auto app = std::make_unique<CBrimvaleApp>();
     if (!app->InitInstance())
     {

@@ -1,0 +1,168 @@
+#include "tests/display/display_test_support.h"
+
+#include "base/unicode_text.h"
+#include "grid/parameter_page.h"
+#include "pages/apprentice_viewport_wnd.h"
+#include "pages/maester_viewport_wnd.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/shell_folders.h"
+
+#include <string>
+
+namespace
+{
+
+// The panels as the program shows them: from the control layouts that ship
+// beside the built program.
+class StageLayoutsDisplayTest : public DisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        brvl::win32::SetModuleFolderForTests(
+            std::filesystem::path(BRVL_PROGRAM_PATH).parent_path());
+    }
+    void TearDown() override
+    {
+        brvl::win32::SetModuleFolderForTests({});
+        DisplayTest::TearDown();
+    }
+
+    void OpenFrame(const char* title)
+    {
+        ASSERT_TRUE(frame.CreateTopLevel(RECT{60, 60, 1020, 700}, WS_POPUP | WS_VISIBLE));
+        ::SetWindowTextW(frame.GetSafeHwnd(), CString(title).GetString());
+    }
+
+    // Dispatches until `done`, for at most 10 s.
+    static bool DispatchUntil(const std::function<bool()>& done)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        RunMessageLoopUntil([&] { return done() || Elapsed(start, std::chrono::seconds(10)); });
+        return done();
+    }
+
+    // Every control lies whole inside the panel's window, and no two overlap.
+    static void ExpectWholeAndApart(const CControlGridViewportWnd& viewport)
+    {
+        CRect client;
+        ::GetClientRect(viewport.panel.GetSafeHwnd(), &client);
+        std::vector<std::pair<std::string, CRect>> placed;
+        for (const ControlGridEntry& entry : viewport.panel.entries)
+        {
+            CRect rect;
+            ::GetWindowRect(entry.control->GetSafeHwnd(), &rect);
+            ::MapWindowPoints(nullptr, viewport.panel.GetSafeHwnd(),
+                              reinterpret_cast<POINT*>(&rect), 2);
+            const std::string& id = entry.item.parameterId;
+            EXPECT_TRUE(entry.control->IsWindowVisible()) << id;
+            CRect shown;
+            shown.IntersectRect(&rect, &client);
+            EXPECT_TRUE(shown == rect) << id << " is cut off";
+            for (const auto& [otherId, other] : placed)
+            {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&rect, &other)) << id << " overlaps " << otherId;
+            }
+            placed.emplace_back(id, rect);
+        }
+    }
+
+    // A picture of the screen once it shows what the frame's windows draw now,
+    // not what lay there before; gives its colours within `area`.
+    int PhotographOnceShown(const std::filesystem::path& path, RECT area)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        int colours = PhotographWhenDrawn(path, area);
+        while (PixelsUnlikeTheTree(path, frame) != 0 && !Elapsed(start, std::chrono::seconds(10)))
+        {
+            DispatchFor(std::chrono::milliseconds(50));
+            colours = PhotographWhenDrawn(path, area);
+        }
+        EXPECT_EQ(PixelsUnlikeTheTree(path, frame), 0) << "the screen lags behind the page";
+        std::cout << "picture: " << path.string() << '\n';
+        return colours;
+    }
+
+    static std::string TextOf(const CControlGridViewportWnd& viewport, const char* id)
+    {
+        for (const ControlGridEntry& entry : viewport.panel.entries)
+        {
+            if (entry.item.parameterId == id)
+            {
+                return WideToUtf8(entry.control->GetTextValue().GetString());
+            }
+        }
+        return "missing";
+    }
+};
+
+// The limiter takes off 2 dB throughout.
+AudioBuffer Limiting()
+{
+    AudioBuffer preview;
+    preview.meterSeries = {{"stage4.gain_reduction_db", 10.0, {2.0f, 2.0f, 2.0f, 2.0f}}};
+    return preview;
+}
+
+TEST_F(StageLayoutsDisplayTest, TheStagePanelsShowTheirReadoutsAndTheLightBesideTheKnobs)
+{
+    struct Panel
+    {
+        const char* id;
+        const char* readout; // one of its readouts, with the text it shows
+        const char* text;
+    };
+    // The longest texts the readouts show: the fit readout's, a negative gain.
+    const Panel panels[] = {{"stage2", "stage2.adaptive_confidence", "Fit: Medium"},
+                            {"stage3", "stage3.min_macro_gain_db", "-12.3"},
+                            {"stage4", "stage4.loudness_gain_db", "-10.5"}};
+    OpenFrame("BRVL stage layouts display test");
+    CMaesterViewportWnd page;
+    ASSERT_TRUE(page.Create(&frame));
+    for (const Panel& p : panels)
+    {
+        SCOPED_TRACE(p.id);
+        page.ShowStagePanel(p.id);
+        ASSERT_EQ(page.stagePanel.panel.name, p.id);
+        page.adaptiveEnabled = true;
+        page.previewResult.stageMetrics = {{"stage2.adaptive_confidence", 0.7},
+                                           {"stage3.min_macro_gain_db", -12.34},
+                                           {"stage4.loudness_gain_db", -10.5}};
+        page.RefreshStageMetrics();
+        EXPECT_EQ(page.UpdateMeterBindings(Limiting(), 0.1), std::string(p.id) == "stage4")
+            << "the limiter's light is on the limiter's panel";
+        ASSERT_TRUE(DispatchUntil([&] { return TextOf(page.stagePanel, p.readout) == p.text; }))
+            << TextOf(page.stagePanel, p.readout);
+        ExpectWholeAndApart(page.stagePanel);
+        const auto path = kDisplayOutput / ("display_stage_layout_" + std::string(p.id) + ".png");
+        EXPECT_GT(PhotographOnceShown(path, ScreenAreaOf(page.stagePanel)), kBlankColours);
+    }
+    page.DestroyWindow();
+}
+
+TEST_F(StageLayoutsDisplayTest, TheApprenticePageShowsTheLimiterLightBesideItsKnobs)
+{
+    OpenFrame("BRVL apprentice layout display test");
+    CApprenticeViewportWnd page;
+    ASSERT_TRUE(page.Create(CRect(0, 0, 960, 640), &frame, 8725));
+    const ModeParameterGroup* group = FindModeParameterGroup("apprentice");
+    ASSERT_NE(group, nullptr);
+    const ParameterPage built = BuildParameterPage(*group, "apprentice", {2, 1, 0, 8, 20});
+    ASSERT_TRUE(built.fromLayoutFile);
+    page.panel.centreH = 1;
+    page.panel.centreV = 1;
+    page.panel.packParams = built.params;
+    page.panel.RebuildControls(built.items);
+    page.LayoutChildren();
+    page.meterBindings["stage4_led"] = {"stage4.gain_reduction_db", kMeterBindingThreshold, 0.0,
+                                        1.0, 1.0};
+    ASSERT_TRUE(page.UpdateMeterBindings(Limiting(), 0.1)) << "the light is on the page";
+    ExpectWholeAndApart(page);
+    const auto path = kDisplayOutput / "display_stage_layout_apprentice.png";
+    EXPECT_GT(PhotographOnceShown(path, ScreenAreaOf(page)), kBlankColours);
+    page.DestroyWindow();
+}
+
+} // namespace
