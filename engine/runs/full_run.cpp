@@ -126,7 +126,23 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     // Stage 1 - mid/side and level match, measured only: stage 2 computes
     // mid and side from the track where it reads them.
     request.ReportProgress(0.26, "Mid Separation");
-    const LevelMatch level = MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+    const LevelMatch level = [&]
+    {
+        try
+        {
+            return MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+        }
+        catch (const InvalidSamplesError&)
+        {
+            // In a resampled track the kernel has moved a bad sample's effect
+            // up to its half-length earlier: the time is taken from the input.
+            if (input.sampleRate != settings.internalSampleRate)
+            {
+                RequireMeasurableSamples(input);
+            }
+            throw;
+        }
+    }();
     const LateStageInputs late = LateStageInputsOf(*profile, level.analysis.amplitude);
     const MidSideMagnitudes targets = LinearTargets(*FindSpectrumSet(*profile, settings.fftSize));
     WriteDiagnostic(log, "stage1");

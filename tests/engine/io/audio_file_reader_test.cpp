@@ -193,29 +193,46 @@ std::vector<WavCase> WavCases()
               Riff(ExtensibleFmt(1, 2, 16, std::string(11, '\0') + "\x71") + data16),
               "Unsupported WAV SubFormat GUID"),
         Fails("extensible_adpcm", Riff(ExtensibleFmt(2, 2, 16) + data16),
-              "Unsupported WAV SubFormat (need PCM or IEEE float)"),
-        Fails("three_channels", Riff(Fmt(1, 3, 16) + data16), "Unsupported WAV structure"),
-        Fails("rate_zero", Riff(Fmt(1, 2, 16, 0) + data16), "Unsupported WAV structure"),
-        Fails("rate_below_1000", Riff(Fmt(1, 2, 16, 999) + data16), "Unsupported WAV structure"),
+              "Unsupported WAV SubFormat (need PCM or IEEE float): sub-format 2 (PCM 1 or IEEE "
+              "float 3 "
+              "is supported)"),
+        Fails("six_channels", Riff(Fmt(1, 6, 16) + data16),
+              "Unsupported WAV structure: 6 channels (mono or stereo is supported)"),
+        Fails("extensible_six_channels", Riff(ExtensibleFmt(1, 6, 16) + data16),
+              "Unsupported WAV structure: 6 channels (mono or stereo is supported)"),
+        Fails("rate_zero", Riff(Fmt(1, 2, 16, 0) + data16),
+              "Unsupported WAV structure: a sample rate of 0 Hz (1000 to 768000 Hz is supported)"),
+        Fails(
+            "rate_below_1000", Riff(Fmt(1, 2, 16, 999) + data16),
+            "Unsupported WAV structure: a sample rate of 999 Hz (1000 to 768000 Hz is supported)"),
         Fails("rate_above_768000", Riff(Fmt(1, 2, 16, 768001) + data16),
-              "Unsupported WAV structure"),
+              "Unsupported WAV structure: a sample rate of 768001 Hz (1000 to 768000 Hz is "
+              "supported)"),
         Fails("rate_negative_as_signed", Riff(Fmt(1, 2, 16, 0x80000000u) + data16),
-              "Unsupported WAV structure"),
-        Fails("bits_zero", Riff(Fmt(1, 2, 0) + data16), "Unsupported WAV structure"),
-        Fails("no_data_chunk", Riff(pcm16), "Unsupported WAV structure"),
-        Fails("no_fmt_chunk", Riff(data16), "Unsupported WAV structure"),
-        Fails("empty_data", Riff(pcm16 + Chunk("data", "")), "Unsupported WAV structure"),
+              "Unsupported WAV structure: a sample rate of -2147483648 Hz (1000 to 768000 Hz is "
+              "supported)"),
+        Fails("bits_zero", Riff(Fmt(1, 2, 0) + data16),
+              "Unsupported WAV structure: 0 bits per sample ("
+              "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits is supported)"),
+        Fails("no_data_chunk", Riff(pcm16), "Unsupported WAV structure: no audio data"),
+        Fails("no_fmt_chunk", Riff(data16), "Unsupported WAV structure: no fmt chunk"),
+        Fails("empty_data", Riff(pcm16 + Chunk("data", "")),
+              "Unsupported WAV structure: no audio data"),
         Fails("truncated_fmt", Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 4, 16)).substr(0, 14)),
-              "Unsupported WAV structure"),
+              "Unsupported WAV structure: 0 bits per sample ("
+              "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits is supported)"),
         Fails("adpcm_tag", Riff(Fmt(2, 2, 16) + data16),
-              "Unsupported WAV encoding (need PCM or IEEE float)"),
+              "Unsupported WAV encoding (need PCM or IEEE float): format tag 0x0002 (PCM 0x0001, "
+              "IEEE float 0x0003, or WAVE_FORMAT_EXTENSIBLE 0xFFFE holding either, is supported)"),
         Fails("twelve_bit", Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 4, 12)) + data16),
-              "Unsupported bit depth"),
+              "Unsupported bit depth: 12 bits ("
+              "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits is supported)"),
         Fails("block_align_too_small", Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 2, 16)) + data16),
               "Invalid block align"),
         Fails("pcm_40_bit", Riff(Fmt(1, 1, 40) + Chunk("data", std::string(10, '\0'))),
-              "Unsupported PCM bit depth"),
-        Fails("float_16_bit", Riff(Fmt(3, 2, 16) + data16), "Unsupported float WAV bit depth"),
+              "Unsupported PCM bit depth: 40 bits (8, 16, 24 or 32 bits is supported)"),
+        Fails("float_16_bit", Riff(Fmt(3, 2, 16) + data16),
+              "Unsupported float WAV bit depth: 16 bits (32 or 64 bits is supported)"),
     };
 }
 
