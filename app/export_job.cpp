@@ -4,6 +4,7 @@
 #include "base/unicode_text.h"
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/io/short_source.h"
 #include "engine/loudness/loudness_normalizer.h"
 #include "engine/runs/full_run.h"
 #include "platform/win32/posted_payload.h"
@@ -107,6 +108,7 @@ void RunExportJob(ExportJob& job)
         result->success = true;
         result->audio = std::move(processed.audio);
         result->outputPath = job.outputPath;
+        result->shortSourceText = Utf8ToWide(ShortSourceReadText(job.audio));
     }
     catch (const std::exception& error)
     {

@@ -792,6 +792,29 @@ TEST_F(ExportControllerTest, ExportWritesTheFileAndKeepsTheEngineResult)
     EXPECT_EQ(overwriteShown, 1) << "Overwrite read back from the settings file";
 }
 
+TEST_F(ExportControllerTest, AFileThatEndedEarlyIsMasteredAndSaidSo)
+{
+    LoadTrack("cut.wav", 4.0, 48000);
+    const fs::path file = WidePathToFs(trackPath);
+    // Half of the data behind the 44-byte header: 2 s of the 4 the header declares.
+    fs::resize_file(file, 44 + (fs::file_size(file) - 44) / 2);
+    CString error;
+    ASSERT_TRUE(doc.LoadAudioFile(trackPath, error)) << WideToUtf8(error.GetString());
+
+    const std::wstring out = W(temp / "music" / "cut master");
+    Confirm(out, ExportWav);
+    controller->StartExport();
+    ASSERT_TRUE(WaitForResult());
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{
+                              L"Processed audio written to:\n" + out +
+                              L".wav\n\nThe track's file ended early: read 2.0 s of 4.0 s. The "
+                              L"master holds only what was read."});
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING) << "a partial success";
+    EXPECT_NEAR(double(ReadAudioFile(out + L".wav").FrameCount()), 96000.0, 48.0)
+        << "the master is still written, as long as what was read";
+}
+
 TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)
 {
     LoadTrack("take.wav");

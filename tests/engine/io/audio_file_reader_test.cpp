@@ -406,6 +406,41 @@ TEST(AudioFileReader, TruncatedCompressedStreamsFailAndDoNotCrash)
     }
 }
 
+TEST(AudioFileReader, ACutMp3SaysHowMuchItsInfoTagDeclared)
+{
+    TempDir dir;
+    const AudioBuffer track = StereoSine(1000.0, 44100, 4.0, 0.5);
+    WriteAudioFile((dir / "whole.mp3").wstring(), track, {});
+    const std::string whole = ReadFileBytes(dir / "whole.mp3");
+    // "Info" for a constant bit rate, "Xing" for a variable one.
+    const size_t tag = std::min(whole.find("Info"), whole.find("Xing"));
+    ASSERT_NE(tag, std::string::npos) << "the encoder writes an Info tag";
+    WriteFileBytes(dir / "cut.mp3", whole.substr(0, whole.size() / 2));
+
+    const AudioBuffer complete = ReadAudioFile((dir / "whole.mp3").wstring());
+    EXPECT_EQ(complete.FrameCount(), track.FrameCount());
+    EXPECT_FALSE(complete.sourceLength.IsShort());
+
+    const AudioBuffer cut = ReadAudioFile((dir / "cut.mp3").wstring());
+    EXPECT_NEAR(double(cut.FrameCount()), 2.0 * 44100, 0.1 * 44100);
+    EXPECT_EQ(cut.sourceLength.declaredFrames, track.FrameCount());
+    EXPECT_EQ(cut.sourceLength.readFrames, cut.FrameCount());
+
+    // Without the tag the stream states no length: the decoder's estimate from
+    // the file's size shrinks with a cut and is no declaration.
+    // The tag fills the first frame, 36 bytes into it for MPEG-1 stereo; its
+    // length follows from the frame header's bit rate, rate and padding bit.
+    const size_t tagFrame = tag - 36;
+    const auto header = [&](size_t i) { return static_cast<unsigned char>(whole[tagFrame + i]); };
+    ASSERT_EQ(header(0), 0xFF);
+    ASSERT_EQ(header(1) & 0xFE, 0xFA) << "MPEG-1 Layer III";
+    const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    const size_t frameBytes = 144 * 1000 * kbps[header(2) >> 4] / 44100 + ((header(2) >> 1) & 1);
+    const std::string untagged = whole.substr(0, tagFrame) + whole.substr(tagFrame + frameBytes);
+    WriteFileBytes(dir / "untagged.mp3", untagged.substr(0, untagged.size() / 2));
+    EXPECT_FALSE(ReadAudioFile((dir / "untagged.mp3").wstring()).sourceLength.IsShort());
+}
+
 TEST(AudioFileReader, CorruptCompressedStreamsFailWithTheReadersText)
 {
     TempDir dir;
