@@ -1,6 +1,7 @@
 #include "app/export_job.h"
 
 #include "app/posted_record.h"
+#include "app/program_temp_files.h"
 #include "base/unicode_text.h"
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_writer.h"
@@ -103,6 +104,7 @@ void RunExportJob(ExportJob& job)
         write.bitrateKbps = job.bitrateKbps;
         write.bitrateMode = job.bitrateMode == 1 || job.bitrateMode == 2 ? job.bitrateMode : 0;
         write.vbrQuality = job.quality / 100.0;
+        RemoveStaleTempFilesOfExportFolder(job.outputPath);
         WriteAudioFile(job.outputPath, out, write);
 
         result->success = true;

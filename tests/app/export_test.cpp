@@ -12,6 +12,7 @@
 #include "pages/processing_viewport_wnd.h"
 #include "pages/transport_surface_viewport_wnd.h"
 #include "platform/win32/shell_folders.h"
+#include "tests/support/exited_process.h"
 #include "tests/support/scoped_environment.h"
 #include "app/export_options.h"
 #include "base/unicode_text.h"
@@ -813,6 +814,26 @@ TEST_F(ExportControllerTest, AFileThatEndedEarlyIsMasteredAndSaidSo)
     EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING) << "a partial success";
     EXPECT_NEAR(double(ReadAudioFile(out + L".wav").FrameCount()), 96000.0, 48.0)
         << "the master is still written, as long as what was read";
+}
+
+TEST_F(ExportControllerTest, AnExportRemovesWhatKilledExportsLeftInItsFolder)
+{
+    LoadTrack("take.wav");
+    const pid_t child = ExitedProcessId();
+    const fs::path folder = temp / "out";
+    fs::create_directories(folder);
+    const std::string writer = ".tmp-" + std::to_string(child) + "-0";
+    const fs::path audio = folder / (".old take.flac" + writer);
+    const fs::path other = folder / (".notes.txt" + writer); // the user's folder: not ours
+    WriteFileBytes(audio, "half an export");
+    WriteFileBytes(other, "half a note");
+
+    Confirm(W(folder / "take master"), ExportWav);
+    controller->StartExport();
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_TRUE(fs::exists(folder / "take master.wav"));
+    EXPECT_FALSE(fs::exists(audio));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)
