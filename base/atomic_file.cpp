@@ -27,8 +27,10 @@ int Sync(int descriptor)
 
 // A rename is a change of the folder, not of the file: until the folder's own
 // entry list reaches the disk, a power loss can bring back the old name, or
-// neither. Some file systems cannot flush a folder at all (EINVAL), which
-// leaves nothing more to do there.
+// neither. Some file systems cannot flush a folder at all (EINVAL), and a
+// folder the user may write but not list cannot be opened to flush it
+// (EACCES); nothing more can be done there, and a save that worked before
+// must not fail for it.
 std::error_code SyncFolderOf(const std::filesystem::path& file)
 {
     const std::filesystem::path folder =
@@ -36,7 +38,7 @@ std::error_code SyncFolderOf(const std::filesystem::path& file)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
     {
-        return LastError();
+        return errno == EACCES ? std::error_code() : LastError();
     }
     std::error_code error;
     if (Sync(fd) != 0 && errno != EINVAL)
