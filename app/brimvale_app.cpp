@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/brimvale_view.h"
 #include "app/preview_player.h"
+#include "app/program_temp_files.h"
 #include "platform/gdiplus/gdiplus_startup.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/app_services.h"
@@ -99,6 +100,7 @@ BOOL CBrimvaleApp::InitInstance()
 
     EnableTaskbarInteraction(FALSE);
     SetRegistryKey(kRegistryKey);
+    RemoveStaleTempFilesOfProgram(ProfileFilePath());
 
     InitContextMenuManager();
     InitKeyboardManager();

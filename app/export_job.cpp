@@ -1,9 +1,11 @@
 #include "app/export_job.h"
 
 #include "app/posted_record.h"
+#include "app/program_temp_files.h"
 #include "base/unicode_text.h"
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/io/short_source.h"
 #include "engine/loudness/loudness_normalizer.h"
 #include "engine/runs/full_run.h"
 #include "platform/win32/posted_payload.h"
@@ -102,11 +104,13 @@ void RunExportJob(ExportJob& job)
         write.bitrateKbps = job.bitrateKbps;
         write.bitrateMode = job.bitrateMode == 1 || job.bitrateMode == 2 ? job.bitrateMode : 0;
         write.vbrQuality = job.quality / 100.0;
+        RemoveStaleTempFilesOfExportFolder(job.outputPath);
         WriteAudioFile(job.outputPath, out, write);
 
         result->success = true;
         result->audio = std::move(processed.audio);
         result->outputPath = job.outputPath;
+        result->shortSourceText = Utf8ToWide(ShortSourceReadText(job.audio));
     }
     catch (const std::exception& error)
     {

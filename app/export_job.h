@@ -29,6 +29,9 @@ struct ExportResult
     AudioBuffer audio; // the engine output at the internal rate
     std::wstring outputPath;
     std::wstring errorText;
+    // Set when the track's file ended before its header said:
+    // "read 15.0 s of 30.0 s".
+    std::wstring shortSourceText;
 };
 
 // Everything one export run needs, copied on the interface thread; the worker

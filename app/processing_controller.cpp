@@ -323,7 +323,16 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
             monitor->SetMonitorOriginal(false);
             monitor->SyncLoadedTrack();
         }
-        ShowBox(L"Processed audio written to:\n" + owned->outputPath, MB_ICONINFORMATION);
+        std::wstring text = L"Processed audio written to:\n" + owned->outputPath;
+        if (owned->shortSourceText.empty())
+        {
+            ShowBox(text, MB_ICONINFORMATION);
+            return;
+        }
+        // A master of a file that ended early is a partial success.
+        ShowBox(text + L"\n\nThe track's file ended early: " + owned->shortSourceText +
+                    L". The master holds only what was read.",
+                MB_ICONWARNING);
         return;
     }
     if (!owned->cancelled && !owned->errorText.empty())

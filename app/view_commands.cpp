@@ -9,6 +9,7 @@
 #include "base/unicode_text.h"
 #include "controls/base/user_folders.h"
 #include "engine/io/audio_file_extension.h"
+#include "engine/io/short_source.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/common_dialogs.h"
@@ -178,6 +179,16 @@ void CBrimvaleView::ImportTrack(const std::wstring& path, bool rememberFolder)
             app->WriteProfileString(kImportSection, kLastFolderEntry,
                                     ContainingFolder(path).c_str());
         }
+    }
+    // The track is what the file holds; a recorder that stopped mid-write left
+    // a header promising more, and a master of it will be as short.
+    const std::string read = ShortSourceReadText(doc->track);
+    if (!read.empty())
+    {
+        AfxMessageBox((L"The file ended before its header says it should: " + Utf8ToWide(read) +
+                       L".\n\nThe track holds only what was read.")
+                          .c_str(),
+                      MB_ICONWARNING);
     }
 }
 

@@ -12,13 +12,45 @@
 namespace
 {
 
-// Linux gives up on a chain of more links than this (ELOOP) as well.
-constexpr int kMaxLinksFollowed = 40;
-
 std::error_code LastError()
 {
     return {errno, std::generic_category()};
 }
+
+std::atomic<SyncCall> g_syncCall{nullptr};
+
+int Sync(int descriptor)
+{
+    const SyncCall call = g_syncCall.load();
+    return call != nullptr ? call(descriptor) : ::fsync(descriptor);
+}
+
+// A rename is a change of the folder, not of the file: until the folder's own
+// entry list reaches the disk, a power loss can bring back the old name, or
+// neither. Some file systems cannot flush a folder at all (EINVAL), and a
+// folder the user may write but not list cannot be opened to flush it
+// (EACCES); nothing more can be done there, and a save that worked before
+// must not fail for it.
+std::error_code SyncFolderOf(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return errno == EACCES ? std::error_code() : LastError();
+    }
+    std::error_code error;
+    if (Sync(fd) != 0 && errno != EINVAL)
+    {
+        error = LastError();
+    }
+    ::close(fd);
+    return error;
+}
+
+// Linux gives up on a chain of more links than this (ELOOP) as well.
+constexpr int kMaxLinksFollowed = 40;
 
 std::filesystem::path MakeTempPath(const std::filesystem::path& target, unsigned attempt)
 {
@@ -169,7 +201,7 @@ bool AtomicFile::Commit()
         return false;
     }
     bool ok = !m_failed;
-    if (ok && ::fsync(m_fd) != 0)
+    if (ok && Sync(m_fd) != 0)
     {
         m_error = LastError();
         ok = false;
@@ -188,9 +220,13 @@ bool AtomicFile::Commit()
     if (!ok)
     {
         ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        return false;
     }
     m_tempPath.clear();
-    return ok;
+    m_replaced = true;
+    m_error = SyncFolderOf(m_target);
+    return !m_error;
 }
 
 void AtomicFile::Discard()
@@ -205,6 +241,11 @@ void AtomicFile::Discard()
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+}
+
+void SetSyncCallForTests(SyncCall call)
+{
+    g_syncCall.store(call);
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes)

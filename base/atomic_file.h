@@ -39,9 +39,16 @@ public:
     // Writes every byte or reports false (a full disk, a closed descriptor).
     bool Write(const void* data, size_t size);
 
-    // Flushes, closes and renames over the target. On failure the temporary
-    // file is removed and the target is left exactly as it was.
+    // Flushes, closes, renames over the target and flushes the folder, so the
+    // rename survives a power loss as well. A failure before the rename
+    // removes the temporary file and leaves the target exactly as it was. A
+    // failure to flush the folder after the rename is reported as well, but
+    // the target then already reads the new bytes (TargetReplaced()); only
+    // whether they survive a power loss is unknown.
     bool Commit();
+
+    // True once Commit has renamed the new bytes over the target.
+    bool TargetReplaced() const { return m_replaced; }
 
     // Gives up: removes the temporary file; the target is untouched.
     void Discard();
@@ -51,8 +58,14 @@ private:
     std::filesystem::path m_tempPath;
     int m_fd = -1;
     bool m_failed = false;
+    bool m_replaced = false;
     std::error_code m_error;
 };
+
+// Tests: the call that flushes a descriptor (a file's or a folder's) to disk,
+// ::fsync unless replaced; nullptr restores it.
+using SyncCall = int (*)(int descriptor);
+void SetSyncCallForTests(SyncCall call);
 
 // Writes a whole file through AtomicFile; true when the target now holds bytes.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);

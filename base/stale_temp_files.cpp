@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -82,24 +83,34 @@ bool IsStale(pid_t writer, const struct stat& file, std::chrono::seconds unowned
     return std::time(nullptr) - file.st_mtime > unownedAge.count();
 }
 
-} // namespace
+// The marker between a temporary file's target name and its writer.
+constexpr std::string_view kTempMarker = ".tmp-";
 
-std::string TempFilePrefix(const std::filesystem::path& target)
+// The target's name of any target's temporary file ".<target>.tmp-<pid>-<n>";
+// the last marker counts, since a target's own name may hold one.
+std::optional<std::string_view> TargetOf(std::string_view name)
 {
-    return "." + target.filename().string() + ".tmp-";
+    const size_t marker = name.rfind(kTempMarker);
+    if (name.empty() || name.front() != '.' || marker == std::string_view::npos || marker < 2)
+    {
+        return std::nullopt;
+    }
+    return name.substr(1, marker - 1);
 }
 
-void RemoveStaleTempFiles(const std::filesystem::path& target, std::chrono::seconds unownedAge)
+// Removes the folder's regular files whose writer `writerOf` names (nullopt
+// for a file that is no temporary file of interest) and which no live writer
+// can own.
+void RemoveStale(const std::filesystem::path& folder,
+                 const std::function<std::optional<pid_t>(std::string_view name)>& writerOf,
+                 std::chrono::seconds unownedAge)
 {
-    const std::string prefix = TempFilePrefix(target);
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
     {
         const std::filesystem::path& path = entries->path();
-        const std::optional<pid_t> writer = WriterOf(path.filename().string(), prefix);
+        const std::optional<pid_t> writer = writerOf(path.filename().string());
         struct stat file
         {
         };
@@ -113,4 +124,42 @@ void RemoveStaleTempFiles(const std::filesystem::path& target, std::chrono::seco
             ::unlink(path.c_str());
         }
     }
+}
+
+} // namespace
+
+std::string TempFilePrefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + std::string(kTempMarker);
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& target, std::chrono::seconds unownedAge)
+{
+    const std::string prefix = TempFilePrefix(target);
+    const std::filesystem::path folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    RemoveStale(
+        folder, [&prefix](std::string_view name) { return WriterOf(name, prefix); }, unownedAge);
+}
+
+void RemoveStaleTempFilesIn(const std::filesystem::path& folder,
+                            const std::function<bool(const std::filesystem::path&)>& ofTarget,
+                            std::chrono::seconds unownedAge)
+{
+    if (folder.empty())
+    {
+        return;
+    }
+    RemoveStale(
+        folder,
+        [&ofTarget](std::string_view name) -> std::optional<pid_t>
+        {
+            const std::optional<std::string_view> target = TargetOf(name);
+            if (!target || (ofTarget && !ofTarget(std::filesystem::path(*target))))
+            {
+                return std::nullopt;
+            }
+            return WriterOf(name, name.substr(0, 1 + target->size() + kTempMarker.size()));
+        },
+        unownedAge);
 }

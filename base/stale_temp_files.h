@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // AtomicFile names its temporary file ".<target name>.tmp-<pid>-<n>" beside
@@ -18,3 +19,12 @@ std::string TempFilePrefix(const std::filesystem::path& target);
 // this process included, is always kept.
 void RemoveStaleTempFiles(const std::filesystem::path& target,
                           std::chrono::seconds unownedAge = std::chrono::hours(24));
+
+// The same for every target's temporary files in `folder`, for a folder whose
+// files only this program writes: a target that is never saved again would
+// keep its writer's leftovers for good. With `ofTarget`, only the temporary
+// files of targets it accepts (by the target's file name) are looked at.
+void RemoveStaleTempFilesIn(
+    const std::filesystem::path& folder,
+    const std::function<bool(const std::filesystem::path& target)>& ofTarget = {},
+    std::chrono::seconds unownedAge = std::chrono::hours(24));

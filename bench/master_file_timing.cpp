@@ -11,6 +11,9 @@
 // The second form writes a test mix (pink noise with a quiet and a loud half,
 // 24-bit) to time with the first; run it as its own process so that its memory
 // does not count. The engine creates no thread: the run uses one core.
+//
+// File names are taken as the program takes its arguments (FsPathToWide): as
+// bytes that need not be UTF-8, so every file the program opens opens here.
 
 #include "bench/process_usage.h"
 #include "engine/io/audio_file_reader.h"
@@ -91,7 +94,7 @@ int Generate(const char* path, double seconds, int sampleRate)
     const AudioBuffer mix = TestMix(seconds, sampleRate);
     AudioWriteOptions options;
     options.bitDepth = 24;
-    WriteAudioFile(Utf8ToWide(path), mix, options);
+    WriteAudioFile(FsPathToWide(path), mix, options);
     std::printf("wrote %s: %.1f s at %d Hz\n", path, seconds, sampleRate);
     return 0;
 }
@@ -117,10 +120,10 @@ int Master(const char* inputPath, const std::string& profilePath, const char* ou
            bool allAddons)
 {
     const Clock::time_point start = Clock::now();
-    const AudioBuffer track = ReadAudioFile(Utf8ToWide(inputPath));
+    const AudioBuffer track = ReadAudioFile(FsPathToWide(inputPath));
     const ReferenceProfile profile = profilePath == "synthetic"
                                          ? BuildSyntheticDefaultProfile()
-                                         : ReadReferenceProfile(Utf8ToWide(profilePath));
+                                         : ReadReferenceProfile(FsPathToWide(profilePath));
     const Clock::time_point read = Clock::now();
     const double memoryAfterRead = PeakMemoryMb();
     const ProcessUsage usageAfterRead = ProcessUsage::Now();
@@ -145,7 +148,7 @@ int Master(const char* inputPath, const std::string& profilePath, const char* ou
 
     AudioWriteOptions options;
     options.bitDepth = 24;
-    WriteAudioFile(Utf8ToWide(outputPath), result.audio, options);
+    WriteAudioFile(FsPathToWide(outputPath), result.audio, options);
     const Clock::time_point written = Clock::now();
 
     std::printf("input: %zu frames at %d Hz (%.1f s), %.1f MB of doubles\n", track.FrameCount(),

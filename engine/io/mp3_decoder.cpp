@@ -27,6 +27,8 @@ constexpr long kMaxDecodedRateHz = 384000;
 // Ten hours of stereo at 192 kHz.
 constexpr size_t kMaxDecodedDoubles = 11'059'200'000;
 constexpr int kMonoAndStereo = MPG123_MONO | MPG123_STEREO;
+// Samples per channel in one MPEG-1 Layer III frame, the most any layer holds.
+constexpr size_t kMaxFrameSamples = 1152;
 
 struct Mpg123Init
 {
@@ -148,7 +150,18 @@ using DecoderHandle = std::unique_ptr<mpg123_handle, DecoderDeleter>;
 class Mp3Decode
 {
 public:
-    explicit Mp3Decode(const std::wstring& path) : m_path(path) {}
+    // A decoder that never looks at the file's end knows no file size, so the
+    // only length it gives is the one the stream's Info tag declares.
+    enum class Length
+    {
+        kEstimated,
+        kDeclaredOnly,
+    };
+
+    explicit Mp3Decode(const std::wstring& path, Length length = Length::kEstimated)
+        : m_path(path), m_length(length)
+    {
+    }
     ~Mp3Decode()
     {
         m_decoder.reset();
@@ -158,6 +171,7 @@ public:
     AudioBuffer Run();
 
 private:
+    size_t DeclaredFrames() const;
     [[noreturn]] void Fail(const std::string& detail) const
     {
         throw std::runtime_error(MakeReadError(m_path, kDecoderName, detail));
@@ -170,6 +184,7 @@ private:
     void AppendDecoded(const float* samples, size_t byteCount);
 
     const std::wstring& m_path;
+    const Length m_length;
     Mp3Source m_source;
     DecoderHandle m_decoder;
     AudioBuffer m_buffer;
@@ -186,8 +201,9 @@ void Mp3Decode::OpenDecoder()
     }
     // Quiet: the library would otherwise print its resync notes to stderr.
     // The tag is never used, and parsing it first reserves the size it claims.
-    if (mpg123_param(m_decoder.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0) !=
-            MPG123_OK ||
+    const long noPeekEnd = m_length == Length::kDeclaredOnly ? MPG123_NO_PEEK_END : 0;
+    if (mpg123_param(m_decoder.get(), MPG123_ADD_FLAGS,
+                     MPG123_QUIET | MPG123_SKIP_ID3V2 | noPeekEnd, 0.0) != MPG123_OK ||
         mpg123_format_none(m_decoder.get()) != MPG123_OK ||
         mpg123_format2(m_decoder.get(), 0, kMonoAndStereo, MPG123_ENC_FLOAT_32) != MPG123_OK ||
         mpg123_replace_reader_handle(m_decoder.get(), ReadCallback, SeekCallback,
@@ -314,7 +330,35 @@ AudioBuffer Mp3Decode::Run()
         Fail("no decodable audio frames were found");
     }
     m_decoder.reset();
+    // A cut file decodes to its end without an error; only the length its Info
+    // tag declares tells. A tag that differs by less than a frame is the
+    // encoder's rounding, not a cut.
+    const size_t declared = DeclaredFrames();
+    if (declared > m_buffer.FrameCount() + kMaxFrameSamples)
+    {
+        m_buffer.sourceLength = {declared, m_buffer.FrameCount()};
+    }
     return std::move(m_buffer);
+}
+
+// The frames the stream's Info tag declares at the decoded rate; 0 without a
+// tag. The file's own decoder cannot tell: lacking a tag it estimates a length
+// from the file's size, which a cut shrinks as well, and a rough one.
+size_t Mp3Decode::DeclaredFrames() const
+{
+    try
+    {
+        Mp3Decode probe(m_path, Length::kDeclaredOnly);
+        probe.OpenDecoder();
+        probe.OpenFile();
+        const off_t frames = mpg123_length(probe.m_decoder.get());
+        return frames > 0 ? static_cast<size_t>(frames) : 0;
+    }
+    catch (const std::runtime_error&)
+    {
+        // The file was read a moment ago; without its tag there is only no note.
+        return 0;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
@@ -44,6 +45,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 struct WavFormat
 {
+    bool found = false; // a "fmt " chunk was seen
     uint32_t formatCode = 0;
     uint16_t channels = 0;
     int32_t sampleRate = 0;
@@ -51,9 +53,19 @@ struct WavFormat
     uint16_t bitsPerSample = 0;
 };
 
-[[noreturn]] void Fail(const char* text)
+[[noreturn]] void Fail(const std::string& text)
 {
     throw std::runtime_error(text);
+}
+
+// What the reader takes, for the refusals that name what a file declared.
+constexpr const char* kSupportedWidths = "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits";
+
+std::string Hex16(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
 }
 
 uint16_t ReadLe16(const unsigned char* bytes)
@@ -191,9 +203,11 @@ void ParseFmtChunk(ChunkStream& stream, uint32_t chunkSize, WavFormat& format)
         formatCode = ReadLe32(&bytes[24]);
         if (formatCode != kFormatPcm && formatCode != kFormatIeeeFloat)
         {
-            Fail("Unsupported WAV SubFormat (need PCM or IEEE float)");
+            Fail("Unsupported WAV SubFormat (need PCM or IEEE float): sub-format " +
+                 std::to_string(formatCode) + " (PCM 1 or IEEE float 3 is supported)");
         }
     }
+    format.found = true;
     format.formatCode = formatCode;
     format.channels = ReadLe16(&bytes[2]);
     format.sampleRate = static_cast<int32_t>(ReadLe32(&bytes[4]));
@@ -204,18 +218,40 @@ void ParseFmtChunk(ChunkStream& stream, uint32_t chunkSize, WavFormat& format)
 // Checks what the chunks declared and settles the block align.
 void ValidateFormat(WavFormat& format, const std::vector<unsigned char>& data)
 {
-    if ((format.channels != 1 && format.channels != 2) || format.sampleRate < kMinSampleRateHz ||
-        format.sampleRate > kMaxSampleRateHz || format.bitsPerSample == 0 || data.empty())
+    const std::string structure = "Unsupported WAV structure: ";
+    if (!format.found)
     {
-        Fail("Unsupported WAV structure");
+        Fail(structure + "no fmt chunk");
+    }
+    if (format.channels != 1 && format.channels != 2)
+    {
+        Fail(structure + std::to_string(format.channels) +
+             " channels (mono or stereo is supported)");
+    }
+    if (format.sampleRate < kMinSampleRateHz || format.sampleRate > kMaxSampleRateHz)
+    {
+        Fail(structure + "a sample rate of " + std::to_string(format.sampleRate) + " Hz (" +
+             std::to_string(kMinSampleRateHz) + " to " + std::to_string(kMaxSampleRateHz) +
+             " Hz is supported)");
+    }
+    if (format.bitsPerSample == 0)
+    {
+        Fail(structure + "0 bits per sample (" + kSupportedWidths + " is supported)");
+    }
+    if (data.empty())
+    {
+        Fail(structure + "no audio data");
     }
     if (format.formatCode != kFormatPcm && format.formatCode != kFormatIeeeFloat)
     {
-        Fail("Unsupported WAV encoding (need PCM or IEEE float)");
+        Fail("Unsupported WAV encoding (need PCM or IEEE float): format tag " +
+             Hex16(format.formatCode) + " (PCM 0x0001, IEEE float 0x0003, or " +
+             "WAVE_FORMAT_EXTENSIBLE 0xFFFE holding either, is supported)");
     }
     if (format.bitsPerSample % 8 != 0)
     {
-        Fail("Unsupported bit depth");
+        Fail("Unsupported bit depth: " + std::to_string(format.bitsPerSample) + " bits (" +
+             kSupportedWidths + " is supported)");
     }
     const unsigned frameBytes = format.channels * (format.bitsPerSample / 8u);
     if (format.blockAlign == 0)
@@ -311,7 +347,8 @@ FrameDecoder PickFrameDecoder(const WavFormat& format)
         case 32:
             return DecodeFrames<DecodePcm32>;
         default:
-            Fail("Unsupported PCM bit depth");
+            Fail("Unsupported PCM bit depth: " + std::to_string(format.bitsPerSample) +
+                 " bits (8, 16, 24 or 32 bits is supported)");
         }
     }
     switch (format.bitsPerSample)
@@ -321,7 +358,8 @@ FrameDecoder PickFrameDecoder(const WavFormat& format)
     case 64:
         return DecodeFrames<DecodeFloat64>;
     default:
-        Fail("Unsupported float WAV bit depth");
+        Fail("Unsupported float WAV bit depth: " + std::to_string(format.bitsPerSample) +
+             " bits (32 or 64 bits is supported)");
     }
 }
 

@@ -7,12 +7,12 @@
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
 #include "engine/dsp/sinc_resampler.h"
+#include "engine/io/short_source.h"
 #include "engine/stages/stage1_level_match.h"
 #include "engine/stages/stage2_tone_match.h"
 #include "engine/stages/stage3_dynamics.h"
 #include "engine/stages/stage4_limiters.h"
 
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -42,20 +42,11 @@ const char* LimiterModeName(int limiterMode)
 // A short file is mastered as what is there; the log says it was cut.
 void ReportShortSource(const AudioBuffer& input, const DiagnosticLog& log)
 {
-    if (!input.sourceLength.IsShort() || input.sampleRate <= 0)
+    const std::string read = ShortSourceReadText(input);
+    if (!read.empty())
     {
-        return;
+        WriteDiagnostic(log, "File is shorter than its header says: " + read);
     }
-    const auto seconds = [&](size_t frames)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f",
-                      static_cast<double>(frames) / static_cast<double>(input.sampleRate));
-        return std::string(text);
-    };
-    WriteDiagnostic(log, "File is shorter than its header says: read " +
-                             seconds(input.sourceLength.readFrames) + " s of " +
-                             seconds(input.sourceLength.declaredFrames) + " s");
 }
 
 LevelMatch MatchLevelOf(const AudioBuffer& work, const ReferenceProfile& profile,
@@ -126,7 +117,23 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     // Stage 1 - mid/side and level match, measured only: stage 2 computes
     // mid and side from the track where it reads them.
     request.ReportProgress(0.26, "Mid Separation");
-    const LevelMatch level = MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+    const LevelMatch level = [&]
+    {
+        try
+        {
+            return MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+        }
+        catch (const InvalidSamplesError&)
+        {
+            // In a resampled track the kernel has moved a bad sample's effect
+            // up to its half-length earlier: the time is taken from the input.
+            if (input.sampleRate != settings.internalSampleRate)
+            {
+                RequireMeasurableSamples(input);
+            }
+            throw;
+        }
+    }();
     const LateStageInputs late = LateStageInputsOf(*profile, level.analysis.amplitude);
     const MidSideMagnitudes targets = LinearTargets(*FindSpectrumSet(*profile, settings.fftSize));
     WriteDiagnostic(log, "stage1");

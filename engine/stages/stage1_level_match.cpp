@@ -26,8 +26,8 @@ struct PieceSelection
     char seconds[64];
     std::snprintf(seconds, sizeof seconds, "%.3f",
                   static_cast<double>(frame) / std::max(buffer.sampleRate, 1));
-    throw std::runtime_error(std::string("Audio contains invalid samples (the first at ") +
-                             seconds + " s)");
+    throw InvalidSamplesError(std::string("Audio contains invalid samples (the first at ") +
+                              seconds + " s)");
 }
 
 // The frame of [first, end) at which the running sum of squared mids stops
@@ -224,6 +224,20 @@ std::vector<double> BlockRms(std::span<const double> signal, std::size_t blockLe
         rms[i] = QuadraticMean(signal.subspan(i * blockLength, blockLength));
     }
     return rms;
+}
+
+void RequireMeasurableSamples(const AudioBuffer& buffer)
+{
+    const double* samples = buffer.samples.data();
+    for (std::size_t i = 0; i < buffer.FrameCount(); ++i)
+    {
+        const double mid = (samples[2 * i] + samples[2 * i + 1]) * 0.5;
+        if (!std::isfinite(samples[2 * i]) || !std::isfinite(samples[2 * i + 1]) ||
+            !std::isfinite(mid * mid))
+        {
+            FailInvalidSamples(buffer, i);
+        }
+    }
 }
 
 PieceAnalysis SplitIntoPieces(const AudioBuffer& buffer, double maxPieceSeconds)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 // Stage 1: the track as mid and side, cut into equal pieces of at most
@@ -82,6 +83,13 @@ MidSideSignals SplitMidSide(const AudioBuffer& buffer);
 std::vector<double> BlockRms(std::span<const double> signal, std::size_t blockLength,
                              std::size_t blockCount);
 
+// "Audio contains invalid samples (the first at 1.250 s)", told apart from
+// the stage's other failures.
+struct InvalidSamplesError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 // Cuts the track into pieces of equal length no longer than maxPieceSeconds
 // (the last few frames may belong to no piece) and selects the pieces whose mid
 // RMS reaches the quadratic mean of all pieces. Throws std::runtime_error
@@ -90,6 +98,12 @@ std::vector<double> BlockRms(std::span<const double> signal, std::size_t blockLe
 // infinite sample (or one so large that its square overflows) leaves the level
 // undefined.
 PieceAnalysis SplitIntoPieces(const AudioBuffer& buffer, double maxPieceSeconds);
+
+// The same check frame by frame, for the track a resampled one was made from,
+// whose kernel carries a bad sample's effect up to its half-length earlier:
+// throws InvalidSamplesError with the time of the first bad frame at the
+// buffer's own rate; returns when every frame is measurable.
+void RequireMeasurableSamples(const AudioBuffer& buffer);
 
 // The reference side of stage 1: a quieter reference is first raised so that
 // its peak reaches peakCeiling (by at most 1 / floor); amplitude is the divisor

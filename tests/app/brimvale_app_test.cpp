@@ -12,6 +12,7 @@
 #include "platform/win32/window_picture.h"
 #include "platform/win32/profile_store.h"
 #include "platform/win32/shell_folders.h"
+#include "tests/support/exited_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,6 +21,7 @@
 #include "engine/profiles/synthetic_profile.h"
 
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -217,6 +219,61 @@ TEST_F(Startup_, StartsWhateverTheSettingsAndFactoryFilesHold)
         Startup() = StartupTrace{};
         frame = nullptr;
     }
+}
+
+TEST_F(Startup_, AStartRemovesWhatKilledSavesLeftInTheProgramsFolders)
+{
+    namespace fs = std::filesystem;
+    TempDir temp;
+    const fs::path program = temp / "program";
+    const fs::path library = temp / "home" / "Documents" / "Brimhold";
+    brvl::win32::SetModuleFolderForTests(program);
+    const ScopedEnvironment home("HOME", (temp / "home").string());
+    const ScopedEnvironment configHome("XDG_CONFIG_HOME", (temp / "config").string());
+    const fs::path settingsFile =
+        brvl::win32::ProfileStore::PathFor(CBrimvaleApp::kRegistryKey, L"BRVL");
+
+    const pid_t child = ExitedProcessId();
+    const auto leftover = [&](const fs::path& folder, const std::string& target, pid_t writer = 0)
+    { return folder / ("." + target + ".tmp-" + std::to_string(writer ? writer : child) + "-0"); };
+    const fs::path removed[] = {
+        leftover(settingsFile.parent_path(), settingsFile.filename().string()),
+        leftover(program / "profiles", "Balanced.prs"),
+        leftover(program / "style", "Reference Master.mst"),
+        leftover(program / "presets", "meta.json"),
+        leftover(program / "plugins", "eq.json"),
+        leftover(library / "profiles", "Unsaved_Profile.prs"),
+        leftover(library / "style", "Mine.mst"),
+        leftover(library / "presets", "Loud.mpr"),
+    };
+    const fs::path kept[] = {
+        // The settings folder may hold other programs' files.
+        leftover(settingsFile.parent_path(), "other.ini"),
+        // A running copy of the program may be writing it.
+        leftover(library / "style", "Mine.mst", ::getpid()),
+    };
+    for (const fs::path& file : removed)
+    {
+        fs::create_directories(file.parent_path());
+        WriteFileBytes(file, "half a save");
+    }
+    for (const fs::path& file : kept)
+    {
+        WriteFileBytes(file, "half a save");
+    }
+
+    ASSERT_NE(Start(), nullptr);
+    for (const fs::path& file : removed)
+    {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    for (const fs::path& file : kept)
+    {
+        EXPECT_TRUE(fs::exists(file)) << file;
+    }
+    frame->DestroyWindow();
+    app->ExitInstance();
+    brvl::win32::SetModuleFolderForTests({});
 }
 
 class AppCommands : public MainWindowTest

@@ -12,6 +12,7 @@
 #include "pages/processing_viewport_wnd.h"
 #include "pages/transport_surface_viewport_wnd.h"
 #include "platform/win32/shell_folders.h"
+#include "tests/support/exited_process.h"
 #include "tests/support/scoped_environment.h"
 #include "app/export_options.h"
 #include "base/unicode_text.h"
@@ -790,6 +791,49 @@ TEST_F(ExportControllerTest, ExportWritesTheFileAndKeepsTheEngineResult)
     controller->StartExport();
     EXPECT_EQ(proposedFormats.back(), ExportMp3) << "Format read back from the settings file";
     EXPECT_EQ(overwriteShown, 1) << "Overwrite read back from the settings file";
+}
+
+TEST_F(ExportControllerTest, AFileThatEndedEarlyIsMasteredAndSaidSo)
+{
+    LoadTrack("cut.wav", 4.0, 48000);
+    const fs::path file = WidePathToFs(trackPath);
+    // Half of the data behind the 44-byte header: 2 s of the 4 the header declares.
+    fs::resize_file(file, 44 + (fs::file_size(file) - 44) / 2);
+    CString error;
+    ASSERT_TRUE(doc.LoadAudioFile(trackPath, error)) << WideToUtf8(error.GetString());
+
+    const std::wstring out = W(temp / "music" / "cut master");
+    Confirm(out, ExportWav);
+    controller->StartExport();
+    ASSERT_TRUE(WaitForResult());
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{
+                              L"Processed audio written to:\n" + out +
+                              L".wav\n\nThe track's file ended early: read 2.0 s of 4.0 s. The "
+                              L"master holds only what was read."});
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING) << "a partial success";
+    EXPECT_NEAR(double(ReadAudioFile(out + L".wav").FrameCount()), 96000.0, 48.0)
+        << "the master is still written, as long as what was read";
+}
+
+TEST_F(ExportControllerTest, AnExportRemovesWhatKilledExportsLeftInItsFolder)
+{
+    LoadTrack("take.wav");
+    const pid_t child = ExitedProcessId();
+    const fs::path folder = temp / "out";
+    fs::create_directories(folder);
+    const std::string writer = ".tmp-" + std::to_string(child) + "-0";
+    const fs::path audio = folder / (".old take.flac" + writer);
+    const fs::path other = folder / (".notes.txt" + writer); // the user's folder: not ours
+    WriteFileBytes(audio, "half an export");
+    WriteFileBytes(other, "half a note");
+
+    Confirm(W(folder / "take master"), ExportWav);
+    controller->StartExport();
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_TRUE(fs::exists(folder / "take master.wav"));
+    EXPECT_FALSE(fs::exists(audio));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)

@@ -283,6 +283,28 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
     }
 }
 
+TEST_F(ViewCommandsTest, AFileThatEndedEarlyIsImportedAndSaidSo)
+{
+    const fs::path whole = Music() / "whole.wav";
+    const fs::path cut = Music() / "cut.wav";
+    WriteWav(whole, 4.0);
+    WriteWav(cut, 4.0);
+    // 16-bit stereo behind a 44-byte header: half the data is 2 s of the 4.
+    fs::resize_file(cut, 44 + (fs::file_size(cut) - 44) / 2);
+
+    Drop({whole});
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{}) << "a whole file is imported silently";
+
+    ImportByDialog(cut);
+    EXPECT_EQ(doc->trackPath, Wide(cut)) << "what is there is imported";
+    EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 2.0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"The file ended before its header says it should: read 2.0 s of "
+                             L"4.0 s.\n\nThe track holds only what was read.");
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_EQ(LastFolder(), Wide(Music())) << "the import succeeded";
+}
+
 TEST_F(ViewCommandsTest, ProcessAndSaveDuringAnExportCancelsIt)
 {
     view->processing.busy = true;

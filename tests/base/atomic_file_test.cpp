@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -171,4 +172,83 @@ TEST(AtomicFile, ALinkIsWrittenThroughToTheFileItNames)
     AtomicFile loop(dir / "loop-a");
     EXPECT_FALSE(loop.IsOpen());
     EXPECT_EQ(loop.Error(), std::errc::too_many_symbolic_link_levels);
+}
+
+namespace
+{
+
+// What the sync call saw, for the test that replaces it: one hook for the
+// whole process, so the record is global too.
+struct SyncRecord
+{
+    std::vector<bool> folders; // per call: was the descriptor a folder's
+    std::filesystem::path target;
+    std::string targetAtFolderSync;
+    int folderErrno = 0;
+};
+SyncRecord g_syncRecord;
+
+int RecordingSync(int descriptor)
+{
+    struct stat info
+    {
+    };
+    const bool folder = ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode);
+    g_syncRecord.folders.push_back(folder);
+    if (!folder)
+    {
+        return ::fsync(descriptor);
+    }
+    g_syncRecord.targetAtFolderSync = ReadFileBytes(g_syncRecord.target);
+    if (g_syncRecord.folderErrno != 0)
+    {
+        errno = g_syncRecord.folderErrno;
+        return -1;
+    }
+    return ::fsync(descriptor);
+}
+
+class SyncHook
+{
+public:
+    SyncHook(const std::filesystem::path& target, int folderErrno)
+    {
+        g_syncRecord = {{}, target, {}, folderErrno};
+        SetSyncCallForTests(&RecordingSync);
+    }
+    ~SyncHook() { SetSyncCallForTests(nullptr); }
+    SyncHook(const SyncHook&) = delete;
+    SyncHook& operator=(const SyncHook&) = delete;
+};
+
+} // namespace
+
+TEST(AtomicFile, TheFolderIsFlushedAfterTheRenameAndItsFailureIsReported)
+{
+    struct Case
+    {
+        int folderErrno;
+        bool committed;
+    };
+    // EINVAL: a file system that cannot flush a folder, where nothing more can be done.
+    for (const Case c : {Case{0, true}, Case{EIO, false}, Case{EINVAL, true}})
+    {
+        TempDir dir;
+        const auto target = dir / "preset.json";
+        WriteFileBytes(target, "old");
+        const SyncHook hook(target, c.folderErrno);
+
+        AtomicFile file(target);
+        ASSERT_TRUE(file.Write("new", 3));
+        EXPECT_EQ(file.Commit(), c.committed) << c.folderErrno;
+
+        EXPECT_EQ(g_syncRecord.folders, (std::vector<bool>{false, true}))
+            << "the file first, then its folder";
+        EXPECT_EQ(g_syncRecord.targetAtFolderSync, "new")
+            << "the folder is flushed after the rename";
+        EXPECT_TRUE(file.TargetReplaced());
+        EXPECT_EQ(file.Error().value(), c.committed ? 0 : c.folderErrno);
+        EXPECT_EQ(ReadFileBytes(target), "new") << "a failed folder flush does not undo the rename";
+        EXPECT_EQ(CountEntries(dir.Path()), 1u);
+    }
 }

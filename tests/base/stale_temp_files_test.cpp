@@ -132,3 +132,53 @@ TEST(StaleTempFiles, OnlyFilesNoLiveWriterCanOwnAreRemoved)
     EXPECT_TRUE(std::filesystem::is_symlink(dir / (".mix.wav.tmp-" + dead + "-91")));
     EXPECT_EQ(ReadFileBytes(target), "target");
 }
+
+TEST(StaleTempFiles, AFolderLosesTheLeftoversOfEveryTargetItsFilterAccepts)
+{
+    TempDir dir;
+    const ChildProcess exited(ChildProcess::kExited);
+    const std::string dead = std::to_string(exited.Id());
+    const std::string self = std::to_string(::getpid());
+    struct Case
+    {
+        std::string name;
+        bool keptByAll;
+        bool keptByWavOnly;
+    };
+    const Case cases[] = {
+        {".settings.ini.tmp-" + dead + "-0", false, true},
+        {".take.wav.tmp-" + dead + "-4", false, false},
+        // A target's own name may hold the marker; the last one counts.
+        {".x.tmp-1-2.wav.tmp-" + dead + "-0", false, false},
+        {".take.wav.tmp-" + self + "-1", true, true},
+        {"take.wav", true, true},
+        {".take.wav", true, true},
+        {".tmp-" + dead + "-0", true, true},
+        {"..tmp-" + dead + "-0", true, true},
+        {"take.wav.tmp-" + dead + "-0", true, true},
+        {".take.wav.tmp-" + dead + "-x", true, true},
+    };
+    for (const bool wavOnly : {true, false})
+    {
+        for (const Case& c : cases)
+        {
+            WriteFileBytes(dir / c.name, "partial");
+        }
+        if (wavOnly)
+        {
+            RemoveStaleTempFilesIn(dir.Path(), [](const std::filesystem::path& target)
+                                   { return target.extension() == ".wav"; });
+        }
+        else
+        {
+            RemoveStaleTempFilesIn(dir.Path());
+        }
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(std::filesystem::exists(dir / c.name),
+                      wavOnly ? c.keptByWavOnly : c.keptByAll)
+                << c.name << (wavOnly ? " (.wav targets only)" : "");
+        }
+    }
+    RemoveStaleTempFilesIn({}); // no folder: nothing to do, and no throw
+}

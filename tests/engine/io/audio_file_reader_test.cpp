@@ -193,29 +193,46 @@ std::vector<WavCase> WavCases()
               Riff(ExtensibleFmt(1, 2, 16, std::string(11, '\0') + "\x71") + data16),
               "Unsupported WAV SubFormat GUID"),
         Fails("extensible_adpcm", Riff(ExtensibleFmt(2, 2, 16) + data16),
-              "Unsupported WAV SubFormat (need PCM or IEEE float)"),
-        Fails("three_channels", Riff(Fmt(1, 3, 16) + data16), "Unsupported WAV structure"),
-        Fails("rate_zero", Riff(Fmt(1, 2, 16, 0) + data16), "Unsupported WAV structure"),
-        Fails("rate_below_1000", Riff(Fmt(1, 2, 16, 999) + data16), "Unsupported WAV structure"),
+              "Unsupported WAV SubFormat (need PCM or IEEE float): sub-format 2 (PCM 1 or IEEE "
+              "float 3 "
+              "is supported)"),
+        Fails("six_channels", Riff(Fmt(1, 6, 16) + data16),
+              "Unsupported WAV structure: 6 channels (mono or stereo is supported)"),
+        Fails("extensible_six_channels", Riff(ExtensibleFmt(1, 6, 16) + data16),
+              "Unsupported WAV structure: 6 channels (mono or stereo is supported)"),
+        Fails("rate_zero", Riff(Fmt(1, 2, 16, 0) + data16),
+              "Unsupported WAV structure: a sample rate of 0 Hz (1000 to 768000 Hz is supported)"),
+        Fails(
+            "rate_below_1000", Riff(Fmt(1, 2, 16, 999) + data16),
+            "Unsupported WAV structure: a sample rate of 999 Hz (1000 to 768000 Hz is supported)"),
         Fails("rate_above_768000", Riff(Fmt(1, 2, 16, 768001) + data16),
-              "Unsupported WAV structure"),
+              "Unsupported WAV structure: a sample rate of 768001 Hz (1000 to 768000 Hz is "
+              "supported)"),
         Fails("rate_negative_as_signed", Riff(Fmt(1, 2, 16, 0x80000000u) + data16),
-              "Unsupported WAV structure"),
-        Fails("bits_zero", Riff(Fmt(1, 2, 0) + data16), "Unsupported WAV structure"),
-        Fails("no_data_chunk", Riff(pcm16), "Unsupported WAV structure"),
-        Fails("no_fmt_chunk", Riff(data16), "Unsupported WAV structure"),
-        Fails("empty_data", Riff(pcm16 + Chunk("data", "")), "Unsupported WAV structure"),
+              "Unsupported WAV structure: a sample rate of -2147483648 Hz (1000 to 768000 Hz is "
+              "supported)"),
+        Fails("bits_zero", Riff(Fmt(1, 2, 0) + data16),
+              "Unsupported WAV structure: 0 bits per sample ("
+              "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits is supported)"),
+        Fails("no_data_chunk", Riff(pcm16), "Unsupported WAV structure: no audio data"),
+        Fails("no_fmt_chunk", Riff(data16), "Unsupported WAV structure: no fmt chunk"),
+        Fails("empty_data", Riff(pcm16 + Chunk("data", "")),
+              "Unsupported WAV structure: no audio data"),
         Fails("truncated_fmt", Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 4, 16)).substr(0, 14)),
-              "Unsupported WAV structure"),
+              "Unsupported WAV structure: 0 bits per sample ("
+              "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits is supported)"),
         Fails("adpcm_tag", Riff(Fmt(2, 2, 16) + data16),
-              "Unsupported WAV encoding (need PCM or IEEE float)"),
+              "Unsupported WAV encoding (need PCM or IEEE float): format tag 0x0002 (PCM 0x0001, "
+              "IEEE float 0x0003, or WAVE_FORMAT_EXTENSIBLE 0xFFFE holding either, is supported)"),
         Fails("twelve_bit", Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 4, 12)) + data16),
-              "Unsupported bit depth"),
+              "Unsupported bit depth: 12 bits ("
+              "PCM 8, 16, 24 or 32 bits or float 32 or 64 bits is supported)"),
         Fails("block_align_too_small", Riff(Chunk("fmt ", FmtBody(1, 2, 44100, 2, 16)) + data16),
               "Invalid block align"),
         Fails("pcm_40_bit", Riff(Fmt(1, 1, 40) + Chunk("data", std::string(10, '\0'))),
-              "Unsupported PCM bit depth"),
-        Fails("float_16_bit", Riff(Fmt(3, 2, 16) + data16), "Unsupported float WAV bit depth"),
+              "Unsupported PCM bit depth: 40 bits (8, 16, 24 or 32 bits is supported)"),
+        Fails("float_16_bit", Riff(Fmt(3, 2, 16) + data16),
+              "Unsupported float WAV bit depth: 16 bits (32 or 64 bits is supported)"),
     };
 }
 
@@ -387,6 +404,41 @@ TEST(AudioFileReader, TruncatedCompressedStreamsFailAndDoNotCrash)
             EXPECT_TRUE(StartsWith(error.what(), "Failed to read ")) << error.what();
         }
     }
+}
+
+TEST(AudioFileReader, ACutMp3SaysHowMuchItsInfoTagDeclared)
+{
+    TempDir dir;
+    const AudioBuffer track = StereoSine(1000.0, 44100, 4.0, 0.5);
+    WriteAudioFile((dir / "whole.mp3").wstring(), track, {});
+    const std::string whole = ReadFileBytes(dir / "whole.mp3");
+    // "Info" for a constant bit rate, "Xing" for a variable one.
+    const size_t tag = std::min(whole.find("Info"), whole.find("Xing"));
+    ASSERT_NE(tag, std::string::npos) << "the encoder writes an Info tag";
+    WriteFileBytes(dir / "cut.mp3", whole.substr(0, whole.size() / 2));
+
+    const AudioBuffer complete = ReadAudioFile((dir / "whole.mp3").wstring());
+    EXPECT_EQ(complete.FrameCount(), track.FrameCount());
+    EXPECT_FALSE(complete.sourceLength.IsShort());
+
+    const AudioBuffer cut = ReadAudioFile((dir / "cut.mp3").wstring());
+    EXPECT_NEAR(double(cut.FrameCount()), 2.0 * 44100, 0.1 * 44100);
+    EXPECT_EQ(cut.sourceLength.declaredFrames, track.FrameCount());
+    EXPECT_EQ(cut.sourceLength.readFrames, cut.FrameCount());
+
+    // Without the tag the stream states no length: the decoder's estimate from
+    // the file's size shrinks with a cut and is no declaration.
+    // The tag fills the first frame, 36 bytes into it for MPEG-1 stereo; its
+    // length follows from the frame header's bit rate, rate and padding bit.
+    const size_t tagFrame = tag - 36;
+    const auto header = [&](size_t i) { return static_cast<unsigned char>(whole[tagFrame + i]); };
+    ASSERT_EQ(header(0), 0xFF);
+    ASSERT_EQ(header(1) & 0xFE, 0xFA) << "MPEG-1 Layer III";
+    const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    const size_t frameBytes = 144 * 1000 * kbps[header(2) >> 4] / 44100 + ((header(2) >> 1) & 1);
+    const std::string untagged = whole.substr(0, tagFrame) + whole.substr(tagFrame + frameBytes);
+    WriteFileBytes(dir / "untagged.mp3", untagged.substr(0, untagged.size() / 2));
+    EXPECT_FALSE(ReadAudioFile((dir / "untagged.mp3").wstring()).sourceLength.IsShort());
 }
 
 TEST(AudioFileReader, CorruptCompressedStreamsFailWithTheReadersText)

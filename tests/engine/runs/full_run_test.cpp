@@ -503,9 +503,14 @@ TEST(FullRun, InvalidSamplesAreRefusedWhereverTheyStand)
          "Audio contains invalid samples (the first at 1.500 s)"},
         {"infinity in the first frame", 48000, 0, INFINITY,
          "Audio contains invalid samples (the first at 0.000 s)"},
-        // The resampler's kernel spreads the NaN over the frames around it.
+        // At the input's own rate: the resampler's kernel spreads the NaN
+        // over the frames before it.
         {"NaN before resampling", 44100, 20000, NAN,
-         "Audio contains invalid samples (the first at 0.45"},
+         "Audio contains invalid samples (the first at 0.454 s)"},
+        {"infinity in the last frame before resampling", 44100, 72000, -INFINITY,
+         "Audio contains invalid samples (the first at 1.633 s)"},
+        {"a square that overflows before resampling", 44100, 44100, 1e300,
+         "Audio contains invalid samples (the first at 1.000 s)"},
     };
     for (const Case& c : cases)
     {
