@@ -228,6 +228,7 @@ void CBrimvaleView::OnCreateNewReference()
     }
     monitor.Stop();
     library.ShowProfileCreator();
+    SyncModeMenuToPage();
     UpdateLayoutBounds();
 }
 
@@ -281,9 +282,9 @@ void CBrimvaleView::OnReset()
         library.pageWindow = &apprenticePage;
         layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
     }
+    SyncModeMenuToPage();
     library.RefreshLibraryLists(doc);
-    RefreshChainStrip();
-    RefreshStagePanelValues();
+    RefreshSettingPages();
     SyncTrackWidgets();
     if (HasWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
     {
@@ -354,6 +355,7 @@ void CBrimvaleView::OnReferenceProfileEditor()
     {
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }
+    SyncModeMenuToPage();
     library.RefreshLibraryLists(doc);
     ResetPreviewState(true);
     SyncCodexData();

@@ -723,6 +723,7 @@ void CBrimvaleView::ShowLibraryPageWindow()
     {
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }
+    SyncModeMenuToPage();
 }
 
 void CBrimvaleView::RefreshAfterProfileChange()

@@ -95,6 +95,39 @@ void CBrimvaleView::RefreshGroupControls(CControlGridViewportWnd* page,
     }
 }
 
+void CBrimvaleView::RefreshSettingPages()
+{
+    if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
+    {
+        RefreshGroupControls(&apprenticePage, *group);
+    }
+    RefreshChainStrip();
+    RefreshStagePanelValues();
+}
+
+void CBrimvaleView::SyncModeMenuToPage()
+{
+    if (!HasWindow(modeMenuBar))
+    {
+        return;
+    }
+    int mode = -1;
+    const CWnd* const modePages[] = {&apprenticePage, &maesterPage, &codexPage};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (HasWindow(*modePages[i]) &&
+            layout.IsWindowActiveInSlot(kPageSlot, modePages[i]->GetSafeHwnd()))
+        {
+            mode = i;
+        }
+    }
+    // A change of selection shows the mode's page, which is already in place.
+    if (modeMenuBar.GetSelectedIndex() != mode)
+    {
+        modeMenuBar.SetSelectedIndex(mode);
+    }
+}
+
 void CBrimvaleView::RefreshChainStrip()
 {
     const CBrimvaleDoc* document = GetDocument();
