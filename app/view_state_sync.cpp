@@ -226,8 +226,9 @@ void CBrimvaleView::SyncTrackWidgets()
     waveformStrip.Invalidate(FALSE);
     if (HasWindow(transportPage))
     {
-        // The page keeps no track length; its position moves only when it is
-        // 1e-4 s or more away, and then its time text follows.
+        // Each moves only when it is 1e-4 s or more away, and then the time
+        // text follows.
+        transportPage.SetDuration(0.0);
         transportPage.SetPosition(0.0);
     }
 }
