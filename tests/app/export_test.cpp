@@ -663,6 +663,56 @@ TEST_F(ExportDialogTest, OkRefusesNumbersThatAreNotUsable)
     }
 }
 
+// MP3 above 48 kHz is written at 48 kHz: OK says so before anything starts,
+// and Cancel there keeps the dialog open for another choice.
+TEST_F(ExportDialogTest, OkTellsOfAnMp3RateAbove48kHz)
+{
+    struct Case
+    {
+        int format;
+        int rateRow; // Optimal, Source, 44100, 48000, 96000
+        int sourceRate;
+        bool told;
+    };
+    const Case cases[] = {
+        {ExportMp3, 4, 44100, true},  {ExportMp3, 1, 88200, true},  {ExportMp3, 1, 44100, false},
+        {ExportMp3, 0, 96000, false}, {ExportMp3, 3, 96000, false}, {ExportWav, 4, 96000, false},
+        {ExportOgg, 4, 96000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.format) + " row " + std::to_string(c.rateRow) + " source " +
+                     std::to_string(c.sourceRate));
+        boxes.clear();
+        answers = {IDCANCEL, IDOK};
+        CExportDialog dialog;
+        dialog.sourceRate = c.sourceRate;
+        bool stayedOpen = false;
+        drives.push_back(
+            [&](HWND h)
+            {
+                Select(h, kFormat, c.format);
+                Select(h, kRate, c.rateRow);
+                Command(h, IDOK);
+                stayedOpen = ::IsWindowVisible(h) != FALSE;
+                if (stayedOpen)
+                {
+                    Command(h, IDOK);
+                }
+            });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(stayedOpen, c.told) << "Cancel in the box keeps the dialog";
+        ASSERT_EQ(boxes.size(), c.told ? 2u : 0u);
+        if (c.told)
+        {
+            EXPECT_EQ(boxes[0].text, L"MP3 is written at 48 kHz at most: this file will be written "
+                                     L"at 48000 Hz.\n\nChoose Cancel to pick another rate or "
+                                     L"format.");
+            EXPECT_EQ(boxes[0].flags, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
+        }
+    }
+}
+
 TEST_F(ExportDialogTest, Picture)
 {
     CExportDialog dialog;
@@ -903,7 +953,7 @@ TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)
         EXPECT_NEAR(double(written.FrameCount()), double(c.expectedRate), 0.02 * c.expectedRate);
         EXPECT_EQ(doc.output.sampleRate, 48000);
     }
-    EXPECT_EQ(boxes.size(), std::size(cases));
+    EXPECT_EQ(boxes.size(), std::size(cases) + 1) << "MP3 at 96 kHz is told of first";
 }
 
 TEST_F(ExportControllerTest, RefusalsStartNothing)
