@@ -88,6 +88,13 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report)
         options.ceilingDbtp = job.ceilingDbtp;
         options.limitToTarget = job.loudnessMode != 0 ? 1 : 0;
         options.maxPasses = 3;
+        // A limiter pass over a long track takes seconds: each one reports,
+        // so a Cancel is honoured between them.
+        options.beforePass = [&report, &options](int pass)
+        {
+            report(kResampleEnd + (kWriteStart - kResampleEnd) * (pass - 1) / options.maxPasses,
+                   "Normalizing loudness");
+        };
         NormalizeLoudnessToTarget(out, options);
     }
     report(kWriteStart, "Writing file");
