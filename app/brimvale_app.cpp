@@ -10,11 +10,32 @@
 #include "platform/gdiplus/gdiplus_startup.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/mfc/app_services.h"
+#include "platform/mfc/command_line_info.h"
+
+#include <cwchar>
 
 namespace
 {
 
 constexpr UINT kMainResource = 128;
+
+// The program's one flag, "--developer" (the framework hands it on without
+// its first dash); anything else is taken as the framework takes it.
+class BrimvaleCommandLine : public CCommandLineInfo
+{
+public:
+    void ParseParam(const wchar_t* param, BOOL flag, BOOL last) override
+    {
+        if (flag && param != nullptr && std::wcscmp(param, L"-developer") == 0)
+        {
+            developer = true;
+            return;
+        }
+        CCommandLineInfo::ParseParam(param, flag, last);
+    }
+
+    bool developer = false;
+};
 constexpr UINT kStringOleInitFailed = 100;
 
 // The process's GDI+ start: once per process, until an exit shuts it down.
@@ -118,8 +139,9 @@ BOOL CBrimvaleApp::InitInstance()
     }
     AddDocTemplate(docTemplate);
 
-    CCommandLineInfo commandLine;
+    BrimvaleCommandLine commandLine;
     ParseCommandLine(commandLine);
+    developerMenu = commandLine.developer;
     if (!ProcessShellCommand(commandLine))
     {
         return FALSE;

@@ -34,6 +34,10 @@ public:
     CRuntimeClass* m_pFrameClass = nullptr;
     CRuntimeClass* m_pViewClass = nullptr;
 
+    // Started with "--developer": the frame shows the main menu with the
+    // "Debug Tools" popup (menu 327) in place of the plain one (menu 128).
+    bool developerMenu = false;
+
 protected:
     afx_msg void OnAppAbout();
     // File New renews the document, except while an export runs.

@@ -141,12 +141,7 @@ void CBrimvaleView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     EnsureUiBuilt();
     CBrimvaleDoc* doc = GetDocument();
     library.RefreshLibraryLists(doc);
-    if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
-    {
-        RefreshGroupControls(&apprenticePage, *group);
-    }
-    RefreshChainStrip();
-    RefreshStagePanelValues();
+    RefreshSettingPages();
     SyncTrackWidgets();
     UpdateLayoutBounds();
 }

@@ -126,6 +126,12 @@ public:
     void RefreshGroupControls(CControlGridViewportWnd* page, const ModeParameterGroup& group);
     void RefreshChainStrip();
     void RefreshStagePanelValues();
+    // Every page that shows a setting: the Apprentice knobs, the chain strip
+    // and the Maester stage panel, as after the settings were replaced.
+    void RefreshSettingPages();
+    // Highlights the mode tab of the page in the page slot, or none while
+    // another page (the profile creator, a realm panel, a profile page) fills it.
+    void SyncModeMenuToPage();
     void UpdateLayoutBounds();
     void SyncTrackWidgets();
     void ResetPreviewState(bool stopIfProcessed);

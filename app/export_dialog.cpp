@@ -303,5 +303,16 @@ void CExportDialog::OnOK()
             return;
         }
     }
+    // A higher rate is brought down for MP3: the user hears of it now, while
+    // another format or rate can still be chosen.
+    if (options.format == ExportMp3 &&
+        ResolveExportSampleRate(options.sampleRateChoice, sourceRate, internalRate, ExportWav) >
+            kMp3HighestRate &&
+        AfxMessageBox(L"MP3 is written at 48 kHz at most: this file will be written at "
+                      L"48000 Hz.\n\nChoose Cancel to pick another rate or format.",
+                      MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+    {
+        return;
+    }
     EndDialog(IDOK);
 }

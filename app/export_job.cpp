@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -56,13 +57,70 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
     return result;
 }
 
+ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report)
+{
+    // Shares of the bar: the engine run is most of the work, the write of a
+    // long lossy file the next largest; a phase that does not run is skipped.
+    constexpr double kRunEnd = 0.75;
+    constexpr double kResampleEnd = 0.82;
+    constexpr double kWriteStart = 0.9;
+
+    job.request.progress = [&report](double fraction, const char* stageText)
+    {
+        // The run's own "Completed" is not the export's: the next phase speaks.
+        if (fraction < 1.0)
+        {
+            report(fraction * kRunEnd, stageText);
+        }
+    };
+    ProcessResult processed = ProcessTrack(job.audio, job.request, &job.profile, job.chain);
+
+    AudioBuffer out = processed.audio;
+    if (job.sampleRate > 0 && job.sampleRate != out.sampleRate)
+    {
+        report(kRunEnd, "Resampling output");
+        out = ResampleForExport(out, job.sampleRate);
+    }
+    if (job.loudnessPreset > 0)
+    {
+        report(kResampleEnd, "Normalizing loudness");
+        LoudnessNormalizeOptions options;
+        options.targetLufs = job.targetLufs;
+        options.toleranceLu = 0.5;
+        options.ceilingDbtp = job.ceilingDbtp;
+        options.limitToTarget = job.loudnessMode != 0 ? 1 : 0;
+        options.maxPasses = 3;
+        // A limiter pass over a long track takes seconds: each one reports,
+        // so a Cancel is honoured between them.
+        options.beforePass = [&report, &options](int pass)
+        {
+            report(kResampleEnd + (kWriteStart - kResampleEnd) * (pass - 1) / options.maxPasses,
+                   "Normalizing loudness");
+        };
+        NormalizeLoudnessToTarget(out, options);
+    }
+    report(kWriteStart, "Writing file");
+    AudioWriteOptions write;
+    write.format = WriterFormat(job.format);
+    write.bitDepth = job.bitDepth;
+    write.bitrateKbps = job.bitrateKbps;
+    write.bitrateMode = job.bitrateMode == 1 || job.bitrateMode == 2 ? job.bitrateMode : 0;
+    write.vbrQuality = job.quality / 100.0;
+    write.progress = [&report](double fraction)
+    { report(kWriteStart + fraction * (1.0 - kWriteStart - 0.01), "Writing file"); };
+    RemoveStaleTempFilesOfExportFolder(job.outputPath);
+    WriteAudioFile(job.outputPath, out, write);
+    return processed;
+}
+
 void RunExportJob(ExportJob& job)
 {
     const HWND window = job.viewWindow;
+    const std::atomic<bool>* cancel = job.cancel;
     std::wstring lastStage;
     std::wstring lastPercent;
     bool reported = false;
-    job.request.progress = [&, window](double fraction, const char* stageText)
+    const ExportReport post = [&, window](double fraction, const char* stageText)
     {
         auto progress = std::make_unique<ExportProgress>();
         progress->stageText = Utf8ToWide(stageText != nullptr ? stageText : "");
@@ -76,37 +134,23 @@ void RunExportJob(ExportJob& job)
         lastPercent = progress->percentText;
         PostRecord(window, WMU_EXPORT_PROGRESS, std::move(progress));
     };
-    const std::atomic<bool>* cancel = job.cancel;
+    // Every phase stops here once Cancel was pressed, the write included, so a
+    // cancelled export never ends as a written file.
+    const ExportReport report = [&post, cancel](double fraction, const char* stageText)
+    {
+        if (cancel != nullptr && cancel->load())
+        {
+            throw std::runtime_error(kProcessingCancelledText);
+        }
+        post(fraction, stageText);
+    };
     job.request.cancel = [cancel] { return cancel != nullptr && cancel->load(); };
 
     auto result = std::make_unique<ExportResult>();
     try
     {
-        ProcessResult processed = ProcessTrack(job.audio, job.request, &job.profile, job.chain);
-        AudioBuffer out = processed.audio;
-        if (job.sampleRate > 0 && job.sampleRate != out.sampleRate)
-        {
-            out = ResampleForExport(out, job.sampleRate);
-        }
-        if (job.loudnessPreset > 0)
-        {
-            LoudnessNormalizeOptions options;
-            options.targetLufs = job.targetLufs;
-            options.toleranceLu = 0.5;
-            options.ceilingDbtp = job.ceilingDbtp;
-            options.limitToTarget = job.loudnessMode != 0 ? 1 : 0;
-            options.maxPasses = 3;
-            NormalizeLoudnessToTarget(out, options);
-        }
-        AudioWriteOptions write;
-        write.format = WriterFormat(job.format);
-        write.bitDepth = job.bitDepth;
-        write.bitrateKbps = job.bitrateKbps;
-        write.bitrateMode = job.bitrateMode == 1 || job.bitrateMode == 2 ? job.bitrateMode : 0;
-        write.vbrQuality = job.quality / 100.0;
-        RemoveStaleTempFilesOfExportFolder(job.outputPath);
-        WriteAudioFile(job.outputPath, out, write);
-
+        ProcessResult processed = RunExportPhases(job, report);
+        post(1.0, "Completed"); // the file is in place: too late to cancel
         result->success = true;
         result->audio = std::move(processed.audio);
         result->outputPath = job.outputPath;

@@ -5,10 +5,12 @@
 #include "engine/chain/processor_chain.h"
 #include "engine/engine_request.h"
 #include "engine/profiles/reference_profile.h"
+#include "engine/runs/full_run.h"
 #include "platform/win32/win_messages.h"
 #include "platform/win32/win_types.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 // Posted by the export worker to the view: lParam an ExportProgress or an
@@ -63,6 +65,17 @@ std::wstring ExportPercentText(double fraction);
 // A copy at the new rate with the meter series and stage metrics kept; a copy
 // as it is when either rate is below 1 or both are equal.
 AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate);
+
+// How the export phases announce themselves: a fraction of the whole export
+// and the stage's text. It throws ("Processing cancelled") to stop the export.
+using ExportReport = std::function<void(double fraction, const char* stageText)>;
+
+// The run, the resampling, the normalisation and the write, each announced
+// through report before it starts and the run and the write also as they go,
+// so the fraction climbs to just under 1 only while the file is written. What
+// report throws leaves no file (an existing one stays) and no temporary file.
+// Returns the engine's result.
+ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report);
 
 // The body of the export thread: runs, resamples, normalises and writes, then
 // posts the outcome. Progress is posted only when its text changes; a record

@@ -163,7 +163,6 @@ int ResolveExportSampleRate(int choice, int trackRate, int internalRate, int for
     {
         rate = internalRate >= 1 ? internalRate : trackRate;
     }
-    constexpr int kMp3HighestRate = 48000; // MPEG-1 Layer III tops out at 48 kHz
     if (format == ExportMp3 && rate > kMp3HighestRate)
     {
         rate = kMp3HighestRate;

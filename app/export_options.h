@@ -73,6 +73,9 @@ int ExportFormatForPath(const std::wstring& path);
 // ".wav", ".flac", ".mp3" or ".ogg" for a format (WAV for anything unknown).
 const wchar_t* ExportExtension(int format);
 
+// MPEG-1 Layer III tops out at 48 kHz.
+constexpr int kMp3HighestRate = 48000;
+
 // The output rate in Hz for a sample-rate choice: -1 the track's rate, 0 the
 // internal rate (the track's when that is below 1), else the choice itself.
 // MP3 cannot be encoded above 48 kHz, so for it a higher rate becomes 48000.

@@ -35,5 +35,8 @@ BOOL CFileAndCommentDlg::OnInitDialog()
     }
     includeAudioNameCheck.ShowWindow(offerIncludeAudioName ? SW_SHOW : SW_HIDE);
     noteText.SetWindowText(note);
-    return TRUE;
+    // The name is what the user came to type: it takes the focus with its
+    // proposal selected, so typing replaces it (the first tab stop is OK).
+    GotoDlgCtrl(GetDlgItem(kNameId));
+    return FALSE;
 }

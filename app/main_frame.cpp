@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "app/brimvale_app.h"
 #include "app/brimvale_doc.h"
 #include "base/path_parts.h"
 #include "platform/mfc/app_services.h"
@@ -17,6 +18,7 @@ END_MESSAGE_MAP()
 namespace
 {
 
+constexpr UINT kDeveloperMenu = 327; // the main menu and "Debug Tools"
 constexpr UINT kImportAudio = 32776;
 constexpr UINT kCreateNewReference = 32786;
 constexpr UINT kProcessAndSave = 32784;
@@ -72,6 +74,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         return -1;
     }
 
+    const auto* app = dynamic_cast<const CBrimvaleApp*>(AfxGetApp());
+    if (app != nullptr && app->developerMenu)
+    {
+        if (const HMENU developer = ::LoadMenuW(nullptr, MAKEINTRESOURCEW(kDeveloperMenu)))
+        {
+            ::DestroyMenu(m_hMenuDefault);
+            m_hMenuDefault = developer;
+        }
+    }
     if (!m_wndMenuBar.Create(this, AFX_DEFAULT_TOOLBAR_STYLE, AFX_IDW_MENUBAR))
     {
         return -1;

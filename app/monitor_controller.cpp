@@ -156,8 +156,7 @@ void MonitorController::SyncLoadedTrack()
     const double duration = static_cast<double>(frames) / track.sampleRate;
     if (transportPage != nullptr)
     {
-        // The page shows no duration; only its time text follows the track.
-        transportPage->UpdateTimeText();
+        transportPage->SetDuration(duration);
     }
     if (!same)
     {

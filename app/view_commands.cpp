@@ -239,6 +239,7 @@ void CBrimvaleView::OnCreateNewReference()
     }
     monitor.Stop();
     library.ShowProfileCreator();
+    SyncModeMenuToPage();
     UpdateLayoutBounds();
 }
 
@@ -292,9 +293,9 @@ void CBrimvaleView::OnReset()
         library.pageWindow = &apprenticePage;
         layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
     }
+    SyncModeMenuToPage();
     library.RefreshLibraryLists(doc);
-    RefreshChainStrip();
-    RefreshStagePanelValues();
+    RefreshSettingPages();
     SyncTrackWidgets();
     if (HasWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
     {
@@ -365,6 +366,7 @@ void CBrimvaleView::OnReferenceProfileEditor()
     {
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }
+    SyncModeMenuToPage();
     library.RefreshLibraryLists(doc);
     ResetPreviewState(true);
     SyncCodexData();

@@ -324,6 +324,7 @@ LRESULT CBrimvaleView::OnRealmPillClicked(WPARAM, LPARAM lParam)
             layout.ShowWindowInSlot(kPageSlot, realmPanel.GetSafeHwnd());
             realmPanel.SetFocus();
         }
+        SyncModeMenuToPage();
         UpdateLayoutBounds();
         return 0;
     }
@@ -335,6 +336,7 @@ LRESULT CBrimvaleView::OnRealmPillClicked(WPARAM, LPARAM lParam)
     {
         monitor.Stop();
         library.ShowProfileCreator();
+        SyncModeMenuToPage();
         UpdateLayoutBounds();
     }
     else if (pill == kStylePillId || pill == kPresetPillId)

@@ -439,12 +439,7 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
                     library.stylePath.clear();
                 }
                 library.RefreshLibraryLists(doc);
-                RefreshChainStrip();
-                RefreshStagePanelValues();
-                if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
-                {
-                    RefreshGroupControls(&apprenticePage, *group);
-                }
+                RefreshSettingPages();
                 ResetPreviewState(true);
             }
             catch (const std::exception& error)
@@ -471,11 +466,8 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
         }
     }
 
-    if (HasWindow(modeMenuBar) && layout.IsWindowActiveInSlot(kPageSlot, profilePage.GetSafeHwnd()))
-    {
-        // No mode is selected while the profile page shows.
-        modeMenuBar.SetSelectedIndex(-1);
-    }
+    // No mode is selected while the profile page shows.
+    SyncModeMenuToPage();
     UpdateLayoutBounds();
     return 0;
 }
@@ -487,5 +479,6 @@ LRESULT CBrimvaleView::OnRealmPanelCancel(WPARAM, LPARAM)
     {
         library.layout->ShowWindowInSlot(library.slotId, library.pageWindow->GetSafeHwnd());
     }
+    SyncModeMenuToPage();
     return 0;
 }

@@ -474,10 +474,8 @@ void CBrimvaleView::SaveEditedProfile()
         ShowFailure(L"Saving edited profile failed", error);
         return;
     }
-    // Every numbered name is taken: the stem itself is offered, and an
-    // existing file is replaced only when the user agrees.
-    const bool askBeforeReplacing = proposal.empty();
-    if (askBeforeReplacing)
+    // Every numbered name is taken: the stem itself is offered.
+    if (proposal.empty())
     {
         proposal = stem.empty() ? L"NewProfile" : stem;
     }
@@ -498,7 +496,10 @@ void CBrimvaleView::SaveEditedProfile()
             return;
         }
         const std::wstring target = InFolder(folder, *name);
-        if (askBeforeReplacing && !PromptOverwrite(target, L"Profile"))
+        // An existing profile is replaced only when the user agrees, and its
+        // library comment survives unless a new one was typed.
+        const bool replacing = FileExists(target);
+        if (replacing && !PromptOverwrite(target, L"Profile"))
         {
             return;
         }
@@ -508,7 +509,10 @@ void CBrimvaleView::SaveEditedProfile()
             ForgetSourceAudio(stored);
         }
         WriteReferenceProfile(target, stored);
-        SetLibraryComment(target, dialog.comment.GetString());
+        if (!replacing || !dialog.comment.IsEmpty())
+        {
+            SetLibraryComment(target, dialog.comment.GetString());
+        }
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
@@ -719,6 +723,7 @@ void CBrimvaleView::ShowLibraryPageWindow()
     {
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }
+    SyncModeMenuToPage();
 }
 
 void CBrimvaleView::RefreshAfterProfileChange()

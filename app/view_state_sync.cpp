@@ -95,6 +95,39 @@ void CBrimvaleView::RefreshGroupControls(CControlGridViewportWnd* page,
     }
 }
 
+void CBrimvaleView::RefreshSettingPages()
+{
+    if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
+    {
+        RefreshGroupControls(&apprenticePage, *group);
+    }
+    RefreshChainStrip();
+    RefreshStagePanelValues();
+}
+
+void CBrimvaleView::SyncModeMenuToPage()
+{
+    if (!HasWindow(modeMenuBar))
+    {
+        return;
+    }
+    int mode = -1;
+    const CWnd* const modePages[] = {&apprenticePage, &maesterPage, &codexPage};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (HasWindow(*modePages[i]) &&
+            layout.IsWindowActiveInSlot(kPageSlot, modePages[i]->GetSafeHwnd()))
+        {
+            mode = i;
+        }
+    }
+    // A change of selection shows the mode's page, which is already in place.
+    if (modeMenuBar.GetSelectedIndex() != mode)
+    {
+        modeMenuBar.SetSelectedIndex(mode);
+    }
+}
+
 void CBrimvaleView::RefreshChainStrip()
 {
     const CBrimvaleDoc* document = GetDocument();
@@ -193,8 +226,9 @@ void CBrimvaleView::SyncTrackWidgets()
     waveformStrip.Invalidate(FALSE);
     if (HasWindow(transportPage))
     {
-        // The page keeps no track length; its position moves only when it is
-        // 1e-4 s or more away, and then its time text follows.
+        // Each moves only when it is 1e-4 s or more away, and then the time
+        // text follows.
+        transportPage.SetDuration(0.0);
         transportPage.SetPosition(0.0);
     }
 }

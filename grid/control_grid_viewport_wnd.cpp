@@ -20,6 +20,7 @@ ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_WM_DESTROY()
 ON_WM_CONTEXTMENU()
+ON_WM_MOUSEWHEEL()
 ON_MESSAGE(WMU_CONTROL_COMMIT, &CControlGridViewportWnd::OnScrollOffset)
 ON_MESSAGE(WMU_PANEL_CONTROL_CHANGED, &CControlGridViewportWnd::OnPanelControlChanged)
 ON_MESSAGE(WMU_PANEL_CONTROL_COMMIT, &CControlGridViewportWnd::OnPanelControlCommit)
@@ -425,6 +426,20 @@ void CControlGridViewportWnd::OnDestroy()
         }
     }
     CWnd::OnDestroy();
+}
+
+BOOL CControlGridViewportWnd::OnMouseWheel(UINT, short delta, CPoint)
+{
+    const int step = panel.cellSize + panel.gap;
+    const int offset = std::max(0, panel.scrollY + (delta > 0 ? -step : step));
+    if (offset != panel.scrollY)
+    {
+        // The layout clamps the offset to the content.
+        panel.scrollY = offset;
+        panel.LayoutControls();
+        LayoutChildren();
+    }
+    return TRUE;
 }
 
 LRESULT CControlGridViewportWnd::OnScrollOffset(WPARAM wParam, LPARAM lParam)

@@ -73,6 +73,9 @@ protected:
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
     afx_msg void OnContextMenu(CWnd*, CPoint) {} // swallowed
+    // A notch scrolls one cell row, up for a positive delta, within the
+    // content; a wheel the controls do not take arrives here from the panel.
+    afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
     afx_msg LRESULT OnScrollOffset(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPanelControlChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPanelControlCommit(WPARAM wParam, LPARAM lParam);

@@ -105,18 +105,47 @@ CUXDesignerDlg::~CUXDesignerDlg() = default;
 void CUXDesignerDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
-    DDX_Control(pDX, kGridFrame, gridPlaceholder);
-    DDX_Control(pDX, kPaletteFrame, palettePlaceholder);
-    DDX_Check(pDX, kDrawBorderCheck, drawBorderCheck);
-    DDX_Check(pDX, kDrawBackgroundCheck, drawBackgroundCheck);
-    DDX_Text(pDX, kPluginIdEdit, pluginIdText);
-    DDX_Text(pDX, kParameterIdEdit, parameterIdText);
-    DDX_Control(pDX, kColourWellFrame, colourWellPlaceholder);
-    DDX_Text(pDX, kCellSizeEdit, cellSizeValue);
-    DDX_Text(pDX, kPaddingEdit, paddingValue);
-    DDX_Control(pDX, kRule, rule);
-    DDX_Text(pDX, kToolTipEdit, toolTipText);
-    DDX_Text(pDX, kLabelEdit, labelText);
+    // Every field, or only the one ExchangeField names.
+    const auto exchanges = [this](int id) { return exchangeOnly == 0 || exchangeOnly == id; };
+    if (exchangeOnly == 0)
+    {
+        DDX_Control(pDX, kGridFrame, gridPlaceholder);
+        DDX_Control(pDX, kPaletteFrame, palettePlaceholder);
+        DDX_Control(pDX, kColourWellFrame, colourWellPlaceholder);
+        DDX_Control(pDX, kRule, rule);
+    }
+    if (exchanges(kDrawBorderCheck))
+    {
+        DDX_Check(pDX, kDrawBorderCheck, drawBorderCheck);
+    }
+    if (exchanges(kDrawBackgroundCheck))
+    {
+        DDX_Check(pDX, kDrawBackgroundCheck, drawBackgroundCheck);
+    }
+    if (exchanges(kPluginIdEdit))
+    {
+        DDX_Text(pDX, kPluginIdEdit, pluginIdText);
+    }
+    if (exchanges(kParameterIdEdit))
+    {
+        DDX_Text(pDX, kParameterIdEdit, parameterIdText);
+    }
+    if (exchanges(kCellSizeEdit))
+    {
+        DDX_Text(pDX, kCellSizeEdit, cellSizeValue);
+    }
+    if (exchanges(kPaddingEdit))
+    {
+        DDX_Text(pDX, kPaddingEdit, paddingValue);
+    }
+    if (exchanges(kToolTipEdit))
+    {
+        DDX_Text(pDX, kToolTipEdit, toolTipText);
+    }
+    if (exchanges(kLabelEdit))
+    {
+        DDX_Text(pDX, kLabelEdit, labelText);
+    }
 }
 
 BOOL CUXDesignerDlg::OnInitDialog()
@@ -257,6 +286,25 @@ void CUXDesignerDlg::ApplyItemFields()
     grid.Invalidate(FALSE);
 }
 
+// A whole-dialog exchange stops at the first refused number, so a half-typed
+// padding would report itself at every keystroke elsewhere and the fields
+// after it would snap back: each notification reads its own field only.
+bool CUXDesignerDlg::ExchangeField(int id, BOOL saveAndValidate)
+{
+    exchangeOnly = id;
+    const BOOL exchanged = UpdateData(saveAndValidate);
+    exchangeOnly = 0;
+    return exchanged != FALSE;
+}
+
+void CUXDesignerDlg::ReadItemTextFields()
+{
+    for (const int id : {kParameterIdEdit, kToolTipEdit, kLabelEdit})
+    {
+        ExchangeField(id, TRUE);
+    }
+}
+
 DesignerItem* CUXDesignerDlg::SelectedItem()
 {
     for (DesignerItem& item : grid.layout.items)
@@ -293,7 +341,7 @@ void CUXDesignerDlg::OnDrawBorderClicked()
     {
         return;
     }
-    UpdateData(TRUE);
+    ExchangeField(kDrawBorderCheck, TRUE);
     newItemDrawBorder = drawBorderCheck;
     TellGridNewItemFlags();
     ApplyItemFields();
@@ -305,7 +353,7 @@ void CUXDesignerDlg::OnDrawBackgroundClicked()
     {
         return;
     }
-    UpdateData(TRUE);
+    ExchangeField(kDrawBackgroundCheck, TRUE);
     newItemDrawBackground = drawBackgroundCheck;
     TellGridNewItemFlags();
     ApplyItemFields();
@@ -317,7 +365,7 @@ void CUXDesignerDlg::OnPluginIdChanged()
     {
         return;
     }
-    UpdateData(TRUE);
+    ExchangeField(kPluginIdEdit, TRUE);
     grid.layout.pluginId = Narrow(pluginIdText);
 }
 
@@ -327,7 +375,7 @@ void CUXDesignerDlg::OnItemTextChanged()
     {
         return;
     }
-    UpdateData(TRUE);
+    ReadItemTextFields();
     ApplyItemFields();
 }
 
@@ -337,7 +385,10 @@ void CUXDesignerDlg::OnCellSizeChanged()
     {
         return;
     }
-    UpdateData(TRUE);
+    if (!ExchangeField(kCellSizeEdit, TRUE))
+    {
+        return;
+    }
     grid.layout.cellSize = cellSizeValue > 0 ? cellSizeValue : 80;
     grid.Invalidate(FALSE);
 }
@@ -348,14 +399,17 @@ void CUXDesignerDlg::OnPaddingChanged()
     {
         return;
     }
-    UpdateData(TRUE);
+    if (!ExchangeField(kPaddingEdit, TRUE))
+    {
+        return;
+    }
     grid.layout.padding = paddingValue >= 0 ? paddingValue : 0;
     grid.Invalidate(FALSE);
 }
 
 void CUXDesignerDlg::OnCopyFields()
 {
-    UpdateData(TRUE);
+    ReadItemTextFields();
     copiedParameterId = parameterIdText;
     copiedToolTip = toolTipText;
     copiedLabel = labelText;
@@ -363,13 +417,15 @@ void CUXDesignerDlg::OnCopyFields()
 
 void CUXDesignerDlg::OnPasteFields()
 {
-    UpdateData(TRUE);
     parameterIdText = copiedParameterId;
     toolTipText = copiedToolTip;
     labelText = copiedLabel;
     // The edits' own change notifications would apply half-written fields.
     updatingFields = true;
-    UpdateData(FALSE);
+    for (const int id : {kParameterIdEdit, kToolTipEdit, kLabelEdit})
+    {
+        ExchangeField(id, FALSE);
+    }
     updatingFields = false;
     ApplyItemFields();
 }

@@ -93,4 +93,10 @@ private:
     void GiveStripCurrentColor();
     void HideDropPreview();
     void TellGridNewItemFlags();
+    // Exchanges the one field with this control id (the others keep their
+    // members and their text); false when its text is refused.
+    bool ExchangeField(int id, BOOL saveAndValidate);
+    void ReadItemTextFields();
+
+    int exchangeOnly = 0; // the control id of ExchangeField's exchange, 0 for all
 };

@@ -403,7 +403,14 @@ BOOL CAddonBrowserWnd::OnMouseWheel(UINT flags, short delta, CPoint screenPoint)
 void CAddonBrowserWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    scrollOffset = ClampCardScroll(scrollOffset, contentHeight, ClientSize().cy);
+    // The content height depends on the width (the columns): clamp against the
+    // new layout's, then lay out again at the clamped offset.
     UpdateLayout();
+    const int clamped = ClampCardScroll(scrollOffset, contentHeight, ClientSize().cy);
+    if (clamped != scrollOffset)
+    {
+        scrollOffset = clamped;
+        UpdateLayout();
+    }
     RepaintWhole(*this);
 }

@@ -358,6 +358,12 @@ void CMaesterViewportWnd::ShowStagePanel(std::string id)
     params.minColumns = 8;
     params.maxColumns = 12;
 
+    if (panel.name != id)
+    {
+        // Another add-on's panel opens at its top, not at the last one's offset.
+        panel.scrollX = 0;
+        panel.scrollY = 0;
+    }
     panel.name = id;
     if (panel.centreH != 1)
     {

@@ -18,6 +18,28 @@
 using Gdiplus::ARGB;
 using Gdiplus::REAL;
 
+namespace
+{
+
+// Stores seconds, a negative value as 0; NaN and moves under 1e-4 s are
+// ignored. True when the field changed.
+bool StoreSeconds(double& field, double seconds)
+{
+    if (std::isnan(seconds))
+    {
+        return false;
+    }
+    const double stored = std::max(seconds, 0.0);
+    if (std::fabs(stored - field) < 1e-4)
+    {
+        return false;
+    }
+    field = stored;
+    return true;
+}
+
+} // namespace
+
 TransportLayout ComputeTransportLayout(const RECT& client)
 {
     const int L = client.left;
@@ -163,17 +185,18 @@ void CTransportSurfaceViewportWnd::SetStatus(bool show, const std::wstring& capt
 
 void CTransportSurfaceViewportWnd::SetPosition(double seconds)
 {
-    if (std::isnan(seconds))
+    if (StoreSeconds(position, seconds))
     {
-        return;
+        UpdateTimeText();
     }
-    const double stored = std::max(seconds, 0.0);
-    if (std::fabs(stored - position) < 1e-4)
+}
+
+void CTransportSurfaceViewportWnd::SetDuration(double seconds)
+{
+    if (StoreSeconds(duration, seconds))
     {
-        return;
+        UpdateTimeText();
     }
-    position = stored;
-    UpdateTimeText();
 }
 
 void CTransportSurfaceViewportWnd::UpdateTimeText()

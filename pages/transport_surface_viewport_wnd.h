@@ -89,6 +89,9 @@ public:
     void SetStatus(bool show, const std::wstring& caption, const std::wstring& text);
     // Seconds; negative is 0, NaN and moves under 1e-4 s are ignored.
     void SetPosition(double seconds);
+    // The loaded track's length in seconds, taken as SetPosition takes a
+    // position; the time text is refreshed after a change.
+    void SetDuration(double seconds);
     void UpdateTimeText();
 
     TransportLayout ComputeLayout(const RECT& client) const
@@ -101,6 +104,7 @@ public:
     static void Draw(Gdiplus::Graphics& graphics, const State& state);
 
     COLORREF backgroundColor = 0x12100E;
+    double duration = 0.0;
     double position = 0.0;
     bool playing = false;
     bool monitorSource = false;

@@ -234,21 +234,46 @@ void DrawLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& sta
 
 void DrawTimeAxis(Gdiplus::Graphics& graphics, const Plot& plot, double durationSec, REAL bottom)
 {
+    constexpr REAL kLabelWidth = 40;
     for (int quarter = 0; quarter <= 4; ++quarter)
     {
         const double part = quarter / 4.0;
         const REAL x = REAL(plot.left + part * (plot.right - plot.left));
-        wchar_t label[32];
-        std::swprintf(label, 32, L"%.0fs", part * durationSec);
-        const Gdiplus::StringAlignment alignment = quarter == 0   ? Gdiplus::StringAlignmentNear
-                                                   : quarter == 4 ? Gdiplus::StringAlignmentFar
-                                                                  : Gdiplus::StringAlignmentCenter;
-        DrawControlText(graphics, label, {8}, 0x76BAC0C8, RectF(x - 20, bottom - 25, 40, 12),
-                        alignment);
+        // The end labels hang inwards from their ticks, so they stay inside the
+        // panel; the others are centred on theirs.
+        REAL left = x - kLabelWidth / 2;
+        Gdiplus::StringAlignment alignment = Gdiplus::StringAlignmentCenter;
+        if (quarter == 0)
+        {
+            left = x;
+            alignment = Gdiplus::StringAlignmentNear;
+        }
+        else if (quarter == 4)
+        {
+            left = x - kLabelWidth;
+            alignment = Gdiplus::StringAlignmentFar;
+        }
+        DrawControlText(graphics, ActivityTimeLabel(part * durationSec).c_str(), {8}, 0x76BAC0C8,
+                        RectF(left, bottom - 25, kLabelWidth, 12), alignment);
     }
 }
 
 } // namespace
+
+std::wstring ActivityTimeLabel(double seconds)
+{
+    const double tenths = std::floor(seconds * 10.0 + 0.5);
+    wchar_t label[32];
+    if (std::fmod(tenths, 10.0) == 0.0)
+    {
+        std::swprintf(label, 32, L"%.0fs", tenths / 10.0);
+    }
+    else
+    {
+        std::swprintf(label, 32, L"%.1fs", tenths / 10.0);
+    }
+    return label;
+}
 
 BOOL CActivityGraphWnd::Create(CWnd* parent, const RECT& rect, UINT id)
 {

@@ -4,12 +4,17 @@
 #include "engine/audio_buffer.h"
 #include "platform/mfc/afxwin.h"
 
+#include <string>
 #include <vector>
 
 namespace Gdiplus
 {
 class Graphics;
 }
+
+// A time-axis label: whole seconds as "%.0fs", anything else rounded half up
+// to one decimal ("1.3s"), so the quarter ticks of a short region differ.
+std::wstring ActivityTimeLabel(double seconds);
 
 // The level envelopes of the unprocessed and processed audio over the whole
 // view range as mirrored bands around a centre line, the gain reduction of

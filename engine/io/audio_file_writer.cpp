@@ -52,7 +52,7 @@ void WriteAudioFile(const std::wstring& path, const AudioBuffer& buffer,
     switch (FormatFromExtension(LowerCaseExtension(path), options.format))
     {
     case kOutputWav:
-        WriteWavFile(path, buffer, options.bitDepth);
+        WriteWavFile(path, buffer, options.bitDepth, options.progress);
         return;
     case kOutputFlac:
         EncodeWithSndfile(

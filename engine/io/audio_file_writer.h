@@ -2,6 +2,7 @@
 
 #include "engine/audio_buffer.h"
 
+#include <functional>
 #include <string>
 
 // How an exported track is encoded. The extension of the output path decides
@@ -14,6 +15,10 @@ struct AudioWriteOptions
     int bitrateKbps = 192;   // MP3 and Ogg Vorbis, constant and average modes
     int bitrateMode = 0;     // 0 constant, 1 average, 2 variable (any other value: 0)
     double vbrQuality = 0.8; // MP3 and Ogg Vorbis, variable mode: 0 (smallest) to 1 (best)
+    // Called after each block with the share of the frames written (0..1). An
+    // exception from it ends the write as a failure does: no file is left
+    // behind and an existing one stays as it was.
+    std::function<void(double fraction)> progress;
 };
 
 // Writes the buffer (two channels at its sampleRate) to path, replacing an

@@ -225,7 +225,8 @@ private:
 // PCM formats get integer codes made exactly as the WAV writer makes them (left
 // aligned in 32 bits, which libsndfile shifts down losslessly); lossy encoders
 // get doubles with NaN silenced and infinities held at full scale.
-bool WriteFrames(SNDFILE* file, int formatCode, const AudioBuffer& buffer)
+bool WriteFrames(SNDFILE* file, int formatCode, const AudioBuffer& buffer,
+                 const std::function<void(double fraction)>& progress)
 {
     const bool pcm = formatCode == kFormatFlac16 || formatCode == kFormatFlac24;
     const double fullScale = formatCode == kFormatFlac16 ? kPcm16FullScale : kPcm24FullScale;
@@ -259,6 +260,10 @@ bool WriteFrames(SNDFILE* file, int formatCode, const AudioBuffer& buffer)
         if (written != count || sf_error(file) != SF_ERR_NO_ERROR)
         {
             return false;
+        }
+        if (progress)
+        {
+            progress(double(first + count) / double(frames));
         }
     }
     return true;
@@ -305,7 +310,7 @@ void EncodeWithSndfile(const std::wstring& path, const AudioBuffer& buffer, int 
     {
         ApplyLossySettings(file.Get(), formatCode, buffer.sampleRate, options);
     }
-    if (!WriteFrames(file.Get(), formatCode, buffer))
+    if (!WriteFrames(file.Get(), formatCode, buffer, options.progress))
     {
         FailWrite(path, target, file.Get());
     }

@@ -68,7 +68,8 @@ std::vector<unsigned char> MakeHeader(int sampleRate, uint16_t bitDepth, uint32_
 
 } // namespace
 
-void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDepth)
+void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDepth,
+                  const std::function<void(double fraction)>& progress)
 {
     if (bitDepth != 16 && bitDepth != 24)
     {
@@ -131,6 +132,10 @@ void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDe
         if (!file.Write(block.data(), count * bytesPerSample))
         {
             FailWrite(path, file.Error());
+        }
+        if (progress)
+        {
+            progress(double(first + count / kChannels) / double(frames));
         }
     }
     if (!file.Commit())

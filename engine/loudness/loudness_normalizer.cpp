@@ -133,6 +133,10 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
             result.withinTolerance = true;
             break;
         }
+        if (options.beforePass)
+        {
+            options.beforePass(result.passes);
+        }
         ScaleSamples(work.samples, DbToGain(gainDb));
         result.gainDb += gainDb;
         AudioBuffer limited = limiter(work);

@@ -13,6 +13,9 @@ struct LoudnessNormalizeOptions
     // 0: one plain gain change; nonzero: gain passes, each followed by the limiter.
     int limitToTarget = 0;
     int maxPasses = 3; // most gain passes with the limiter; below 1 counts as 1
+    // Limiter mode: called before each gain pass with its number (1, 2, ...).
+    // An exception from it ends the call and leaves the buffer as it was.
+    std::function<void(int pass)> beforePass;
 };
 
 struct LoudnessNormalizeResult

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -330,6 +331,89 @@ TEST_F(ExportWorker, FailuresAndCancelArriveAsResults)
     EXPECT_FALSE(fs::exists(dir / "cancelled.wav"));
 }
 
+// The bar must not read 100 % while work remains, and a Cancel pressed in any
+// phase, the write included, must leave neither the file nor a temporary one.
+TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
+{
+    const AudioBuffer track = StereoPinkNoise(48000, 2.0, 0.1, 13);
+    const auto phasedJob = [&](int format, const fs::path& output)
+    {
+        auto job = Job(track, output, format);
+        job->sampleRate = 44100;
+        job->loudnessPreset = 12;
+        job->targetLufs = kDeliveryTargets[11].targetLufs;
+        job->ceilingDbtp = kDeliveryTargets[11].ceilingDbtp;
+        return job;
+    };
+
+    std::vector<std::pair<double, std::string>> reports;
+    RunExportPhases(*phasedJob(ExportWav, dir / "all.wav"), [&](double fraction, const char* text)
+                    { reports.emplace_back(fraction, text); });
+    ASSERT_TRUE(fs::exists(dir / "all.wav"));
+    std::vector<std::string> stages;
+    for (size_t i = 0; i < reports.size(); ++i)
+    {
+        EXPECT_LT(reports[i].first, 1.0) << reports[i].second << " reads complete too early";
+        if (i > 0)
+        {
+            EXPECT_GE(reports[i].first, reports[i - 1].first) << reports[i].second;
+        }
+        if (stages.empty() || stages.back() != reports[i].second)
+        {
+            stages.push_back(reports[i].second);
+        }
+    }
+    const std::vector<std::string> tail = {"Resampling output", "Normalizing loudness",
+                                           "Writing file"};
+    ASSERT_GE(stages.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(stages.end() - 3, stages.end()), tail);
+    EXPECT_GT(std::count_if(reports.begin(), reports.end(),
+                            [](const auto& r) { return r.second == "Writing file"; }),
+              2)
+        << "the write reports as it goes";
+    fs::remove(dir / "all.wav");
+
+    struct Case
+    {
+        const char* stage;
+        int occurrence; // the stage's nth report throws
+        int format;
+    };
+    const Case cases[] = {
+        {"Analyzing input", 1, ExportWav},      {"Resampling output", 1, ExportWav},
+        {"Normalizing loudness", 1, ExportWav}, {"Writing file", 1, ExportWav},
+        {"Writing file", 3, ExportWav},         {"Writing file", 3, ExportMp3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.stage) + " #" + std::to_string(c.occurrence));
+        const fs::path output = dir / (c.format == ExportMp3 ? "cut.mp3" : "cut.wav");
+        int seen = 0;
+        auto job = phasedJob(c.format, output);
+        EXPECT_THROW(RunExportPhases(*job,
+                                     [&](double, const char* text)
+                                     {
+                                         if (std::string(text) == c.stage && ++seen == c.occurrence)
+                                         {
+                                             throw std::runtime_error("Processing cancelled");
+                                         }
+                                     }),
+                     std::runtime_error);
+        EXPECT_EQ(seen, c.occurrence);
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << "a file or temporary file was left";
+    }
+
+    // Through the worker: only the last post, after the write, reads 100 %.
+    Run(phasedJob(ExportWav, dir / "posted.wav"));
+    ASSERT_TRUE(result->success) << WideToUtf8(result->errorText);
+    ASSERT_FALSE(progressTexts.empty());
+    EXPECT_EQ(progressTexts.back(), L"100% Completed");
+    for (size_t i = 0; i + 1 < progressTexts.size(); ++i)
+    {
+        EXPECT_NE(progressTexts[i].rfind(L"100%", 0), 0u) << WideToUtf8(progressTexts[i]);
+    }
+}
+
 TEST_F(ExportWorker, ProgressIsPostedOnlyWhenItsTextChanges)
 {
     Run(Job(StereoPinkNoise(48000, 1.0, 0.1, 3), dir / "p.wav", ExportWav));
@@ -576,6 +660,56 @@ TEST_F(ExportDialogTest, OkRefusesNumbersThatAreNotUsable)
         {
             EXPECT_EQ(answer, IDCANCEL);
             EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{c.box});
+        }
+    }
+}
+
+// MP3 above 48 kHz is written at 48 kHz: OK says so before anything starts,
+// and Cancel there keeps the dialog open for another choice.
+TEST_F(ExportDialogTest, OkTellsOfAnMp3RateAbove48kHz)
+{
+    struct Case
+    {
+        int format;
+        int rateRow; // Optimal, Source, 44100, 48000, 96000
+        int sourceRate;
+        bool told;
+    };
+    const Case cases[] = {
+        {ExportMp3, 4, 44100, true},  {ExportMp3, 1, 88200, true},  {ExportMp3, 1, 44100, false},
+        {ExportMp3, 0, 96000, false}, {ExportMp3, 3, 96000, false}, {ExportWav, 4, 96000, false},
+        {ExportOgg, 4, 96000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.format) + " row " + std::to_string(c.rateRow) + " source " +
+                     std::to_string(c.sourceRate));
+        boxes.clear();
+        answers = {IDCANCEL, IDOK};
+        CExportDialog dialog;
+        dialog.sourceRate = c.sourceRate;
+        bool stayedOpen = false;
+        drives.push_back(
+            [&](HWND h)
+            {
+                Select(h, kFormat, c.format);
+                Select(h, kRate, c.rateRow);
+                Command(h, IDOK);
+                stayedOpen = ::IsWindowVisible(h) != FALSE;
+                if (stayedOpen)
+                {
+                    Command(h, IDOK);
+                }
+            });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(stayedOpen, c.told) << "Cancel in the box keeps the dialog";
+        ASSERT_EQ(boxes.size(), c.told ? 2u : 0u);
+        if (c.told)
+        {
+            EXPECT_EQ(boxes[0].text, L"MP3 is written at 48 kHz at most: this file will be written "
+                                     L"at 48000 Hz.\n\nChoose Cancel to pick another rate or "
+                                     L"format.");
+            EXPECT_EQ(boxes[0].flags, UINT(MB_OKCANCEL | MB_ICONINFORMATION));
         }
     }
 }
@@ -863,7 +997,7 @@ TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)
         EXPECT_NEAR(double(written.FrameCount()), double(c.expectedRate), 0.02 * c.expectedRate);
         EXPECT_EQ(doc.output.sampleRate, 48000);
     }
-    EXPECT_EQ(boxes.size(), std::size(cases));
+    EXPECT_EQ(boxes.size(), std::size(cases) + 1) << "MP3 at 96 kHz is told of first";
 }
 
 TEST_F(ExportControllerTest, RefusalsStartNothing)

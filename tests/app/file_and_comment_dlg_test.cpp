@@ -51,6 +51,31 @@ TEST_F(FileAndCommentDlgTest, HiddenOptionKeepsItsDefaultAndAnEmptyCaptionKeepsT
     EXPECT_TRUE(dialog.comment.IsEmpty());
 }
 
+// Typing right away must replace the proposed name, not go to OK.
+TEST_F(FileAndCommentDlgTest, TheNameFieldOpensFocusedWithItsProposalSelected)
+{
+    CFileAndCommentDlg dialog;
+    dialog.caption = L"Save Profile";
+    dialog.fileName = L"Warm_01";
+    drives.push_back(
+        [&](HWND h)
+        {
+            const HWND name = ::GetDlgItem(h, kName);
+            EXPECT_EQ(::GetFocus(), name);
+            DWORD start = 0;
+            DWORD end = 0;
+            ::SendMessageW(name, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                           reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, 0u);
+            EXPECT_EQ(end, 7u);
+            ::SendMessageW(::GetFocus(), WM_CHAR, L'B', 0);
+            EXPECT_EQ(TextOf(h, kName), L"B");
+            Command(h, IDOK);
+        });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.fileName, L"B");
+}
+
 TEST_F(FileAndCommentDlgTest, NameAndCommentComeBackExactlyAsTyped)
 {
     CFileAndCommentDlg dialog;

@@ -133,6 +133,48 @@ TEST_F(MainFrame, HiddenFromTheViewMenuTheStripCollapsesAndComesBackScaled)
     EXPECT_EQ(RectOf(pane).Height(), 74);
 }
 
+// The developer's commands are reachable from a menu only when asked for.
+TEST_F(MainFrame, DeveloperStartShowsTheDebugToolsMenu)
+{
+    struct Case
+    {
+        std::vector<std::wstring> arguments;
+        bool debugTools;
+    };
+    const Case cases[] = {{{}, false}, {{L"--developer"}, true}, {{L"-developer"}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("no arguments")
+                                         : WideToUtf8(c.arguments.front()));
+        app.reset(); // one application object at a time
+        app = std::make_unique<TracingApp>();
+        app->SetCommandLine(c.arguments);
+        ASSERT_NE(Start(), nullptr);
+        const HMENU menu = frame->m_hMenuDefault;
+        int debugTools = -1;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+        {
+            if (brvl::win32::MenuItemText(menu, UINT(i), MF_BYPOSITION) == L"Debug Tools")
+            {
+                debugTools = i;
+            }
+        }
+        EXPECT_EQ(debugTools >= 0, c.debugTools);
+        if (c.debugTools)
+        {
+            ASSERT_GE(debugTools, 0);
+            EXPECT_EQ(::GetMenuItemID(::GetSubMenu(menu, debugTools), 0), 32775u)
+                << "UX Designer first";
+            EXPECT_EQ(frame->MenuBar().ItemCount(), ::GetMenuItemCount(menu))
+                << "the bar shows the developer menu";
+        }
+        EXPECT_EQ(Document() != nullptr, true) << "the flag is no file to open";
+        frame->DestroyWindow();
+        app->ExitInstance();
+        frame = nullptr;
+    }
+}
+
 TEST_F(MainFrame, TheToolbarHasTheFourButtonsAndFollowsTheUpdateHandlers)
 {
     ASSERT_NE(Start(), nullptr);

@@ -98,6 +98,7 @@ TEST_F(MonitorTest, ANewTrackOpensOnItsMiddleFiveSecondsAndTheSameOneKeepsTheVie
     EXPECT_DOUBLE_EQ(strip.playhead, 1.5);
     EXPECT_DOUBLE_EQ(monitor->playPosition, 1.5);
     EXPECT_DOUBLE_EQ(transport.position, 1.5);
+    EXPECT_DOUBLE_EQ(transport.duration, 3.0);
     EXPECT_EQ(transport.timeText, FormatTransportTime(1.5));
 
     Load(WriteTrack("long.wav", 8000, 60 * 8000, 0.1));
@@ -105,6 +106,7 @@ TEST_F(MonitorTest, ANewTrackOpensOnItsMiddleFiveSecondsAndTheSameOneKeepsTheVie
     EXPECT_DOUBLE_EQ(strip.viewEnd, 32.5);
     EXPECT_DOUBLE_EQ(strip.playhead, 30.0);
     EXPECT_DOUBLE_EQ(transport.position, 30.0);
+    EXPECT_DOUBLE_EQ(transport.duration, 60.0);
 
     // The document changed but the track did not: the user's view stays.
     strip.SetViewRange(10, 12, false);

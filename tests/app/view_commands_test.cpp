@@ -7,6 +7,7 @@
 #include "app/profile_folders.h"
 #include "controls/base/user_folders.h"
 #include "engine/io/wav_writer.h"
+#include "engine/settings/parameter_catalog.h"
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/win_app.h"
 #include "platform/win32/common_dialog_types.h"
@@ -449,6 +450,39 @@ TEST_F(ViewCommandsTest, ResetKeepsTheTrackAndReturnsToTheFactorySetup)
         EXPECT_EQ(view->library.pageWindow, &view->apprenticePage);
         EXPECT_TRUE(Shows(kPageSlot, view->apprenticePage));
     }
+}
+
+// The knobs on show must follow the document back to the factory values at
+// once, not only once their page is switched to again.
+TEST_F(ViewCommandsTest, ResetRefreshesTheKnobsOfThePageOnShow)
+{
+    fs::remove_all(folders.program / "style");
+    const auto knob = [this]() -> CBaseControlWnd*
+    {
+        for (const ControlGridEntry& entry : view->apprenticePage.panel.entries)
+        {
+            if (entry.item.parameterId == "stage2.strength")
+            {
+                return entry.control.get();
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(knob(), nullptr);
+    const ParameterDescriptor& strength = *FindParameterDescriptor("stage2", "strength");
+    MasteringSettings changed;
+    changed.match.stage2Strength = 0.85;
+    doc->ApplySettings(changed);
+    knob()->SetValueSilently(ParameterPositionFromValue(strength, 0.85));
+    ASSERT_TRUE(Shows(kPageSlot, view->apprenticePage));
+
+    answers = {IDYES};
+    view->SendMessage(WM_COMMAND, CBrimvaleView::kResetCommand, 0);
+    PumpPendingMessages();
+
+    const double factory = doc->settings.match.stage2Strength;
+    ASSERT_NE(factory, 0.85);
+    EXPECT_NEAR(knob()->GetValue(), ParameterPositionFromValue(strength, factory), 1e-9);
 }
 
 TEST_F(ViewCommandsTest, CreateNewReferenceShowsTheCreatorAndKeepsTheWayBack)

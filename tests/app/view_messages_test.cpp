@@ -348,6 +348,7 @@ TEST_F(ViewMessagesTest, PillBodiesOpenCloseAndSwitchThePanel)
     PillClick(0, kStylePillId);
     ASSERT_EQ(view->realmPanel.factoryEntries.size(), 1u) << "filled when it opens";
     EXPECT_TRUE(Shows(kPageSlot, view->realmPanel));
+    EXPECT_EQ(view->modeMenuBar.GetSelectedIndex(), -1) << "no mode tab while a panel fills";
     EXPECT_EQ(view->library.openPillId, kStylePillId);
     const COLORREF styleAccent = view->realmPanel.accentColor;
     PumpPendingMessages();
@@ -357,6 +358,7 @@ TEST_F(ViewMessagesTest, PillBodiesOpenCloseAndSwitchThePanel)
     PillClick(0, kStylePillId);
     EXPECT_TRUE(Shows(kPageSlot, view->maesterPage)) << "the same pill closes its panel";
     EXPECT_EQ(view->library.openPillId, 0u);
+    EXPECT_EQ(view->modeMenuBar.GetSelectedIndex(), 1) << "the page's tab again";
 
     PillClick(0, kStylePillId);
     PillClick(0, kPresetPillId);
@@ -380,7 +382,21 @@ TEST_F(ViewMessagesTest, PillBodiesOpenCloseAndSwitchThePanel)
     EXPECT_FALSE(view->monitor.player.IsPlaying());
     EXPECT_TRUE(Shows(kPageSlot, view->profileCreatorPage));
     EXPECT_EQ(view->library.pageWindow, &view->maesterPage) << "kept for the way back";
+    EXPECT_EQ(view->modeMenuBar.GetSelectedIndex(), -1) << "no mode tab while the creator fills";
     EXPECT_TRUE(boxes.empty());
+
+    // Cancel in the creator brings the page and its tab back; so does Escape
+    // in a realm panel.
+    ProfileCreatorActionRecord cancel;
+    cancel.action = kProfileCreatorCancel;
+    view->SendMessage(WMU_PROFILE_CREATOR_ACTION, 0, reinterpret_cast<LPARAM>(&cancel));
+    EXPECT_TRUE(Shows(kPageSlot, view->maesterPage));
+    EXPECT_EQ(view->modeMenuBar.GetSelectedIndex(), 1);
+    PillClick(0, kPresetPillId);
+    EXPECT_EQ(view->modeMenuBar.GetSelectedIndex(), -1);
+    view->SendMessage(WMU_REALM_PANEL_CANCEL, 0, 0);
+    EXPECT_TRUE(Shows(kPageSlot, view->maesterPage));
+    EXPECT_EQ(view->modeMenuBar.GetSelectedIndex(), 1);
 }
 
 class SaveSetupTest : public ViewMessagesTest

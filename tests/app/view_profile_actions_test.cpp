@@ -477,7 +477,7 @@ TEST_F(ProfileActionsTest, EditorSaveProposesTheNextFreeNumberedName)
     }
 }
 
-TEST_F(ProfileActionsTest, EditorSaveReplacesSilentlyAndCancelReturnsToTheProfileBefore)
+TEST_F(ProfileActionsTest, EditorSaveAsksBeforeReplacingAndCancelReturnsToTheProfileBefore)
 {
     Activate(folders.program / "profiles" / "Bright.prs");
     const fs::path warm = WriteUserProfile("Warm.prs");
@@ -504,23 +504,47 @@ TEST_F(ProfileActionsTest, EditorSaveReplacesSilentlyAndCancelReturnsToTheProfil
     EXPECT_EQ(std::wstring(view->profilePage.profilePath.GetString()),
               FsPathToWide(folders.program / "profiles" / "Bright.prs"));
 
-    // Save over an existing file: no question, the edit replaces it.
+    // Save over an existing file asks first, as every other save does; No
+    // keeps the file and its library comment.
+    ASSERT_TRUE(SetLibraryComment(FsPathToWide(existing), L"mastered for vinyl"));
+    const std::string keptBytes = FileBytes(existing);
     view->editorRestoreProfile = FactoryPath("Bright.prs");
     ReferenceProfile expected;
     ASSERT_TRUE(view->profileEditorPage.BuildEditedProfile(expected));
-    AnswerSaveDialog(L"Kept", L"edited", false);
+    AnswerSaveDialog(L"Kept", L"", false);
+    answers = {IDNO};
     Editor(2);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Profile \"Kept.prs\" already exists.\n\nOverwrite it?");
+    EXPECT_EQ(boxes[0].flags & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(FileBytes(existing), keptBytes);
+    EXPECT_EQ(GetLibraryComment(FsPathToWide(existing)), "mastered for vinyl");
+
+    // Yes with no comment typed replaces the profile and keeps its comment.
+    boxes.clear();
+    AnswerSaveDialog(L"Kept", L"", false);
+    answers = {IDYES};
+    Editor(2);
+    ASSERT_EQ(boxes.size(), 1u);
     ReferenceProfile saved = ReadReferenceProfile(FsPathToWide(existing));
     expected.sourcePath.clear();
     expected.sourceFileName.clear();
     EXPECT_EQ(saved, expected);
+    EXPECT_EQ(GetLibraryComment(FsPathToWide(existing)), "mastered for vinyl");
+
+    // A typed comment replaces the old one.
+    boxes.clear();
+    AnswerSaveDialog(L"Kept", L"edited", false);
+    answers = {IDYES};
+    Editor(2);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(GetLibraryComment(FsPathToWide(existing)), "edited");
     EXPECT_EQ(ActiveProfile(), WideToUtf8(FsPathToWide(existing)));
     EXPECT_TRUE(view->editorRestoreProfile.empty());
     EXPECT_TRUE(Shows(kPageSlot, view->profilePage));
 
     // Without a profile on the page there is nothing to save.
+    boxes.clear();
     view->profileEditorPage.ClearProfile();
     Editor(2);
     ASSERT_EQ(boxes.size(), 1u);

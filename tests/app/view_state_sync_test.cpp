@@ -701,6 +701,7 @@ TEST_F(ViewStateSyncTest, WithoutATrackTheWidgetsShowNothing)
     Open();
     LoadTrack(StereoSine(240.0, 48000, 20.0, 0.5), 2.0, 6.5);
     EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 20.0) << "the monitor's view rules";
+    EXPECT_DOUBLE_EQ(view->transportPage.duration, 20.0);
     EXPECT_TRUE(view->waveformStrip.GetPeaks().HasColumns());
     Cache(StereoSine(240.0, 48000, 4.0, 0.5), 2.0, 6.5);
     view->monitor.processedBuffer = view->processing.previewBuffer;
@@ -714,6 +715,7 @@ TEST_F(ViewStateSyncTest, WithoutATrackTheWidgetsShowNothing)
     EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 1.0);
     EXPECT_FALSE(view->waveformStrip.GetPeaks().HasColumns());
     EXPECT_EQ(view->transportPage.position, 0.0);
+    EXPECT_EQ(view->transportPage.duration, 0.0);
     EXPECT_EQ(view->transportPage.timeText, L"00:00.0");
     EXPECT_FALSE(view->monitor.player.IsPlaying());
     EXPECT_FALSE(view->transportPage.playing);

@@ -72,6 +72,19 @@ protected:
         PumpPendingMessages();
     }
 
+    // One item ten cells high, 400 px with no gap, in the 400 x 300 viewport.
+    void FillWithTallItem()
+    {
+        viewport.panel.packParams.mode = GridPackMode::ExplicitOnly;
+        viewport.panel.gap = 0;
+        ControlItem tall = Item(ControlKind::PanelLight, "tall");
+        tall.explicitPlacement = true;
+        tall.spanX = 1;
+        tall.spanY = 10;
+        viewport.panel.RebuildControls({tall});
+        viewport.LayoutChildren();
+    }
+
     RecordingWnd parent{"parent", log};
     CControlGridViewportWnd viewport;
 };
@@ -134,14 +147,7 @@ TEST_F(ControlGridViewportTest, BackgroundReachesPanelControlsAndBars)
 
 TEST_F(ControlGridViewportTest, BarOffsetsScrollThePanelWithinItsContent)
 {
-    viewport.panel.packParams.mode = GridPackMode::ExplicitOnly;
-    viewport.panel.gap = 0;
-    ControlItem tall = Item(ControlKind::PanelLight, "tall");
-    tall.explicitPlacement = true;
-    tall.spanX = 1;
-    tall.spanY = 10; // 400 px at 40 px a cell
-    viewport.panel.RebuildControls({tall});
-    viewport.LayoutChildren();
+    FillWithTallItem();
     ASSERT_EQ(viewport.panel.content.bottom - viewport.panel.content.top, 400);
     EXPECT_EQ(viewport.verticalBar.contentExtent, 400);
     EXPECT_EQ(viewport.verticalBar.viewExtent, 288);
@@ -163,6 +169,31 @@ TEST_F(ControlGridViewportTest, BarOffsetsScrollThePanelWithinItsContent)
     PumpPendingMessages();
     EXPECT_EQ(viewport.panel.scrollX, 0);
     EXPECT_EQ(viewport.panel.marginX, 0) << "the offset differed, so the children were laid out";
+}
+
+// A wheel turned over the panel (passed up from it) scrolls a cell row a notch
+// and stops at both ends of the content.
+TEST_F(ControlGridViewportTest, TheWheelScrollsThePanelWithinItsContent)
+{
+    FillWithTallItem(); // 400 px in a 288-px view: 112 px to scroll
+    const auto wheel = [this](short delta)
+    {
+        return viewport.panel.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(delta)),
+                                          MAKELPARAM(10, 10));
+    };
+    struct Step
+    {
+        short delta;
+        int offset;
+    };
+    for (const Step& step : {Step{-120, 40}, Step{-120, 80}, Step{-120, 112}, Step{-240, 112},
+                             Step{120, 72}, Step{120, 32}, Step{120, 0}, Step{120, 0}})
+    {
+        EXPECT_NE(wheel(step.delta), 0) << "the wheel counts as handled";
+        EXPECT_EQ(viewport.panel.scrollY, step.offset) << step.delta;
+        EXPECT_EQ(viewport.verticalBar.offset, step.offset);
+        EXPECT_EQ(RectIn(*viewport.panel.entries[0].control, viewport.panel).top, -step.offset);
+    }
 }
 
 TEST_F(ControlGridViewportTest, PassesPanelEventsToItsParentAndSwallowsContextMenus)

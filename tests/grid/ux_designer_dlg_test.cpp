@@ -240,13 +240,22 @@ TEST_F(UXDesignerTest, PaddingFollowsEachKeystrokeAndRefusesWhatIsNotAnInteger)
     EXPECT_EQ(Layout().padding, 0);
     EXPECT_EQ(boxTexts.size(), 1u);
 
-    // A refused padding stops the read there: the texts after it are not read
-    // for that keystroke.
+    // A refused padding is told once, when it is typed; edits of the other
+    // fields are read on their own and kept, and the padding stays as it was.
     Tell(WMU_PALETTE_ADD, 0, 0);
+    boxTexts.clear();
     Type(1012, L"x");
-    dialog.labelText = L"stale";
+    EXPECT_EQ(boxTexts, std::vector<std::wstring>{L"Enter an integer."});
     Type(1015, L"new label");
-    EXPECT_EQ(dialog.grid.layout.items[0].label, "stale");
+    Type(1009, L"new tip");
+    Type(1008, L"stage2.strength");
+    EXPECT_EQ(boxTexts.size(), 1u) << "no report of the padding for other fields";
+    EXPECT_EQ(dialog.grid.layout.items[0].label, "new label");
+    EXPECT_EQ(dialog.grid.layout.items[0].toolTip, "new tip");
+    EXPECT_EQ(dialog.grid.layout.items[0].parameterId, "stage2.strength");
+    EXPECT_EQ(Field(1015), CString(L"new label"));
+    EXPECT_EQ(Field(1012), CString(L"x")) << "the refused text stays for the user to mend";
+    EXPECT_EQ(Layout().padding, 0);
 }
 
 TEST_F(UXDesignerTest, CellSizeIsShownOnlyAndPluginIdIsTakenAsTyped)

@@ -201,6 +201,30 @@ TEST_F(AddonBrowserTest, TheWheelAndTheThumbScrollAndACaptureLossEndsADrag)
     EXPECT_EQ(browser.hoverIndex, -1);
 }
 
+// Widening adds a column and shortens the content: the offset must follow the
+// new content, or the first cards stay out of reach above the top.
+TEST_F(AddonBrowserTest, WideningClampsTheOffsetToTheNewContent)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        session->Wheel(At(300, 200), -120);
+    }
+    ASSERT_EQ(browser.scrollOffset, 272) << "the bottom of two columns";
+
+    browser.SetWindowPos(nullptr, 0, 0, 1000, 400, SWP_NOZORDER | SWP_NOMOVE);
+    PumpPendingMessages();
+    EXPECT_EQ(browser.contentHeight, 4 * 108 + 24) << "three columns";
+    EXPECT_EQ(browser.scrollOffset, browser.contentHeight - 400);
+    ASSERT_FALSE(browser.rows.empty());
+    EXPECT_EQ(browser.rows[0].rect.top, 16 - browser.scrollOffset)
+        << "the cards are laid out at the clamped offset";
+
+    browser.SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER | SWP_NOMOVE);
+    PumpPendingMessages();
+    EXPECT_EQ(browser.scrollOffset, 0) << "everything fits";
+    EXPECT_EQ(browser.rows[0].rect.top, 16);
+}
+
 TEST_F(AddonBrowserTest, SetCardsDuringADragAndParentsThatReplaceOrHide)
 {
     session->PressButton(At(694, 30));

@@ -620,6 +620,37 @@ TEST_F(MaesterPageTest, StagePanelsAndTheirBindings)
     EXPECT_TRUE(events.empty());
 }
 
+// The stage panel scrolls with the wheel; another add-on's panel opens at its
+// top, while the same panel shown again keeps its place.
+TEST_F(MaesterPageTest, TheWheelScrollsTheStagePanelAndANewPanelOpensAtItsTop)
+{
+    page.SetWindowPos(nullptr, 0, 0, 700, 330, SWP_NOZORDER | SWP_NOMOVE);
+    PumpPendingMessages();
+    CControlGridViewportWnd& viewport = page.stagePanel;
+    const auto wheelDown = [&](int notches)
+    {
+        for (int i = 0; i < notches; ++i)
+        {
+            viewport.panel.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)),
+                                       MAKELPARAM(10, 10));
+        }
+    };
+    page.ShowStagePanel("stage2");
+    ASSERT_GT(viewport.verticalBar.contentExtent, viewport.verticalBar.viewExtent)
+        << "the panel must be taller than its view for this test";
+    wheelDown(20);
+    const int bottom = viewport.panel.scrollY;
+    EXPECT_GT(bottom, 0);
+    EXPECT_EQ(viewport.verticalBar.offset, bottom);
+
+    page.ShowStagePanel("stage2");
+    EXPECT_EQ(viewport.panel.scrollY, bottom) << "a refresh of the same panel keeps its place";
+
+    page.ShowStagePanel("stage3");
+    EXPECT_EQ(viewport.panel.scrollY, 0);
+    EXPECT_EQ(viewport.verticalBar.offset, 0);
+}
+
 TEST_F(MaesterPageTest, ReadoutsAndTheLightFromLayoutFiles)
 {
     const PluginFolder plugins("readouts");

@@ -175,6 +175,15 @@ TEST_F(TransportTest, SettersStoreWhatTheOwnerGives)
         EXPECT_EQ(strip.timeText, L"2147483647");
     }
 
+    EXPECT_EQ(strip.duration, 0.0);
+    strip.SetDuration(183.25);
+    EXPECT_EQ(strip.duration, 183.25);
+    strip.SetDuration(183.25 + 5e-5);
+    strip.SetDuration(kNaN);
+    EXPECT_EQ(strip.duration, 183.25) << "moves under 1e-4 s and NaN are ignored";
+    strip.SetDuration(-1.0);
+    EXPECT_EQ(strip.duration, 0.0);
+
     strip.SetStatus(true, L"BUFFER", L"Preview...");
     EXPECT_TRUE(strip.showStatus);
     EXPECT_EQ(strip.statusCaption, L"BUFFER");

@@ -173,6 +173,46 @@ TEST(ActivityGraphDraw, ScaleAndLegendFollowTheTraces)
     EXPECT_GT(Red(*withLimiter, 224, 21), 200) << "the limiter's legend item";
 }
 
+TEST(ActivityGraphDraw, TimeLabelsShowADecimalOnlyWhereTheyNeedOne)
+{
+    struct Case
+    {
+        double seconds;
+        const wchar_t* label;
+    };
+    // The quarters of a 5-s region, then whole and nearly whole values.
+    for (const Case& c : {Case{0, L"0s"}, Case{1.25, L"1.3s"}, Case{2.5, L"2.5s"},
+                          Case{3.75, L"3.8s"}, Case{5, L"5s"}, Case{12, L"12s"}, Case{0.04, L"0s"},
+                          Case{9.96, L"10s"}, Case{0.75, L"0.8s"}})
+    {
+        EXPECT_EQ(ActivityTimeLabel(c.seconds), c.label) << c.seconds;
+    }
+}
+
+// The panel is inset 10 px: the first and last labels must not reach the
+// shade around it.
+TEST(ActivityGraphDraw, TimeLabelsStayInsideThePanel)
+{
+    const AudioBuffer plain = StereoSine(1000, kRate, 5.0, 0.0);
+    CActivityGraphWnd::State labelled = Analysed(plain, plain, kSmall);
+    ASSERT_GT(labelled.derived.durationSec, 0.0);
+    CActivityGraphWnd::State unlabelled = labelled;
+    unlabelled.derived.durationSec = 0.0;
+    const auto with = Picture(labelled, "activity_time_labels");
+    const auto without = Picture(unlabelled);
+    for (int y = kSmall.cy - 30; y < kSmall.cy; ++y)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            for (const int x : {i, kSmall.cx - 1 - i})
+            {
+                EXPECT_EQ(PixelAt(*with, x, y), PixelAt(*without, x, y)) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(DifferingPixels(*with, *without), 0) << "the labels are drawn";
+}
+
 TEST(ActivityGraphDraw, TooSmallAPlotShowsTheBackgroundOnly)
 {
     AudioBuffer processed = StereoSine(1000, kRate, 1.0, 0.5);

@@ -172,6 +172,42 @@ TEST(NormalizeLoudness, FailingLimiterLeavesTheTrackAsItWas)
     EXPECT_TRUE(SameSamples(buffer, original)) << "a short limiter output must not be taken";
 }
 
+// The export cancels between limiter passes through the hook: a throw there
+// must leave the track as it was, however many passes came before.
+TEST(NormalizeLoudness, EachLimiterPassIsAnnouncedAndAThrowThereLeavesTheTrack)
+{
+    const AudioBuffer original = NoiseAt(-20.0);
+    const BufferLimiter lossy = [](const AudioBuffer& input)
+    {
+        AudioBuffer output = input;
+        for (double& sample : output.samples)
+        {
+            sample *= DbToGain(-1.0);
+        }
+        return output;
+    };
+    LoudnessNormalizeOptions options = Options(-14.0, 1, 3);
+    std::vector<int> announced;
+    options.beforePass = [&](int pass) { announced.push_back(pass); };
+    AudioBuffer buffer = original;
+    EXPECT_EQ(NormalizeLoudnessToTarget(buffer, options, lossy).passes, 3);
+    EXPECT_EQ(announced, (std::vector<int>{1, 2, 3}));
+
+    for (const int stopAt : {1, 2, 3})
+    {
+        options.beforePass = [stopAt](int pass)
+        {
+            if (pass == stopAt)
+            {
+                throw std::runtime_error("Processing cancelled");
+            }
+        };
+        buffer = original;
+        EXPECT_THROW(NormalizeLoudnessToTarget(buffer, options, lossy), std::runtime_error);
+        EXPECT_TRUE(SameSamples(buffer, original)) << "stopped before pass " << stopAt;
+    }
+}
+
 TEST(NormalizeLoudness, UnmeasurableAudioIsLeftAlone)
 {
     struct Case
