@@ -24,6 +24,7 @@
 #include "engine/decibels.h"
 #include "engine/dsp/fft.h"
 #include "engine/io/audio_file_reader.h"
+#include "engine/loudness/loudness.h"
 #include "engine/profiles/profile_creation.h"
 #include "engine/profiles/reference_profile.h"
 #include "engine/profiles/synthetic_profile.h"
@@ -154,8 +155,7 @@ Loudness MeasureWithLibebur128(const AudioBuffer& audio)
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 == 1 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+    return InterpolatedPercentile(values, 0.5);
 }
 
 int MasterAll(const fs::path& folder, const char* profilePath)
