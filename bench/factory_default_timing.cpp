@@ -186,6 +186,7 @@ int MasterAll(const fs::path& folder, const char* profilePath)
     std::printf(" | median  worst |  LUFS  dLU |    TP   over | secs\n");
 
     std::vector<double> medians;
+    std::vector<double> everyBand;
     double worstBand = 0.0;
     double worstOver = -100.0;
     int tracks = 0;
@@ -236,6 +237,7 @@ int MasterAll(const fs::path& folder, const char* profilePath)
                     after.integratedLufs, after.integratedLufs - profile.integratedLufs,
                     after.truePeakDb, over, seconds);
         medians.push_back(median);
+        everyBand.insert(everyBand.end(), sizes.begin(), sizes.end());
         worstBand = std::max(worstBand, worst);
         worstOver = std::max(worstOver, over);
         ++tracks;
@@ -250,12 +252,17 @@ int MasterAll(const fs::path& folder, const char* profilePath)
         std::fprintf(stderr, "no audio files under %s\n", folder.string().c_str());
         return 1;
     }
-    std::printf("%d tracks: median band change %.1f dB (median of the tracks'), largest %.1f dB, "
-                "true peak at most %.2f dB over the ceiling; %d of %d within the aims "
+    const auto beyond = std::count_if(everyBand.begin(), everyBand.end(),
+                                      [](double size) { return size > kLargestBandChangeAimDb; });
+    std::printf("%d tracks: median band change %.1f dB over every band (%.1f dB, median of the "
+                "tracks' medians), largest %.1f dB, %.1f%% of the bands beyond +-%.0f dB; true "
+                "peak at most %.2f dB over the ceiling; %d of %d tracks within all the aims "
                 "(median <= %.0f dB, every band within +-%.0f dB, true peak <= ceiling + %.1f "
                 "dB)\n",
-                tracks, Median(medians), worstBand, worstOver, tracksWithinAims, tracks,
-                kMedianBandChangeAimDb, kLargestBandChangeAimDb, kTruePeakAllowanceDb);
+                tracks, Median(everyBand), Median(medians), worstBand,
+                100.0 * double(beyond) / double(everyBand.size()), kLargestBandChangeAimDb,
+                worstOver, tracksWithinAims, tracks, kMedianBandChangeAimDb,
+                kLargestBandChangeAimDb, kTruePeakAllowanceDb);
     return 0;
 }
 
