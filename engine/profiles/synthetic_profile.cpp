@@ -1,6 +1,7 @@
 #include "engine/profiles/synthetic_profile.h"
 
 #include "engine/decibels.h"
+#include "engine/profiles/music_spectrum_baseline.h"
 #include "engine/profiles/utc_timestamp.h"
 
 #include <algorithm>
@@ -103,7 +104,10 @@ SpectrumSet BuildSyntheticSpectrumSet(int fftSize, double levelLinear)
     {
         return set;
     }
-    // An FFT magnitude of a signal at level L grows with sqrt(N).
+    // An FFT magnitude of a signal at level L grows with sqrt(N); the tilt is
+    // laid on the spectrum finished music shows there, so that matching music
+    // to the profile moves its balance by the tilt, not by the fall of music
+    // against white noise.
     const double offsetDb = GainToDb(std::sqrt(double(fftSize)) * levelLinear, kLevelFloorLinear);
     const int binCount = fftSize / 2 + 1;
     set.mid.resize(binCount);
@@ -112,7 +116,8 @@ SpectrumSet BuildSyntheticSpectrumSet(int fftSize, double levelLinear)
     {
         const double frequencyHz =
             std::max(kLowestBinFrequencyHz, double(i) * kCurveSampleRateHz / fftSize);
-        const double tiltDb = SyntheticTiltGainDb(frequencyHz);
+        const double tiltDb =
+            SyntheticTiltGainDb(frequencyHz) + MusicSpectrumBaselineDb(frequencyHz, fftSize);
         set.mid[i] = tiltDb + offsetDb;
         set.side[i] = tiltDb + SyntheticSideOffsetDb(frequencyHz) + offsetDb;
     }

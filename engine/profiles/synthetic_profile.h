@@ -4,7 +4,8 @@
 
 // A neutral default reference made without audio: fixed level, loudness and
 // dynamics figures, and spectra drawn from a built-in tilt curve (mid) and a
-// side offset under it. Every call gives the same profile except createdAt.
+// side offset under it, both relative to the average spectrum of real music. Every call gives the
+// same profile except createdAt.
 ReferenceProfile BuildSyntheticDefaultProfile();
 
 // The built-in tilt, dB: a smoothstep in log frequency between eight points
@@ -14,6 +15,8 @@ double SyntheticTiltGainDb(double frequencyHz);
 // How far the side spectrum lies from the mid spectrum, dB.
 double SyntheticSideOffsetDb(double frequencyHz);
 
-// Mid and side spectra (fftSize / 2 + 1 bins) of the curves, lifted to the
-// level an FFT of size fftSize shows for a signal of linear level levelLinear.
+// Mid and side spectra (fftSize / 2 + 1 bins): the tilt and the side offset
+// laid on the long-term average spectrum of finished music
+// (MusicSpectrumBaselineDb), at the level the creation run records for a
+// track whose loud pieces have the RMS levelLinear.
 SpectrumSet BuildSyntheticSpectrumSet(int fftSize, double levelLinear);

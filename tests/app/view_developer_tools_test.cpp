@@ -272,7 +272,9 @@ TEST_F(DeveloperToolsTest, CreateDefaultProfileReplacesTheFileAndItsCommentAndAc
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, L"Synthetic default profile created at:\n" + FsPathToWide(file));
         EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONINFORMATION));
-        EXPECT_NO_THROW(ReadReferenceProfile(FsPathToWide(file)));
+        EXPECT_EQ(ReadReferenceProfile(FsPathToWide(file)).spectrumSets,
+                  BuildSyntheticDefaultProfile().spectrumSets)
+            << "the engine's default, music-relative spectra";
         EXPECT_EQ(GetLibraryComment(FsPathToWide(file)), WideToUtf8(comment));
         EXPECT_TRUE(doc->profileLoaded);
         EXPECT_EQ(doc->loadedProfilePath, PathToUtf8(file));

@@ -1,5 +1,7 @@
 #include "engine/profiles/synthetic_profile.h"
 
+#include "engine/profiles/music_spectrum_baseline.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,23 @@ namespace
 double BinFrequencyHz(int bin, int fftSize)
 {
     return bin * 48000.0 / fftSize;
+}
+
+// The mean of a spectrum over the octave around centreHz, against its level offset.
+double OctaveMeanDb(const SpectrumSet& set, double centreHz, double offsetDb)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int bin = 1; bin <= set.fftSize / 2; ++bin)
+    {
+        const double f = BinFrequencyHz(bin, set.fftSize);
+        if (f >= centreHz / std::sqrt(2.0) && f < centreHz * std::sqrt(2.0))
+        {
+            sum += set.mid[bin] - offsetDb;
+            ++count;
+        }
+    }
+    return sum / count;
 }
 
 } // namespace
@@ -61,7 +80,7 @@ TEST(SyntheticProfileTest, SideOffsetNarrowsTheLowsAndOpensTheHighs)
     }
 }
 
-TEST(SyntheticProfileTest, SpectrumSetsCarryTheLevelOffsetOfTheirFftSize)
+TEST(SyntheticProfileTest, SpectrumSetsLayTheTiltOnMusicAtTheLevelOfTheirFftSize)
 {
     for (int fftSize : {4096, 2048})
     {
@@ -70,11 +89,15 @@ TEST(SyntheticProfileTest, SpectrumSetsCarryTheLevelOffsetOfTheirFftSize)
         ASSERT_EQ(set.fftSize, fftSize);
         ASSERT_EQ(set.mid.size(), size_t(fftSize / 2 + 1));
         ASSERT_EQ(set.side.size(), set.mid.size());
-        EXPECT_NEAR(set.mid[0], 1.2 + offsetDb, 1e-12) << "bin 0 is read at 1 Hz";
-        EXPECT_NEAR(set.side[0], 1.2 - 2.8 + offsetDb, 1e-12);
-        for (int bin = 0; bin <= fftSize / 2; ++bin)
+        const double musicAt1HzDb = MusicSpectrumBaselineDb(1.0, fftSize);
+        EXPECT_NEAR(set.mid[0], 1.2 + musicAt1HzDb + offsetDb, 1e-12) << "bin 0 is read at 1 Hz";
+        EXPECT_NEAR(set.side[0], 1.2 - 2.8 + musicAt1HzDb + offsetDb, 1e-12);
+        for (int bin = 1; bin <= fftSize / 2; ++bin)
         {
             const double f = BinFrequencyHz(bin, fftSize);
+            ASSERT_NEAR(set.mid[bin] - offsetDb - MusicSpectrumBaselineDb(f, fftSize),
+                        SyntheticTiltGainDb(f), 1e-9)
+                << f << " Hz: the tilt is relative to music";
             if (f >= 350.0 && f < 8000.0)
             {
                 ASSERT_NEAR(set.mid[bin] - set.side[bin], 2.0, 1e-9) << f << " Hz";
@@ -82,8 +105,25 @@ TEST(SyntheticProfileTest, SpectrumSetsCarryTheLevelOffsetOfTheirFftSize)
         }
     }
     EXPECT_NEAR(20.0 * std::log10(64.0 * 0.18), 21.23, 0.01);
-    const SpectrumSet at1k = BuildSyntheticSpectrumSet(48, 1.0 / std::sqrt(48.0));
-    EXPECT_NEAR(at1k.mid[1], 0.0, 1e-12) << "bin 1 of a 48-point FFT is 1 kHz, unit level";
+}
+
+TEST(SyntheticProfileTest, SpectrumFallsWithFrequencyLikeFinishedMusic)
+{
+    // Twelve released mixes of several styles, measured by the creation run,
+    // fell by 10.9 to 44.6 dB from the octave around 125 Hz to the one around
+    // 8 kHz at both FFT sizes; white noise does not fall at all. A neutral
+    // target must lie among them, or matching music to it brightens the top
+    // by tens of dB.
+    const ReferenceProfile profile = BuildSyntheticDefaultProfile();
+    for (const SpectrumSet& set : profile.spectrumSets)
+    {
+        const double offsetDb =
+            20.0 * std::log10(std::sqrt(double(set.fftSize)) * profile.referenceMatchRms);
+        const double fallDb =
+            OctaveMeanDb(set, 125.0, offsetDb) - OctaveMeanDb(set, 8000.0, offsetDb);
+        EXPECT_GE(fallDb, 10.9) << set.fftSize << " points";
+        EXPECT_LE(fallDb, 44.6) << set.fftSize << " points";
+    }
 }
 
 TEST(SyntheticProfileTest, DefaultProfileHoldsItsFixedFigures)
