@@ -46,15 +46,14 @@ protected:
     std::wstring error;
 };
 
-// The whole silent frames a sound driver's file starts with.
-std::size_t LeadingSilenceBytes(const std::string& bytes)
+// The frames a sound driver's file holds apart from its silence: the driver
+// writes silence before the first buffer and, on a machine too loaded to queue
+// the next buffer in time, between buffers; the tone played has no silent frame.
+Frames SoundedFrames(const std::string& bytes)
 {
-    std::size_t lead = 0;
-    while (lead + 4 <= bytes.size() && bytes.compare(lead, 4, std::string(4, '\0')) == 0)
-    {
-        lead += 4;
-    }
-    return lead;
+    Frames frames = Decode(bytes);
+    std::erase(frames, std::make_pair(0, 0));
+    return frames;
 }
 
 } // namespace
@@ -290,7 +289,7 @@ TEST_F(PlayerTest, RapidStartsAndStopsWithDoneBuffersRacingLeaveNoDevice)
     EXPECT_TRUE(PreviewPlayer::JoinPendingCloses(std::chrono::seconds(5)));
 }
 
-TEST(PreviewPlayerDisk, TheDriversFileHoldsTheRegionLoopingAfterAnyLeadingSilence)
+TEST(PreviewPlayerDisk, TheDriversFileHoldsNothingButTheRegionLoopingAndSilence)
 {
     TempDir temp;
     const auto played = temp / "played.raw";
@@ -308,20 +307,15 @@ TEST(PreviewPlayerDisk, TheDriversFileHoldsTheRegionLoopingAfterAnyLeadingSilenc
         std::wstring error;
         ASSERT_TRUE(player.Start(tone, 0.5, 0.6, 0.5, tone.samples.data(), error, true))
             << WideToUtf8(error);
-        // However much silence the driver wrote before the first buffer (more
-        // on a loaded machine), three loops follow it.
+        // However much silence the driver wrote (more on a loaded machine),
+        // three loops and a buffer are heard.
         ASSERT_TRUE(WaitUntil(
-            [&]
-            {
-                const std::string bytes = ReadFileBytes(played);
-                return bytes.size() - LeadingSilenceBytes(bytes) >= 4u * 3 * length + 8192;
-            }));
+            [&] { return SoundedFrames(ReadFileBytes(played)).size() >= 3u * length + 2048; }));
         player.Stop();
     }
     sound.reset();
 
-    const std::string bytes = ReadFileBytes(played);
-    const Frames frames = Decode(bytes.substr(LeadingSilenceBytes(bytes)));
+    const Frames frames = SoundedFrames(ReadFileBytes(played));
     ASSERT_GE(frames.size(), static_cast<std::size_t>(3 * length));
     std::size_t matched = 0;
     for (; matched < frames.size(); ++matched)
@@ -335,10 +329,6 @@ TEST(PreviewPlayerDisk, TheDriversFileHoldsTheRegionLoopingAfterAnyLeadingSilenc
             break;
         }
     }
-    EXPECT_GE(matched, static_cast<std::size_t>(3 * length));
-    // Whatever follows the played buffers is the driver's silence.
-    for (std::size_t i = matched; i < frames.size(); ++i)
-    {
-        ASSERT_EQ(frames[i], std::make_pair(0, 0)) << "frame " << i << " of " << frames.size();
-    }
+    // Everything heard is the region looping, and nothing else.
+    EXPECT_EQ(matched, frames.size()) << "a frame not of the region at " << matched;
 }

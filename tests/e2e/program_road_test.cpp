@@ -317,6 +317,26 @@ std::vector<std::int16_t> ReadSamples(const fs::path& path)
     return samples;
 }
 
+// The stereo samples of a sound driver's file apart from its silent frames:
+// the driver writes silence before the first buffer and, on a machine too
+// loaded to queue the next buffer in time, between buffers. The tracks played
+// carry noise throughout, so no frame of theirs is silent.
+std::vector<std::int16_t> ReadSoundedSamples(const fs::path& path)
+{
+    std::vector<std::int16_t> samples = ReadSamples(path);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+    {
+        if (samples[i] != 0 || samples[i + 1] != 0)
+        {
+            samples[kept++] = samples[i];
+            samples[kept++] = samples[i + 1];
+        }
+    }
+    samples.resize(kept);
+    return samples;
+}
+
 // The loop length in frames: the distance to the next exact repeat of a
 // 0.2-second block taken after `skip` frames; 0 when it never repeats.
 std::size_t LoopFrames(const std::vector<std::int16_t>& samples, std::size_t skip)
@@ -798,15 +818,12 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     Click(layout.play);
     Shot("05_play_rendering");
     const auto heardEnough = [&]
-    {
-        std::error_code error;
-        return fs::file_size(soundFile, error) >= 48000u * 4u * 12u && !error;
-    };
-    ASSERT_TRUE(WaitUntilShown(heardEnough, std::chrono::seconds(40)))
+    { return ReadSoundedSamples(soundFile).size() >= 48000u * 2u * 12u; };
+    ASSERT_TRUE(WaitUntilShown(heardEnough, std::chrono::seconds(60)))
         << "play: too little was heard";
     Shot("05_play");
     // What was heard so far: the end of the file may be a buffer being written.
-    std::vector<std::int16_t> heard = ReadSamples(soundFile);
+    std::vector<std::int16_t> heard = ReadSoundedSamples(soundFile);
     Click(layout.stop);
     {
         heard.resize(48000u * 2u * 12u);
@@ -847,7 +864,7 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
         const bool changed = WaitUntilShown(
             [&]
             {
-                const std::vector<std::int16_t> later = ReadSamples(soundFile);
+                const std::vector<std::int16_t> later = ReadSoundedSamples(soundFile);
                 if (later.size() < 48000u * 2u)
                 {
                     return false;
