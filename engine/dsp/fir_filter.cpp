@@ -64,23 +64,31 @@ std::size_t NextPowerOfTwo(std::size_t n)
     return power;
 }
 
+// The values a signal is held at beyond its ends: its first and its last.
+struct SignalEdges
+{
+    double first = 0.0;
+    double last = 0.0;
+};
+
 // Reads x[start, start + destination.size()) of a signal of `length` values
-// into destination, with zeros where that lies outside the signal.
-void ReadWithZeros(std::span<double> destination, std::size_t length, const SignalReader& read,
-                   std::ptrdiff_t start)
+// into destination, the signal held at its edge values where that lies
+// outside it.
+void ReadHeldAtEdges(std::span<double> destination, std::size_t length, const SignalReader& read,
+                     const SignalEdges& edges, std::ptrdiff_t start)
 {
     const auto n = static_cast<std::ptrdiff_t>(destination.size());
     const auto size = static_cast<std::ptrdiff_t>(length);
     const std::ptrdiff_t firstInside = std::clamp<std::ptrdiff_t>(-start, 0, n);
     const std::ptrdiff_t firstAfter = std::clamp<std::ptrdiff_t>(size - start, firstInside, n);
-    std::fill(destination.begin(), destination.begin() + firstInside, 0.0);
+    std::fill(destination.begin(), destination.begin() + firstInside, edges.first);
     if (firstAfter > firstInside)
     {
         read(static_cast<std::size_t>(start + firstInside),
              destination.subspan(static_cast<std::size_t>(firstInside),
                                  static_cast<std::size_t>(firstAfter - firstInside)));
     }
-    std::fill(destination.begin() + firstAfter, destination.end(), 0.0);
+    std::fill(destination.begin() + firstAfter, destination.end(), edges.last);
 }
 
 } // namespace
@@ -188,11 +196,15 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
     work.resize(blockFft);
     std::vector<double>& filtered = scratch.filtered;
     filtered.resize(step);
+    // Both edge values are read before any output is handed over.
+    SignalEdges edges;
+    read(0, std::span<double>(&edges.first, 1));
+    read(length - 1, std::span<double>(&edges.last, 1));
     // Output j is linear-convolution sample centre + j, which needs x from
     // centre + j - (filterLength - 1) on.
     std::ptrdiff_t inputStart =
         static_cast<std::ptrdiff_t>(centre) - static_cast<std::ptrdiff_t>(reread);
-    ReadWithZeros(inputs, length, read, inputStart);
+    ReadHeldAtEdges(inputs, length, read, edges, inputStart);
     for (std::size_t first = 0; first < length; first += 2 * step)
     {
         if (first > 0)
@@ -200,8 +212,8 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
             std::copy(inputs.end() - static_cast<std::ptrdiff_t>(reread), inputs.end(),
                       inputs.begin());
             inputStart += static_cast<std::ptrdiff_t>(2 * step);
-            ReadWithZeros(std::span<double>(inputs).subspan(reread), length, read,
-                          inputStart + static_cast<std::ptrdiff_t>(reread));
+            ReadHeldAtEdges(std::span<double>(inputs).subspan(reread), length, read, edges,
+                            inputStart + static_cast<std::ptrdiff_t>(reread));
         }
         for (std::size_t t = 0; t < blockFft; ++t)
         {
