@@ -14,8 +14,8 @@
 namespace
 {
 
-// The textbook sum, aligned on the centre tap and with the signal held at its
-// edge values beyond its ends, as FastConvolve promises.
+// The textbook sum, aligned on the centre tap and with the signal mirrored
+// about its end samples beyond them, as FastConvolve promises.
 std::vector<double> DirectConvolve(const std::vector<double>& x, const std::vector<double>& h)
 {
     const auto length = static_cast<std::ptrdiff_t>(x.size());
@@ -26,7 +26,9 @@ std::vector<double> DirectConvolve(const std::vector<double>& x, const std::vect
         long double sum = 0.0L;
         for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(h.size()); ++k)
         {
-            const std::ptrdiff_t i = std::clamp<std::ptrdiff_t>(j + centre - k, 0, length - 1);
+            const std::ptrdiff_t at = j + centre - k;
+            const std::ptrdiff_t i = std::clamp<std::ptrdiff_t>(
+                at < 0 ? -at : (at >= length ? 2 * (length - 1) - at : at), 0, length - 1);
             sum += static_cast<long double>(h[k]) * x[i];
         }
         y[j] = static_cast<double>(sum);
