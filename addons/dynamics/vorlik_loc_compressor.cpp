@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/dc_blocker.h"
 #include "addons/kit/denormal_flush.h"
+#include "addons/kit/finite_or_silence.h"
 #include "addons/kit/knee_laws.h"
 #include "addons/kit/level_follower.h"
 #include "addons/kit/time_coefficient.h"
@@ -353,8 +354,10 @@ void LevelLocCompressor::process(AudioBuffer& buffer, const ProcessContext& cont
         double* frame = &buffer.samples[2 * i];
         const double xL = frame[0];
         const double xR = frame[1];
-        const double yL = InputStage(left, xL);
-        const double yR = InputStage(right, xR);
+        // Every later stage feeds back on itself, so a bad sample is silence
+        // from the saturator on; only its dry share keeps it.
+        const double yL = InputStage(left, FiniteOrSilence(xL));
+        const double yR = InputStage(right, FiniteOrSilence(xR));
 
         // The detector hears the compressor's own last output.
         const double hL = HighPassStep(left.highPassInput, left.highPassOutput, left.feedback,

@@ -6,6 +6,8 @@
 #include "addons/kit/spectral_frame.h"
 #include "addons/kit/spectral_process.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -26,6 +28,7 @@ void RunBinGainPass(std::vector<double>& samples, double sampleRate,
     std::vector<double> envelopes;
     PrepareBinEnvelopes(envelopes, bins, 0.0);
     std::vector<double> gains(bins);
+    std::vector<double> ownGains(settings.smoothingOnlyOpens ? bins : 0);
     std::vector<double> prefix(bins + 1);
     frame.Process(samples, samples,
                   [&](FrameSpectrum& spectrum)
@@ -35,7 +38,18 @@ void RunBinGainPass(std::vector<double>& samples, double sampleRate,
                       {
                           gains[k] = band.Contains(k) ? law(envelopes[k]) : 1.0;
                       }
+                      if (settings.smoothingOnlyOpens)
+                      {
+                          std::copy(gains.begin(), gains.end(), ownGains.begin());
+                      }
                       MovingAverageSmooth(gains, radius, prefix);
+                      if (settings.smoothingOnlyOpens)
+                      {
+                          for (std::size_t k = 0; k < bins; ++k)
+                          {
+                              gains[k] = std::max(gains[k], ownGains[k]);
+                          }
+                      }
                       for (std::size_t k = 0; k < bins; ++k)
                       {
                           spectrum[k] *= settings.makeup * gains[k];

@@ -10,8 +10,8 @@
 // into a gain (the spectral gate and the spectral dynamics), over one channel
 // with N = 4096. Every frame each bin's envelope, starting at 0, follows its
 // magnitude; the law gives the gains of the bins inside the band, the others
-// keep unity; the gains are smoothed across the bins, and every bin 0 to N / 2
-// is multiplied by the make-up times its gain.
+// keep unity; the gains are smoothed across the bins (for a gate, upwards
+// only), and every bin 0 to N / 2 is multiplied by the make-up times its gain.
 
 struct BinGainPassSettings
 {
@@ -21,6 +21,10 @@ struct BinGainPassSettings
     double highHz;
     double smoothingBins;
     double makeup = 1.0;
+    // The smoothed gain of a bin never falls below its own: the smoothing may
+    // open a bin beside an open one but never closes one the law leaves open
+    // (a gate's closed neighbours would otherwise pull a steady tone down).
+    bool smoothingOnlyOpens = false;
 };
 
 // The gain of a bin inside the band from its envelope.

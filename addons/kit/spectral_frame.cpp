@@ -4,6 +4,7 @@
 #include "engine/dsp/fft.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 namespace
@@ -36,6 +37,8 @@ SpectralFrame::SpectralFrame(std::size_t frameLength)
         throw std::invalid_argument("spectral frame length must be a power of two of at least 8");
     }
     FillHannWindow(m_window, frameLength);
+    // A sine of amplitude a centred on bin k gives a sum(w) / 2 there.
+    m_fullScale = 2.0 / std::accumulate(m_window.begin(), m_window.end(), 0.0);
     const std::size_t hop = Hop();
     // The first frame over a sample meets it furthest into its window, so the
     // sum runs from the last quarter of the window to the first.
@@ -66,7 +69,8 @@ void SpectralFrame::AnalysePair(std::span<const double> a, long startA, std::spa
     {
         const long offset = static_cast<long>(j);
         const double xb = withB ? sample(b, startB + offset) : 0.0;
-        m_packed[j] = {sample(a, startA + offset) * m_window[j], xb * m_window[j]};
+        const double w = m_window[j] * m_fullScale;
+        m_packed[j] = {sample(a, startA + offset) * w, xb * w};
     }
     Fft(m_packed, false);
     // With z = a + i b: A[k] = (Z[k] + conj Z[N - k]) / 2 and
@@ -113,15 +117,17 @@ void SpectralFrame::SynthesisePair(Accumulator& a, Accumulator& b, bool withB)
         m_packed[j] = {ar - bi, ai + br};
     }
     Fft(m_packed, true);
+    // The synthesis window undoes the analysis scale.
+    const double unscale = 1.0 / m_fullScale;
     for (std::size_t j = 0; j < n; ++j)
     {
-        a.sum[j] += m_packed[j].real() * m_window[j];
+        a.sum[j] += m_packed[j].real() * (m_window[j] * unscale);
     }
     if (withB)
     {
         for (std::size_t j = 0; j < n; ++j)
         {
-            b.sum[j] += m_packed[j].imag() * m_window[j];
+            b.sum[j] += m_packed[j].imag() * (m_window[j] * unscale);
         }
     }
 }

@@ -15,8 +15,10 @@
 // so every sample lies in exactly four frames. A rule that changes no bin
 // gives the track back to rounding, its first and last samples included.
 //
-// Bin magnitudes are those of the unscaled forward transform: a sine of
-// amplitude 1 centred on a bin reads N / 4 there.
+// Bin magnitudes are on the full-scale scale: the forward transform is scaled
+// by 2 / sum(window), so a sine of amplitude a centred on a bin reads a there
+// (a full-scale sine 0 dB) at every frame length, and the add-ons' thresholds
+// in dBFS compare with bins directly. Synthesis takes the scale back out.
 //
 // Two real frames share one complex transform each way (the one frame in the
 // real parts, the other in the imaginary parts): two frames of one channel a
@@ -117,6 +119,8 @@ private:
               long writeFrom = 0) const;
 
     std::vector<double> m_window;
+    // 2 / sum(window): the scale of the analysed bins.
+    double m_fullScale = 1.0;
     std::vector<double> m_hopPower;
     FrameSpectrum m_spectra[2];
     FrameSpectrum m_packed;

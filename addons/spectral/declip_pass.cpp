@@ -1,7 +1,6 @@
 #include "addons/spectral/declip_pass.h"
 
 #include "addons/kit/clamp_range.h"
-#include "addons/kit/moving_average_smooth.h"
 #include "addons/kit/spectral_band.h"
 #include "addons/kit/spectral_frame.h"
 
@@ -19,49 +18,66 @@ constexpr double kLongFrameFrom = 1.5;
 // How far a mark reaches on each side of a clipped sample.
 constexpr std::size_t kMarkReach = 2;
 
-// A bin may rise to this many times the mean magnitude of the bins around it.
-constexpr double kPeakAllowance = 1.2;
+// In pass p of P a bin is kept when a bin within the smoothing radius reaches
+// (p + 1) / P of this many dB under the frame's strongest: the first pass
+// rebuilds the peaks from the loudest partials alone, the last from all but
+// the faintest bins. Clipping spreads its error thinly over many bins, far
+// under the partials it flattened, so it is left out until the marked samples
+// have taken the partials' shape.
+constexpr double kDeepestShareDb = -60.0;
 
-// The frame rule of a resynthesis: the bins outside the band are cleared,
-// then every bin but the first and the last is held to kPeakAllowance times
-// the mean of the magnitudes within the radius around it, the means taken
-// before any bin is held. A held bin keeps its phase: it is scaled, not
-// rebuilt from its angle.
+// The share of the frame's strongest bin that keeps a bin in pass p of P.
+double KeptShare(int pass, int passes)
+{
+    return std::pow(10.0, kDeepestShareDb * static_cast<double>(pass + 1) /
+                              static_cast<double>(passes) / 20.0);
+}
+
+// The frame rule of a resynthesis: the bins outside the band are cleared, and
+// so is every bin that lies farther than the radius from any bin reaching the
+// pass's share of the strongest band bin. Kept bins are left as they are.
 class ResynthesisRule
 {
 public:
     ResynthesisRule(const SpectralBand& band, int radius, std::size_t bins)
-        : m_band(band), m_radius(radius), m_magnitudes(bins), m_means(bins), m_prefix(bins + 1)
+        : m_band(band), m_radius(std::max(radius, 0)), m_magnitudes(bins), m_kept(bins)
     {
     }
+
+    void SetPass(int pass, int passes) { m_share = KeptShare(pass, passes); }
 
     void operator()(FrameSpectrum& spectrum)
     {
         const std::size_t bins = m_magnitudes.size();
+        double strongest = 0.0;
         for (std::size_t k = 0; k < bins; ++k)
         {
             if (!m_band.Contains(k))
             {
                 spectrum[k] = 0.0;
             }
+            // Without std::hypot's overflow guard, as the bin followers do.
+            m_magnitudes[k] = std::sqrt(std::norm(spectrum[k]));
+            strongest = std::max(strongest, m_magnitudes[k]);
         }
-        if (m_radius < 1)
+        std::fill(m_kept.begin(), m_kept.end(), false);
+        const double least = m_share * strongest;
+        const std::size_t radius = static_cast<std::size_t>(m_radius);
+        for (std::size_t k = 0; k < bins; ++k)
         {
-            return;
+            if (m_magnitudes[k] >= least && m_magnitudes[k] > 0.0)
+            {
+                const std::size_t first = k > radius ? k - radius : 0;
+                const std::size_t last = std::min(bins - 1, k + radius);
+                std::fill(m_kept.begin() + static_cast<long>(first),
+                          m_kept.begin() + static_cast<long>(last) + 1, true);
+            }
         }
         for (std::size_t k = 0; k < bins; ++k)
         {
-            // Without std::hypot's overflow guard, as the bin followers do.
-            m_magnitudes[k] = std::sqrt(std::norm(spectrum[k]));
-        }
-        std::copy(m_magnitudes.begin(), m_magnitudes.end(), m_means.begin());
-        MovingAverageSmooth(m_means, m_radius, m_prefix);
-        for (std::size_t m = 1; m + 1 < bins; ++m)
-        {
-            const double limit = kPeakAllowance * m_means[m];
-            if (m_magnitudes[m] > limit)
+            if (!m_kept[k])
             {
-                spectrum[m] *= limit / m_magnitudes[m];
+                spectrum[k] = 0.0;
             }
         }
     }
@@ -69,10 +85,23 @@ public:
 private:
     SpectralBand m_band;
     int m_radius;
+    double m_share = 1.0;
     std::vector<double> m_magnitudes;
-    std::vector<double> m_means;
-    std::vector<double> m_prefix;
+    std::vector<bool> m_kept;
 };
+
+// A rebuilt value of a marked sample whose input was `input`: at least the
+// input's magnitude with its sign (a clipped peak was at least as high as its
+// flat top), at most `bound` times it. A value that is not a number gives the
+// input.
+double DeclipBounded(double rebuilt, double input, double bound)
+{
+    // Worked on magnitudes, so that the clamp's answer to a NaN is the input.
+    const double magnitude = std::fabs(input);
+    const double rebuiltMagnitude =
+        ClampToRange(std::signbit(input) ? -rebuilt : rebuilt, magnitude, magnitude * bound);
+    return std::signbit(input) ? -rebuiltMagnitude : rebuiltMagnitude;
+}
 
 // One flag per hop of the track: whether any sample in it is marked.
 std::vector<bool> MarkedHops(const std::vector<bool>& marks, std::size_t hop)
@@ -172,6 +201,7 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
     std::vector<double> y = x;
     for (int p = 0; p < settings.passes; ++p)
     {
+        rule.SetPass(p, settings.passes);
         frame.Process(y, y, resynthesis, wanted);
         const double b = DeclipBound(p, settings.passes);
         for (long h = 0; h < hopCount; ++h)
@@ -185,8 +215,7 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
             {
                 if (marks[i])
                 {
-                    const double bound = std::fabs(x[i]) * b;
-                    y[i] = ClampToRange(y[i], -bound, bound);
+                    y[i] = DeclipBounded(y[i], x[i], b);
                 }
                 else
                 {

@@ -7,19 +7,21 @@
 // The rebuilding of clipped peaks in one channel. The samples at or above the
 // clip level are marked, and two on each side of each of them; the unmarked
 // samples are taken as known. Every pass resynthesises the current estimate
-// through the spectral frame, keeping only the band and, with a smoothing
-// radius, holding each bin to 1.2 times the mean magnitude around it; the
-// marked samples take the result, each within a bound of its own input
-// magnitude times b = (1 - p / P) * 2 + 1 (3 in the first pass, 1 + 2 / P in
-// the last), and the known samples are put back. A marked sample is thus
-// pulled towards what its neighbours and the band allow.
+// through the spectral frame, keeping only the band and, of it, the bins near
+// the frame's strongest (a share of the strongest that falls pass by pass, the
+// smoothing radius keeping each strong bin's neighbours with it); the marked
+// samples take the result, each between its own input value and that value
+// times b = (1 - p / P) * 2 + 1 (3 in the first pass, 1 + 2 / P in the last),
+// and the known samples are put back. A marked sample is thus pulled out
+// beyond its clipped value towards what the strong partials around it make of
+// it, and never below what was seen.
 
 struct DeclipSettings
 {
     double clipLevel;        // linear
     int passes;              // 1 to 32
     std::size_t frameLength; // 4096 or 8192
-    int smoothingRadius;     // in bins; below 1 no bin is held
+    int smoothingRadius;     // in bins: the neighbours kept with each strong bin
     double lowHz;
     double highHz;
     double postGain; // linear

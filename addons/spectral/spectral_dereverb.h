@@ -5,7 +5,7 @@
 #include <span>
 
 // The levels of the de-reverb on the scale of the spectral frame's bin
-// magnitudes (a full-scale sine centred on a bin reads 1024 with N = 4096).
+// magnitudes, in dBFS (a full-scale sine centred on a bin reads 1, 0 dB).
 struct DeReverbLevels
 {
     double amount;    // the share of the floor taken away, 0 .. 1

@@ -3,7 +3,7 @@
 #include "addons/kit/addon_base.h"
 
 // The compressor law of one bin, in dB on the scale of the spectral frame's
-// bin magnitudes (a full-scale sine centred on a bin reads about +60 dB).
+// bin magnitudes, dBFS (a full-scale sine centred on a bin reads 0 dB).
 struct SpectralDynamicsLaw
 {
     double thresholdDb;

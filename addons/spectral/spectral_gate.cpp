@@ -88,7 +88,8 @@ void SpectralGate::process(AudioBuffer& buffer, const ProcessContext& context)
                                        .releaseMs = Value(ReleaseMs),
                                        .lowHz = Value(LowFreqHz),
                                        .highHz = Value(HighFreqHz),
-                                       .smoothingBins = Value(SmoothingBins)};
+                                       .smoothingBins = Value(SmoothingBins),
+                                       .smoothingOnlyOpens = true};
     ProcessWithBinGains(buffer, context, Value(Mix), settings,
                         [&](double envelope) { return SpectralGateGain(levels, envelope); });
 }

@@ -2,8 +2,8 @@
 
 #include "addons/kit/addon_base.h"
 
-// The gate's levels on the scale of the spectral frame's bin magnitudes (a
-// full-scale sine centred on a bin reads 1024 with N = 4096, about +60 dB).
+// The gate's levels on the scale of the spectral frame's bin magnitudes, in
+// dBFS (a full-scale sine centred on a bin reads 1, 0 dB).
 struct SpectralGateLevels
 {
     double threshold; // linear

@@ -64,23 +64,67 @@ std::size_t NextPowerOfTwo(std::size_t n)
     return power;
 }
 
+// A signal beyond its ends, mirrored about its first and its last sample:
+// x[-k] = x[k] and x[L - 1 + k] = x[L - 1 - k]. The extension keeps the local
+// level (a DC offset, a slow sway) without a step and without turning the
+// content at the very edge into a level of its own; where the mirror would
+// reach past the other end of a short signal, the far end's value stands.
+// Both ends, as far as the filter reaches, are read when it is made, before
+// any output is handed over.
+class MirroredEdges
+{
+public:
+    MirroredEdges(std::size_t length, std::size_t reach, const SignalReader& read)
+        : m_length(static_cast<std::ptrdiff_t>(length)), m_head(std::min(length, reach + 1)),
+          m_tail(m_head.size())
+    {
+        read(0, m_head);
+        read(length - m_tail.size(), m_tail);
+    }
+
+    // The value at a position outside the signal. Past the filter's reach the
+    // mirror stops at the last value read: the blocks read that far, but no
+    // output that is kept depends on those values.
+    double At(std::ptrdiff_t i) const
+    {
+        const auto kept = static_cast<std::ptrdiff_t>(m_head.size());
+        if (i < 0)
+        {
+            return m_head[static_cast<std::size_t>(std::min(-i, kept - 1))];
+        }
+        const std::ptrdiff_t fromEnd = std::min(i - (m_length - 1), kept - 1);
+        return m_tail[static_cast<std::size_t>(kept - 1 - fromEnd)];
+    }
+
+private:
+    std::ptrdiff_t m_length;
+    std::vector<double> m_head;
+    std::vector<double> m_tail;
+};
+
 // Reads x[start, start + destination.size()) of a signal of `length` values
-// into destination, with zeros where that lies outside the signal.
-void ReadWithZeros(std::span<double> destination, std::size_t length, const SignalReader& read,
-                   std::ptrdiff_t start)
+// into destination, the mirrored edges where that lies outside the signal.
+void ReadMirrored(std::span<double> destination, std::size_t length, const SignalReader& read,
+                  const MirroredEdges& edges, std::ptrdiff_t start)
 {
     const auto n = static_cast<std::ptrdiff_t>(destination.size());
     const auto size = static_cast<std::ptrdiff_t>(length);
     const std::ptrdiff_t firstInside = std::clamp<std::ptrdiff_t>(-start, 0, n);
     const std::ptrdiff_t firstAfter = std::clamp<std::ptrdiff_t>(size - start, firstInside, n);
-    std::fill(destination.begin(), destination.begin() + firstInside, 0.0);
+    for (std::ptrdiff_t j = 0; j < firstInside; ++j)
+    {
+        destination[static_cast<std::size_t>(j)] = edges.At(start + j);
+    }
     if (firstAfter > firstInside)
     {
         read(static_cast<std::size_t>(start + firstInside),
              destination.subspan(static_cast<std::size_t>(firstInside),
                                  static_cast<std::size_t>(firstAfter - firstInside)));
     }
-    std::fill(destination.begin() + firstAfter, destination.end(), 0.0);
+    for (std::ptrdiff_t j = firstAfter; j < n; ++j)
+    {
+        destination[static_cast<std::size_t>(j)] = edges.At(start + j);
+    }
 }
 
 } // namespace
@@ -188,11 +232,12 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
     work.resize(blockFft);
     std::vector<double>& filtered = scratch.filtered;
     filtered.resize(step);
+    const MirroredEdges edges(length, filterLength, read);
     // Output j is linear-convolution sample centre + j, which needs x from
     // centre + j - (filterLength - 1) on.
     std::ptrdiff_t inputStart =
         static_cast<std::ptrdiff_t>(centre) - static_cast<std::ptrdiff_t>(reread);
-    ReadWithZeros(inputs, length, read, inputStart);
+    ReadMirrored(inputs, length, read, edges, inputStart);
     for (std::size_t first = 0; first < length; first += 2 * step)
     {
         if (first > 0)
@@ -200,8 +245,8 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
             std::copy(inputs.end() - static_cast<std::ptrdiff_t>(reread), inputs.end(),
                       inputs.begin());
             inputStart += static_cast<std::ptrdiff_t>(2 * step);
-            ReadWithZeros(std::span<double>(inputs).subspan(reread), length, read,
-                          inputStart + static_cast<std::ptrdiff_t>(reread));
+            ReadMirrored(std::span<double>(inputs).subspan(reread), length, read, edges,
+                         inputStart + static_cast<std::ptrdiff_t>(reread));
         }
         for (std::size_t t = 0; t < blockFft; ++t)
         {

@@ -3,23 +3,67 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <stdexcept>
 
 namespace
 {
 
-// K-filter high shelf: about +4 dB above about 1.68 kHz.
-constexpr double kShelfGainExponent = 0.09999609634925; // A = 10^(G/40), G = 3.99984 dB
-constexpr double kShelfAngularHz = 10568.157157295256;  // 2 pi x 1681.974450955533 Hz
-constexpr double kShelfTwoQ = 1.4143504739108392;       // 2 Q, Q = 0.7071752369554196
+// The K-filter as BS.1770 prints it for 48 kHz: a high shelf of about +4 dB
+// above about 1.7 kHz, then the RLB high-pass at about 38 Hz. Its numerator is
+// 1, -2, 1 as printed, so the high-pass passes a little over unity; the
+// standard's -0.691 offset counts on that gain.
+constexpr double kTableRate = 48000.0;
+constexpr BiquadCoefficients kShelfAt48k = {1.53512485958697, -2.69169618940638, 1.19839281085285,
+                                            -1.69065929318241, 0.73248077421585};
+constexpr BiquadCoefficients kHighPassAt48k = {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
 
-// K-filter high-pass (RLB weighting) at about 38 Hz.
-constexpr double kHighPassAngularHz = 239.6122302906118; // 2 pi x 38.13547087602444 Hz
-constexpr double kHighPassTwoQ = 1.0006540746477546;     // 2 Q, Q = 0.5003270373238773
-
-BiquadCoefficients Normalised(double b0, double b1, double b2, double a0, double a1, double a2)
+// The analogue second-order section H(s) = (vh s^2 + vb s / q + vl) / (s^2 + s / q + 1),
+// s in units of the corner, with the corner given as the tangent k = tan(pi f0 / fs) that
+// the bilinear transform at rate fs prewarps it to.
+struct AnalogueSection
 {
-    return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+    double cornerHz;
+    double q;
+    double vh; // gain far above the corner
+    double vb; // weight of the band term
+    double vl; // gain far below the corner
+};
+
+// Undoes the bilinear transform of a section designed at `rate`: with
+// a0 = 1 + k/q + k^2 the section's sums at z = 1 and z = -1 and its
+// differences give k, q and the three gains.
+AnalogueSection Prototype(const BiquadCoefficients& c, double rate)
+{
+    const double a0 = 4.0 / (1.0 - c.a1 + c.a2);
+    const double kSquared = (1.0 + c.a1 + c.a2) / (1.0 - c.a1 + c.a2);
+    const double k = std::sqrt(kSquared);
+    const double kOverQ = 0.5 * (1.0 - c.a2) * a0;
+    return {std::atan(k) * rate / std::numbers::pi, k / kOverQ, 0.25 * (c.b0 - c.b1 + c.b2) * a0,
+            0.5 * (c.b0 - c.b2) * a0 / kOverQ, 0.25 * (c.b0 + c.b1 + c.b2) * a0 / kSquared};
+}
+
+// The bilinear transform of the section at sampleRate, the corner prewarped so
+// that it lands on the same frequency.
+BiquadCoefficients Bilinear(const AnalogueSection& s, double sampleRate)
+{
+    const double k = std::tan(std::numbers::pi * s.cornerHz / sampleRate);
+    const double kOverQ = k / s.q;
+    const double kSquared = k * k;
+    const double a0 = 1.0 + kOverQ + kSquared;
+    return {(s.vh + s.vb * kOverQ + s.vl * kSquared) / a0, 2.0 * (s.vl * kSquared - s.vh) / a0,
+            (s.vh - s.vb * kOverQ + s.vl * kSquared) / a0, 2.0 * (kSquared - 1.0) / a0,
+            (1.0 - kOverQ + kSquared) / a0};
+}
+
+// The printed table at its own rate, the same analogue filter at any other.
+BiquadCoefficients AtRate(const BiquadCoefficients& table, double sampleRate)
+{
+    if (sampleRate == kTableRate)
+    {
+        return table;
+    }
+    return Bilinear(Prototype(table, kTableRate), sampleRate);
 }
 
 // Direct form I memory of one section.
@@ -141,26 +185,12 @@ void RunSquareSums(std::span<const double> interleaved, int sampleRate, Record r
 
 BiquadCoefficients KWeightShelfCoefficients(double sampleRate)
 {
-    const double a = std::pow(10.0, kShelfGainExponent);
-    const double w0 = kShelfAngularHz / sampleRate;
-    const double cosW = std::cos(w0);
-    const double alpha = std::sin(w0) / kShelfTwoQ;
-    const double twoSqrtAAlpha = 2.0 * std::sqrt(a) * alpha;
-    return Normalised(a * ((a + 1.0) + (a - 1.0) * cosW + twoSqrtAAlpha),
-                      -2.0 * a * ((a - 1.0) + (a + 1.0) * cosW),
-                      a * ((a + 1.0) + (a - 1.0) * cosW - twoSqrtAAlpha),
-                      (a + 1.0) - (a - 1.0) * cosW + twoSqrtAAlpha,
-                      2.0 * ((a - 1.0) - (a + 1.0) * cosW),
-                      (a + 1.0) - (a - 1.0) * cosW - twoSqrtAAlpha);
+    return AtRate(kShelfAt48k, sampleRate);
 }
 
 BiquadCoefficients KWeightHighPassCoefficients(double sampleRate)
 {
-    const double w0 = kHighPassAngularHz / sampleRate;
-    const double cosW = std::cos(w0);
-    const double alpha = std::sin(w0) / kHighPassTwoQ;
-    return Normalised((1.0 + cosW) / 2.0, -(1.0 + cosW), (1.0 + cosW) / 2.0, 1.0 + alpha,
-                      -2.0 * cosW, 1.0 - alpha);
+    return AtRate(kHighPassAt48k, sampleRate);
 }
 
 std::vector<double> KWeightChannel(std::vector<double> channel, int sampleRate)

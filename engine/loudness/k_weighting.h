@@ -15,11 +15,11 @@ struct BiquadCoefficients
     double a2 = 0.0;
 };
 
-// The two stages of the loudness meter's K-weighting at sampleRate: the
-// cookbook high shelf and high-pass fed with the K-filter's frequencies, gain
-// and Q. At 48 kHz the shelf differs slightly from the table printed in
-// BS.1770 (the meter reads about 0.25 LU low on a 1 kHz tone); stored profiles
-// were measured with these values, so they stay.
+// The two stages of the loudness meter's K-weighting at sampleRate: at 48 kHz
+// the table printed in BS.1770; at any other rate the analogue filter behind
+// that table (recovered by undoing its bilinear transform) transformed again at
+// the new rate, so the response stays the standard's to a few thousandths of a
+// dB up to 20 kHz.
 BiquadCoefficients KWeightShelfCoefficients(double sampleRate);
 BiquadCoefficients KWeightHighPassCoefficients(double sampleRate);
 

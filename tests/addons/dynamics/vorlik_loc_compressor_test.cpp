@@ -266,3 +266,41 @@ TEST(LevelLocCompressor, ReleaseSlowsAfterALongBurst)
         << "after 2 s: " << longBurst.early - longBurst.late
         << " dB, after 0.2 s: " << shortBurst.early - shortBurst.late << " dB";
 }
+
+// The detector and the gain path read a NaN or an infinity as silence, so
+// their states stay numbers: only the bad value's own frame may come out
+// unfinished (its dry share), everything after it, in this call and the
+// next, is finite, in every input curve and with the transformer on.
+TEST(LevelLocCompressor, ANonFiniteSampleLeavesEveryStateFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
+    {
+        for (double mosfet : {0.0, 1.0})
+        {
+            for (double vintage : {0.0, 1.0})
+            {
+                const std::unique_ptr<IAudioProcessor> addon = Created();
+                ASSERT_NE(addon, nullptr);
+                AudioBuffer input = LoudTone();
+                const std::size_t badIndex = input.samples.size() / 2;
+                input.samples[badIndex] = bad;
+                const AudioBuffer output =
+                    ProcessedBy(*addon, input,
+                                {{"use_mosfet", mosfet}, {"vintage_mode", vintage}, {"mix", 0.5}});
+                const AudioBuffer next = ProcessedBy(*addon, LoudTone());
+                for (std::size_t i = 0; i < output.samples.size(); ++i)
+                {
+                    if (i != badIndex)
+                    {
+                        ASSERT_TRUE(std::isfinite(output.samples[i]))
+                            << bad << ", MOSFET " << mosfet << ", 1960 " << vintage << ", value "
+                            << i;
+                    }
+                }
+                EXPECT_TRUE(AllFinite(next.samples))
+                    << bad << ", MOSFET " << mosfet << ", 1960 " << vintage << ": the next call";
+            }
+        }
+    }
+}

@@ -20,7 +20,7 @@ constexpr std::size_t kN = 4096;
 
 } // namespace
 
-// A bin-centred sine of amplitude A reads A * N / 4 in its bin, and the bin's
+// A bin-centred sine of amplitude A reads A in its bin, and the bin's
 // envelope settles there; the law sees the band's bins only, and the gain it
 // gives reaches the track, with the make-up on top.
 TEST_P(BinGainPassAtRate, EnvelopesSettleOnTheBinMagnitudeAndGainsReachTheTrack)
@@ -53,7 +53,7 @@ TEST_P(BinGainPassAtRate, EnvelopesSettleOnTheBinMagnitudeAndGainsReachTheTrack)
                        return 0.25;
                    });
     EXPECT_EQ(calls, bandSize * SpectralFrameCount(sine.size(), kN));
-    EXPECT_NEAR(settledEnvelope, 0.5 * kN / 4.0, 1e-6 * kN);
+    EXPECT_NEAR(settledEnvelope, 0.5, 1e-6);
     // Inside the band: 0.25 times the make-up of 2.
     const std::size_t settled = FramesIn(0.3, rate);
     for (std::size_t i = settled; i + settled < sine.size(); ++i)

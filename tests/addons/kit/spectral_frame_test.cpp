@@ -83,10 +83,10 @@ TEST(SpectralFrame, AnUnchangedSpectrumGivesTheTrackBack)
     }
 }
 
-// The rule sees bins 0 to N/2 of the unscaled transform; the frame rebuilds
-// the rest. A sine of amplitude 1 centred on bin k reads N/4 there, and a
-// gain on every bin scales the track by it.
-TEST(SpectralFrame, RuleSeesTheUnscaledHalfSpectrumAndItsGainsReachTheTrack)
+// The rule sees bins 0 to N/2 on the full-scale scale; the frame rebuilds the
+// rest. A sine of amplitude A centred on bin k reads A there at every frame
+// length, and a gain on every bin scales the track by it.
+TEST(SpectralFrame, RuleSeesTheFullScaleHalfSpectrumAndItsGainsReachTheTrack)
 {
     for (std::size_t n : kLengths)
     {
@@ -114,7 +114,7 @@ TEST(SpectralFrame, RuleSeesTheUnscaledHalfSpectrumAndItsGainsReachTheTrack)
                               spectrum[k] *= 0.25;
                           }
                       });
-        EXPECT_NEAR(middleMagnitude, 0.5 * static_cast<double>(n) / 4.0, 1e-9) << "N " << n;
+        EXPECT_NEAR(middleMagnitude, 0.5, 1e-9) << "N " << n;
         std::vector<double> quarter = sine;
         for (double& value : quarter)
         {

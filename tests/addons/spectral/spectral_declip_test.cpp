@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 
 namespace
 {
@@ -88,12 +89,13 @@ std::vector<double> Channel(const AudioBuffer& buffer, std::size_t channel)
 }
 
 // The declip pass as written out step by step: the plain overlap-add, the
-// peak limit rebuilt in polar form from the angle of each bin, the bounds
-// applied to a whole-track resynthesis.
+// kept bins found by comparing every bin with every other, the bounds applied
+// to a whole-track resynthesis.
 std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettings& s)
 {
     const std::size_t half = s.frameLength / 2;
     const SpectralBand band = SpectralBandLimits(s.lowHz, s.highHz, kRate, s.frameLength);
+    double share = 1.0;
     const auto rule = [&](FrameSpectrum& bins)
     {
         for (std::size_t k = 0; k <= half; ++k)
@@ -103,42 +105,40 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
                 bins[k] = 0.0;
             }
         }
-        if (s.smoothingRadius < 1)
-        {
-            return;
-        }
-        const long r = s.smoothingRadius;
-        std::vector<double> magnitude(half + 1);
-        std::vector<double> phase(half + 1);
+        double strongest = 0.0;
         for (std::size_t k = 0; k <= half; ++k)
         {
-            magnitude[k] = std::abs(bins[k]);
-            phase[k] = std::atan2(bins[k].imag(), bins[k].real());
+            strongest = std::max(strongest, std::abs(bins[k]));
         }
-        for (long m = 1; m < static_cast<long>(half); ++m)
+        const long r = s.smoothingRadius;
+        std::vector<std::complex<double>> kept(half + 1, 0.0);
+        for (long k = 0; k <= static_cast<long>(half); ++k)
         {
-            double sum = 0.0;
-            const long first = std::max(0L, m - r);
-            const long last = std::min(static_cast<long>(half), m + r);
-            for (long k = first; k <= last; ++k)
+            for (long j = std::max(0L, k - r); j <= std::min(static_cast<long>(half), k + r); ++j)
             {
-                sum += magnitude[static_cast<std::size_t>(k)];
+                const double magnitude = std::abs(bins[static_cast<std::size_t>(j)]);
+                if (magnitude > 0.0 && magnitude >= share * strongest)
+                {
+                    kept[static_cast<std::size_t>(k)] = bins[static_cast<std::size_t>(k)];
+                }
             }
-            const double limit = 1.2 * sum / static_cast<double>(last - first + 1);
-            const auto bin = static_cast<std::size_t>(m);
-            bins[bin] = std::polar(std::min(limit, magnitude[bin]), phase[bin]);
         }
+        std::copy(kept.begin(), kept.end(), bins.begin());
     };
     const std::vector<bool> marks = MarkClippedSamples(x, s.clipLevel);
     std::vector<double> y = x;
     for (int p = 0; p < s.passes; ++p)
     {
+        share = std::pow(10.0, -3.0 * (p + 1) / s.passes); // -60 dB in the last pass
         const std::vector<double> resynthesised = PlainOverlapAdd(y, s.frameLength, rule);
         const double b = (1.0 - static_cast<double>(p) / s.passes) * 2.0 + 1.0;
         for (std::size_t i = 0; i < x.size(); ++i)
         {
-            const double bound = std::fabs(x[i]) * b;
-            y[i] = marks[i] ? std::clamp(resynthesised[i], -bound, bound) : x[i];
+            // Between the input and b times it, on the input's side of 0.
+            const double magnitude = std::fabs(x[i]);
+            const double rebuilt =
+                std::clamp(std::copysign(1.0, x[i]) * resynthesised[i], magnitude, magnitude * b);
+            y[i] = marks[i] ? std::copysign(rebuilt, x[i]) : x[i];
         }
     }
     for (double& value : y)
@@ -146,22 +146,6 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
         value *= s.postGain;
     }
     return y;
-}
-
-double RmsOverMarks(const std::vector<double>& a, const std::vector<double>& b,
-                    const std::vector<bool>& marks)
-{
-    double sum = 0.0;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (marks[i])
-        {
-            sum += (a[i] - b[i]) * (a[i] - b[i]);
-            ++count;
-        }
-    }
-    return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(count, 1)));
 }
 
 } // namespace
@@ -267,9 +251,10 @@ TEST(SpectralDeclip, TheLastPassBoundsEachRebuiltValueByItsOwnMagnitude)
     }
 }
 
-// The pass is the one written out plainly: band and peak limit per frame
-// (none with smoothing 0), frames from H - N on (-3072 with oversampling 1,
-// -6144 with 2), bounds narrowing pass by pass; frames over no mark left out.
+// The pass is the one written out plainly: band and kept bins per frame (the
+// strong ones alone with smoothing 0), frames from H - N on (-3072 with
+// oversampling 1, -6144 with 2), bounds narrowing pass by pass; frames over no
+// mark left out.
 TEST(SpectralDeclip, MatchesThePassWrittenOutStepByStep)
 {
     const std::vector<double> left = HardClipped(SinesUnder5kHz(30000), kClipLevel);
@@ -321,7 +306,7 @@ TEST(SpectralDeclip, MatchesThePassWrittenOutStepByStep)
             }
         }
     }
-    // The peak limit is what smoothing 0 turns off: it changes the result.
+    // The radius keeps the strong bins' neighbours: it changes the result.
     std::vector<double> limited = left;
     std::vector<double> free = left;
     RunDeclipPass(limited, kRate, shortFrames);
@@ -364,51 +349,111 @@ TEST(SpectralDeclip, UnmarkedSamplesStayAndFramesWithoutMarksChangeNothing)
     }
 }
 
-// A band-limited signal (sines under 5 kHz peaking near 1.6) hard-clipped at
-// -0.1 dBFS. With the band alone (smoothing 0, high cut-off 8 kHz) the
-// resynthesis follows the signal: the rebuilt peaks rise above the clip level
-// and the error against the unclipped signal over the marked samples falls.
-// The peak limit of the defaults holds each sine's main lobe to 1.2 times the
-// mean of the five bins around it, about half its height, so it pulls the
-// marked samples of a tonal signal towards half their values; its figures are
-// reported beside, for 1, 8 and 32 passes and both frame lengths.
-TEST(SpectralDeclip, WithTheBandAloneRebuiltPeaksComeCloserToTheUnclipped)
+// A kick every half second (a sine sweeping from 120 Hz down to 45 Hz under a
+// fast decay), a bass line of a 55 Hz sawtooth's first six partials and a
+// noise snare on the off-beats: a drum-and-bass bar with sharp peaks.
+std::vector<double> DrumAndBass(std::size_t frames)
 {
-    const std::vector<double> original = SinesUnder5kHz(FramesIn(2.0, kRate));
-    const std::vector<double> clipped = HardClipped(original, kClipLevel);
-    const std::vector<bool> marks = MarkClippedSamples(clipped, kClipLevel);
-    const double before = RmsOverMarks(clipped, original, marks);
-    std::printf("clipped: RMS error over the marked samples %.2f dB\n", GainToDb(before, 1e-12));
-    for (bool bandAlone : {false, true})
+    std::vector<double> x(frames, 0.0);
+    const std::vector<double> noise = Noise(frames, 1.0, 41);
+    const std::size_t beat = FramesIn(0.5, kRate);
+    double kickPhase = 0.0;
+    for (std::size_t i = 0; i < frames; ++i)
     {
-        for (std::size_t frameLength : {4096u, 8192u})
+        const double t = static_cast<double>(i % beat) / kRate;
+        if (i % beat == 0)
         {
-            for (int passes : {1, 8, 32})
+            kickPhase = 0.0;
+        }
+        kickPhase += 2.0 * std::numbers::pi * (45.0 + 75.0 * std::exp(-t / 0.03)) / kRate;
+        const double kick = std::exp(-t / 0.15) * std::sin(kickPhase);
+        const double offBeat = static_cast<double>((i + beat / 2) % beat) / kRate;
+        const double snare = 0.3 * std::exp(-offBeat / 0.05) * noise[i];
+        double bass = 0.0;
+        for (int k = 1; k <= 6; ++k)
+        {
+            bass += 0.25 / k *
+                    std::sin(2.0 * std::numbers::pi * 55.0 * k * static_cast<double>(i) / kRate);
+        }
+        x[i] = kick + snare + bass;
+    }
+    return x;
+}
+
+// A track fades in and out over 50 ms rather than starting on a clipped peak.
+double Fade(std::size_t i, std::size_t frames)
+{
+    const double fadeFrames = 0.05 * kRate;
+    const double edge = static_cast<double>(std::min(i, frames - 1 - i));
+    return edge >= fadeFrames ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fadeFrames);
+}
+
+double Rms(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        sum += (a[i] - b[i]) * (a[i] - b[i]);
+    }
+    return std::sqrt(sum / static_cast<double>(a.size()));
+}
+
+// Signals clipped 0.1, 3 and 6 dB below their peaks, each brought up so that
+// its flat tops lie at -0.1 dBFS, where the add-on looks by default (as a
+// master clipped and then normalised): at its defaults the add-on brings each
+// closer to the unclipped signal, never further, and by at least 6 dB on
+// average.
+TEST(SpectralDeclip, AtItsDefaultsTheErrorFallsOnEveryClippedSignal)
+{
+    const std::size_t frames = FramesIn(1.0, kRate);
+    struct Signal
+    {
+        const char* name;
+        std::vector<double> samples;
+    };
+    const Signal signals[] = {
+        {"110 Hz sine", Sine(110.0, kRate, frames, 1.0)},
+        {"1 kHz sine", Sine(1000.0, kRate, frames, 1.0)},
+        {"3.1 kHz sine", Sine(3100.0, kRate, frames, 1.0)},
+        {"multi-tone", SinesUnder5kHz(frames)},
+        {"drum and bass", DrumAndBass(frames)},
+    };
+    double sumOfChangesDb = 0.0;
+    int cases = 0;
+    for (const Signal& signal : signals)
+    {
+        const double peak = std::abs(*std::max_element(signal.samples.begin(), signal.samples.end(),
+                                                       [](double a, double b)
+                                                       { return std::abs(a) < std::abs(b); }));
+        for (double depthDb : {0.1, 3.0, 6.0})
+        {
+            std::vector<double> original = signal.samples;
+            for (std::size_t i = 0; i < frames; ++i)
             {
-                DeclipSettings settings = DefaultSettings();
-                settings.frameLength = frameLength;
-                settings.passes = passes;
-                if (bandAlone)
-                {
-                    settings.smoothingRadius = 0;
-                    settings.highHz = 8000.0;
-                }
-                std::vector<double> rebuilt = clipped;
-                RunDeclipPass(rebuilt, kRate, settings);
-                const double after = RmsOverMarks(rebuilt, original, marks);
-                const double peak = *std::max_element(rebuilt.begin(), rebuilt.end());
-                std::printf("%s, N %zu, %2d passes: RMS error %.2f dB (%+.2f dB), peak %.3f\n",
-                            bandAlone ? "band alone" : "defaults", frameLength, passes,
-                            GainToDb(after, 1e-12),
-                            GainToDb(after, 1e-12) - GainToDb(before, 1e-12), peak);
-                if (bandAlone && passes == 8)
-                {
-                    EXPECT_GT(peak, 1.1 * kClipLevel) << "N " << frameLength;
-                    EXPECT_LT(after, before) << "N " << frameLength;
-                }
+                original[i] *= kClipLevel * DbToGain(depthDb) / peak * Fade(i, frames);
             }
+            const std::vector<double> clipped = HardClipped(original, kClipLevel);
+            AudioBuffer buffer;
+            buffer.sampleRate = kRate;
+            for (double value : clipped)
+            {
+                buffer.samples.insert(buffer.samples.end(), {value, value});
+            }
+            const AudioBuffer rebuilt = ProcessedBy<SpectralDeclip>(buffer);
+            std::vector<double> left(frames);
+            for (std::size_t i = 0; i < frames; ++i)
+            {
+                left[i] = rebuilt.samples[2 * i];
+            }
+            const double changeDb =
+                GainToDb(Rms(left, original), 1e-12) - GainToDb(Rms(clipped, original), 1e-12);
+            std::printf("%-14s clipped %.1f dB: error %+.2f dB\n", signal.name, depthDb, changeDb);
+            EXPECT_LE(changeDb, 0.0) << signal.name << " clipped " << depthDb << " dB";
+            sumOfChangesDb += changeDb;
+            ++cases;
         }
     }
+    EXPECT_LE(sumOfChangesDb / cases, -6.0) << "the error falls too little on average";
 }
 
 // Rates a direct caller may pass, a track of one frame, a track clipped
@@ -444,10 +489,11 @@ TEST(SpectralDeclip, ShortAndFullyClippedTracksStayFiniteAndBounded)
 
 // A value that is not a number is not marked and comes back as it was; it
 // spoils the resynthesis of the frames it lies in, whose marked samples then
-// take the lower end of their bounds (a clamp lets nothing that is not a
-// number through). An infinite value is marked with an infinite bound and
-// comes out as minus infinity. The call ends, every other sample is finite,
-// and the other channel and every unmarked sample stay as they were.
+// keep their input values, the lower end of their bounds (a clamp lets
+// nothing that is not a number through). An infinite value is marked with
+// infinite bounds and comes out as itself. The call ends, every other sample
+// is finite, and the other channel and every unmarked sample stay as they
+// were.
 TEST(SpectralDeclip, NonFiniteSamplesStayInTheirFramesAndChannel)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -469,7 +515,7 @@ TEST(SpectralDeclip, NonFiniteSamplesStayInTheirFramesAndChannel)
         }
         else
         {
-            EXPECT_EQ(y[bad], -inf) << value;
+            EXPECT_EQ(y[bad], value);
         }
         std::printf("%g at sample %zu: out %g; neighbours %g %g\n", value, bad, y[bad], y[bad - 1],
                     y[bad + 1]);

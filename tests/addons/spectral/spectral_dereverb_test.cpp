@@ -155,13 +155,14 @@ TEST(SpectralDeReverb, ASteadyToneSitsOnItsOwnFloor)
     {
         EXPECT_NEAR(ToneGainDbBetween(input, half, kBinCentredHz, from, end, channel),
                     GainToDb(std::sqrt(0.75), 0.0), 0.01);
-        // The floor of -80 dB is a bin magnitude of 1e-4, a sine of about 1e-7.
-        EXPECT_LT(RmsBetween(whole, channel, from, end), 1e-6) << "channel " << channel;
+        // The floor of -80 dBFS holds the tone's bins at 1e-4, a sine of about 1e-4.
+        EXPECT_LT(RmsBetween(whole, channel, from, end), 2e-4) << "channel " << channel;
     }
 }
 
 // Outside the cut-offs only the smoother's spread reaches: 16 bins at 48 kHz
-// are 188 Hz.
+// are 188 Hz. White noise at -15 dBFS reads about -43 dB in each bin, so the
+// threshold goes to its lowest.
 TEST(SpectralDeReverb, BinsOutsideTheCutOffsKeepUnityApartFromTheSmoothersSpread)
 {
     const AudioBuffer input = StereoNoise(kRate, 3.0, 0.3, 4);
@@ -169,6 +170,7 @@ TEST(SpectralDeReverb, BinsOutsideTheCutOffsKeepUnityApartFromTheSmoothersSpread
     {
         const AudioBuffer output =
             ProcessedBy<SpectralDeReverb>(input, {{"amount", 1.0},
+                                                  {"threshold_db", -80.0},
                                                   {"low_freq_hz", 500.0},
                                                   {"high_freq_hz", 4000.0},
                                                   {"smoothing_bins", smoothing}});
@@ -184,7 +186,8 @@ TEST(SpectralDeReverb, BinsOutsideTheCutOffsKeepUnityApartFromTheSmoothersSpread
 }
 
 // Dry bursts on both sides, a decaying tail after each on the left alone: the
-// right has no floor to take away, the left's tails lose energy.
+// right has no floor to take away, the left's tails (far under the default
+// threshold in each bin) lose energy.
 TEST(SpectralDeReverb, EachChannelLosesOnlyItsOwnTail)
 {
     const std::size_t frames = FramesIn(6.0, kRate);
@@ -207,7 +210,8 @@ TEST(SpectralDeReverb, EachChannelLosesOnlyItsOwnTail)
         }
     }
     const AudioBuffer input = InterleaveStereo(left, right, kRate);
-    const AudioBuffer output = ProcessedBy<SpectralDeReverb>(input, {{"amount", 1.0}});
+    const AudioBuffer output =
+        ProcessedBy<SpectralDeReverb>(input, {{"amount", 1.0}, {"threshold_db", -80.0}});
     for (std::size_t i = 0; i < frames; ++i)
     {
         ASSERT_NEAR(output.samples[2 * i + 1], input.samples[2 * i + 1], 1e-12) << "frame " << i;

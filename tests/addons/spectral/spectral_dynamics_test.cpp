@@ -18,7 +18,7 @@ class SpectralDynamicsAtRate : public ::testing::TestWithParam<int>
 {
 };
 
-// The defaults: threshold -30 dB on the bin scale, 3:1, 6 dB knee, range -24 dB.
+// The defaults: threshold -30 dBFS, 3:1, 6 dB knee, range -24 dB.
 constexpr SpectralDynamicsLaw kDefaults{-30.0, 3.0, 6.0, -24.0};
 
 double LawGainDb(const SpectralDynamicsLaw& law, double levelDb)
@@ -138,9 +138,10 @@ TEST(SpectralDynamics, RatioOneAppliesTheMakeUpToEveryBin)
         input, output, 0, [](double x) { return DbToGain(6.0) * x; }, 1e-12);
 }
 
-// A bin-centred sine lies in three bins; with all three far over the threshold
-// every one is held at the range, so the tone comes out exactly the range
-// lower once the envelopes have risen.
+// A bin-centred sine lies in three bins; with all three far over the lowest
+// threshold (the -6 dBFS tone reads -6 dB in its bin, -12 dB beside it) every
+// one is held at the range, so the tone comes out exactly the range lower once
+// the envelopes have risen.
 TEST_P(SpectralDynamicsAtRate, ASteadyToneFarOverTheThresholdLosesTheRange)
 {
     const int rate = GetParam();
@@ -148,8 +149,10 @@ TEST_P(SpectralDynamicsAtRate, ASteadyToneFarOverTheThresholdLosesTheRange)
     const AudioBuffer input = StereoSine(frequency, rate, 2.0, 0.5);
     for (double rangeDb : {-24.0, -6.0})
     {
-        const AudioBuffer output = ProcessedBy<SpectralDynamics>(
-            input, {{"smoothing_bins", 0.0}, {"mix", 1.0}, {"range_db", rangeDb}});
+        const AudioBuffer output = ProcessedBy<SpectralDynamics>(input, {{"threshold_db", -60.0},
+                                                                         {"smoothing_bins", 0.0},
+                                                                         {"mix", 1.0},
+                                                                         {"range_db", rangeDb}});
         for (std::size_t channel = 0; channel < 2; ++channel)
         {
             EXPECT_NEAR(ToneGainDbBetween(input, output, frequency, FramesIn(0.5, rate),

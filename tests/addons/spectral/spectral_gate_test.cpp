@@ -17,8 +17,8 @@ class SpectralGateAtRate : public ::testing::TestWithParam<int>
 {
 };
 
-// Threshold and floor on the bin scale, where a full-scale sine reads about
-// +60 dB; no smoothing, so each bin's gain is its own.
+// Threshold and floor in dBFS, where a full-scale sine centred on a bin reads
+// 0 dB; no smoothing, so each bin's gain is its own.
 const AddonSetting kGate = {{"threshold_db", -20.0}, {"floor_db", -40.0}, {"smoothing_bins", 0.0}};
 
 AddonSetting With(AddonSetting setting, const AddonSetting& more)
@@ -28,7 +28,7 @@ AddonSetting With(AddonSetting setting, const AddonSetting& more)
 }
 
 // White noise whose RMS is -90 dBFS in each channel: its bins read about
-// -58 dB, far below the floor.
+// -118 dB, far below the floor.
 AudioBuffer QuietNoise(int rate)
 {
     const double amplitude = DbToGain(-90.0) * std::sqrt(3.0);

@@ -14,7 +14,8 @@
 namespace
 {
 
-// The textbook sum, aligned on the centre tap as FastConvolve promises.
+// The textbook sum, aligned on the centre tap and with the signal mirrored
+// about its end samples beyond them, as FastConvolve promises.
 std::vector<double> DirectConvolve(const std::vector<double>& x, const std::vector<double>& h)
 {
     const auto length = static_cast<std::ptrdiff_t>(x.size());
@@ -25,11 +26,10 @@ std::vector<double> DirectConvolve(const std::vector<double>& x, const std::vect
         long double sum = 0.0L;
         for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(h.size()); ++k)
         {
-            const std::ptrdiff_t i = j + centre - k;
-            if (i >= 0 && i < length)
-            {
-                sum += static_cast<long double>(h[k]) * x[i];
-            }
+            const std::ptrdiff_t at = j + centre - k;
+            const std::ptrdiff_t i = std::clamp<std::ptrdiff_t>(
+                at < 0 ? -at : (at >= length ? 2 * (length - 1) - at : at), 0, length - 1);
+            sum += static_cast<long double>(h[k]) * x[i];
         }
         y[j] = static_cast<double>(sum);
     }
@@ -105,6 +105,38 @@ INSTANTIATE_TEST_SUITE_P(Blocks, FastConvolveSizes,
                              return std::to_string(info.param.signalLength) + "_by_" +
                                     std::to_string(info.param.filterLength);
                          });
+
+// A track with a large DC offset and an infrasonic sway, through a treble
+// lift of the kind stage 2 designs: the filter leaves the lows alone, so at
+// both ends the output follows the input instead of stepping from silence.
+TEST(FastConvolve, ATrackWithADcOffsetMeetsNoStepAtItsEdges)
+{
+    const int rate = 48000;
+    const int n = 4096;
+    std::vector<double> curve(n / 2 + 1);
+    for (std::size_t k = 0; k < curve.size(); ++k)
+    {
+        const double hz = static_cast<double>(k) * rate / n;
+        curve[k] = 1.0 + hz / (hz + 2000.0);
+    }
+    const std::vector<double> h = DesignFirFromCurve(curve, n);
+    const std::size_t frames = FramesIn(1.0, rate);
+    const std::vector<double> sway = Sine(2.0, rate, frames, 0.3, 1.0);
+    const std::vector<double> tone = Sine(440.0, rate, frames, 0.01);
+    std::vector<double> x(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        x[i] = 0.4 + sway[i] + tone[i];
+    }
+    const std::vector<double> y = FastConvolve(x, h);
+    const std::size_t millisecond = FramesIn(0.001, rate);
+    for (std::size_t t = 0; t < millisecond; ++t)
+    {
+        ASSERT_NEAR(y[t], x[t], 0.02) << "sample " << t << " of the start";
+        ASSERT_NEAR(y[frames - 1 - t], x[frames - 1 - t], 0.02)
+            << "sample " << t << " from the end";
+    }
+}
 
 TEST(DesignFirFromCurve, AFlatCurveGivesOneWindowedTapAtTheCentre)
 {

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
 using loudness_fixtures::BiquadPowerGain;
+using loudness_fixtures::kStandardHighPass48k;
+using loudness_fixtures::kStandardShelf48k;
 
 namespace
 {
@@ -25,69 +29,84 @@ void ExpectCoefficients(const BiquadCoefficients& actual, const BiquadCoefficien
     EXPECT_NEAR(actual.a2, expected.a2, 1e-9) << stage;
 }
 
-TEST(KWeighting, CoefficientsAt48kHzAreTheStoredOnes)
+TEST(KWeighting, CoefficientsAt48kHzAreTheStandardTable)
 {
-    // Profiles were measured with these; a "corrected" shelf would shift every stored loudness.
-    ExpectCoefficients(
-        KWeightShelfCoefficients(48000),
-        {1.529304941474, -2.636123243981, 1.158484868424, -1.65377793246, 0.705444498377}, "shelf");
-    ExpectCoefficients(KWeightHighPassCoefficients(48000),
-                       {0.9950299263, -1.9900598526, 0.9950299263, -1.990047454834, 0.990072250366},
-                       "high-pass");
+    ExpectCoefficients(KWeightShelfCoefficients(48000), kStandardShelf48k, "shelf");
+    ExpectCoefficients(KWeightHighPassCoefficients(48000), kStandardHighPass48k, "high-pass");
 }
 
-struct ToneCase
+// The analogue filter behind the standard's table: a shelf and a high-pass,
+// each H(s) = (vh s^2 + vb s / q + vl) / (s^2 + s / q + 1) with s in units of
+// its corner. The table is their bilinear transform at 48 kHz with each corner
+// prewarped, and the high-pass keeps the table's 1, -2, 1 numerator, so its
+// passband gain is that transform's a0.
+struct AnalogueSection
 {
-    int sampleRate;
-    double frequencyHz;
+    double cornerHz, q, vh, vb, vl;
 };
 
-class KWeightingTone : public ::testing::TestWithParam<ToneCase>
+const double kShelfGain = std::pow(10.0, 3.999843853973347 / 20.0);
+const AnalogueSection kShelf = {1681.974450955533, 0.7071752369554196, kShelfGain,
+                                std::pow(kShelfGain, 0.4996667741545416), 1.0};
+const AnalogueSection kHighPass = []
 {
-};
+    const double cornerHz = 38.13547087602444;
+    const double q = 0.5003270373238773;
+    const double k = std::tan(std::numbers::pi * cornerHz / 48000.0);
+    return AnalogueSection{cornerHz, q, 1.0 + k / q + k * k, 0.0, 0.0};
+}();
 
-// A steady sine through the filter pair comes out scaled by the pair's
-// analytic response at that frequency, at every sample rate.
-TEST_P(KWeightingTone, SineGainMatchesTheTransferFunction)
+// The standard's response at a frequency: each section seen through the
+// frequency warping of its 48 kHz design.
+double StandardResponseDb(double frequencyHz)
 {
-    const ToneCase c = GetParam();
-    const size_t frames = static_cast<size_t>(c.sampleRate) * 2;
-    const std::vector<double> sine = Sine(c.frequencyHz, c.sampleRate, frames, 1.0);
-    const std::vector<double> filtered = KWeightChannel(sine, c.sampleRate);
-    ASSERT_EQ(filtered.size(), frames);
-
-    // Skip the first second: the 38 Hz high-pass needs time to settle.
-    const double measuredDb = SteadyStateGainDb(sine, filtered, frames / 2);
-    const double expectedDb =
-        10.0 * std::log10(BiquadPowerGain(KWeightShelfCoefficients(c.sampleRate), c.frequencyHz,
-                                          c.sampleRate) *
-                          BiquadPowerGain(KWeightHighPassCoefficients(c.sampleRate), c.frequencyHz,
-                                          c.sampleRate));
-    EXPECT_NEAR(measuredDb, expectedDb, 0.01) << "filter output disagrees with its response";
-}
-
-INSTANTIATE_TEST_SUITE_P(Rates, KWeightingTone,
-                         ::testing::Values(ToneCase{48000, 1000.0}, ToneCase{48000, 20.0},
-                                           ToneCase{48000, 100.0}, ToneCase{48000, 10000.0},
-                                           ToneCase{44100, 1000.0}, ToneCase{44100, 15000.0},
-                                           ToneCase{96000, 1000.0}, ToneCase{96000, 30.0}),
-                         [](const ::testing::TestParamInfo<ToneCase>& info)
-                         {
-                             return std::to_string(info.param.sampleRate) + "Hz_" +
-                                    std::to_string(static_cast<int>(info.param.frequencyHz)) + "Hz";
-                         });
-
-TEST(KWeighting, ShapeOfThePair)
-{
-    const auto gainDb = [](double frequencyHz)
+    double powerGain = 1.0;
+    for (const AnalogueSection& s : {kShelf, kHighPass})
     {
-        return 10.0 *
-               std::log10(BiquadPowerGain(KWeightShelfCoefficients(48000), frequencyHz, 48000) *
-                          BiquadPowerGain(KWeightHighPassCoefficients(48000), frequencyHz, 48000));
-    };
-    EXPECT_NEAR(gainDb(1000.0), 0.438, 0.005) << "the pair should gain about 0.44 dB at 1 kHz";
-    EXPECT_NEAR(gainDb(10000.0), 4.0, 0.1) << "the shelf should add about 4 dB up high";
-    EXPECT_LT(gainDb(20.0), -10.0) << "the high-pass should cut deep bass";
+        const double w = std::tan(std::numbers::pi * frequencyHz / 48000.0) /
+                         std::tan(std::numbers::pi * s.cornerHz / 48000.0);
+        const std::complex<double> js(0.0, w);
+        powerGain *=
+            std::norm((s.vh * js * js + s.vb * js / s.q + s.vl) / (js * js + js / s.q + 1.0));
+    }
+    return 10.0 * std::log10(powerGain);
+}
+
+// Third-octave centres from 20 Hz to 20 kHz; every one makes a whole number of
+// half cycles in a second, so a second of its sine has an exact mean square.
+constexpr double kThirdOctaves[] = {
+    20,  25,   31.5, 40,   50,   63,   80,   100,  125,  160,  200,  250,   315,   400,   500,  630,
+    800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+
+TEST(KWeighting, TheAnalogueFilterGivesTheStandardTable)
+{
+    for (double f : kThirdOctaves)
+    {
+        const double table = 10.0 * std::log10(BiquadPowerGain(kStandardShelf48k, f, 48000) *
+                                               BiquadPowerGain(kStandardHighPass48k, f, 48000));
+        EXPECT_NEAR(StandardResponseDb(f), table, 1e-6) << f << " Hz";
+    }
+    EXPECT_NEAR(StandardResponseDb(1000.0), 0.691, 0.01)
+        << "the -0.691 offset calibrates a 1 kHz tone to read its own level";
+}
+
+// Sines at every third-octave centre through the filter at each common rate
+// come out with the standard's gain.
+TEST(KWeighting, SinesFollowTheStandardResponseAtEveryRate)
+{
+    for (int rate : {44100, 48000, 88200, 96000})
+    {
+        for (double f : kThirdOctaves)
+        {
+            const size_t frames = static_cast<size_t>(rate) * 2;
+            const std::vector<double> sine = Sine(f, rate, frames, 1.0);
+            // The first second lets the high-pass settle.
+            const double measuredDb =
+                SteadyStateGainDb(sine, KWeightChannel(sine, rate), frames / 2);
+            EXPECT_NEAR(measuredDb, StandardResponseDb(f), 0.01)
+                << rate << " Hz rate, " << f << " Hz";
+        }
+    }
 }
 
 TEST(KWeighting, RefusesARateBelowOne)

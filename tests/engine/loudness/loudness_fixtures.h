@@ -51,17 +51,6 @@ inline constexpr BiquadCoefficients kStandardShelf48k = {
 inline constexpr BiquadCoefficients kStandardHighPass48k = {1.0, -2.0, 1.0, -1.99004745483398,
                                                             0.99007225036621};
 
-// Power gain of the system's K-weighting over the standard one at a frequency
-// (48 kHz), in dB: how much louder a tone reads on our meter.
-inline double KWeightDifferenceDb(double frequencyHz)
-{
-    const double ours = BiquadPowerGain(KWeightShelfCoefficients(48000), frequencyHz, 48000) *
-                        BiquadPowerGain(KWeightHighPassCoefficients(48000), frequencyHz, 48000);
-    const double standard = BiquadPowerGain(kStandardShelf48k, frequencyHz, 48000) *
-                            BiquadPowerGain(kStandardHighPass48k, frequencyHz, 48000);
-    return 10.0 * std::log10(ours / standard);
-}
-
 // libebur128's reading of a buffer: the reference meter the tests compare with.
 struct OracleReading
 {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace loudness_fixtures;
 
@@ -74,13 +77,12 @@ TEST(SamplePeak, LargestMagnitudeOfBothChannels)
     EXPECT_NEAR(SamplePeakDb(buffer), -6.0206, 1e-4) << "negative peak of the right channel";
 }
 
-TEST(MeasureLoudness, FullScaleSineReadsAQuarterLuLow)
+TEST(MeasureLoudness, FullScaleSineReadsZeroLufs)
 {
-    // The filter pair gains about 0.438 dB at 1 kHz; BS.1770 calibrates that away with
-    // -0.691, so the stored shelf reads about 0.25 LU under 0 LUFS.
+    // The filter pair gains 0.691 dB at 1 kHz, which BS.1770's -0.691 calibrates away.
     const LoudnessStats stats = MeasureLoudness(StereoSine(1000.0, 48000, 10.0, 1.0));
     ASSERT_TRUE(stats.hasIntegratedLufs);
-    EXPECT_NEAR(stats.integratedLufs, -0.253, 0.005);
+    EXPECT_NEAR(stats.integratedLufs, 0.0, 0.01);
     ASSERT_TRUE(stats.hasShortTermDistribution);
     for (double percentile : stats.shortTermLufsPercentiles)
     {
@@ -142,7 +144,7 @@ TEST(MeasureLoudness, TrackUnderThreeSecondsHasNoDistribution)
     {
         const LoudnessStats stats = MeasureLoudness(StereoSine(1000.0, 48000, seconds, 0.5));
         EXPECT_TRUE(stats.hasIntegratedLufs) << seconds << " s";
-        EXPECT_NEAR(stats.integratedLufs, -0.253 - 6.0206, 0.01) << seconds << " s";
+        EXPECT_NEAR(stats.integratedLufs, -6.0206, 0.01) << seconds << " s";
         EXPECT_FALSE(stats.hasShortTermDistribution) << seconds << " s";
         EXPECT_EQ(stats.loudnessRange, 0.0) << seconds << " s";
     }
@@ -154,85 +156,110 @@ TEST(MeasureLoudness, RangeLeavesOutPassagesFarBelowTheIntegratedLevel)
     // distribution (above -70 LUFS) but outside the 20 LU window of the range.
     const LoudnessStats stats = MeasureLoudness(ToneBursts(1000.0, 48000, -10.0, -40.0, 20.0, 2));
     ASSERT_TRUE(stats.hasShortTermDistribution);
-    EXPECT_NEAR(stats.shortTermLufsPercentiles[0], -40.253, 0.01);
-    EXPECT_NEAR(stats.shortTermLufsPercentiles[4], -10.253, 0.01);
+    EXPECT_NEAR(stats.shortTermLufsPercentiles[0], -40.0, 0.01);
+    EXPECT_NEAR(stats.shortTermLufsPercentiles[4], -10.0, 0.01);
     EXPECT_LT(stats.loudnessRange, 3.0) << "the quiet passage widened the range";
 }
 
-// Our meter against libebur128: the integrated readings differ by exactly what
-// the two K-weighting filters differ by on the signal; gating and blocks agree.
-struct OracleCase
+// The integrated-loudness cases of the EBU's meter test set that are stereo
+// 1 kHz tones: steady tones, and stepped levels that the absolute and the
+// relative gate must leave out. Levels are the sine's peak in dBFS on both
+// channels.
+struct SteppedToneCase
 {
     const char* name;
-    AudioBuffer buffer;
-    double filterDifferenceDb;
-    bool compareRange;
+    std::vector<std::pair<double, double>> dbfsAndSeconds;
+    double expectedLufs;
 };
 
-// Energy of the signal through our K-weighting over its energy through the
-// standard table: the filter difference for a signal with a spread spectrum.
-double WeightedEnergyDifferenceDb(const AudioBuffer& buffer)
+AudioBuffer SteppedTone(int sampleRate, const std::vector<std::pair<double, double>>& steps)
 {
-    const auto runPair =
-        [](std::vector<double> x, BiquadCoefficients first, BiquadCoefficients second)
+    double seconds = 0.0;
+    for (const auto& [dbfs, length] : steps)
     {
-        for (const BiquadCoefficients& c : {first, second})
-        {
-            double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-            for (double& v : x)
-            {
-                const double y = c.b0 * v + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-                x2 = x1;
-                x1 = v;
-                y2 = y1;
-                y1 = y;
-                v = y;
-            }
-        }
-        double energy = 0.0;
-        for (double v : x)
-        {
-            energy += v * v;
-        }
-        return energy;
-    };
-    double ours = 0.0, standard = 0.0;
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        std::vector<double> x(buffer.FrameCount());
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            x[i] = buffer.samples[2 * i + channel];
-        }
-        ours += runPair(x, KWeightShelfCoefficients(48000), KWeightHighPassCoefficients(48000));
-        standard += runPair(x, kStandardShelf48k, kStandardHighPass48k);
+        seconds += length;
     }
-    return 10.0 * std::log10(ours / standard);
+    AudioBuffer buffer = StereoSine(1000.0, sampleRate, seconds, 1.0);
+    size_t frame = 0;
+    for (const auto& [dbfs, length] : steps)
+    {
+        const size_t end = std::min(buffer.FrameCount(), frame + FramesIn(length, sampleRate));
+        const double gain = std::pow(10.0, dbfs / 20.0);
+        for (; frame < end; ++frame)
+        {
+            buffer.samples[2 * frame] *= gain;
+            buffer.samples[2 * frame + 1] *= gain;
+        }
+    }
+    return buffer;
 }
 
-TEST(MeasureLoudness, AgreesWithLibebur128UpToTheFilterDifference)
+TEST(MeasureLoudness, MeterTestSetTonesReadTheirStatedLoudness)
 {
-    const AudioBuffer pink = StereoPinkNoise(48000, 30.0, 0.1, 11);
+    const SteppedToneCase cases[] = {
+        {"steady -23 dBFS", {{-23.0, 20.0}}, -23.0},
+        {"steady -33 dBFS", {{-33.0, 20.0}}, -33.0},
+        {"relative gate", {{-36.0, 10.0}, {-23.0, 60.0}, {-36.0, 10.0}}, -23.0},
+        {"absolute and relative gate",
+         {{-72.0, 10.0}, {-36.0, 10.0}, {-23.0, 60.0}, {-36.0, 10.0}, {-72.0, 10.0}},
+         -23.0},
+        {"stepped levels", {{-26.0, 20.0}, {-20.0, 20.1}, {-26.0, 20.0}}, -23.0},
+    };
+    for (int rate : {44100, 48000})
+    {
+        for (const SteppedToneCase& c : cases)
+        {
+            const LoudnessStats stats = MeasureLoudness(SteppedTone(rate, c.dbfsAndSeconds));
+            ASSERT_TRUE(stats.hasIntegratedLufs) << c.name;
+            EXPECT_NEAR(stats.integratedLufs, c.expectedLufs, 0.1) << c.name << " at " << rate;
+        }
+    }
+}
+
+// A multi-tone spread over the band where the weighting bends: 30 Hz to 15 kHz.
+AudioBuffer MultiTone(int sampleRate, double seconds)
+{
+    AudioBuffer buffer = StereoSine(30.0, sampleRate, seconds, 0.05);
+    const double partials[] = {61.0, 150.0, 443.0, 1210.0, 1730.0, 2600.0, 5100.0, 9300.0, 15000.0};
+    for (double f : partials)
+    {
+        const AudioBuffer partial = StereoSine(f, sampleRate, seconds, 0.05);
+        for (size_t i = 0; i < buffer.samples.size(); ++i)
+        {
+            buffer.samples[i] += partial.samples[i];
+        }
+    }
+    return buffer;
+}
+
+// Our meter against libebur128, which derives the K-weighting from the same
+// analogue filter: on signals whose energy spreads over the whole band the two
+// read the same; gating and blocks agree.
+TEST(MeasureLoudness, AgreesWithLibebur128)
+{
+    struct OracleCase
+    {
+        const char* name;
+        AudioBuffer buffer;
+    };
     const OracleCase cases[] = {
-        {"pink noise", pink, WeightedEnergyDifferenceDb(pink), true},
-        {"1 kHz tone", StereoSine(1000.0, 48000, 20.0, 0.5), KWeightDifferenceDb(1000.0), true},
-        {"100 Hz tone", StereoSine(100.0, 48000, 20.0, 0.5), KWeightDifferenceDb(100.0), true},
-        {"tone bursts at -20 and -40 dBFS", ToneBursts(1000.0, 48000, -20.0, -40.0, 10.0, 6),
-         KWeightDifferenceDb(1000.0), true},
+        {"pink noise", StereoPinkNoise(48000, 30.0, 0.1, 11)},
+        {"pink noise at 44.1 kHz", StereoPinkNoise(44100, 30.0, 0.1, 12)},
+        {"multi-tone", MultiTone(48000, 20.0)},
+        {"multi-tone at 44.1 kHz", MultiTone(44100, 20.0)},
+        {"100 Hz tone", StereoSine(100.0, 48000, 20.0, 0.5)},
+        {"tone bursts at -20 and -40 dBFS", ToneBursts(1000.0, 48000, -20.0, -40.0, 10.0, 6)},
     };
     for (const OracleCase& c : cases)
     {
         const LoudnessStats ours = MeasureLoudness(c.buffer);
         const OracleReading oracle = MeasureWithOracle(c.buffer);
         ASSERT_TRUE(ours.hasIntegratedLufs) << c.name;
-        EXPECT_NEAR(ours.integratedLufs - oracle.integratedLufs, c.filterDifferenceDb, 0.02)
-            << c.name << ": integrated loudness differs from libebur128's by more than the filter";
-        if (c.compareRange)
-        {
-            ASSERT_TRUE(ours.hasShortTermDistribution) << c.name;
-            EXPECT_NEAR(ours.loudnessRange, oracle.loudnessRange, 0.5)
-                << c.name << ": loudness range differs from libebur128's";
-        }
+        EXPECT_NEAR(ours.integratedLufs, oracle.integratedLufs, 0.02)
+            << c.name << ": integrated loudness differs from libebur128's";
+        ASSERT_TRUE(ours.hasShortTermDistribution) << c.name;
+        EXPECT_NEAR(ours.loudnessRange, oracle.loudnessRange, 0.5)
+            << c.name << ": loudness range differs from libebur128's";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -117,6 +118,52 @@ TEST(ToneMatch, ATrackMatchedToItsOwnSpectraComesBackUnchanged)
     }
     EXPECT_LT(worst, 1e-6) << "half-corrected track differs from itself: the filtered "
                               "signal is misaligned with the dry one";
+}
+
+// A track with a large DC offset and a slow infrasonic sway under its content,
+// matched to its own spectra: the correction (its DC bin cleared, about half
+// the offset left through the windowed filter) treats the ends as it treats
+// the rest, so the output's low part in the first and the last millisecond is
+// what it is 20 ms further in, without a step from silence at either end.
+TEST(ToneMatch, ATrackWithADcOffsetStartsAndEndsWithoutAStep)
+{
+    // Content of 1 and 3 kHz: whole cycles in a millisecond, so a millisecond's
+    // mean holds the low part alone.
+    const std::size_t frames = std::size_t{1} << 17;
+    std::vector<double> left(frames);
+    std::vector<double> right(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        const double offset = 0.3 + 0.05 * std::sin(2.0 * std::numbers::pi * 2.0 * t);
+        left[i] = offset + 0.2 * std::sin(2.0 * std::numbers::pi * 1000.0 * t);
+        right[i] = offset + 0.2 * std::sin(2.0 * std::numbers::pi * 3000.0 * t + 1.0);
+    }
+    const AudioBuffer track = MakeStereo(left, right);
+    const LevelAnalysis level = Analyse(track);
+    const ToneMatchSettings settings = Settings(1.0);
+    const ToneMatchResult result = ApplyToneMatch(
+        level, ComputeToneCorrection(level, MidSideSpectra(level, kFftSize), settings, kRate),
+        settings, kRate);
+    const std::size_t millisecond = kRate / 1000;
+    const auto meanOf = [&](std::size_t first, std::size_t channel)
+    {
+        double sum = 0.0;
+        for (std::size_t i = first; i < first + millisecond; ++i)
+        {
+            sum += result.audio.samples[2 * i + channel];
+        }
+        return sum / static_cast<double>(millisecond);
+    };
+    const std::size_t further = 20 * millisecond;
+    for (std::size_t channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_NEAR(meanOf(0, channel), meanOf(further, channel), 0.02)
+            << "first millisecond, channel " << channel;
+        EXPECT_NEAR(meanOf(frames - millisecond, channel),
+                    meanOf(frames - millisecond - further, channel), 0.02)
+            << "last millisecond, channel " << channel;
+    }
 }
 
 TEST(ToneMatch, MovesTiltedPinkNoiseTowardsTheReferenceShape)
