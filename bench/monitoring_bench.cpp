@@ -313,10 +313,16 @@ public:
         m_batches.clear();
         const auto pressed = Clock::now();
         Transport(kTransportPlay);
+        const double handled = Ms(Clock::now() - pressed);
+        std::optional<double> rendered;
         std::optional<double> heard;
         Listen(
             [&]
             {
+                if (!rendered && !m_view->processing.previewRunning.load())
+                {
+                    rendered = Ms(Clock::now() - pressed);
+                }
                 for (std::size_t i = 0; i + 1 < m_heard.size(); i += 2)
                 {
                     if (m_heard[i] != 0 || m_heard[i + 1] != 0)
@@ -329,6 +335,12 @@ public:
                 m_batches.clear();
                 return false;
             });
+        if (std::getenv("BRVL_BENCH_DEBUG") != nullptr)
+        {
+            std::printf("  play: handled after %.1f ms, no render running after %.1f ms, heard "
+                        "after %.1f ms\n",
+                        handled, rendered.value_or(-1.0), heard.value_or(-1.0));
+        }
         return heard;
     }
 
