@@ -157,6 +157,15 @@ public:
             m_queue.pop_front();
         }
         const std::uint64_t target = m_handedOff;
+        lock.unlock();
+        {
+            std::lock_guard streamLock(m_streamMutex);
+            if (m_stream)
+            {
+                m_stream->QueueCleared();
+            }
+        }
+        lock.lock();
         m_wake.notify_all();
         if (std::this_thread::get_id() == m_completionId)
         {
