@@ -404,6 +404,7 @@ public:
             });
         const std::uint64_t loads = m_doc->trackLoadCount;
         m_view->OnImportAudio();
+        const auto imported = Clock::now();
         const HWND strip = m_view->waveformStrip.GetSafeHwnd();
         const auto limit = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < limit)
@@ -413,6 +414,12 @@ public:
                 !::GetUpdateRect(strip, nullptr, FALSE))
             {
                 const double ms = Ms(Clock::now() - answered);
+                if (std::getenv("BRVL_BENCH_DEBUG") != nullptr)
+                {
+                    std::printf(
+                        "  import: the command returned after %.1f ms, shown after %.1f ms\n",
+                        Ms(imported - answered), ms);
+                }
                 m_session->SetResponder({});
                 return ms;
             }
