@@ -28,6 +28,24 @@ bool MonitorController::HasPreview() const
 
 void MonitorController::Play(bool restart)
 {
+    if (waveformStrip != nullptr)
+    {
+        PlayFrom(restart, waveformStrip->playhead);
+    }
+}
+
+double MonitorController::HeardPosition() const
+{
+    const int rate = player.SourceRate();
+    if (!player.IsPlaying() || rate <= 0)
+    {
+        return waveformStrip != nullptr ? waveformStrip->playhead : playPosition;
+    }
+    return static_cast<double>(player.HeardFrame()) / rate + startOffset;
+}
+
+void MonitorController::PlayFrom(bool restart, double playhead)
+{
     if (document == nullptr || !HasAudio(document->track) || (!restart && player.IsPlaying()) ||
         waveformStrip == nullptr || !::IsWindow(waveformStrip->m_hWnd))
     {
@@ -36,7 +54,6 @@ void MonitorController::Play(bool restart)
     const double viewStart = waveformStrip->viewStart;
     const double viewEnd = waveformStrip->viewEnd;
     const double viewLength = viewStart < viewEnd ? viewEnd - viewStart : 0.0;
-    const double playhead = waveformStrip->playhead;
 
     const AudioBuffer* source = &document->track;
     double loopStart = viewStart;
@@ -136,7 +153,9 @@ void MonitorController::SetMonitorOriginal(bool unprocessed)
     }
     else if (wasUnprocessed != isUnprocessed)
     {
-        Play(true);
+        // The other source goes on from the moment being heard, not from the
+        // play-head, which shows the buffers queued ahead of it.
+        PlayFrom(true, HeardPosition());
     }
 }
 

@@ -44,6 +44,10 @@ public:
     int lastTrackRate = 0;
 
 private:
+    // Play from the track time `playhead`.
+    void PlayFrom(bool restart, double playhead);
+    // The track time being heard now; the strip's play-head when nothing plays.
+    double HeardPosition() const;
     bool HasPreview() const;
     void ShowStopped();
 };

@@ -60,7 +60,7 @@ void RunPreviewJob(PreviewJob& job)
             }
         };
         run.cancel = [cancel] { return cancel != nullptr && cancel->load(); };
-        ProcessResult out = ProcessPreviewRange(job.source, job.rangeStart, job.rangeEnd, run,
+        ProcessResult out = ProcessPreviewRange(*job.source, job.rangeStart, job.rangeEnd, run,
                                                 &job.profile, job.chain);
         result->success = true;
         result->audio = std::move(out.audio);

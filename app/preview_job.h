@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Posted by the preview worker to the view: lParam a PreviewProgress or a
@@ -42,7 +43,8 @@ struct PreviewResult
 // that stops it when the program closes.
 struct PreviewJob
 {
-    AudioBuffer source; // the whole track
+    // The whole track, shared by every render of it: never changed once made.
+    std::shared_ptr<const AudioBuffer> source;
     EngineRequest request;
     ReferenceProfile profile;
     MasteringSettings settings;

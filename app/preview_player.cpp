@@ -188,19 +188,27 @@ std::vector<std::shared_ptr<PreviewPlayer::DeviceContext>>* g_abandoned = nullpt
 struct PreviewPlayer::DeviceContext
 {
     HWAVEOUT device = nullptr;
+    int rate = 0;
     std::vector<PreviewBufferSlot> slots;
     std::atomic<bool> closing{false};
     std::weak_ptr<PreviewPlayer::State> player;
+    // Under the player's lock: a start that keeps the device holds the refills
+    // while it takes the queued buffers back.
+    bool held = false;
+    // Refilled buffers that callbacks are queuing outside the player's lock.
+    std::atomic<int> queuing{0};
 };
 
 struct PreviewPlayer::State
 {
     std::atomic<bool> playing{false};
-    std::mutex lock; // guards every member below
-    AudioBuffer source;
+    std::mutex lock;              // guards every member below
+    AudioBuffer source;           // the played region only
+    std::int64_t sourceFirst = 0; // frame of the caller's audio that `source` begins with
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0;
     std::int64_t readFrame = 0;
+    std::int64_t feedStart = 0; // the frame the device's position counts from
     std::atomic<std::int64_t> publishedFrame{0};
     std::atomic<int> sourceRate{0};
     std::int64_t sourceFrames = 0;
@@ -212,6 +220,9 @@ struct PreviewPlayer::State
     int FillBuffer(std::size_t slotIndex);
     // Stops when `only` is null or still the open device's context.
     void StopPlayback(const DeviceContext* only) noexcept;
+    // The open device when it plays at `rate` and can be kept for a new start:
+    // its refills held and its queued buffers taken back. Null otherwise.
+    std::shared_ptr<DeviceContext> HoldDeviceAt(int rate);
 };
 
 namespace
@@ -330,8 +341,9 @@ int PreviewPlayer::State::FillBuffer(std::size_t slotIndex)
     {
         return 0;
     }
-    const auto frames = static_cast<std::int64_t>(source.FrameCount());
-    if (frames == 0 || loopStart >= loopEnd || loopStart >= frames)
+    const std::int64_t frames = sourceFirst + static_cast<std::int64_t>(source.FrameCount());
+    if (frames == sourceFirst || loopStart >= loopEnd || loopStart >= frames ||
+        loopStart < sourceFirst)
     {
         return 0;
     }
@@ -344,7 +356,7 @@ int PreviewPlayer::State::FillBuffer(std::size_t slotIndex)
         {
             readFrame = loopStart;
         }
-        const auto at = static_cast<std::size_t>(readFrame) * 2;
+        const auto at = static_cast<std::size_t>(readFrame - sourceFirst) * 2;
         out[2 * static_cast<std::size_t>(i)] = PreviewSampleToPcm16(source.samples[at]);
         out[2 * static_cast<std::size_t>(i) + 1] = PreviewSampleToPcm16(source.samples[at + 1]);
         ++readFrame;
@@ -374,6 +386,33 @@ void PreviewPlayer::State::StopPlayback(const DeviceContext* only) noexcept
     CloseDeviceDetached(std::move(closing), closes);
 }
 
+std::shared_ptr<PreviewPlayer::DeviceContext> PreviewPlayer::State::HoldDeviceAt(int rate)
+{
+    std::shared_ptr<DeviceContext> kept;
+    HWAVEOUT device = nullptr;
+    {
+        std::lock_guard guard(lock);
+        if (!playing.load() || !context || context->rate != rate)
+        {
+            return nullptr;
+        }
+        kept = context;
+        kept->held = true;
+        device = kept->device;
+    }
+    // A callback past the lock queues its buffer before the reset takes every
+    // buffer back; the reset then only waits for notifications that find the
+    // refills held and return at once.
+    while (kept->queuing.load() != 0)
+    {
+        std::this_thread::yield();
+    }
+    waveOutReset(device);
+    std::lock_guard guard(lock);
+    // A queuing failure may have ended the playback meanwhile.
+    return playing.load() && context == kept ? kept : nullptr;
+}
+
 PreviewPlayer::PreviewPlayer() : m_state(std::make_shared<State>())
 {
 }
@@ -397,6 +436,35 @@ std::int64_t PreviewPlayer::PublishedFrame() const
 int PreviewPlayer::SourceRate() const
 {
     return m_state->sourceRate.load(std::memory_order_relaxed);
+}
+
+std::int64_t PreviewPlayer::HeardFrame() const
+{
+    State& state = *m_state;
+    HWAVEOUT device = nullptr;
+    std::int64_t feedStart = 0;
+    std::int64_t loopStart = 0;
+    std::int64_t loopLength = 0;
+    {
+        std::lock_guard guard(state.lock);
+        if (!state.playing.load() || !state.context)
+        {
+            return state.publishedFrame.load(std::memory_order_relaxed);
+        }
+        device = state.context->device;
+        feedStart = state.feedStart;
+        loopStart = state.loopStart;
+        loopLength = state.loopEnd - state.loopStart;
+    }
+    MMTIME time{};
+    time.wType = TIME_SAMPLES;
+    if (loopLength <= 0 || waveOutGetPosition(device, &time, sizeof(time)) != MMSYSERR_NOERROR ||
+        time.wType != TIME_SAMPLES)
+    {
+        return PublishedFrame();
+    }
+    return loopStart +
+           (feedStart - loopStart + static_cast<std::int64_t>(time.u.sample)) % loopLength;
 }
 
 void PreviewPlayer::Stop() noexcept
@@ -445,71 +513,31 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
             return true;
         }
     }
-    Stop();
-
-    auto context = std::make_shared<DeviceContext>();
-    context->player = m_state;
-    const auto bytesPerSecond = static_cast<std::uint64_t>(rate) * kBytesPerFrame;
-    const WAVEFORMATEX format{WAVE_FORMAT_PCM,
-                              2,
-                              static_cast<DWORD>(rate),
-                              static_cast<DWORD>(bytesPerSecond),
-                              kBytesPerFrame,
-                              16,
-                              0};
-    if (bytesPerSecond > std::numeric_limits<DWORD>::max() ||
-        waveOutOpen(&context->device, WAVE_MAPPER, &format,
-                    reinterpret_cast<DWORD_PTR>(&PreviewPlayer::WaveOutCallback),
-                    reinterpret_cast<DWORD_PTR>(context.get()),
-                    CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
-    {
-        errorText = L"Failed to open preview audio output device.";
-        return false;
-    }
-
-    bool prepared = true;
+    // Only the region the loop plays is copied, before anything changes, so
+    // that running out of memory leaves the player as it was.
+    AudioBuffer copy;
     try
     {
-        context->slots.resize(kBufferCount);
-        for (PreviewBufferSlot& slot : context->slots)
-        {
-            slot.samples.assign(static_cast<std::size_t>(state.framesPerBuffer) * 2, 0);
-            slot.header = std::make_unique<WAVEHDR>();
-            slot.header->lpData = reinterpret_cast<char*>(slot.samples.data());
-            slot.header->dwBufferLength =
-                static_cast<DWORD>(state.framesPerBuffer) * kBytesPerFrame;
-            if (waveOutPrepareHeader(context->device, slot.header.get(), sizeof(WAVEHDR)) !=
-                MMSYSERR_NOERROR)
-            {
-                prepared = false;
-                break;
-            }
-        }
+        copy.sampleRate = rate;
+        copy.samples.assign(source.samples.begin() + 2 * startFrame,
+                            source.samples.begin() + 2 * endFrame);
     }
     catch (const std::bad_alloc&)
     {
-        prepared = false;
-    }
-    // The copy is made before the lock is taken, so that running out of memory
-    // leaves the player as it was.
-    AudioBuffer copy;
-    if (prepared)
-    {
-        try
-        {
-            copy.sampleRate = rate;
-            copy.samples = source.samples;
-        }
-        catch (const std::bad_alloc&)
-        {
-            prepared = false;
-        }
-    }
-    if (!prepared)
-    {
+        Stop();
         errorText = L"Failed to prepare preview audio buffer.";
-        CloseNow(std::move(context));
         return false;
+    }
+
+    std::shared_ptr<DeviceContext> context = state.HoldDeviceAt(rate);
+    if (!context)
+    {
+        Stop();
+        context = OpenDevice(rate, errorText);
+        if (!context)
+        {
+            return false;
+        }
     }
 
     std::vector<WAVEHDR*> toQueue;
@@ -517,13 +545,16 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
     {
         std::lock_guard guard(state.lock);
         state.source = std::move(copy);
+        state.sourceFirst = startFrame;
         state.loopStart = startFrame;
         state.loopEnd = endFrame;
         state.readFrame = cursorFrame;
+        state.feedStart = cursorFrame;
         state.publishedFrame.store(cursorFrame, std::memory_order_relaxed);
         state.sourceRate.store(rate, std::memory_order_relaxed);
         state.sourceFrames = frames;
         state.sourceKey = sourceKey;
+        context->held = false;
         state.context = std::move(context);
         state.playing.exchange(true);
         for (std::size_t i = 0; i < state.context->slots.size(); ++i)
@@ -551,6 +582,62 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
     return true;
 }
 
+std::shared_ptr<PreviewPlayer::DeviceContext> PreviewPlayer::OpenDevice(int rate,
+                                                                        std::wstring& errorText)
+{
+    auto context = std::make_shared<DeviceContext>();
+    context->player = m_state;
+    context->rate = rate;
+    const auto bytesPerSecond = static_cast<std::uint64_t>(rate) * kBytesPerFrame;
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM,
+                              2,
+                              static_cast<DWORD>(rate),
+                              static_cast<DWORD>(bytesPerSecond),
+                              kBytesPerFrame,
+                              16,
+                              0};
+    if (bytesPerSecond > std::numeric_limits<DWORD>::max() ||
+        waveOutOpen(&context->device, WAVE_MAPPER, &format,
+                    reinterpret_cast<DWORD_PTR>(&PreviewPlayer::WaveOutCallback),
+                    reinterpret_cast<DWORD_PTR>(context.get()),
+                    CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
+    {
+        errorText = L"Failed to open preview audio output device.";
+        return nullptr;
+    }
+
+    const int framesPerBuffer = m_state->framesPerBuffer;
+    bool prepared = true;
+    try
+    {
+        context->slots.resize(kBufferCount);
+        for (PreviewBufferSlot& slot : context->slots)
+        {
+            slot.samples.assign(static_cast<std::size_t>(framesPerBuffer) * 2, 0);
+            slot.header = std::make_unique<WAVEHDR>();
+            slot.header->lpData = reinterpret_cast<char*>(slot.samples.data());
+            slot.header->dwBufferLength = static_cast<DWORD>(framesPerBuffer) * kBytesPerFrame;
+            if (waveOutPrepareHeader(context->device, slot.header.get(), sizeof(WAVEHDR)) !=
+                MMSYSERR_NOERROR)
+            {
+                prepared = false;
+                break;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        prepared = false;
+    }
+    if (!prepared)
+    {
+        errorText = L"Failed to prepare preview audio buffer.";
+        CloseNow(std::move(context));
+        return nullptr;
+    }
+    return context;
+}
+
 void PreviewPlayer::WaveOutCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                                     DWORD_PTR)
 {
@@ -570,12 +657,15 @@ void PreviewPlayer::WaveOutCallback(HWAVEOUT, UINT message, DWORD_PTR instance, 
         return;
     }
     HWAVEOUT device = nullptr;
+    // Kept alive past a stop below, which may close the device on this thread.
+    std::shared_ptr<DeviceContext> kept;
     {
         std::lock_guard guard(state->lock);
-        if (!state->playing.load() || state->context.get() != context)
+        if (!state->playing.load() || state->context.get() != context || context->held)
         {
             return;
         }
+        kept = state->context;
         const auto& slots = context->slots;
         const auto found = std::find_if(slots.begin(), slots.end(),
                                         [header](const PreviewBufferSlot& slot)
@@ -592,12 +682,14 @@ void PreviewPlayer::WaveOutCallback(HWAVEOUT, UINT message, DWORD_PTR instance, 
         header->dwFlags &= ~WHDR_DONE;
         header->dwBufferLength = static_cast<DWORD>(n) * kBytesPerFrame;
         device = context->device;
+        kept->queuing.fetch_add(1);
     }
     if (waveOutWrite(device, header, sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
     {
         // Only this device's playback ends: a newer one may be running already.
         state->StopPlayback(context);
     }
+    kept->queuing.fetch_sub(1);
 }
 
 bool PreviewPlayer::JoinPendingCloses(std::chrono::milliseconds limit)

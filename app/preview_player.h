@@ -21,7 +21,9 @@ struct PreviewBufferSlot
 // rotation refilled from the device's buffer-done notification, and publishes
 // its read position for the view's timer. Start and Stop belong to the
 // interface thread; Stop never blocks it: the device is reset and closed on a
-// closing thread of its own.
+// closing thread of its own. A start while playing at the same rate keeps the
+// device: it takes the queued buffers back and refills them from the new
+// source, so that the new sound follows within one pull of the driver.
 class PreviewPlayer
 {
 public:
@@ -36,7 +38,8 @@ public:
 
     // Loops [loopStartSec, loopEndSec) of `source` (clamped to it) from
     // `cursorSec`. With `restart` false, a running playback of the same key,
-    // rate, length and region is left as it is. On false `errorText` says why.
+    // rate, length and region is left as it is. Only the region is copied. On
+    // false `errorText` says why.
     bool Start(const AudioBuffer& source, double loopStartSec, double loopEndSec, double cursorSec,
                const void* sourceKey, std::wstring& errorText, bool restart);
     void Stop() noexcept;
@@ -45,6 +48,10 @@ public:
     bool IsPlaying() const;
     std::int64_t PublishedFrame() const;
     int SourceRate() const;
+    // The source frame the device is playing now (the published frame runs up
+    // to three buffers ahead of it); the published frame when not playing.
+    // Interface thread.
+    std::int64_t HeardFrame() const;
 
     // The device's callback; its instance data is the device's context, never
     // the player, so that a late notification cannot reach a freed player.
@@ -65,6 +72,10 @@ public:
     struct DeviceContext;
 
 private:
+    // A new device at `rate` with its buffers prepared; null, with `errorText`
+    // set, when it cannot be had.
+    std::shared_ptr<DeviceContext> OpenDevice(int rate, std::wstring& errorText);
+
     std::shared_ptr<State> m_state;
 };
 

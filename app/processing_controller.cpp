@@ -445,7 +445,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
     try
     {
         auto job = std::make_shared<PreviewJob>();
-        job->source = source;
+        job->source = PreviewTrack(source);
         job->request = std::move(request);
         job->profile = document->referenceProfile;
         job->settings = document->settings;
@@ -494,8 +494,26 @@ bool ProcessingController::NeedsPreviewRender(double rangeStart, double rangeEnd
     return !(previewSettings == document->settings);
 }
 
+std::shared_ptr<const AudioBuffer> ProcessingController::PreviewTrack(const AudioBuffer& source)
+{
+    // Only the document's track is known by its load count: any other source
+    // is copied as it is now.
+    const bool same = m_previewTrack && &source == &document->track &&
+                      m_previewTrackLoad == document->trackLoadCount &&
+                      m_previewTrack->sampleRate == source.sampleRate &&
+                      m_previewTrack->samples.size() == source.samples.size();
+    if (!same)
+    {
+        m_previewTrack.reset(); // the old copy goes before the new one is made
+        m_previewTrack = std::make_shared<const AudioBuffer>(source);
+        m_previewTrackLoad = document->trackLoadCount;
+    }
+    return m_previewTrack;
+}
+
 void ProcessingController::ClearPreviewCache()
 {
+    m_previewTrack.reset();
     previewBuffer = AudioBuffer{};
     previewSettings = MasteringSettings{};
     previewValid = false;

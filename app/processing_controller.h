@@ -6,6 +6,7 @@
 #include "engine/settings/mastering_settings.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -57,8 +58,12 @@ public:
     // False only when the cache holds this range rendered from the document's
     // current state.
     bool NeedsPreviewRender(double rangeStart, double rangeEnd);
-    // Drops the cached preview; a render running meanwhile is not kept.
+    // Drops the cached preview (and the track copy below); a render running
+    // meanwhile is not kept.
     void ClearPreviewCache();
+    // The track as the preview renders read it: one copy per loaded track
+    // (the document's load count tells a new one), not one per render.
+    std::shared_ptr<const AudioBuffer> PreviewTrack(const AudioBuffer& source);
     // The view's handlers of the two preview messages; each call frees its
     // record (which may be null). A result ends the render state in any case.
     PreviewFinishOutcome OnPreviewFinished(PreviewResult* result, CBrimvaleDoc* document);
@@ -114,6 +119,9 @@ private:
     // The transport readout and the strip's overlay on while a preview
     // renders, off otherwise.
     void ShowPreviewState(bool rendering);
+
+    std::shared_ptr<const AudioBuffer> m_previewTrack;
+    std::uint64_t m_previewTrackLoad = 0;
 
     // The document's load count when the running export started: a track
     // imported meanwhile must not receive the old track's result.

@@ -25,6 +25,14 @@ public:
         m_owner.m_told.insert(&header);
     }
 
+    // The reset took every buffer back: none of them may be marked played
+    // until it is written again.
+    void QueueCleared() override
+    {
+        std::lock_guard lock(m_owner.m_mutex);
+        m_owner.m_told.clear();
+    }
+
 private:
     FakeWaveDriver& m_owner;
 };

@@ -42,6 +42,22 @@ constexpr DWORD WHDR_INQUEUE = 0x00000010;
 
 constexpr UINT MAXERRORLENGTH = 256;
 
+constexpr UINT TIME_SAMPLES = 0x0002;
+constexpr UINT TIME_BYTES = 0x0004;
+
+// A device position: the samples (frames) or bytes played since the device was
+// opened or last reset.
+struct MMTIME
+{
+    UINT wType;
+    union
+    {
+        DWORD sample;
+        DWORD cb;
+    } u;
+};
+using LPMMTIME = MMTIME*;
+
 struct WAVEFORMATEX
 {
     WORD wFormatTag;
@@ -76,5 +92,7 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutReset(HWAVEOUT device);
+// Answers in the asked unit when it is TIME_SAMPLES or TIME_BYTES, else in bytes.
+MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size);
 MMRESULT waveOutClose(HWAVEOUT device);
 MMRESULT waveOutGetErrorTextW(MMRESULT error, LPWSTR text, UINT count);

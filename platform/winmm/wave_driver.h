@@ -38,6 +38,9 @@ public:
 
     // A buffer was queued (after Start for the first one).
     virtual void BufferQueued(const WAVEHDR&) {}
+
+    // Every queued buffer was handed back unplayed (a reset).
+    virtual void QueueCleared() {}
 };
 
 // What plays the bytes: the system's sound (SDL) by default, or a test double.

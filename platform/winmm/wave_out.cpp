@@ -139,16 +139,33 @@ public:
         return MMSYSERR_NOERROR;
     }
 
+    // Bytes the driver took since the open or the last reset.
+    std::uint64_t PlayedBytes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_playedBytes;
+    }
+
     void Reset()
     {
         std::unique_lock lock(m_mutex);
         m_frontOffset = 0;
+        m_playedBytes = 0;
         while (!m_queue.empty())
         {
             HandOff(m_queue.front());
             m_queue.pop_front();
         }
         const std::uint64_t target = m_handedOff;
+        lock.unlock();
+        {
+            std::lock_guard streamLock(m_streamMutex);
+            if (m_stream)
+            {
+                m_stream->QueueCleared();
+            }
+        }
+        lock.lock();
         m_wake.notify_all();
         if (std::this_thread::get_id() == m_completionId)
         {
@@ -217,6 +234,7 @@ public:
                 }
                 copied += n;
                 m_frontOffset += n;
+                m_playedBytes += n;
                 if (m_frontOffset >= front->dwBufferLength)
                 {
                     m_queue.pop_front();
@@ -242,8 +260,11 @@ public:
             {
                 return false;
             }
+            // A buffer marked played counts as played in full.
+            m_playedBytes += header->dwBufferLength;
             if (it == m_queue.begin())
             {
+                m_playedBytes -= m_frontOffset;
                 m_frontOffset = 0;
             }
             m_queue.erase(it);
@@ -370,6 +391,7 @@ private:
     std::condition_variable m_delivered;
     std::deque<WAVEHDR*> m_queue;
     std::size_t m_frontOffset = 0;
+    std::uint64_t m_playedBytes = 0;
     std::deque<Event> m_events;
     std::uint64_t m_handedOff = 0;
     std::uint64_t m_deliveredCount = 0;
@@ -569,6 +591,30 @@ MMRESULT waveOutReset(HWAVEOUT device)
     }
     d->Reset();
     RunResetHook(device);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size)
+{
+    const auto d = Devices().Find(device);
+    if (!d)
+    {
+        return MMSYSERR_INVALHANDLE;
+    }
+    if (time == nullptr || size < sizeof(MMTIME))
+    {
+        return MMSYSERR_INVALPARAM;
+    }
+    const std::uint64_t bytes = d->PlayedBytes();
+    if (time->wType == TIME_SAMPLES)
+    {
+        time->u.sample = static_cast<DWORD>(bytes / 4);
+    }
+    else
+    {
+        time->wType = TIME_BYTES;
+        time->u.cb = static_cast<DWORD>(bytes);
+    }
     return MMSYSERR_NOERROR;
 }
 

@@ -474,13 +474,16 @@ TEST_F(PlayingViewTest, ARangeChangeRestartsOnlyWhatCanPlayTheNewRange)
             view->monitor.processedBuffer = AudioBuffer();
         }
         doc->pendingPreviewScope = PreviewClean;
+        // A restart refills the three buffers of the device that plays.
+        const std::size_t written = sound.fake.WrittenBuffers().size();
         const int opens = sound.fake.OpenCount();
         WaveformNotify notify;
         notify.playhead = 1.5;
         notify.viewStart = 1.0;
         notify.viewEnd = 3.0;
         view->SendMessage(WMU_WAVEFORM_RANGE, 0, reinterpret_cast<LPARAM>(&notify));
-        EXPECT_EQ(sound.fake.OpenCount(), opens + (c.restarts ? 1 : 0));
+        EXPECT_EQ(sound.fake.WrittenBuffers().size(), written + (c.restarts ? 3 : 0));
+        EXPECT_EQ(sound.fake.OpenCount(), opens);
         EXPECT_EQ(doc->pendingPreviewScope, PreviewFromStart);
         EXPECT_DOUBLE_EQ(view->monitor.playPosition, 1.5);
     }

@@ -197,6 +197,50 @@ TEST_F(MonitorTest, TheABSwitchRestartsOnTheOtherSourceOnlyWhenItIsHeard)
     EXPECT_TRUE(boxes.empty());
 }
 
+// A switch while playing keeps the device and goes on with the other source at
+// the frame being heard, not at the play-head, which runs ahead of the sound.
+TEST_F(MonitorTest, ASwitchWhilePlayingGoesOnAtTheHeardFrameOnTheSameDevice)
+{
+    // Frame i of the track plays as (i, -i); the preview of 2 to 8 s as (i, i).
+    document.track = Ramp(1000, 10000);
+    ++document.trackLoadCount;
+    monitor->SyncLoadedTrack();
+    strip.SetViewRange(2, 8, false);
+    strip.SetPlayhead(3);
+    monitor->processedBuffer = MakeAudio(
+        1000, 6000, [](std::size_t i) { return (2000.0 + i) / 32767.0; },
+        [](std::size_t i) { return (2000.0 + i) / 32767.0; });
+    const auto firstFrameOf = [this](std::size_t buffer)
+    { return Decode(sound.fake.WrittenBuffers().at(buffer).bytes).front(); };
+    const auto playOneBuffer = [this](std::size_t buffer)
+    {
+        ASSERT_TRUE(sound.fake.FireDone(HeaderOf(sound.fake.WrittenBuffers().at(buffer))));
+        ASSERT_TRUE(WaitUntil([&] { return sound.fake.WrittenBuffers().size() > buffer + 3; }));
+    };
+
+    monitor->SetMonitorOriginal(true);
+    monitor->Play(true);
+    EXPECT_EQ(firstFrameOf(0), std::make_pair(3000, -3000));
+    playOneBuffer(0);
+    strip.SetPlayhead(7.5); // where a timer tick would put it: the refills' end
+
+    monitor->SetMonitorOriginal(false);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    EXPECT_EQ(sound.fake.WrittenBuffers().size(), 7u);
+    EXPECT_EQ(firstFrameOf(4), std::make_pair(3000 + 4096, 3000 + 4096));
+    EXPECT_DOUBLE_EQ(monitor->startOffset, 2.0);
+    EXPECT_TRUE(ShownPlaying());
+
+    // Back, after the preview played one buffer and wrapped in its region.
+    playOneBuffer(4);
+    monitor->SetMonitorOriginal(true);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    const int heard = 2000 + (3000 + 2 * 4096 - 2000) % 6000;
+    EXPECT_EQ(firstFrameOf(8), std::make_pair(heard, -heard));
+    EXPECT_DOUBLE_EQ(monitor->startOffset, 0.0);
+    EXPECT_TRUE(monitor->player.IsPlaying());
+}
+
 TEST_F(MonitorTest, AQueuingFailureDuringPlaybackEndsItAndTheTimerClearsTheIndicators)
 {
     Load(WriteTrack("track.wav", 8000, 10 * 8000, 0.1));

@@ -173,12 +173,36 @@ TEST_F(PlayerTest, AnUnchangedStartWithoutRestartLeavesPlaybackAlone)
     EXPECT_EQ(sound.fake.WrittenBuffers().size(), 3u);
     EXPECT_EQ(player->PublishedFrame(), published);
 
-    // Another region, or a restart, starts over on a new device.
+    // Another region, or a restart, starts over from its cursor on the same
+    // device: the queued buffers are taken back and refilled.
     ASSERT_TRUE(Start(source, 2.0, 5.0, 2.5, false));
+    ASSERT_TRUE(Start(source, 2.0, 5.0, 4.0, true));
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    auto written = sound.fake.WrittenBuffers();
+    ASSERT_EQ(written.size(), 9u);
+    EXPECT_EQ(LeftValues(written[3].bytes).front(), 2500);
+    EXPECT_EQ(LeftValues(written[6].bytes).front(), 4000);
+    EXPECT_EQ(written[6].header, written[0].header);
+
+    // Another rate needs another device.
+    ASSERT_TRUE(Start(Ramp(2000, 10000), 0.0, 5.0, 0.0, true));
     EXPECT_EQ(sound.fake.OpenCount(), 2);
-    ASSERT_TRUE(Start(source, 2.0, 5.0, 2.5, true));
-    EXPECT_EQ(sound.fake.OpenCount(), 3);
-    EXPECT_EQ(sound.fake.WrittenBuffers().size(), 9u);
+    EXPECT_EQ(sound.fake.LastSampleRate(), 2000u);
+}
+
+// The device's position says which frame is being heard, however far ahead
+// the refills (and the published frame) are, and across the loop's wrap.
+TEST_F(PlayerTest, TheHeardFrameFollowsTheDevicesPositionAroundTheLoop)
+{
+    const AudioBuffer source = Ramp(1000, 10000);
+    ASSERT_TRUE(Start(source, 2.0, 9.0, 3.0));
+    EXPECT_EQ(player->HeardFrame(), 3000);
+    auto written = sound.fake.WrittenBuffers();
+    ASSERT_TRUE(sound.fake.FireDone(HeaderOf(written[0])));
+    ASSERT_TRUE(sound.fake.FireDone(HeaderOf(written[1])));
+    EXPECT_EQ(player->HeardFrame(), 2000 + (3000 - 2000 + 2 * 4096) % 7000);
+    player->Stop();
+    EXPECT_EQ(player->HeardFrame(), player->PublishedFrame()) << "stopped: the last refill";
 }
 
 TEST_F(PlayerTest, DoneBuffersAreRefilledAndStopReturnsAtOnceIgnoringLaterOnes)

@@ -366,6 +366,31 @@ TEST_F(PreviewRenderTest, ARenderShowsOnThePagesAndFillsTheCache)
     EXPECT_EQ(controller->previewRangeStart, 0.5002);
 }
 
+// Every render of one loaded track reads one copy of it; a new load, or a
+// cleared cache, makes another, and a source other than the document's track
+// is copied as it is.
+TEST_F(PreviewRenderTest, RendersOfOneTrackShareOneCopyOfIt)
+{
+    Render(0.5, 2.0);
+    const auto first = controller->PreviewTrack(doc.track);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->samples, doc.track.samples);
+    doc.RaisePreviewScope(PreviewStage3);
+    Render(0.5, 2.0);
+    EXPECT_EQ(controller->PreviewTrack(doc.track), first);
+
+    doc.track.samples.assign(doc.track.samples.size(), 0.25);
+    ++doc.trackLoadCount;
+    const auto loaded = controller->PreviewTrack(doc.track);
+    EXPECT_NE(loaded, first);
+    EXPECT_EQ(loaded->samples, doc.track.samples);
+    controller->ClearPreviewCache();
+    EXPECT_NE(controller->PreviewTrack(doc.track), loaded);
+
+    const AudioBuffer other = StereoPinkNoise(44100, 1.0, 0.1, 3);
+    EXPECT_EQ(controller->PreviewTrack(other)->samples, other.samples);
+}
+
 // A change committed while a render runs is still pending after its result,
 // and the next play renders again from the point it changed.
 TEST_F(PreviewRenderTest, AChangeDuringTheRenderIsStillPendingAfterIt)

@@ -93,7 +93,7 @@ protected:
     std::unique_ptr<PreviewJob> Job(double start, double end)
     {
         auto job = std::make_unique<PreviewJob>();
-        job->source = track;
+        job->source = std::make_shared<const AudioBuffer>(track);
         job->profile = profile;
         job->settings.match.stage3Strength = 0.6;
         job->request.settings = job->settings.match;

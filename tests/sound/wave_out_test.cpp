@@ -183,6 +183,10 @@ TEST_F(SystemSoundTest, DiskDriverPlaysTheQueuedPcmInOrderAndReturnsEveryBuffer)
         queued.append(b.data.begin(), b.data.end());
     }
     ASSERT_TRUE(log.WaitFor(WOM_DONE, 3)) << "not every buffer came back";
+    MMTIME position{};
+    position.wType = TIME_SAMPLES;
+    ASSERT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 1500u + 1800u + 2100u) << "the frames the driver took";
     for (PcmBuffer& b : buffers)
     {
         EXPECT_EQ(b.header.dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
@@ -369,6 +373,12 @@ TEST_F(FakeSoundTest, BuffersFollowTheirFlagsThroughWriteAndDone)
     // The second is done first: the double completes whichever the test names.
     ASSERT_TRUE(driver.FireDone(&b.header));
     ASSERT_TRUE(log.WaitFor(WOM_DONE, 1));
+    // A buffer marked played counts in the position; a reset starts it over.
+    MMTIME position{};
+    position.wType = TIME_BYTES;
+    EXPECT_EQ(waveOutGetPosition(device, &position, sizeof(position) - 1), MMSYSERR_INVALPARAM);
+    ASSERT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.cb, 64u * 4);
     EXPECT_EQ(log.Snapshot().back().header, &b.header);
     EXPECT_EQ(b.header.dwFlags, WHDR_PREPARED | WHDR_DONE);
     EXPECT_FALSE(driver.FireDone(&b.header)) << "a finished buffer finished again";
@@ -376,11 +386,15 @@ TEST_F(FakeSoundTest, BuffersFollowTheirFlagsThroughWriteAndDone)
 
     ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
     EXPECT_EQ(log.Count(WOM_DONE), 2);
+    position.wType = TIME_SAMPLES;
+    ASSERT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 0u);
     EXPECT_EQ(waveOutUnprepareHeader(device, &a.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     EXPECT_EQ(a.header.dwFlags, WHDR_DONE);
     EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
     EXPECT_EQ(log.Count(WOM_CLOSE), 1);
     EXPECT_EQ(waveOutPrepareHeader(device, &a.header, sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_INVALHANDLE);
 }
 
 TEST_F(FakeSoundTest, TheCallbackMayRequeueAndMayThrowWithoutStoppingTheDevice)
