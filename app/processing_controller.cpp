@@ -144,6 +144,10 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     {
         exportWorker.join();
     }
+    // The export copies the whole track: the copy kept for the preview renders
+    // goes first (a render running holds its own reference), so an export
+    // after a preview needs no more memory than one without.
+    m_previewTrack.reset();
     job.audio = document->track;
     const std::wstring trackPath = document->trackPath;
 

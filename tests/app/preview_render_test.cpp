@@ -389,6 +389,12 @@ TEST_F(PreviewRenderTest, RendersOfOneTrackShareOneCopyOfIt)
 
     const AudioBuffer other = StereoPinkNoise(44100, 1.0, 0.1, 3);
     EXPECT_EQ(controller->PreviewTrack(other)->samples, other.samples);
+
+    // An export makes a copy of its own: the renders' copy is let go first
+    // (here the export dialog is left with Cancel).
+    const auto beforeExport = controller->PreviewTrack(doc.track);
+    controller->StartExport();
+    EXPECT_NE(controller->PreviewTrack(doc.track), beforeExport);
 }
 
 // A change committed while a render runs is still pending after its result,
