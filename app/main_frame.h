@@ -20,6 +20,13 @@ public:
     static constexpr UINT kToolbarPaneId = 32772;
     // The toolbar's bar height at 96 DPI.
     static constexpr int kToolbarBarHeight96 = 48;
+    // The least frame at which every page shows its controls whole, and the
+    // first frame, that with room to spare; both are held inside the work area.
+    static constexpr SIZE kLeastFrameSize{1024, 840};
+    static constexpr SIZE kFirstFrameSize{1400, 940};
+    // The frame's first place: kFirstFrameSize, or the work area where that
+    // is smaller, centred in the work area.
+    static RECT FirstFrameRect(const RECT& workArea);
 
     CMainFrame();
     ~CMainFrame() override;
@@ -44,6 +51,7 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnSettingChange(UINT flags, LPCTSTR section);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
 
     DECLARE_MESSAGE_MAP()
 
