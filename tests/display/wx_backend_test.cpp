@@ -105,6 +105,40 @@ TEST_F(DisplayTest, TheNativeWindowAndTheTreeFollowEachOthersSize)
     EXPECT_GT(log.Count("frame", WM_SIZE), 0);
 }
 
+// A resizable window's least size holds against the user's drag: the tree's
+// window stays at it and the native window is brought back to it.
+TEST_F(DisplayTest, AResizableWindowDraggedSmallerThanItsLeastSizeStaysAtIt)
+{
+    ASSERT_TRUE(frame.CreateTopLevel(RECT{100, 100, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ::SetWindowTextW(frame.GetSafeHwnd(), L"BRVL least size test");
+    frame.On(WM_GETMINMAXINFO,
+             [](WPARAM, LPARAM lParam) -> std::optional<LRESULT>
+             {
+                 reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{500, 360};
+                 return 0;
+             });
+    DispatchFor(std::chrono::milliseconds(300));
+    const std::string find =
+        "$(" + Xdotool("search --onlyvisible --name '^BRVL least size test$'") + ")";
+    RECT client{};
+    std::string geometry;
+    const bool followed = RunWhileDispatching(
+        Xdotool("windowsize " + find + " 200 120"),
+        [&]
+        {
+            frame.GetClientRect(&client);
+            geometry = OutputOf(Xdotool("getwindowgeometry " + find));
+            return geometry.find("Geometry: " + std::to_string(client.right) + "x" +
+                                 std::to_string(client.bottom)) != std::string::npos &&
+                   client.right < 500 - 16 + 1;
+        });
+    EXPECT_TRUE(followed) << geometry;
+    RECT window{};
+    frame.GetWindowRect(&window);
+    EXPECT_EQ(window.right - window.left, 500);
+    EXPECT_EQ(window.bottom - window.top, 360);
+}
+
 // Moved from outside (as a user dragging its caption): the tree's window
 // follows, so a menu opened under the button lies under it on the screen.
 TEST_F(DisplayTest, AMenuOpensUnderItsButtonOnceTheNativeWindowHasBeenMoved)
