@@ -20,8 +20,10 @@ public:
     static constexpr UINT kToolbarPaneId = 32772;
     // The toolbar's bar height at 96 DPI.
     static constexpr int kToolbarBarHeight96 = 48;
-    // The least frame at which every page shows its controls whole, and the
-    // first frame, that with room to spare; both are held inside the work area.
+    // The least frame, at which every page keeps its buttons, graphs and
+    // blooms whole (the Maester stage panel scrolls to its further knobs), and
+    // the first frame, at which every page shows all its controls whole; both
+    // are held inside the work area.
     static constexpr SIZE kLeastFrameSize{1024, 840};
     static constexpr SIZE kFirstFrameSize{1400, 940};
     // The frame's first place: kFirstFrameSize, or the work area where that
