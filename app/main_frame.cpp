@@ -6,6 +6,7 @@
 #include "platform/mfc/app_services.h"
 #include "platform/mfc/popup_menu.h"
 
+#include <algorithm>
 #include <cwctype>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWndEx)
@@ -13,6 +14,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWndEx)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWndEx)
 ON_WM_CREATE()
 ON_WM_SETTINGCHANGE()
+ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
 namespace
@@ -58,7 +60,36 @@ CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
+    RECT workArea{};
+    if (::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0))
+    {
+        const RECT first = FirstFrameRect(workArea);
+        cs.x = first.left;
+        cs.y = first.top;
+        cs.cx = first.right - first.left;
+        cs.cy = first.bottom - first.top;
+    }
     return CFrameWndEx::PreCreateWindow(cs) ? TRUE : FALSE;
+}
+
+RECT CMainFrame::FirstFrameRect(const RECT& workArea)
+{
+    const LONG width = std::min<LONG>(kFirstFrameSize.cx, workArea.right - workArea.left);
+    const LONG height = std::min<LONG>(kFirstFrameSize.cy, workArea.bottom - workArea.top);
+    const LONG left = workArea.left + (workArea.right - workArea.left - width) / 2;
+    const LONG top = workArea.top + (workArea.bottom - workArea.top - height) / 2;
+    return RECT{left, top, left + width, top + height};
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    CFrameWndEx::OnGetMinMaxInfo(info);
+    // On a screen smaller than the least frame the window may still fill
+    // the work area, and no more.
+    RECT workArea{0, 0, kLeastFrameSize.cx, kLeastFrameSize.cy};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    info->ptMinTrackSize.x = std::min<LONG>(kLeastFrameSize.cx, workArea.right - workArea.left);
+    info->ptMinTrackSize.y = std::min<LONG>(kLeastFrameSize.cy, workArea.bottom - workArea.top);
 }
 
 BOOL CMainFrame::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateContext* context)

@@ -20,6 +20,15 @@ public:
     static constexpr UINT kToolbarPaneId = 32772;
     // The toolbar's bar height at 96 DPI.
     static constexpr int kToolbarBarHeight96 = 48;
+    // The least frame, at which every page keeps its buttons, graphs and
+    // blooms whole (the Maester stage panel scrolls to its further knobs), and
+    // the first frame, at which every page shows all its controls whole; both
+    // are held inside the work area.
+    static constexpr SIZE kLeastFrameSize{1024, 840};
+    static constexpr SIZE kFirstFrameSize{1400, 940};
+    // The frame's first place: kFirstFrameSize, or the work area where that
+    // is smaller, centred in the work area.
+    static RECT FirstFrameRect(const RECT& workArea);
 
     CMainFrame();
     ~CMainFrame() override;
@@ -44,6 +53,7 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnSettingChange(UINT flags, LPCTSTR section);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
 
     DECLARE_MESSAGE_MAP()
 

@@ -80,6 +80,16 @@ public:
     HCURSOR ShownCursor() const { return m_cursor; }
     HWND PointerGrab() const { return m_grab; }
 
+    // The virtual screen and its work area (what the desktop's panels leave),
+    // 1920 x 1080 and 1920 x 1040 unless a test sets others.
+    void SetScreen(RECT screen, RECT workArea)
+    {
+        m_screen = screen;
+        m_workArea = workArea;
+    }
+    RECT ScreenRect() const override { return m_screen; }
+    RECT WorkArea() const override { return m_workArea; }
+
     // Presentation is off by default; when on, each presented picture is counted.
     void SetPresentation(bool on) { m_presentation = on; }
     int PresentCount(HWND topLevel) const;
@@ -103,6 +113,8 @@ private:
     HWND m_grab = nullptr;
     bool m_presentation = false;
     std::vector<std::pair<HWND, int>> m_presentCounts;
+    RECT m_screen = NoDisplayBackend::ScreenRect();
+    RECT m_workArea = NoDisplayBackend::WorkArea();
 };
 
 // Installs a fresh headless backend for one test and removes every window,

@@ -118,6 +118,10 @@ protected:                                                                      
     BRVL_MSG_ENTRY(WM_SIZE, 0, 0, 0,                                                               \
                    self->OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));        \
                    return TRUE;)
+#define ON_WM_GETMINMAXINFO()                                                                      \
+    BRVL_MSG_ENTRY(WM_GETMINMAXINFO, 0, 0, 0,                                                      \
+                   self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));                   \
+                   return TRUE;)
 #define ON_WM_MOVE()                                                                               \
     BRVL_MSG_ENTRY(WM_MOVE, 0, 0, 0, self->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));     \
                    return TRUE;)

@@ -589,6 +589,10 @@ void CWnd::OnMove(int, int)
 {
     Default();
 }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*)
+{
+    Default();
+}
 void CWnd::OnPaint()
 {
     Default();

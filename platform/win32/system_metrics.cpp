@@ -90,6 +90,11 @@ int GetSystemMetrics(int index)
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT)
 {
+    if (action == SPI_GETWORKAREA && param != nullptr)
+    {
+        *static_cast<RECT*>(param) = brvl::backend::CurrentBackend().WorkArea();
+        return TRUE;
+    }
     auto* metrics = static_cast<NONCLIENTMETRICSW*>(param);
     if (action != SPI_GETNONCLIENTMETRICS || metrics == nullptr ||
         metrics->cbSize < sizeof(NONCLIENTMETRICSW))

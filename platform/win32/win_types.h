@@ -110,6 +110,16 @@ struct CREATESTRUCTW
     DWORD dwExStyle;
 };
 using CREATESTRUCT = CREATESTRUCTW;
+
+// WM_GETMINMAXINFO's record: the limits a resizable top-level is held to.
+struct MINMAXINFO
+{
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
 using LPCREATESTRUCT = CREATESTRUCTW*;
 
 struct MSG

@@ -148,9 +148,10 @@ constexpr int SM_CYDRAG = 69;
 int GetSystemMetrics(int index);
 UINT GetDpiForWindow(HWND hwnd); // never 0
 
-// System parameters: only SPI_GETNONCLIENTMETRICS is known. Its menu font is
+// System parameters: SPI_GETNONCLIENTMETRICS and SPI_GETWORKAREA. The menu font is
 // "Segoe UI" 9 pt at the screen's DPI, regular; the other fields stay zero.
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+constexpr UINT SPI_GETWORKAREA = 0x0030; // param: RECT*, the screen less the desktop's panels
 struct NONCLIENTMETRICSW
 {
     UINT cbSize = 0;

@@ -64,6 +64,23 @@ struct MoveOutcome
     RECT oldRect{};
 };
 
+// A resizable top-level is never made smaller than the least size it asks
+// for, as the system's default position handling holds it (whoever sizes it:
+// the program, the user's drag, a maximise).
+void HoldToMinTrackSize(const WindowRecord& w, RECT& r)
+{
+    if (w.IsChildWindow() || (w.style & WS_THICKFRAME) == 0)
+    {
+        return;
+    }
+    MINMAXINFO info{};
+    Dispatch(w.hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    r.right =
+        r.left + std::max(r.right - r.left, std::clamp<LONG>(info.ptMinTrackSize.x, 0, 32767));
+    r.bottom =
+        r.top + std::max(r.bottom - r.top, std::clamp<LONG>(info.ptMinTrackSize.y, 0, 32767));
+}
+
 // Changes the rectangle and z-order; messages and repaints come after, so a
 // batch can apply all its moves before any window hears of them.
 MoveOutcome ApplyPosition(WindowRecord& w, const PendingMove& m)
@@ -84,6 +101,7 @@ MoveOutcome ApplyPosition(WindowRecord& w, const PendingMove& m)
     {
         r.right = r.left + static_cast<LONG>(std::clamp(m.cx, 0, 32767));
         r.bottom = r.top + static_cast<LONG>(std::clamp(m.cy, 0, 32767));
+        HoldToMinTrackSize(w, r);
     }
     outcome.moved = r.left != w.rect.left || r.top != w.rect.top;
     outcome.sized = (r.right - r.left) != (w.rect.right - w.rect.left) ||

@@ -5,7 +5,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <thread>
 
@@ -139,6 +141,39 @@ std::uint32_t PixelOfPng(const std::filesystem::path& path, POINT at)
     }
     cairo_surface_destroy(image);
     return rgb;
+}
+
+int PixelsUnlikeTheGround(const std::filesystem::path& path, RECT area)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    int unlike = -1;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_flush(image);
+        std::map<std::uint32_t, int> counts;
+        const int right = std::min<int>(area.right, cairo_image_surface_get_width(image));
+        const int bottom = std::min<int>(area.bottom, cairo_image_surface_get_height(image));
+        for (int y = std::max<int>(0, area.top); y < bottom; ++y)
+        {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                cairo_image_surface_get_data(image) +
+                static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(image));
+            for (int x = std::max<int>(0, area.left); x < right; ++x)
+            {
+                ++counts[row[x] & 0xFFFFFF];
+            }
+        }
+        int all = 0;
+        int ground = 0;
+        for (const auto& [colour, count] : counts)
+        {
+            all += count;
+            ground = std::max(ground, count);
+        }
+        unlike = all - ground;
+    }
+    cairo_surface_destroy(image);
+    return unlike;
 }
 
 int PixelsUnlikeTheTree(const std::filesystem::path& shot, const CWnd& topLevel)

@@ -70,6 +70,10 @@ int PhotographWhenDrawn(const std::filesystem::path& path, RECT screenArea);
 // The colour of a pixel of a PNG, as 0xRRGGBB.
 std::uint32_t PixelOfPng(const std::filesystem::path& path, POINT at);
 
+// How many pixels of a PNG within `area` differ from its ground (the colour
+// most of them have): what is drawn on it.
+int PixelsUnlikeTheGround(const std::filesystem::path& path, RECT area);
+
 // How many pixels of `topLevel`'s client area differ between the screen
 // picture `shot` and the tree's own composition of that window.
 int PixelsUnlikeTheTree(const std::filesystem::path& shot, const CWnd& topLevel);

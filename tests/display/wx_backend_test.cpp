@@ -3,6 +3,7 @@
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/dc.h"
 #include "platform/mfc/dialog.h"
+#include "platform/mfc/menu.h"
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/message_box.h"
 
@@ -102,6 +103,72 @@ TEST_F(DisplayTest, TheNativeWindowAndTheTreeFollowEachOthersSize)
                                              });
     EXPECT_TRUE(resized) << "the tree's frame is " << client.right << " x " << client.bottom;
     EXPECT_GT(log.Count("frame", WM_SIZE), 0);
+}
+
+// A resizable window's least size holds against the user's drag: the tree's
+// window stays at it and the native window is brought back to it.
+TEST_F(DisplayTest, AResizableWindowDraggedSmallerThanItsLeastSizeStaysAtIt)
+{
+    ASSERT_TRUE(frame.CreateTopLevel(RECT{100, 100, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ::SetWindowTextW(frame.GetSafeHwnd(), L"BRVL least size test");
+    frame.On(WM_GETMINMAXINFO,
+             [](WPARAM, LPARAM lParam) -> std::optional<LRESULT>
+             {
+                 reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{500, 360};
+                 return 0;
+             });
+    DispatchFor(std::chrono::milliseconds(300));
+    const std::string find =
+        "$(" + Xdotool("search --onlyvisible --name '^BRVL least size test$'") + ")";
+    RECT client{};
+    std::string geometry;
+    const bool followed = RunWhileDispatching(
+        Xdotool("windowsize " + find + " 200 120"),
+        [&]
+        {
+            frame.GetClientRect(&client);
+            geometry = OutputOf(Xdotool("getwindowgeometry " + find));
+            return geometry.find("Geometry: " + std::to_string(client.right) + "x" +
+                                 std::to_string(client.bottom)) != std::string::npos &&
+                   client.right < 500 - 16 + 1;
+        });
+    EXPECT_TRUE(followed) << geometry;
+    RECT window{};
+    frame.GetWindowRect(&window);
+    EXPECT_EQ(window.right - window.left, 500);
+    EXPECT_EQ(window.bottom - window.top, 360);
+}
+
+// Moved from outside (as a user dragging its caption): the tree's window
+// follows, so a menu opened under the button lies under it on the screen.
+TEST_F(DisplayTest, AMenuOpensUnderItsButtonOnceTheNativeWindowHasBeenMoved)
+{
+    MakeFrame();
+    const std::string find =
+        "$(" + Xdotool("search --onlyvisible --name '^BRVL display test$'") + ")";
+    const POINT moved{460, 330};
+    RECT window{};
+    const bool followed =
+        RunWhileDispatching(Xdotool("windowmove " + find + " " + At(moved)),
+                            [&]
+                            {
+                                frame.GetWindowRect(&window);
+                                return window.left == moved.x && window.top == moved.y;
+                            });
+    EXPECT_TRUE(followed) << "the tree's frame stayed at " << window.left << "," << window.top;
+
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, 4711, L"Open"));
+    // The button's bottom left corner, where the menu bar opens its menus.
+    const POINT under = ScreenOf(button, 0, 30);
+    const POINT onItemOnScreen{moved.x + 230 + 20, moved.y + 10 + 30 + 8};
+    BackgroundCommand chooser(
+        Xdotool("sleep 0.5 mousemove " + At(onItemOnScreen) + " sleep 0.2 click 1"));
+    const BOOL chosen =
+        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, under.x, under.y, &frame);
+    EXPECT_EQ(chooser.Finish(), 0);
+    EXPECT_EQ(chosen, 4711) << "the menu did not open under the button on the screen";
 }
 
 TEST_F(DisplayTest, AWindowHoldingTheCaptureHearsThePointerOutsideItsTopLevel)
@@ -444,6 +511,93 @@ TEST_F(DisplayTest, EachRepaintOfAWindowNestedInAPanelReachesTheScreen)
     EXPECT_EQ(shown(afterDrag), 0xC828C8u) << "the repaint after the drag is not shown";
     EXPECT_EQ(PixelOfPng(afterDrag, inPanel), 0xDC1E1Eu);
     EXPECT_EQ(PixelsUnlikeTheTree(afterDrag, frame), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Where an X window lies on the screen, from "xdotool getwindowgeometry".
+RECT ScreenRectOfWindowTitled(const std::string& title)
+{
+    const std::string geometry = OutputOf(
+        Xdotool("search --sync --onlyvisible --name '^" + title + "$' getwindowgeometry --shell"));
+    int x = 0, y = 0, width = 0, height = 0;
+    std::sscanf(geometry.c_str() + std::min(geometry.find("X="), geometry.size()), "X=%d", &x);
+    std::sscanf(geometry.c_str() + std::min(geometry.find("Y="), geometry.size()), "Y=%d", &y);
+    std::sscanf(geometry.c_str() + std::min(geometry.find("WIDTH="), geometry.size()), "WIDTH=%d",
+                &width);
+    std::sscanf(geometry.c_str() + std::min(geometry.find("HEIGHT="), geometry.size()), "HEIGHT=%d",
+                &height);
+    return RECT{x, y, x + width, y + height};
+}
+
+// Each kind of box shows its image beside the text: the box holds more drawn
+// pixels than a plain box of the same text.
+TEST_F(DisplayTest, EachKindOfMessageBoxShowsTheImageOfItsKind)
+{
+    MakeFrame();
+    struct Kind
+    {
+        UINT flags;
+        const char* name;
+    };
+    int plainDrawn = -1;
+    for (const Kind kind :
+         {Kind{MB_OK, "plain"}, Kind{MB_ICONERROR, "error"},
+          Kind{MB_YESNO | MB_ICONQUESTION, "question"}, Kind{MB_ICONWARNING, "warning"},
+          Kind{MB_ICONINFORMATION, "information"}})
+    {
+        SCOPED_TRACE(kind.name);
+        const std::string title = std::string("BRVL ") + kind.name;
+        const auto shot =
+            kDisplayOutput / ("display_message_box_" + std::string(kind.name) + ".png");
+        // The plain box shows its text; a box of a kind shows its image too.
+        const int enough = plainDrawn < 0 ? 100 : plainDrawn + 300;
+        std::atomic<bool> shown{false};
+        std::atomic<bool> photographed{false};
+        RECT box{};
+        int drawn = -1;
+        std::thread answerer(
+            [&]
+            {
+                box = ScreenRectOfWindowTitled(title);
+                shown = true;
+                while (!photographed)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+                std::system(Xdotool("mousemove " + At(middle) + " sleep 0.2 key Return").c_str());
+            });
+        // The box paints in its own time: look again on each tick until it
+        // shows what it should, for a bound far beyond a loaded machine's need.
+        const auto start = std::chrono::steady_clock::now();
+        frame.On(WM_TIMER,
+                 [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+                 {
+                     if (shown && !photographed && wx_testing::SaveScreenPng(shot))
+                     {
+                         drawn = PixelsUnlikeTheGround(shot, box);
+                         photographed = drawn > enough || Elapsed(start, std::chrono::seconds(10));
+                     }
+                     return 0;
+                 });
+        ::SetTimer(frame.GetSafeHwnd(), 9, 50, nullptr);
+        const std::wstring wideTitle(title.begin(), title.end());
+        ::MessageBoxW(frame.GetSafeHwnd(), L"The file could not be read.", wideTitle.c_str(),
+                      kind.flags);
+        ::KillTimer(frame.GetSafeHwnd(), 9);
+        photographed = true;
+        answerer.join();
+        EXPECT_GT(drawn, enough) << (plainDrawn < 0 ? "the box shows no text"
+                                                    : "the box shows no image of its kind");
+        if (plainDrawn < 0)
+        {
+            plainDrawn = drawn;
+        }
+    }
 }
 
 } // namespace

@@ -279,7 +279,7 @@ TEST_F(RealmStripTest, ANarrowPillHasNoValueBoxButItsPlusButtonWorks)
     pill.SetTitle(L"LORE");
     pill.SetSecondaryButtonVisible(true);
     pill.UpdateWindow();
-    ASSERT_EQ(pill.MeasureCaptionWidth(), 72);
+    ASSERT_GE(pill.MeasureCaptionWidth(), 72); // the least width, or the caption's own
     EXPECT_FALSE(pill.valueBoxValid);
     session->Click(ScreenPoint(pill, 95, 26)); // where the box would be
     EXPECT_TRUE(clicks.empty());

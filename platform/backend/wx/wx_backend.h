@@ -105,8 +105,12 @@ public:
 
 private:
     void SyncIcon();
+    void SyncMinimumSize(const RECT& client);
     void OnClose(wxCloseEvent& event);
     void OnCanvasSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    // Moves the tree's window to where the native client area now lies.
+    void FollowNativePlace();
     void OnCanvasPaint(wxPaintEvent& event);
 
     HWND m_hwnd;
@@ -114,6 +118,7 @@ private:
     wxFileDropTarget* m_dropTarget = nullptr; // owned by the canvas
     wxBitmap m_picture;
     UINT m_iconId = 0; // the resource id of the icon shown; 0 for none
+    wxSize m_leastClientSize{0, 0};
     bool m_syncing = false;
 };
 

@@ -32,6 +32,7 @@ NativeTopLevel::NativeTopLevel(HWND hwnd, long style)
     m_canvas->Bind(wxEVT_PAINT, &NativeTopLevel::OnCanvasPaint, this);
     m_canvas->Bind(wxEVT_SIZE, &NativeTopLevel::OnCanvasSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &NativeTopLevel::OnClose, this);
+    Bind(wxEVT_MOVE, &NativeTopLevel::OnMove, this);
     m_dropTarget = MakeDropTarget(this);
     m_canvas->SetDropTarget(m_dropTarget);
     BindInput(m_canvas, this);
@@ -43,6 +44,7 @@ void NativeTopLevel::SyncFromTree()
     {
         return;
     }
+    const bool outerSync = m_syncing;
     m_syncing = true;
     RECT client{};
     ::GetClientRect(m_hwnd, &client);
@@ -57,16 +59,19 @@ void NativeTopLevel::SyncFromTree()
         SetTitle(wxString(title));
     }
     SyncIcon();
-    // Without a window manager the native client area lands exactly on the
-    // tree's client origin, so screen points agree on both sides.
+    SyncMinimumSize(client);
     const wxSize size(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
     if (GetClientSize() != size)
     {
         SetClientSize(size);
     }
-    if (GetPosition() != wxPoint(origin.x, origin.y))
+    // The native client area is put on the tree's client origin, so screen
+    // points agree on both sides; a window manager's frame around it is
+    // allowed for by moving the whole frame by the difference.
+    const wxPoint shown = IsShown() ? m_canvas->GetScreenPosition() : GetPosition();
+    if (shown != wxPoint(origin.x, origin.y))
     {
-        Move(origin.x, origin.y);
+        Move(GetPosition() + wxPoint(origin.x, origin.y) - shown);
     }
     m_canvas->SetSize(GetClientSize());
     const bool visible = ::IsWindowVisible(m_hwnd) != FALSE;
@@ -74,7 +79,59 @@ void NativeTopLevel::SyncFromTree()
     {
         Show(visible);
     }
+    m_syncing = outerSync;
+}
+
+void NativeTopLevel::FollowNativePlace()
+{
+    if (m_syncing || m_hwnd == nullptr || !::IsWindow(m_hwnd) || !IsShown())
+    {
+        return;
+    }
+    // The user or the window manager moved (or maximised) the native window:
+    // the tree's window follows, so every screen point taken from it (menus,
+    // tool tips, centred boxes) is where the window is now.
+    const wxPoint shown = m_canvas->GetScreenPosition();
+    POINT origin{0, 0};
+    ::ClientToScreen(m_hwnd, &origin);
+    if (shown == wxPoint(origin.x, origin.y))
+    {
+        return;
+    }
+    RECT window{};
+    ::GetWindowRect(m_hwnd, &window);
+    m_syncing = true;
+    ::SetWindowPos(m_hwnd, nullptr, window.left + shown.x - origin.x,
+                   window.top + shown.y - origin.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_syncing = false;
+}
+
+void NativeTopLevel::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    FollowNativePlace();
+}
+
+void NativeTopLevel::SyncMinimumSize(const RECT& client)
+{
+    if ((::GetWindowStyle(m_hwnd) & WS_THICKFRAME) == 0)
+    {
+        return;
+    }
+    // The user's drag stops at the least size the tree's window asks for.
+    MINMAXINFO info{};
+    ::SendMessageW(m_hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    RECT window{};
+    ::GetWindowRect(m_hwnd, &window);
+    const wxSize least(
+        std::max<LONG>(0, info.ptMinTrackSize.x - ((window.right - window.left) - client.right)),
+        std::max<LONG>(0, info.ptMinTrackSize.y - ((window.bottom - window.top) - client.bottom)));
+    if (least != m_leastClientSize)
+    {
+        m_leastClientSize = least;
+        SetMinClientSize(least);
+    }
 }
 
 void NativeTopLevel::SyncIcon()
@@ -166,6 +223,8 @@ void NativeTopLevel::OnCanvasSize(wxSizeEvent& event)
     ::SetWindowPos(m_hwnd, nullptr, 0, 0, size.GetWidth() + extraWidth,
                    size.GetHeight() + extraHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_syncing = false;
+    // A maximise moves the window as well as sizing it.
+    FollowNativePlace();
 }
 
 void NativeTopLevel::OnClose(wxCloseEvent& event)
