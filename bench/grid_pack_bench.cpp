@@ -2,6 +2,10 @@
 // step (twice: once to measure, once to place): a fresh packer filled with 300
 // controls of mixed spans in three bands (a title, the parameters, a note),
 // fitted to a 1900 px wide panel. Aim: well under 1 ms.
+// And the worst a stored layout can ask of the dense packing: the grid's full
+// 4096 columns cut down the middle by one explicit cell 4095 rows tall, then
+// 200 flow entries too wide for either half, each looking for room in every
+// row. Aim: a few milliseconds, as for any layout.
 #include "grid/grid_packer.h"
 
 #include "platform/backend/headless_backend.h"
@@ -71,8 +75,37 @@ void Pack300(benchmark::State& state)
                    std::to_string(bounds.bottom - bounds.top) + " px");
 }
 
+void PackAroundAFullHeightCut(benchmark::State& state)
+{
+    brvl::backend::HeadlessSession session;
+    CWnd parent;
+    parent.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                    nullptr);
+    CCellWnd cut;
+    CCellWnd wide;
+    cut.Create(CRect(0, 0, 40, 40), &parent, 1);
+    wide.Create(CRect(0, 0, 40, 40), &parent, 2);
+    const GridPackParams params{GridPackMode::FixedColumnsDense, GridPacker::kMaxCells, 0, 1, 1};
+    std::vector<GridPlacement> placements;
+    for (auto _ : state)
+    {
+        GridPacker packer;
+        packer.explicitEntries.push_back(
+            {&cut, GridPacker::kMaxCells / 2, 0, 1, GridPacker::kMaxCells - 1});
+        packer.flowGroups.resize(1);
+        for (int i = 0; i < 200; ++i)
+        {
+            packer.flowGroups[0].push_back({&wide, GridPacker::kMaxCells - 1 - i, 1});
+        }
+        packer.Pack(params, placements);
+        benchmark::DoNotOptimize(placements.data());
+    }
+    state.SetLabel(std::to_string(placements.size()) + " placed");
+}
+
 } // namespace
 
+BENCHMARK(PackAroundAFullHeightCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pack300)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "grid/designer_grid_wnd.h"
 
 #include "controls/base/double_buffered_paint.h"
+#include "grid/designer_layout_limits.h"
 #include "grid/designer_previews.h"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ DesignerItem MakeSampleDesignerItem(const ControlCatalogEntry& entry, int instan
 
 CDesignerGridWnd::Geometry CDesignerGridWnd::GeometryOf(const DesignerLayout& layout)
 {
-    return Geometry{std::max(layout.cellSize, 1), std::max(layout.padding, 0)};
+    return Geometry{HeldTo(kCellSizeLimit, layout.cellSize), HeldTo(kPaddingLimit, layout.padding)};
 }
 
 RECT CDesignerGridWnd::Geometry::CellRect(int gridX, int gridY, int spanX, int spanY) const

@@ -38,8 +38,9 @@ public:
     };
 
     // The cell geometry a layout is drawn and hit with. A stored cell size
-    // below 1 or a negative gap would give a pitch that never advances, so
-    // both are held here; the layout keeps its own values.
+    // below 1 or a negative gap would give a pitch that never advances, and
+    // huge ones a pitch past int, so both are held to the designer's limits
+    // here; the layout keeps its own values.
     struct Geometry
     {
         int cellSize = 40;

@@ -131,7 +131,7 @@ void GridPacker::PlaceExplicitOnly(std::vector<GridPlacement>& out, RECT* bounds
 void GridPacker::PackColumns(int columns, bool dense, std::vector<GridPlacement>& out, RECT* bounds)
 {
     occupied.clear();
-    takenInRow.clear();
+    freeRunInRow.clear();
     if (columns < 1)
     {
         return;
@@ -183,6 +183,16 @@ void GridPacker::PackColumns(int columns, bool dense, std::vector<GridPlacement>
                 {
                     EnsureRows(r + sy, columns);
                 }
+                // A row without a free run as wide as the span rules out every
+                // start above it too: the next start is below the lowest such
+                // row, and the rows beneath it were found wide enough, so each
+                // row is looked at about once per entry however full the grid.
+                const int narrow = LowestNarrowRow(r, sx, sy);
+                if (narrow >= 0)
+                {
+                    r = narrow;
+                    continue;
+                }
                 for (int c = 0; c <= columns - sx;)
                 {
                     int blocked = -1;
@@ -204,12 +214,24 @@ void GridPacker::PackColumns(int columns, bool dense, std::vector<GridPlacement>
 
 void GridPacker::EnsureRows(int rowCount, int columnCount)
 {
-    const std::size_t width = static_cast<std::size_t>(std::clamp(columnCount, 0, kMaxCells));
+    const int width = std::clamp(columnCount, 0, kMaxCells);
     while (static_cast<int>(occupied.size()) < std::min(rowCount, kMaxCells))
     {
-        occupied.emplace_back(width, std::uint8_t{0});
-        takenInRow.push_back(0);
+        occupied.emplace_back(static_cast<std::size_t>(width), std::uint8_t{0});
+        freeRunInRow.push_back(width);
     }
+}
+
+int GridPacker::LowestNarrowRow(int row, int spanX, int spanY) const
+{
+    for (int r = row + spanY - 1; r >= row; --r)
+    {
+        if (freeRunInRow[static_cast<std::size_t>(r)] < spanX)
+        {
+            return r;
+        }
+    }
+    return -1;
 }
 
 bool GridPacker::IsFree(int col, int row, int spanX, int spanY, int& blockedCol) const
@@ -218,9 +240,9 @@ bool GridPacker::IsFree(int col, int row, int spanX, int spanY, int& blockedCol)
     for (int r = row; r < row + spanY; ++r)
     {
         const std::vector<std::uint8_t>& cells = occupied[static_cast<std::size_t>(r)];
-        if (static_cast<int>(cells.size()) - takenInRow[static_cast<std::size_t>(r)] < spanX)
+        if (freeRunInRow[static_cast<std::size_t>(r)] < spanX)
         {
-            // Too few free cells left in this row: no start in it can fit.
+            // No free run in this row is wide enough: no start in it can fit.
             blockedCol = static_cast<int>(cells.size());
             return false;
         }
@@ -241,14 +263,15 @@ void GridPacker::Mark(int col, int row, int spanX, int spanY)
     for (int r = row; r < row + spanY; ++r)
     {
         std::vector<std::uint8_t>& cells = occupied[static_cast<std::size_t>(r)];
-        for (int c = col; c < col + spanX; ++c)
+        std::fill(cells.begin() + col, cells.begin() + col + spanX, std::uint8_t{1});
+        int longest = 0;
+        int run = 0;
+        for (const std::uint8_t cell : cells)
         {
-            if (cells[static_cast<std::size_t>(c)] == 0)
-            {
-                cells[static_cast<std::size_t>(c)] = 1;
-                ++takenInRow[static_cast<std::size_t>(r)];
-            }
+            run = cell == 0 ? run + 1 : 0;
+            longest = std::max(longest, run);
         }
+        freeRunInRow[static_cast<std::size_t>(r)] = longest;
     }
 }
 

@@ -112,10 +112,13 @@ private:
     RECT CellRect(int col, int row, int spanX, int spanY) const;
 
     bool IsFree(int col, int row, int spanX, int spanY, int& blockedCol) const;
+    // The lowest of rows row..row+spanY-1 with no free run of spanX cells, or -1.
+    int LowestNarrowRow(int row, int spanX, int spanY) const;
     void Mark(int col, int row, int spanX, int spanY);
 
-    // Occupancy of one PackColumns run: a flag per cell, row by row, and how
-    // many of each row's cells are taken (a full row is passed at once).
+    // Occupancy of one PackColumns run: a flag per cell, row by row, and the
+    // longest run of free cells in each row (a row too full for a span is
+    // passed at once).
     std::vector<std::vector<std::uint8_t>> occupied;
-    std::vector<int> takenInRow;
+    std::vector<int> freeRunInRow;
 };

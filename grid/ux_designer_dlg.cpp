@@ -1,6 +1,7 @@
 #include "grid/ux_designer_dlg.h"
 
 #include "base/unicode_text.h"
+#include "grid/designer_layout_limits.h"
 #include "grid/designer_test_dlg.h"
 #include "controls/base/user_folders.h"
 #include "platform/mfc/afx_message_box.h"
@@ -389,6 +390,13 @@ void CUXDesignerDlg::OnCellSizeChanged()
     {
         return;
     }
+    // Too large a value is refused and the grid keeps its cells; one below 1
+    // asks for the designer's large cells.
+    if (cellSizeValue > kCellSizeLimit.high)
+    {
+        AfxMessageBox(LimitText(kCellSizeLimit).c_str(), MB_OK);
+        return;
+    }
     grid.layout.cellSize = cellSizeValue > 0 ? cellSizeValue : 80;
     grid.Invalidate(FALSE);
 }
@@ -401,6 +409,11 @@ void CUXDesignerDlg::OnPaddingChanged()
     }
     if (!ExchangeField(kPaddingEdit, TRUE))
     {
+        return;
+    }
+    if (paddingValue > kPaddingLimit.high)
+    {
+        AfxMessageBox(LimitText(kPaddingLimit).c_str(), MB_OK);
         return;
     }
     grid.layout.padding = paddingValue >= 0 ? paddingValue : 0;
@@ -579,9 +592,21 @@ void CUXDesignerDlg::OnLoad()
         AfxMessageBox(L"Failed to load designer layout JSON.", MB_OK);
         return;
     }
+    // A file holds any int; what the designer cannot edit is held to its
+    // range, the rest of the layout is taken as it is, and the user is told.
+    const std::vector<std::wstring> held = HoldToDesignerLimits(layout);
     grid.SetLayout(layout);
     ShowLayoutFields();
     ShowItemFields();
+    if (!held.empty())
+    {
+        std::wstring text;
+        for (const std::wstring& line : held)
+        {
+            text += (text.empty() ? L"" : L"\n") + line;
+        }
+        AfxMessageBox(text.c_str(), MB_OK);
+    }
 }
 
 void CUXDesignerDlg::OnTest()

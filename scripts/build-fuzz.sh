@@ -1,78 +1,111 @@
 #!/bin/sh
-# Builds and optionally runs the reader fuzzers (libFuzzer, clang). Not part of
-# the normal build or of CI.
-#   scripts/build-fuzz.sh                    build every target into build-fuzz/
-#   scripts/build-fuzz.sh run 300            build, then fuzz the WAV reader for 300 seconds
-#   scripts/build-fuzz.sh run 300 flac       the same for one target: wav, flac, ogg, mp3,
-#                                            comments (meta.json)
+# Builds the libFuzzer harnesses of tests/fuzz through CMake (clang, BRVL_FUZZ)
+# from the same library targets as the program, lays out their seed corpora,
+# and runs them.
+#   scripts/build-fuzz.sh                        build every target into build-fuzz/
+#   scripts/build-fuzz.sh check [seconds]        build, then run each target over
+#                                                its seeds for a few seconds (5)
+#   scripts/build-fuzz.sh run 300 [name] [jobs]  build, then fuzz one target (wav)
+#                                                for 300 seconds
+# Targets: wav flac ogg mp3 comments prs settings store designer stage packer.
+# Corpora grow in build-fuzz/corpus-<name>, findings land in build-fuzz/findings-<name>.
 set -eu
 cd "$(dirname "$0")/.."
+root="$(pwd)"
+out="$root/build-fuzz"
+names="wav flac ogg mp3 comments prs settings store designer stage packer"
 
-out=build-fuzz
-flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I."
-mkdir -p "$out"
-for name in wav flac ogg mp3 comments; do
-    mkdir -p "$out/corpus-$name" "$out/findings-$name"
-done
+# Line tables and -O1: reports keep their file and line, and the build is
+# about as quick as it gets. Only the harnesses and what they link are built.
+CC=clang CXX=clang++ BUILD_TARGETS=brvl_fuzz ./scripts/build.sh "$out" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+    -DBRVL_FUZZ=ON -DBRVL_BUILD_TESTS=OFF -DBRVL_BUILD_BENCH=OFF
 
-clang++ $flags tests/fuzz/wav_reader_fuzz.cpp engine/io/wav_reader.cpp engine/io/io_error.cpp \
-    base/unicode_text.cpp -o "$out/wav_reader_fuzz"
-
-readers="engine/io/audio_file_reader.cpp engine/io/audio_file_extension.cpp \
-    engine/io/wav_reader.cpp engine/io/mp3_decoder.cpp engine/io/sndfile_decoder.cpp \
-    engine/io/ogg_links.cpp engine/io/read_error.cpp engine/io/io_error.cpp base/unicode_text.cpp"
-for name in flac ogg mp3; do
-    # shellcheck disable=SC2086
-    clang++ $flags -DFUZZ_EXTENSION="\".$name\"" tests/fuzz/compressed_reader_fuzz.cpp $readers \
-        $(pkg-config --cflags --libs sndfile libmpg123) -o "$out/${name}_reader_fuzz"
-done
-
-clang++ $flags tests/fuzz/library_comments_fuzz.cpp engine/settings/library_comments.cpp \
-    engine/settings/json_document.cpp base/path_parts.cpp base/atomic_file.cpp \
-    base/unicode_text.cpp -o "$out/library_comments_fuzz"
-
-# Seeds: one valid 16-bit stereo WAV; short FLAC, Ogg and MP3 files made by
-# libsndfile; two meta.json files.
-printf 'RIFF\054\000\000\000WAVEfmt \020\000\000\000\001\000\002\000\104\254\000\000\020\261\002\000\004\000\020\000data\010\000\000\000\000\200\377\177\000\100\000\000' \
-    > "$out/corpus-wav/seed.wav"
-clang++ -std=c++20 -O1 tests/fuzz/compressed_seed_corpus.cpp $(pkg-config --cflags --libs sndfile) \
-    -o "$out/compressed_seed_corpus"
-"$out/compressed_seed_corpus" "$out"
-printf '[{"comment":"one","file":"a.prs"},{"comment":"two","file":"b.prs"},{"file":"a.prs"}]' \
-    > "$out/corpus-comments/seed.json"
-printf '{"file":"a.prs"}' > "$out/corpus-comments/object.json"
-
-if [ "${1:-}" = "run" ]; then
-    seconds="${2:-300}"
-    name="${3:-wav}"
-    case "$name" in
-    wav)
-        # 64 KiB inputs may allocate at most 16 MiB at once: 16 bytes of stereo
-        # doubles per byte of 8-bit mono is the largest honest expansion.
-        "$out/wav_reader_fuzz" "$out/corpus-wav" -dict=tests/fuzz/wav.dict -max_len=65536 \
-            -malloc_limit_mb=16 -rss_limit_mb=1024 -max_total_time="$seconds" \
-            -artifact_prefix="$out/findings-wav/" -print_final_stats=1
-        ;;
-    flac | ogg | mp3)
-        # Compressed audio may honestly expand a thousandfold (a FLAC frame of
-        # silence holds 65535 frames in a few bytes), so inputs stay small; an
-        # Ogg Vorbis stream needs about 4 KiB for its headers alone. The leak
-        # of an Ogg cut inside its headers is libvorbis's own (scripts/lsan.supp).
-        max_len=4096
-        [ "$name" = ogg ] && max_len=16384
-        LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=scripts/lsan.supp}" \
-        "$out/${name}_reader_fuzz" "$out/corpus-$name" -max_len=$max_len -malloc_limit_mb=1024 \
-            -rss_limit_mb=2048 -max_total_time="$seconds" -artifact_prefix="$out/findings-$name/" \
-            -print_final_stats=1
-        ;;
-    comments)
-        "$out/library_comments_fuzz" "$out/corpus-comments" -max_len=4096 -rss_limit_mb=1024 \
-            -max_total_time="$seconds" -artifact_prefix="$out/findings-comments/" \
-            -print_final_stats=1
-        ;;
+binary_of() {
+    case "$1" in
+    wav | flac | ogg | mp3) echo "$out/tests/fuzz/$1_reader_fuzz" ;;
+    comments) echo "$out/tests/fuzz/library_comments_fuzz" ;;
+    prs) echo "$out/tests/fuzz/prs_reader_fuzz" ;;
+    settings) echo "$out/tests/fuzz/settings_loader_fuzz" ;;
+    store) echo "$out/tests/fuzz/profile_store_fuzz" ;;
+    designer) echo "$out/tests/fuzz/designer_layout_fuzz" ;;
+    stage) echo "$out/tests/fuzz/stage_layout_fuzz" ;;
+    packer) echo "$out/tests/fuzz/grid_packer_fuzz" ;;
     *)
-        echo "unknown fuzz target: $name" >&2
+        echo "unknown fuzz target: $1" >&2
         exit 2
         ;;
     esac
-fi
+}
+
+# Each target's limits.
+options_of() {
+    case "$1" in
+    # 64 KiB inputs may allocate at most 16 MiB at once: 16 bytes of stereo
+    # doubles per byte of 8-bit mono is the largest honest expansion.
+    wav) echo "-dict=$root/tests/fuzz/wav.dict -max_len=65536 -malloc_limit_mb=16 -rss_limit_mb=1024" ;;
+    # Compressed audio may honestly expand a thousandfold (a FLAC frame of
+    # silence holds 65535 frames in a few bytes), so inputs stay small; an Ogg
+    # Vorbis stream needs about 4 KiB for its headers alone.
+    flac | mp3) echo "-max_len=4096 -malloc_limit_mb=1024 -rss_limit_mb=2048" ;;
+    ogg) echo "-max_len=16384 -malloc_limit_mb=1024 -rss_limit_mb=2048" ;;
+    comments) echo "-max_len=4096 -rss_limit_mb=1024" ;;
+    # malloc_limit_mb backs up the harness's own per-input allocation check.
+    prs) echo "-max_len=65536 -malloc_limit_mb=64 -rss_limit_mb=2048" ;;
+    settings) echo "-max_len=65536 -rss_limit_mb=2048" ;;
+    store) echo "-max_len=16384 -rss_limit_mb=2048" ;;
+    # Every item of a layout becomes a painted control: a few hundred at most.
+    designer | stage) echo "-max_len=8192 -rss_limit_mb=2048 -timeout=30" ;;
+    packer) echo "-max_len=4096 -rss_limit_mb=2048 -timeout=30" ;;
+    esac
+}
+
+# Seeds: the files under tests/fuzz/seeds, the settings documents the tests
+# keep, short FLAC, Ogg and MP3 files made by libsndfile and a few ".prs" files.
+for name in $names; do
+    mkdir -p "$out/corpus-$name" "$out/findings-$name"
+    if [ -d "tests/fuzz/seeds/$name" ]; then
+        cp tests/fuzz/seeds/"$name"/* "$out/corpus-$name/"
+    fi
+done
+find tests -name '*.mst' -size -64k -exec cp {} "$out/corpus-settings/" \;
+"$out/tests/fuzz/compressed_seed_corpus" "$out"
+"$out/tests/fuzz/prs_seed_corpus" "$out/corpus-prs"
+
+# The leak of an Ogg cut inside its headers is libvorbis's own.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
+fuzz() { # name seconds [jobs]
+    name="$1"
+    binary="$(binary_of "$name")"
+    parallel=""
+    if [ "${3:-1}" -gt 1 ]; then
+        parallel="-jobs=$3 -workers=$3"
+    fi
+    # libFuzzer writes one log per job into the working folder.
+    # shellcheck disable=SC2046,SC2086
+    (cd "$out" && "$binary" "$out/corpus-$name" $(options_of "$name") -max_total_time="$2" \
+        $parallel -artifact_prefix="$out/findings-$name/" -print_final_stats=1)
+}
+
+case "${1:-}" in
+"") ;;
+check)
+    # Each harness once over its corpus and a few seconds beyond, so none
+    # can rot unseen; the output is kept only when one fails.
+    for name in $names; do
+        if ! fuzz "$name" "${2:-5}" > "$out/check-$name.log" 2>&1; then
+            cat "$out/check-$name.log"
+            echo "fuzz target $name failed its check" >&2
+            exit 1
+        fi
+        grep -h "stat::number_of_executed_units" "$out/check-$name.log" | sed "s/^/$name: /"
+    done
+    ;;
+run)
+    fuzz "${3:-wav}" "${2:-300}" "${4:-1}"
+    ;;
+*)
+    echo "usage: $0 [check [seconds] | run seconds [name] [jobs]]" >&2
+    exit 2
+    ;;
+esac

@@ -2,7 +2,8 @@
 # Installs what is needed, checks that includes point down the layers, builds,
 # and runs every test twice: once in the normal build and once under
 # AddressSanitizer + UndefinedBehaviorSanitizer; the threaded tests run a
-# third time under ThreadSanitizer.
+# third time under ThreadSanitizer. Last, the fuzz harnesses are built and
+# each runs over its seeds for a few seconds.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -54,4 +55,9 @@ TSAN_OPTIONS="$tsan_options" ./build-tsan/tests/engine/brvl_engine_thread_tests 
 TSAN_OPTIONS="$tsan_options" ./build-tsan/tests/app/brvl_app_thread_tests
 (cd build-tsan && TSAN_OPTIONS="$tsan_options" ctest --output-on-failure -L sound)
 
-echo "All tests passed (normal, address/undefined-behaviour and thread sanitizer builds)."
+# The fuzz harnesses, built with clang from the program's own libraries: a
+# harness that no longer builds, or fails on its own seeds, fails here rather
+# than at the next long fuzzing run.
+./scripts/build-fuzz.sh check 5
+
+echo "All tests passed (normal, address/undefined-behaviour and thread sanitizer builds, fuzz harnesses)."

@@ -47,8 +47,20 @@ int Log2(std::uint64_t n)
 // interleaved. The arithmetic is the same whatever the vector width (no fused
 // multiply-add), so the results are the same to the bit on every processor.
 typedef double Lanes __attribute__((vector_size(32)));
-typedef long long LaneIndex __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 4;
+
+// Lanes I0..I3 of the pair (a, b), b's lanes counted from 4: the two
+// compilers spell the same shuffle differently.
+template <int I0, int I1, int I2, int I3>
+__attribute__((always_inline)) inline void Shuffle(Lanes& out, const Lanes& a, const Lanes& b)
+{
+#if defined(__clang__)
+    out = __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
+    typedef long long LaneIndex __attribute__((vector_size(32)));
+    out = __builtin_shuffle(a, b, LaneIndex{I0, I1, I2, I3});
+#endif
+}
 
 // Unaligned loads and stores. Taking the value by pointer keeps 32-byte
 // vectors out of function signatures, whose ABI differs with and without AVX.
@@ -186,8 +198,6 @@ __attribute__((always_inline)) inline void Radix4Pass(double* re, double* im, st
             Radix4<Inverse>(r0, i0, r1, i1, r2, i2, r3, i3);
             if (Interleave)
             {
-                const LaneIndex low = {0, 4, 1, 5};
-                const LaneIndex high = {2, 6, 3, 7};
                 const std::size_t at[4] = {p0 + k, p1 + k, p2 + k, p3 + k};
                 const Lanes* parts[4][2] = {{&r0, &i0}, {&r1, &i1}, {&r2, &i2}, {&r3, &i3}};
                 for (int q = 0; q < 4; ++q)
@@ -199,8 +209,11 @@ __attribute__((always_inline)) inline void Radix4Pass(double* re, double* im, st
                         r *= scale;
                         i *= scale;
                     }
-                    Store(out + 2 * at[q], __builtin_shuffle(r, i, low));
-                    Store(out + 2 * at[q] + kLanes, __builtin_shuffle(r, i, high));
+                    Lanes shuffled;
+                    Shuffle<0, 4, 1, 5>(shuffled, r, i);
+                    Store(out + 2 * at[q], shuffled);
+                    Shuffle<2, 6, 3, 7>(shuffled, r, i);
+                    Store(out + 2 * at[q] + kLanes, shuffled);
                 }
             }
             else
@@ -222,18 +235,15 @@ __attribute__((always_inline)) inline void Radix4Pass(double* re, double* im, st
 // becomes lane j of rows[l].
 inline void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d)
 {
-    const LaneIndex evens = {0, 4, 2, 6};
-    const LaneIndex odds = {1, 5, 3, 7};
-    const LaneIndex lows = {0, 1, 4, 5};
-    const LaneIndex highs = {2, 3, 6, 7};
-    const Lanes t0 = __builtin_shuffle(a, b, evens);
-    const Lanes t1 = __builtin_shuffle(a, b, odds);
-    const Lanes t2 = __builtin_shuffle(c, d, evens);
-    const Lanes t3 = __builtin_shuffle(c, d, odds);
-    a = __builtin_shuffle(t0, t2, lows);
-    b = __builtin_shuffle(t1, t3, lows);
-    c = __builtin_shuffle(t0, t2, highs);
-    d = __builtin_shuffle(t1, t3, highs);
+    Lanes t0, t1, t2, t3;
+    Shuffle<0, 4, 2, 6>(t0, a, b);
+    Shuffle<1, 5, 3, 7>(t1, a, b);
+    Shuffle<0, 4, 2, 6>(t2, c, d);
+    Shuffle<1, 5, 3, 7>(t3, c, d);
+    Shuffle<0, 1, 4, 5>(a, t0, t2);
+    Shuffle<0, 1, 4, 5>(b, t1, t3);
+    Shuffle<2, 3, 6, 7>(c, t0, t2);
+    Shuffle<2, 3, 6, 7>(d, t1, t3);
 }
 
 // The stages of spans 2 and 4, whose factors are 1 and -+i, as one radix-4
@@ -248,8 +258,6 @@ __attribute__((always_inline)) inline void FirstPass(const double* values,
                                                      double* re, double* im)
 {
     const std::size_t quarter = n / 4;
-    const LaneIndex realParts = {0, 4, 2, 6};
-    const LaneIndex imaginaryParts = {1, 5, 3, 7};
     for (std::size_t q = 0; q < quarter; q += kLanes)
     {
         const std::size_t source = bitReverse[q];
@@ -263,8 +271,8 @@ __attribute__((always_inline)) inline void FirstPass(const double* values,
             Load(v0, p);
             Load(v1, p + kLanes);
             // Lanes 0..3 hold values 0, 2, 1, 3: rev(l) for transform l.
-            r[j] = __builtin_shuffle(v0, v1, realParts);
-            i[j] = __builtin_shuffle(v0, v1, imaginaryParts);
+            Shuffle<0, 4, 2, 6>(r[j], v0, v1);
+            Shuffle<1, 5, 3, 7>(i[j], v0, v1);
         }
         // Spans 2 and 4: the radix-4 pass with W = 1.
         Radix4<Inverse>(r[0], i[0], r[1], i[1], r[2], i[2], r[3], i[3]);

@@ -86,8 +86,9 @@ CorrelateLanes(const double* coefficients, const double* const* sources, std::in
         {
             for (std::int64_t l = 0; l < kLaneCount; l += 2)
             {
+                // Through the vector's bytes: clang takes no address of a lane.
                 __builtin_memcpy(out + ((v + b * kLaneCount + l) >> 1) * outFrameStride,
-                                 &sums[b][l], 2 * sizeof(double));
+                                 reinterpret_cast<const double*>(&sums[b]) + l, 2 * sizeof(double));
             }
         }
         return;

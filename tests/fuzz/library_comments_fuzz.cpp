@@ -1,6 +1,6 @@
 // libFuzzer harness for "meta.json": whatever the file holds, loading never
 // throws, a comment that is set reads back, and a file that is present but not
-// JSON is left exactly as it was. Built only by scripts/build-fuzz.sh.
+// JSON is left exactly as it was. Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ).
 #include "engine/settings/library_comments.h"
 
 #include "base/unicode_text.h"

@@ -1,5 +1,5 @@
-// libFuzzer harness for the settings store's file format; built only by
-// scripts/fuzz-settings.sh.
+// libFuzzer harness for the settings store's file format; built by
+// tests/fuzz/CMakeLists.txt (BRVL_FUZZ).
 //
 // The input is a settings file. Besides crashes and sanitizer reports it
 // checks that a value written into any such file reads back, from the same

@@ -1,4 +1,4 @@
-// libFuzzer harness for the ".prs" reader; built only by scripts/fuzz-prs.sh.
+// libFuzzer harness for the ".prs" reader; built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ).
 //
 // Besides crashes and sanitizer reports it checks two promises of the reader:
 // nothing it allocates for one input is much larger than that input, and

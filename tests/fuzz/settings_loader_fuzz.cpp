@@ -1,5 +1,5 @@
-// libFuzzer harness for the settings document loader (JSON); built only by
-// scripts/fuzz-settings.sh.
+// libFuzzer harness for the settings document loader (JSON); built by
+// tests/fuzz/CMakeLists.txt (BRVL_FUZZ).
 //
 // Besides crashes and sanitizer reports it checks that whatever the loader
 // accepts is saved in a form that loads the same again.

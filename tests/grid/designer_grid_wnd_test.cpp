@@ -528,6 +528,36 @@ TEST(DesignerGridDraw, PaintsAtAnySize)
     }
 }
 
+// A cell size and gap at the ends of int: the pitch stays positive and inside
+// int, and a paint draws a bounded grid and returns.
+TEST(DesignerGridDraw, HugeCellsAndGapsKeepAPositivePitchAndPaint)
+{
+    brvl::backend::HeadlessSession session;
+    struct Case
+    {
+        int cellSize, padding, wantCell, wantGap;
+    };
+    for (const Case c : {Case{INT32_MAX, 1, 1024, 1}, Case{40, INT32_MAX, 40, 1024},
+                         Case{INT32_MAX, INT32_MAX, 1024, 1024}, Case{INT32_MIN, INT32_MIN, 1, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.cellSize << "/" << c.padding);
+        CDesignerGridWnd::State state;
+        state.layout.cellSize = c.cellSize;
+        state.layout.padding = c.padding;
+        const CDesignerGridWnd::Geometry geometry = CDesignerGridWnd::GeometryOf(state.layout);
+        EXPECT_EQ(geometry.cellSize, c.wantCell);
+        EXPECT_EQ(geometry.padding, c.wantGap);
+        EXPECT_EQ(geometry.Pitch(), c.wantCell + c.wantGap);
+        state.layout.items = {Placed(1, 0, 0, 2, 2), Placed(2, INT32_MAX, 3, INT32_MAX, 1)};
+        state.selectedId = 2;
+        state.size = SIZE{300, 200};
+        Gdiplus::Bitmap bitmap(300, 200, Gdiplus::PixelFormat32bppPARGB);
+        Gdiplus::Graphics graphics(&bitmap);
+        CDesignerGridWnd::Draw(graphics, state);
+        EXPECT_EQ(graphics.GetLastStatus(), Gdiplus::Ok);
+    }
+}
+
 // ---------------------------------------------------------------- test dialog
 
 class DesignerTestDialogTest : public WindowTest

@@ -412,3 +412,19 @@ TEST_F(GridPackerTest, PacksColumnsDirectlyWithoutOverrunningTheGrid)
     packer.EnsureRows(-3, -3);
     packer.EnsureRows(INT_MAX, INT_MAX); // held to the grid's bounds, not 2^62 cells
 }
+
+// A row is passed over as soon as no free run in it is as wide as the span,
+// even when it has enough free cells in all: the first fit stays the first
+// fit (the time a nearly full grid takes is measured in grid_pack_bench).
+TEST_F(GridPackerTest, PassesRowsWithoutAWideEnoughRunAndStillTakesTheFirstFit)
+{
+    Explicit(4, 0, 1, 2); // cuts rows 0 and 1 into runs of 4 and 3
+    Explicit(0, 2, 8, 1); // fills row 2
+    Flow(3, 2);
+    Flow(5, 1); // 6 free cells in row 0 and 1, but no run of 5
+    Flow(2, 2);
+    Flow(8, 2);
+    const std::vector<GridPlacement> out =
+        Pack(Params(GridPackMode::FixedColumnsDense, 8, 0, 1, 1));
+    EXPECT_EQ(Cells(out), "(4,0 1x2)(0,2 8x1)(0,0 3x2)(0,3 5x1)(5,0 2x2)(0,4 8x2)");
+}

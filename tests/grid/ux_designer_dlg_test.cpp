@@ -594,6 +594,84 @@ TEST_F(UXDesignerTest, LoadReplacesTheLayoutOrKeepsEveryItemAndSaysWhy)
     EXPECT_EQ(Field(1012), CString(L"4"));
 }
 
+// A file holds any int: what the designer cannot edit is held to its range
+// and named, the rest of the layout is taken, and the grid paints at once.
+TEST_F(UXDesignerTest, LoadHoldsHugeGeometryToItsRangeAndSaysWhich)
+{
+    CUXDesignerDlg& dialog = Open();
+    WriteFileBytes(root / "huge.json",
+                   R"({"pluginId":"x","cellSize":2147483647,"padding":1,"items":[]})");
+    answers.push_back((root / "huge.json").wstring());
+    Press(1003);
+    EXPECT_EQ(boxTexts, std::vector<std::wstring>{
+                            L"cellSize 2147483647 is outside 1 to 1024; 1024 is used."});
+    EXPECT_EQ(Layout(), (DesignerLayout{"x", 1024, 1, 1, {}}));
+    EXPECT_EQ(Field(1011), CString(L"1024"));
+    WindowPicture picture;
+    EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
+
+    boxTexts.clear();
+    WriteFileBytes(root / "items.json", R"({"pluginId":"y","cellSize":30,"padding":-1,"items":[
+        {"kind":"small_knob","instanceId":4,"gridX":-2,"gridY":5000,"spanX":0,"spanY":99999,
+         "label":"kept"},
+        {"kind":"toggle_switch","gridX":3,"gridY":1}]})");
+    answers.push_back((root / "items.json").wstring());
+    Press(1003);
+    EXPECT_EQ(boxTexts, std::vector<std::wstring>{
+                            L"padding -1 is outside 0 to 1024; 0 is used.\n"
+                            L"Item 4: gridX -2 is outside 0 to 4095; 0 is used.\n"
+                            L"Item 4: gridY 5000 is outside 0 to 4095; 4095 is used.\n"
+                            L"Item 4: spanY 99999 is outside 0 to 4096; 4096 is used."});
+    ASSERT_EQ(Layout().items.size(), 2u);
+    EXPECT_EQ(Layout().pluginId, "y");
+    EXPECT_EQ(Layout().cellSize, 30);
+    EXPECT_EQ(Layout().padding, 0);
+    const DesignerItem& first = Layout().items[0];
+    EXPECT_EQ((std::vector<int>{first.gridX, first.gridY, first.spanX, first.spanY}),
+              (std::vector<int>{0, 4095, 0, 4096}));
+    EXPECT_EQ(first.label, "kept");
+    EXPECT_EQ(Layout().items[1].kind, ControlKind::ToggleSwitch);
+    EXPECT_EQ(CPoint(Layout().items[1].gridX, Layout().items[1].gridY), CPoint(3, 1));
+    EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
+}
+
+TEST_F(UXDesignerTest, TypedCellSizeOrPaddingAboveItsRangeIsRefusedAndNamed)
+{
+    Open();
+    struct Case
+    {
+        int id;
+        const wchar_t* text;
+        const wchar_t* message; // null: taken
+    };
+    const Case cases[] = {
+        {1011, L"1024", nullptr},
+        {1011, L"1025", L"cellSize must be from 1 to 1024."},
+        {1011, L"2147483647", L"cellSize must be from 1 to 1024."},
+        {1012, L"1024", nullptr},
+        {1012, L"1025", L"padding must be from 0 to 1024."},
+        {1012, L"2147483647", L"padding must be from 0 to 1024."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.text);
+        boxTexts.clear();
+        Type(c.id == 1011 ? 1011 : 1012, L"7");
+        Type(c.id, c.text);
+        const int used = c.id == 1011 ? Layout().cellSize : Layout().padding;
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE(boxTexts.empty());
+            EXPECT_EQ(used, 1024);
+        }
+        else
+        {
+            EXPECT_EQ(boxTexts, std::vector<std::wstring>{c.message});
+            EXPECT_EQ(used, 7) << "the grid keeps its value";
+        }
+    }
+}
+
 TEST_F(UXDesignerTest, TestWritesATemporaryLayoutAndRunsTheTestDialogOnIt)
 {
     CUXDesignerDlg& dialog = Open();

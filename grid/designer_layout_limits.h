@@ -1,0 +1,37 @@
+#pragma once
+
+#include "controls/layout/designer_layout.h"
+
+#include <string>
+#include <vector>
+
+// The ranges the designer edits a layout within. A layout file holds any int,
+// and the designer's cells are summed and multiplied into pixels: held to these,
+// every sum stays far inside int, and a repaint draws a bounded number of lines.
+struct DesignerLimit
+{
+    const wchar_t* field;
+    int low;
+    int high;
+};
+
+// Cell edge and gap in pixels: a cell beyond a large screen edits nothing.
+inline constexpr DesignerLimit kCellSizeLimit{L"cellSize", 1, 1024};
+inline constexpr DesignerLimit kPaddingLimit{L"padding", 0, 1024};
+// Cells and spans: as many as the control grid packs (GridPacker::kMaxCells).
+// A span of 0 is kept: a page gives such an item its control's own span.
+inline constexpr DesignerLimit kGridCellLimit{L"gridX/gridY", 0, 4095};
+inline constexpr DesignerLimit kSpanLimit{L"spanX/spanY", 0, 4096};
+
+inline constexpr int HeldTo(const DesignerLimit& limit, int value)
+{
+    return value < limit.low ? limit.low : value > limit.high ? limit.high : value;
+}
+
+// "cellSize must be from 1 to 1024."
+std::wstring LimitText(const DesignerLimit& limit);
+
+// Holds the cell size, the padding and every item's cells and spans to their
+// ranges. Returns one line per value changed, naming the field (and the item),
+// what the file said and the range; empty when every value was in range.
+std::vector<std::wstring> HoldToDesignerLimits(DesignerLayout& layout);
