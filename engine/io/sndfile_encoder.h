@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
-#include "engine/io/audio_file_writer.h"
+#include "engine/io/audio_write_options.h"
 
 #include <string>
 
