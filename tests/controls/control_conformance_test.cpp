@@ -13,6 +13,7 @@
 #include "tests/controls/test_slider_wnd.h"
 
 #include "controls/buttons/action_button_wnd.h"
+#include "controls/buttons/push_button_control.h"
 #include "controls/buttons/breadcrumb_button_wnd.h"
 #include "controls/buttons/curve_mode_selector_wnd.h"
 #include "controls/buttons/round_transport_button_wnd.h"
@@ -23,6 +24,7 @@
 #include "controls/graphs/correlation_meter_control_wnd.h"
 #include "controls/graphs/energy_delta_graph_wnd.h"
 #include "controls/graphs/goniometer_control_wnd.h"
+#include "controls/graphs/graph_host_control.h"
 #include "controls/graphs/peak_symmetry_graph_control_wnd.h"
 #include "controls/graphs/stereo_field_graph_control_wnd.h"
 #include "controls/graphs/tone_graph_wnd.h"
@@ -32,14 +34,18 @@
 #include "controls/switches/ab_monitor_switch_wnd.h"
 #include "controls/switches/menu_bar_wnd.h"
 #include "controls/switches/segment_switch_wnd.h"
+#include "controls/switches/selection_control.h"
 #include "controls/switches/toggle_switch_wnd.h"
+#include "controls/knobs/continuous_knob.h"
 #include "controls/knobs/master_knob_lmt_wnd.h"
 #include "controls/knobs/master_knob_wnd.h"
 #include "controls/knobs/small_knob_wnd.h"
 #include "tests/controls/waveform/waveform_strip_conformance.h"
 #include "controls/knobs/small_stepped_knob_wnd.h"
+#include "controls/knobs/stepped_knob.h"
 #include "controls/knobs/stepped_knob_wnd.h"
 #include "controls/sliders/horizontal_slider_wnd.h"
+#include "controls/sliders/linear_slider.h"
 #include "controls/sliders/vertical_slider_wnd.h"
 #include "grid/grid_offset_bar_wnd.h"
 
@@ -59,11 +65,13 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -870,19 +878,20 @@ INSTANTIATE_TEST_SUITE_P(Controls, ControlConformance, ::testing::ValuesIn(kCont
 namespace
 {
 
-// Classes of custom controls defined in the headers under controls/; none
-// while the folder does not exist.
-std::set<std::string> ControlClassesInTheTree()
+// Every class defined in the headers under controls/, with the C-named classes
+// it derives from; none while the folder does not exist.
+std::map<std::string, std::set<std::string>> ClassesInTheTree()
 {
-    std::set<std::string> names;
+    std::map<std::string, std::set<std::string>> bases;
     const std::filesystem::path folder(BRVL_CONTROLS_SOURCE_DIR);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
     {
-        return names;
+        return bases;
     }
-    // A definition, not a forward declaration: `class CKnobWnd [final] : ...` or `{`.
-    const std::regex definition(R"(\bclass\s+(C\w+Wnd)\s*(final\s*)?[:{])");
+    // A definition, not a forward declaration: `class CKnobWnd [final] [: bases] {`.
+    const std::regex definition(R"(\bclass\s+(C\w+)\s*(final\s*)?(:([^{;]*))?\{)");
+    const std::regex baseName(R"(\bC\w+\b)");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {
         if (entry.path().extension() != ".h")
@@ -893,22 +902,82 @@ std::set<std::string> ControlClassesInTheTree()
         for (auto it = std::sregex_iterator(text.begin(), text.end(), definition);
              it != std::sregex_iterator(); ++it)
         {
-            names.insert((*it)[1].str());
+            std::set<std::string>& ofClass = bases[(*it)[1].str()];
+            const std::string baseList = (*it)[4].str();
+            for (auto base = std::sregex_iterator(baseList.begin(), baseList.end(), baseName);
+                 base != std::sregex_iterator(); ++base)
+            {
+                ofClass.insert(base->str());
+            }
         }
     }
+    return bases;
+}
+
+// The custom controls: every class deriving, at any depth, from
+// CBaseControlWnd, and the custom-drawn windows named C...Wnd beside them.
+std::set<std::string>
+ControlClassesInTheTree(const std::map<std::string, std::set<std::string>>& bases)
+{
+    std::set<std::string> names;
+    for (const auto& [name, ofClass] : bases)
+    {
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "Wnd") == 0)
+        {
+            names.insert(name);
+        }
+    }
+    std::set<std::string> derived = {"CBaseControlWnd"};
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const auto& [name, ofClass] : bases)
+        {
+            const bool fromControl =
+                std::any_of(ofClass.begin(), ofClass.end(),
+                            [&](const std::string& base) { return derived.count(base) != 0; });
+            if (fromControl && derived.insert(name).second)
+            {
+                grew = true;
+            }
+        }
+    }
+    names.insert(derived.begin(), derived.end());
     return names;
 }
+
+bool SomeClassDerivesFrom(const std::map<std::string, std::set<std::string>>& bases,
+                          const std::string& name)
+{
+    return std::any_of(bases.begin(), bases.end(),
+                       [&](const auto& entry) { return entry.second.count(name) != 0; });
+}
+
+// The bases below are left out of the table only because they cannot be
+// created on their own: each is abstract or hides its constructor.
+static_assert(std::is_abstract_v<CBaseControlWnd>);
+static_assert(std::is_abstract_v<CGraphHostControl>);
+static_assert(std::is_abstract_v<CPushButtonControl>);
+static_assert(std::is_abstract_v<CSelectionControl>);
+static_assert(!std::is_constructible_v<CContinuousKnob, KnobSize>);
+static_assert(!std::is_constructible_v<CLinearSlider, SliderAxis>);
+static_assert(!std::is_constructible_v<CSteppedKnob, KnobSize, int>);
 
 } // namespace
 
 TEST(ControlConformanceTable, EveryControlClassHasARow)
 {
     // Bases that no one creates on their own; their rows are their classes'.
-    const std::set<std::string> abstractBases = {"CBaseControlWnd"};
-    for (const std::string& name : ControlClassesInTheTree())
+    const std::set<std::string> abstractBases = {
+        "CBaseControlWnd",    "CContinuousKnob",   "CGraphHostControl", "CLinearSlider",
+        "CPushButtonControl", "CSelectionControl", "CSteppedKnob"};
+    const auto bases = ClassesInTheTree();
+    for (const std::string& name : ControlClassesInTheTree(bases))
     {
         if (abstractBases.count(name) != 0)
         {
+            EXPECT_TRUE(SomeClassDerivesFrom(bases, name))
+                << name << " is left out as a base, but no control derives from it";
             continue;
         }
         const bool hasRow = std::any_of(kControlRows.begin(), kControlRows.end(),
