@@ -1,5 +1,6 @@
 #include "app/brimvale_view.h"
 
+#include "controls/base/live_window.h"
 #include "app/benchmark.h"
 #include "app/brimvale_app.h"
 #include "app/brimvale_doc.h"
@@ -20,11 +21,6 @@ namespace
 
 // The transport readout is redrawn only for a move of at least this much.
 constexpr double kTimeReadoutStep = 1e-4;
-
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
-}
 
 bool HasTrack(const CBrimvaleDoc* doc)
 {
@@ -263,7 +259,7 @@ void CBrimvaleView::OnDestroy()
 
 void CBrimvaleView::ShowTransportTime(double position)
 {
-    if (!HasWindow(transportPage))
+    if (!IsLiveWindow(transportPage))
     {
         return;
     }
@@ -291,7 +287,7 @@ void CBrimvaleView::OnTimer(UINT_PTR id)
             rate > 0 ? static_cast<double>(monitor.player.PublishedFrame()) / rate : 0.0;
         const double position = played + monitor.startOffset;
         monitor.playPosition = position;
-        if (HasWindow(waveformStrip))
+        if (IsLiveWindow(waveformStrip))
         {
             waveformStrip.SetPlayhead(position);
         }
@@ -396,7 +392,8 @@ LRESULT CBrimvaleView::OnTransportCommand(WPARAM, LPARAM lParam)
     case kTransportIn:
     case kTransportOut:
         monitor.SetMonitorOriginal(notify->button == kTransportIn);
-        if (HasWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
+        if (IsLiveWindow(transportPage) &&
+            transportPage.monitorSource != monitor.monitorUnprocessed)
         {
             transportPage.SetMonitorSource(monitor.monitorUnprocessed);
         }
@@ -441,7 +438,7 @@ LRESULT CBrimvaleView::OnPanelControlChanged(WPARAM, LPARAM)
 LRESULT CBrimvaleView::OnExportProgress(WPARAM, LPARAM lParam)
 {
     std::unique_ptr<ExportProgress> progress(reinterpret_cast<ExportProgress*>(lParam));
-    if (progress == nullptr || !HasWindow(processingPage))
+    if (progress == nullptr || !IsLiveWindow(processingPage))
     {
         return 0;
     }
@@ -470,7 +467,7 @@ bool CBrimvaleView::PlayPreview()
     {
         return false;
     }
-    const bool haveStrip = HasWindow(waveformStrip);
+    const bool haveStrip = IsLiveWindow(waveformStrip);
     const double start = haveStrip ? waveformStrip.viewStart : 0.0;
     const double end = haveStrip ? waveformStrip.viewEnd : 0.0;
     switch (processing.StartPreview(doc->track, start, end))
@@ -508,7 +505,7 @@ LRESULT CBrimvaleView::OnPreviewProgress(WPARAM, LPARAM lParam)
 
 void CBrimvaleView::SetEditorBusy(bool busy)
 {
-    if (!HasWindow(profileEditorPage) || !profileEditorPage.IsWindowVisible())
+    if (!IsLiveWindow(profileEditorPage) || !profileEditorPage.IsWindowVisible())
     {
         return;
     }
@@ -523,7 +520,7 @@ void CBrimvaleView::SetEditorBusy(bool busy)
 
 void CBrimvaleView::EnablePageControls(CControlGridViewportWnd& page)
 {
-    if (!HasWindow(page))
+    if (!IsLiveWindow(page))
     {
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/processing_controller.h"
 
+#include "controls/base/live_window.h"
 #include "app/brimvale_doc.h"
 #include "app/export_dialog.h"
 #include "app/monitor_controller.h"
@@ -35,11 +36,6 @@ constexpr const wchar_t* kCancellingText = L"Cancelling...";
 constexpr const wchar_t* kEmptyPreviewRangeText =
     L"Select a non-empty preview range before monitoring output.";
 constexpr const wchar_t* kPreviewOverlayText = L"Processing";
-
-bool IsLiveWindow(const CWnd* window)
-{
-    return window != nullptr && ::IsWindow(window->GetSafeHwnd());
-}
 
 void ShowBox(const std::wstring& text, UINT icon = 0)
 {

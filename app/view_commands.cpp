@@ -3,6 +3,7 @@
 // profile editors, with their command-update handlers.
 
 #include "app/brimvale_doc.h"
+#include "controls/base/live_window.h"
 #include "app/brimvale_view.h"
 #include "app/profile_folders.h"
 #include "base/path_parts.h"
@@ -40,11 +41,6 @@ constexpr const wchar_t* kStyleFailedFormat =
     L"The session was reset, but the default style could not be loaded:\n%ls";
 constexpr const wchar_t* kNoProfileText = L"No active reference profile is selected.";
 constexpr const wchar_t* kEditorFailedFormat = L"Failed to load profile editor data:\n%ls";
-
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
-}
 
 // The folder that holds the file at `path`, without trailing separators; a
 // file in a root keeps the root with its separator ("/", "C:\").
@@ -288,7 +284,7 @@ void CBrimvaleView::OnReset()
         library.stylePath.clear();
     }
 
-    if (HasWindow(apprenticePage))
+    if (IsLiveWindow(apprenticePage))
     {
         library.pageWindow = &apprenticePage;
         layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
@@ -297,7 +293,7 @@ void CBrimvaleView::OnReset()
     library.RefreshLibraryLists(doc);
     RefreshSettingPages();
     SyncTrackWidgets();
-    if (HasWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
+    if (IsLiveWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
     {
         transportPage.SetMonitorSource(monitor.monitorUnprocessed);
     }
@@ -340,7 +336,7 @@ void CBrimvaleView::OnReferenceProfileEditor()
     {
         return;
     }
-    if (HasWindow(profileEditorPage))
+    if (IsLiveWindow(profileEditorPage))
     {
         const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
                                                      doc->settings.referenceProfileIsFactory);

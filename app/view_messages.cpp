@@ -5,6 +5,7 @@
 
 #include "app/view_messages.h"
 
+#include "controls/base/live_window.h"
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
 #include "app/file_and_comment_dlg.h"
@@ -28,11 +29,6 @@
 
 namespace
 {
-
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
-}
 
 // What differs between saving a style and saving a preset.
 struct LibrarySaveKind
@@ -143,7 +139,7 @@ LRESULT CBrimvaleView::OnModeMenuChanged(WPARAM, LPARAM lParam)
     default:
         return 0;
     }
-    if (!HasWindow(*page))
+    if (!IsLiveWindow(*page))
     {
         return 0;
     }
@@ -217,7 +213,7 @@ LRESULT CBrimvaleView::OnControlCommit(WPARAM, LPARAM lParam)
 
 LRESULT CBrimvaleView::OnStagePanelChanged(WPARAM, LPARAM)
 {
-    if (HasWindow(maesterPage))
+    if (IsLiveWindow(maesterPage))
     {
         RefreshStagePanelValues();
     }
@@ -287,7 +283,7 @@ LRESULT CBrimvaleView::OnRealmPillClicked(WPARAM, LPARAM lParam)
     const UINT pill = static_cast<UINT>(click->controlId);
     if (click->zone == 0)
     {
-        if (!HasWindow(realmPanel))
+        if (!IsLiveWindow(realmPanel))
         {
             return 0;
         }

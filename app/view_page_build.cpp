@@ -2,6 +2,7 @@
 // them, the Apprentice page's set-up, and the two ways the realm panel closes.
 
 #include "app/brimvale_doc.h"
+#include "controls/base/live_window.h"
 #include "app/brimvale_view.h"
 #include "app/profile_folders.h"
 #include "base/unicode_text.h"
@@ -25,20 +26,15 @@ constexpr int kTransportHeight = 50;
 constexpr int kLayoutGap = 12;
 constexpr int kMeterColumnPadding = 28; // beside the two meters' preferred widths
 
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
-}
-
 // A creation that failed part way must leave no window behind, so that the
 // next build tries again from the start.
 bool Created(CWnd& window, BOOL result)
 {
-    if (result && HasWindow(window))
+    if (result && IsLiveWindow(window))
     {
         return true;
     }
-    if (HasWindow(window))
+    if (IsLiveWindow(window))
     {
         window.DestroyWindow();
     }
@@ -68,7 +64,7 @@ CString ErrorText(const wchar_t* format, const std::exception& error)
 
 void CBrimvaleView::CreateRealmBar()
 {
-    if (HasWindow(realmBar) ||
+    if (IsLiveWindow(realmBar) ||
         !Created(realmBar, realmBar.Create(this, CRect(0, 0, 860, 52), kRealmBarId)))
     {
         return;
@@ -79,7 +75,7 @@ void CBrimvaleView::CreateRealmBar()
 
 void CBrimvaleView::CreateWaveformStrip()
 {
-    if (HasWindow(waveformStrip) ||
+    if (IsLiveWindow(waveformStrip) ||
         !Created(waveformStrip,
                  waveformStrip.Create(this, CRect(0, 0, 100, 100), kWaveformStripId)))
     {
@@ -94,7 +90,7 @@ void CBrimvaleView::CreateWaveformStrip()
 
 void CBrimvaleView::CreateTransportPage()
 {
-    if (HasWindow(transportPage) ||
+    if (IsLiveWindow(transportPage) ||
         !Created(transportPage, transportPage.Create(this, CRect(0, 0, 320, 50), kTransportPageId)))
     {
         return;
@@ -107,7 +103,7 @@ void CBrimvaleView::CreateTransportPage()
 
 void CBrimvaleView::CreateProcessingPage()
 {
-    if (HasWindow(processingPage) ||
+    if (IsLiveWindow(processingPage) ||
         !Created(processingPage,
                  processingPage.Create(this, CRect(0, 0, 320, 50), kProcessingPageId)))
     {
@@ -131,7 +127,7 @@ void CBrimvaleView::CreateMaesterPage()
 {
     // The page's creation makes its children, lays itself out, shows the
     // default chain with its selected stage and closes the browser.
-    if (HasWindow(maesterPage) ||
+    if (IsLiveWindow(maesterPage) ||
         !Created(maesterPage, maesterPage.Create(this, CRect(0, 0, 960, 640), kMaesterPageViewId)))
     {
         return;
@@ -144,7 +140,7 @@ void CBrimvaleView::CreateMaesterPage()
 
 void CBrimvaleView::CreateCodexPage()
 {
-    if (HasWindow(codexPage) ||
+    if (IsLiveWindow(codexPage) ||
         !Created(codexPage, codexPage.Create(this, CRect(0, 0, 960, 640), kCodexPageId)))
     {
         return;
@@ -158,7 +154,7 @@ void CBrimvaleView::CreateCodexPage()
 
 void CBrimvaleView::CreateModeMenuBar()
 {
-    if (HasWindow(modeMenuBar) ||
+    if (IsLiveWindow(modeMenuBar) ||
         !Created(modeMenuBar, modeMenuBar.Create(CRect(0, 0, 320, 40), this, kModeMenuBarId)))
     {
         return;
@@ -169,7 +165,7 @@ void CBrimvaleView::CreateModeMenuBar()
 
 void CBrimvaleView::CreateProfileEditorPage()
 {
-    if (HasWindow(profileEditorPage) ||
+    if (IsLiveWindow(profileEditorPage) ||
         !Created(profileEditorPage, profileEditorPage.Create(CRect(0, 0, 960, 520), this)))
     {
         return;
@@ -193,7 +189,7 @@ void CBrimvaleView::CreateProfileEditorPage()
 
 void CBrimvaleView::CreateVuMeterPage()
 {
-    if (HasWindow(vuMeterPage) ||
+    if (IsLiveWindow(vuMeterPage) ||
         !Created(vuMeterPage, vuMeterPage.Create(this, CRect(0, 0, 168, 340), kVuMeterPageId)))
     {
         return;
@@ -203,7 +199,7 @@ void CBrimvaleView::CreateVuMeterPage()
 
 void CBrimvaleView::CreateRealmPanel()
 {
-    if (HasWindow(realmPanel) ||
+    if (IsLiveWindow(realmPanel) ||
         !Created(realmPanel, realmPanel.Create(this, CRect(0, 0, 640, 400), kRealmPanelId)))
     {
         return;
@@ -219,7 +215,7 @@ void CBrimvaleView::EnsureUiBuilt()
                                    &profileEditorPage, &vuMeterPage,    &realmPanel};
     if (layout.Contains(kContentRowNode) &&
         std::all_of(std::begin(windows), std::end(windows),
-                    [](const CWnd* window) { return HasWindow(*window); }))
+                    [](const CWnd* window) { return IsLiveWindow(*window); }))
     {
         return;
     }
@@ -228,7 +224,7 @@ void CBrimvaleView::EnsureUiBuilt()
     CreateWaveformStrip();
     CreateTransportPage();
     CreateProcessingPage();
-    if (!HasWindow(apprenticePage) &&
+    if (!IsLiveWindow(apprenticePage) &&
         Created(apprenticePage,
                 apprenticePage.Create(CRect(0, 0, 960, 640), this, kApprenticePageId)))
     {
@@ -238,14 +234,14 @@ void CBrimvaleView::EnsureUiBuilt()
     CreateMaesterPage();
     CreateCodexPage();
     CreateModeMenuBar();
-    if (!HasWindow(profileCreatorPage) &&
+    if (!IsLiveWindow(profileCreatorPage) &&
         Created(profileCreatorPage, profileCreatorPage.Create(CRect(0, 0, 960, 520), this)))
     {
         profileCreatorPage.SetBackgroundColor(kViewBackground);
         profileCreatorPage.GetInspector().SetBackgroundColor(kViewBackground);
     }
     CreateProfileEditorPage();
-    if (!HasWindow(profilePage) &&
+    if (!IsLiveWindow(profilePage) &&
         Created(profilePage, profilePage.Create(CRect(0, 0, 760, 520), this, kProfilePageId)))
     {
         profilePage.SetBackgroundColor(kViewBackground);
@@ -279,7 +275,7 @@ void CBrimvaleView::EnsureUiBuilt()
     library.profilePillId = kProfilePillId;
     library.stylePillId = kStylePillId;
     library.presetPillId = kPresetPillId;
-    if (HasWindow(apprenticePage))
+    if (IsLiveWindow(apprenticePage))
     {
         library.pageWindow = &apprenticePage;
     }
@@ -345,16 +341,16 @@ void CBrimvaleView::BuildRootLayout()
     };
     for (const auto& [slot, window] : slots)
     {
-        if (HasWindow(*window))
+        if (IsLiveWindow(*window))
         {
             layout.AddWindowToSlot(slot, window->GetSafeHwnd());
         }
     }
-    if (HasWindow(apprenticePage))
+    if (IsLiveWindow(apprenticePage))
     {
         layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
     }
-    if (HasWindow(transportPage))
+    if (IsLiveWindow(transportPage))
     {
         layout.ShowWindowInSlot(kTransportSlot, transportPage.GetSafeHwnd());
     }
@@ -362,7 +358,7 @@ void CBrimvaleView::BuildRootLayout()
 
 void CBrimvaleView::SetupApprenticePage()
 {
-    if (!HasWindow(apprenticePage))
+    if (!IsLiveWindow(apprenticePage))
     {
         return;
     }
@@ -456,10 +452,10 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
     {
         ResetPreviewState(true);
         SyncCodexData();
-        if (HasWindow(codexPage))
+        if (IsLiveWindow(codexPage))
         {
-            const double start = HasWindow(waveformStrip) ? waveformStrip.viewStart : 0.0;
-            const double end = HasWindow(waveformStrip) ? waveformStrip.viewEnd : 0.0;
+            const double start = IsLiveWindow(waveformStrip) ? waveformStrip.viewStart : 0.0;
+            const double end = IsLiveWindow(waveformStrip) ? waveformStrip.viewEnd : 0.0;
             const double window = end > start ? end - start : 0.0;
             codexPage.SetCursor(std::clamp(monitor.playPosition - start, 0.0, window));
             codexPage.SetPlaying(monitor.player.IsPlaying());

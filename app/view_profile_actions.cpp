@@ -3,6 +3,7 @@
 // trial file, activates it and brings back the profile from before.
 
 #include "app/brimvale_doc.h"
+#include "controls/base/live_window.h"
 #include "app/brimvale_view.h"
 #include "app/file_and_comment_dlg.h"
 #include "app/library_names.h"
@@ -38,11 +39,6 @@ constexpr const wchar_t* kTrialNameRefusal =
     L"\"Unsaved_Profile\" is the name of the preview profile. Enter another name.";
 constexpr const wchar_t* kMixChangedText =
     L"The preview profile changed since the last Mix. Press Mix again before saving.";
-
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
-}
 
 void ShowBox(const std::wstring& text, UINT icon)
 {
@@ -201,14 +197,14 @@ LRESULT CBrimvaleView::OnProfileEditorAction(WPARAM, LPARAM lParam)
     case 0:
     {
         ReferenceProfile edited;
-        if (HasWindow(profileEditorPage) && profileEditorPage.BuildEditedProfile(edited))
+        if (IsLiveWindow(profileEditorPage) && profileEditorPage.BuildEditedProfile(edited))
         {
             TryEditedProfile(edited, false);
         }
         break;
     }
     case 1:
-        if (HasWindow(profileEditorPage) && profileEditorPage.hasProfile)
+        if (IsLiveWindow(profileEditorPage) && profileEditorPage.hasProfile)
         {
             TryEditedProfile(profileEditorPage.workingProfile, true);
         }
@@ -237,7 +233,7 @@ LRESULT CBrimvaleView::OnOpenProfileEditor(WPARAM, LPARAM lParam)
 
 void CBrimvaleView::AnalysisProgressCallback(double fraction, const char* stageText)
 {
-    if (!HasWindow(processingPage))
+    if (!IsLiveWindow(processingPage))
     {
         return;
     }
@@ -263,7 +259,7 @@ void CBrimvaleView::AnalyzeReferenceTrack()
     CWaitCursor wait;
     try
     {
-        if (HasWindow(processingPage))
+        if (IsLiveWindow(processingPage))
         {
             processingPage.SetTitle(L"Analyzing Profile");
             if (processingPage.cancelShown)
@@ -283,7 +279,7 @@ void CBrimvaleView::AnalyzeReferenceTrack()
         request.progress = [this](double fraction, const char* text)
         { AnalysisProgressCallback(fraction, text); };
         CreateReferenceProfile(request, target, out, "Preview", "");
-        if (HasWindow(profileCreatorPage))
+        if (IsLiveWindow(profileCreatorPage))
         {
             profileCreatorPage.GetInspector().LoadProfile(out);
             profileCreatorPage.SetAnalyzed(true);
@@ -331,7 +327,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
         const bool& saved;
         ~KeepAnalysis()
         {
-            if (!saved && HasWindow(page) && page.GetInspector().LoadProfile(trial))
+            if (!saved && IsLiveWindow(page) && page.GetInspector().LoadProfile(trial))
             {
                 page.SetAnalyzed(true);
                 page.Invalidate(FALSE);
@@ -379,7 +375,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
             return;
         }
         library.RefreshLibraryLists(doc);
-        if (HasWindow(profileCreatorPage))
+        if (IsLiveWindow(profileCreatorPage))
         {
             profileCreatorPage.GetInspector().LoadProfile(target);
             profileCreatorPage.SetAnalyzed(true);
@@ -424,7 +420,7 @@ void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applie
         }
         // A live edit is still being shaped; only an applied one reaches the
         // profile page, which stays where it is.
-        if (applied && HasWindow(profilePage))
+        if (applied && IsLiveWindow(profilePage))
         {
             PutProfileOnPage(profilePage, *doc, out);
         }
@@ -445,7 +441,7 @@ void CBrimvaleView::SaveEditedProfile()
     CBrimvaleDoc* doc = GetDocument();
     monitor.Stop();
     ReferenceProfile edited;
-    if (!HasWindow(profileEditorPage) || !profileEditorPage.BuildEditedProfile(edited))
+    if (!IsLiveWindow(profileEditorPage) || !profileEditorPage.BuildEditedProfile(edited))
     {
         ShowBox(L"Load a reference profile before saving edited changes.", MB_ICONINFORMATION);
         return;
@@ -542,7 +538,7 @@ void CBrimvaleView::CancelProfileEditor()
             return;
         }
     }
-    if (HasWindow(profilePage))
+    if (IsLiveWindow(profilePage))
     {
         PutProfileOnPage(profilePage, *doc,
                          ResolveProfilePath(doc->settings.referenceProfileFileName,
@@ -709,7 +705,7 @@ void CBrimvaleView::RememberActiveProfile(std::string& field) const
 void CBrimvaleView::ShowProfilePageWith(const std::wstring& path)
 {
     const CBrimvaleDoc* doc = GetDocument();
-    if (HasWindow(profilePage))
+    if (IsLiveWindow(profilePage))
     {
         PutProfileOnPage(profilePage, *doc, path);
         library.pageWindow = &profilePage;
@@ -719,7 +715,7 @@ void CBrimvaleView::ShowProfilePageWith(const std::wstring& path)
 
 void CBrimvaleView::ShowLibraryPageWindow()
 {
-    if (library.pageWindow != nullptr && HasWindow(*library.pageWindow))
+    if (library.pageWindow != nullptr && IsLiveWindow(*library.pageWindow))
     {
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }

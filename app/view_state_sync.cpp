@@ -3,6 +3,7 @@
 // every operation here skips a page that has no window.
 
 #include "app/brimvale_doc.h"
+#include "controls/base/live_window.h"
 #include "app/brimvale_view.h"
 #include "app/view_sync_terms.h"
 #include "controls/graphs/stereo_field_graph_control_wnd.h"
@@ -21,11 +22,6 @@ constexpr double kStagePanelWindowSeconds = 0.055;
 const char* const kAddonNameId = "addon_name";
 const char* const kAddonDescriptionId = "addon_description";
 const char* const kAddonBestUseId = "addon_best_use";
-
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd());
-}
 
 // The document's track holds something to show: a rate and a sample.
 bool HasLoadedTrack(const CBrimvaleDoc* document)
@@ -55,7 +51,7 @@ struct SyncMoment
 SyncMoment ReadSyncMoment(const CBrimvaleView& view)
 {
     SyncMoment moment;
-    if (HasWindow(view.waveformStrip))
+    if (IsLiveWindow(view.waveformStrip))
     {
         moment.view = MakeViewRange(view.waveformStrip.viewStart, view.waveformStrip.viewEnd);
     }
@@ -76,7 +72,7 @@ void CBrimvaleView::RefreshGroupControls(CControlGridViewportWnd* page,
                                          const ModeParameterGroup& group)
 {
     const CBrimvaleDoc* document = GetDocument();
-    if (document == nullptr || page == nullptr || !HasWindow(*page))
+    if (document == nullptr || page == nullptr || !IsLiveWindow(*page))
     {
         return;
     }
@@ -107,7 +103,7 @@ void CBrimvaleView::RefreshSettingPages()
 
 void CBrimvaleView::SyncModeMenuToPage()
 {
-    if (!HasWindow(modeMenuBar))
+    if (!IsLiveWindow(modeMenuBar))
     {
         return;
     }
@@ -115,7 +111,7 @@ void CBrimvaleView::SyncModeMenuToPage()
     const CWnd* const modePages[] = {&apprenticePage, &maesterPage, &codexPage};
     for (int i = 0; i < 3; ++i)
     {
-        if (HasWindow(*modePages[i]) &&
+        if (IsLiveWindow(*modePages[i]) &&
             layout.IsWindowActiveInSlot(kPageSlot, modePages[i]->GetSafeHwnd()))
         {
             mode = i;
@@ -131,7 +127,7 @@ void CBrimvaleView::SyncModeMenuToPage()
 void CBrimvaleView::RefreshChainStrip()
 {
     const CBrimvaleDoc* document = GetDocument();
-    if (document == nullptr || !HasWindow(maesterPage))
+    if (document == nullptr || !IsLiveWindow(maesterPage))
     {
         return;
     }
@@ -143,7 +139,7 @@ void CBrimvaleView::RefreshChainStrip()
 
 void CBrimvaleView::RefreshStagePanelValues()
 {
-    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    if (!IsLiveWindow(maesterPage) || !IsLiveWindow(maesterPage.stagePanel))
     {
         return;
     }
@@ -181,7 +177,7 @@ void CBrimvaleView::RefreshStagePanelValues()
 
 void CBrimvaleView::UpdateLayoutBounds()
 {
-    if (!HasWindow(*this) || !layout.Contains(kContentRowNode))
+    if (!IsLiveWindow(*this) || !layout.Contains(kContentRowNode))
     {
         return;
     }
@@ -195,7 +191,7 @@ void CBrimvaleView::UpdateLayoutBounds()
 
 void CBrimvaleView::SyncTrackWidgets()
 {
-    if (GetDocument() == nullptr || !HasWindow(waveformStrip))
+    if (GetDocument() == nullptr || !IsLiveWindow(waveformStrip))
     {
         return;
     }
@@ -205,7 +201,7 @@ void CBrimvaleView::SyncTrackWidgets()
         ResetPreviewState(false);
         monitor.Stop();
     }
-    if (HasWindow(transportPage))
+    if (IsLiveWindow(transportPage))
     {
         transportPage.SetMonitorSource(monitor.monitorUnprocessed);
     }
@@ -224,7 +220,7 @@ void CBrimvaleView::SyncTrackWidgets()
     waveformStrip.SetDuration(1.0);
     waveformStrip.SetPeaks(WaveformPeaks{});
     waveformStrip.Invalidate(FALSE);
-    if (HasWindow(transportPage))
+    if (IsLiveWindow(transportPage))
     {
         // Each moves only when it is 1e-4 s or more away, and then the time
         // text follows.
@@ -277,7 +273,7 @@ bool CBrimvaleView::RenderedForAnotherView() const
 
 void CBrimvaleView::UpdateLevelMeters()
 {
-    if (!HasWindow(vuMeterPage))
+    if (!IsLiveWindow(vuMeterPage))
     {
         return;
     }
@@ -320,7 +316,7 @@ void CBrimvaleView::UpdateLevelMeters()
 
 void CBrimvaleView::UpdateApprenticeBindings()
 {
-    if (!HasWindow(apprenticePage))
+    if (!IsLiveWindow(apprenticePage))
     {
         return;
     }
@@ -338,7 +334,7 @@ void CBrimvaleView::UpdateApprenticeBindings()
 
 void CBrimvaleView::UpdateMaesterBindings()
 {
-    if (!HasWindow(maesterPage))
+    if (!IsLiveWindow(maesterPage))
     {
         return;
     }
@@ -356,7 +352,7 @@ void CBrimvaleView::UpdateMaesterBindings()
 
 void CBrimvaleView::SyncMaesterPreview()
 {
-    if (!HasWindow(maesterPage))
+    if (!IsLiveWindow(maesterPage))
     {
         return;
     }
@@ -374,7 +370,7 @@ void CBrimvaleView::SyncMaesterPreview()
 
 void CBrimvaleView::FeedStagePanelData()
 {
-    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    if (!IsLiveWindow(maesterPage) || !IsLiveWindow(maesterPage.stagePanel))
     {
         return;
     }
@@ -392,7 +388,7 @@ void CBrimvaleView::FeedStagePanelData()
         for (ControlGridEntry& entry : panel.entries)
         {
             CBaseControlWnd* control = entry.control.get();
-            if (control == nullptr || !entry.item.visible || !HasWindow(*control) ||
+            if (control == nullptr || !entry.item.visible || !IsLiveWindow(*control) ||
                 !control->IsKindOf(CStereoFieldGraphControlWnd::GetThisClass()))
             {
                 continue;
@@ -416,7 +412,7 @@ void CBrimvaleView::FeedStagePanelData()
 
 void CBrimvaleView::FeedStagePanelCursor()
 {
-    if (!HasWindow(maesterPage) || !HasWindow(maesterPage.stagePanel))
+    if (!IsLiveWindow(maesterPage) || !IsLiveWindow(maesterPage.stagePanel))
     {
         return;
     }
@@ -438,7 +434,7 @@ void CBrimvaleView::FeedStagePanelCursor()
 
 void CBrimvaleView::SyncCodexData()
 {
-    if (!HasWindow(codexPage))
+    if (!IsLiveWindow(codexPage))
     {
         return;
     }
@@ -456,7 +452,7 @@ void CBrimvaleView::SyncCodexData()
 
 void CBrimvaleView::SyncCodexCursor()
 {
-    if (!HasWindow(codexPage))
+    if (!IsLiveWindow(codexPage))
     {
         return;
     }

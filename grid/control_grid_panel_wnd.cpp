@@ -1,5 +1,6 @@
 #include "grid/control_grid_panel_wnd.h"
 
+#include "controls/base/live_window.h"
 #include "base/unicode_text.h"
 #include "grid/control_factory.h"
 
@@ -57,11 +58,6 @@ int ClampToInt(std::int64_t v)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
-}
-
-bool IsLive(const CBaseControlWnd* control)
-{
-    return control != nullptr && ::IsWindow(control->GetSafeHwnd());
 }
 
 // The item's own span when it is placed explicitly with a whole span, else the
@@ -168,7 +164,7 @@ void CControlGridPanelWnd::DestroyControls()
 {
     for (ControlGridEntry& entry : entries)
     {
-        if (IsLive(entry.control.get()))
+        if (IsLiveWindow(entry.control.get()))
         {
             entry.control->DestroyWindow();
         }
@@ -215,7 +211,7 @@ void CControlGridPanelWnd::LayoutControls()
     // Measure.
     for (const ControlGridEntry& entry : entries)
     {
-        if (IsLive(entry.control.get()))
+        if (IsLiveWindow(entry.control.get()))
         {
             entry.control->ShowWindow(entry.item.visible ? SW_SHOW : SW_HIDE);
         }
@@ -261,7 +257,7 @@ void CControlGridPanelWnd::MoveControls(const std::vector<GridPlacement>& placem
     std::vector<const GridPlacement*> live;
     for (const GridPlacement& placement : placements)
     {
-        if (IsLive(placement.control))
+        if (IsLiveWindow(placement.control))
         {
             live.push_back(&placement);
         }
@@ -306,7 +302,7 @@ void CControlGridPanelWnd::AddEntryToPacker(GridPacker& packer, const ControlGri
                                             bool& haveGroup, int& currentGroup) const
 {
     const ControlItem& item = entry.item;
-    if (!IsLive(entry.control.get()) || !item.visible)
+    if (!IsLiveWindow(entry.control.get()) || !item.visible)
     {
         return;
     }

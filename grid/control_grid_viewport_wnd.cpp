@@ -1,5 +1,6 @@
 #include "grid/control_grid_viewport_wnd.h"
 
+#include "controls/base/live_window.h"
 #include "controls/graphs/correlation_meter_control_wnd.h"
 #include "controls/graphs/goniometer_control_wnd.h"
 #include "controls/graphs/peak_symmetry_graph_control_wnd.h"
@@ -32,11 +33,6 @@ namespace
 constexpr COLORREF kBarAccent = 0xD8D8D8;
 // Cursor moves smaller than this change nothing a graph shows.
 constexpr double kCursorTolerance = 1e-4;
-
-bool HasWindow(const CWnd& wnd)
-{
-    return ::IsWindow(wnd.GetSafeHwnd()) != FALSE;
-}
 
 CRect RectInParent(const CWnd& child, const CWnd& parent)
 {
@@ -88,7 +84,7 @@ CControlGridViewportWnd::CControlGridViewportWnd()
 
 CControlGridViewportWnd::~CControlGridViewportWnd()
 {
-    if (HasWindow(*this))
+    if (IsLiveWindow(*this))
     {
         DestroyWindow();
     }
@@ -110,18 +106,18 @@ BOOL CControlGridViewportWnd::Create(const RECT& rect, CWnd* parent, UINT id)
 
 void CControlGridViewportWnd::CreateChildren()
 {
-    if (!HasWindow(*this))
+    if (!IsLiveWindow(*this))
     {
         return;
     }
     const CRect empty(0, 0, 0, 0);
-    if (!HasWindow(panel))
+    if (!IsLiveWindow(panel))
     {
         panel.Create(empty, this, kControlGridPanelId);
     }
     const auto createBar = [&](CGridOffsetBarWnd& bar, UINT id, int vertical)
     {
-        if (HasWindow(bar) || !bar.Create(empty, this, id))
+        if (IsLiveWindow(bar) || !bar.Create(empty, this, id))
         {
             return;
         }
@@ -140,7 +136,7 @@ void CControlGridViewportWnd::CreateChildren()
 void CControlGridViewportWnd::PlaceBar(CGridOffsetBarWnd& bar, const CRect& rect, int content,
                                        int view, int offset)
 {
-    if (!HasWindow(bar))
+    if (!IsLiveWindow(bar))
     {
         return;
     }
@@ -155,7 +151,7 @@ void CControlGridViewportWnd::PlaceBar(CGridOffsetBarWnd& bar, const CRect& rect
 
 void CControlGridViewportWnd::LayoutChildren()
 {
-    if (!HasWindow(*this) || !HasWindow(panel))
+    if (!IsLiveWindow(*this) || !IsLiveWindow(panel))
     {
         return;
     }
@@ -202,7 +198,7 @@ void CControlGridViewportWnd::SetBackgroundColor(COLORREF colour)
                 entry.control->SetBackgroundColor(colour);
             }
         }
-        if (HasWindow(panel))
+        if (IsLiveWindow(panel))
         {
             panel.Invalidate(FALSE);
         }
@@ -212,13 +208,13 @@ void CControlGridViewportWnd::SetBackgroundColor(COLORREF colour)
         if (bar->background != colour)
         {
             bar->background = colour;
-            if (HasWindow(*bar))
+            if (IsLiveWindow(*bar))
             {
                 bar->Invalidate(FALSE);
             }
         }
     }
-    if (HasWindow(*this))
+    if (IsLiveWindow(*this))
     {
         Invalidate(FALSE);
     }
@@ -259,7 +255,7 @@ bool CControlGridViewportWnd::LoadLayout(const std::wstring& path)
 
 template <typename Record> bool CControlGridViewportWnd::PostRecord(UINT message, Record record)
 {
-    if (!HasWindow(panel) || !panel.alive)
+    if (!IsLiveWindow(panel) || !panel.alive)
     {
         return false;
     }
@@ -290,14 +286,14 @@ bool CControlGridViewportWnd::PostControlAccent(const std::string& parameterId, 
 
 template <typename T, typename Feed> void CControlGridViewportWnd::ForEachGraph(Feed feed)
 {
-    if (!HasWindow(panel) || panel.rebuilding)
+    if (!IsLiveWindow(panel) || panel.rebuilding)
     {
         return;
     }
     for (ControlGridEntry& entry : panel.entries)
     {
         CBaseControlWnd* control = entry.control.get();
-        if (control != nullptr && entry.item.visible && HasWindow(*control) &&
+        if (control != nullptr && entry.item.visible && IsLiveWindow(*control) &&
             control->IsKindOf(T::GetThisClass()))
         {
             feed(static_cast<T&>(*control));
@@ -325,7 +321,7 @@ void CControlGridViewportWnd::SetCorrelationMeterData(const AudioBuffer& buffer)
     ForEachGraph<CCorrelationMeterControlWnd>(
         [&](CCorrelationMeterControlWnd& host)
         {
-            if (HasWindow(host.GetGraph()))
+            if (IsLiveWindow(host.GetGraph()))
             {
                 host.GetGraph().SetAudio(buffer);
             }
@@ -337,7 +333,7 @@ void CControlGridViewportWnd::SetCorrelationMeterCursor(double cursor, double wi
     ForEachGraph<CCorrelationMeterControlWnd>(
         [&](CCorrelationMeterControlWnd& host)
         {
-            if (HasWindow(host.GetGraph()))
+            if (IsLiveWindow(host.GetGraph()))
             {
                 FeedAnalysisCursor(host.GetGraph(), cursor, window, playing);
             }
@@ -420,7 +416,7 @@ void CControlGridViewportWnd::OnDestroy()
     for (CWnd* child : {static_cast<CWnd*>(&horizontalBar), static_cast<CWnd*>(&verticalBar),
                         static_cast<CWnd*>(&panel)})
     {
-        if (HasWindow(*child))
+        if (IsLiveWindow(*child))
         {
             child->DestroyWindow();
         }

@@ -1,5 +1,6 @@
 #include "grid/grid_packer.h"
 
+#include "controls/base/live_window.h"
 #include "controls/base/base_control_wnd.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ using Wide = __int128;
 
 constexpr int kWindowMin = -32768;
 constexpr int kWindowMax = 32767;
-
-// A control takes part only once its window exists.
-bool IsLive(const CBaseControlWnd* control)
-{
-    return control != nullptr && ::IsWindow(control->GetSafeHwnd());
-}
 
 LONG ToWindowRange(Wide v)
 {
@@ -99,7 +94,7 @@ int GridPacker::RequiredColumns() const
     std::int64_t required = 1;
     for (const GridExplicitEntry& e : explicitEntries)
     {
-        if (IsLive(e.control))
+        if (IsLiveWindow(e.control))
         {
             required = std::max(required, std::int64_t{e.col} + AtLeastOne(e.spanX));
         }
@@ -108,7 +103,7 @@ int GridPacker::RequiredColumns() const
     {
         for (const GridFlowEntry& e : group)
         {
-            if (IsLive(e.control))
+            if (IsLiveWindow(e.control))
             {
                 required = std::max<std::int64_t>(required, AtLeastOne(e.spanX));
             }
@@ -121,7 +116,7 @@ void GridPacker::PlaceExplicitOnly(std::vector<GridPlacement>& out, RECT* bounds
 {
     for (const GridExplicitEntry& e : explicitEntries)
     {
-        if (IsLive(e.control))
+        if (IsLiveWindow(e.control))
         {
             Emit(e.control, e.col, e.row, e.spanX, e.spanY, out, bounds);
         }
@@ -142,7 +137,7 @@ void GridPacker::PackColumns(int columns, bool dense, std::vector<GridPlacement>
     {
         for (const GridExplicitEntry& e : explicitEntries)
         {
-            if (!IsLive(e.control))
+            if (!IsLiveWindow(e.control))
             {
                 continue;
             }
@@ -166,7 +161,7 @@ void GridPacker::PackColumns(int columns, bool dense, std::vector<GridPlacement>
         int bottom = groupStart;
         for (const GridFlowEntry& e : group)
         {
-            if (!IsLive(e.control))
+            if (!IsLiveWindow(e.control))
             {
                 continue;
             }

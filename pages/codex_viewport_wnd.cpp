@@ -1,5 +1,6 @@
 #include "pages/codex_viewport_wnd.h"
 
+#include "controls/base/live_window.h"
 #include "controls/base/control_messages.h"
 #include "pages/page_window.h"
 
@@ -26,11 +27,6 @@ constexpr double kPreviewWindowSec = 0.055;
 constexpr double kEnergyWindowSec = 0.12;
 constexpr double kToneWindowSec = 0.12;
 constexpr double kStereoWindowSec = 0.055;
-
-bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
-}
 
 // The cursor the time-based graphs take: never before the start, and a time
 // that is not a number is the start.
@@ -82,11 +78,11 @@ void CCodexViewportWnd::CreateChildren()
 
 void CCodexViewportWnd::CreateTabSwitch()
 {
-    if (HasWindow(tabSwitch))
+    if (IsLiveWindow(tabSwitch))
     {
         return;
     }
-    if (!tabSwitch.Create(CRect(0, 0, 480, 44), this, kTabSwitchId) || !HasWindow(tabSwitch))
+    if (!tabSwitch.Create(CRect(0, 0, 480, 44), this, kTabSwitchId) || !IsLiveWindow(tabSwitch))
     {
         return;
     }
@@ -102,23 +98,23 @@ void CCodexViewportWnd::CreateGraphs()
     // Created visible: the layout hides all but the first of the slot, and
     // the first, marked visible as it stands, would otherwise stay hidden.
     const CRect rect(0, 0, 100, 100);
-    if (!HasWindow(previewGraph))
+    if (!IsLiveWindow(previewGraph))
     {
         CreatePageWindow(previewGraph, this, rect, kPreviewGraphId, L"BrimvalePreviewGraphWnd");
     }
-    if (!HasWindow(energyGraph))
+    if (!IsLiveWindow(energyGraph))
     {
         CreatePageWindow(energyGraph, this, rect, kEnergyGraphId, L"BrimvaleEnergyDeltaGraphWnd");
     }
-    if (!HasWindow(toneGraph))
+    if (!IsLiveWindow(toneGraph))
     {
         CreatePageWindow(toneGraph, this, rect, kToneGraphId, L"BrimvaleToneGraphWnd");
     }
-    if (!HasWindow(stereoGraph))
+    if (!IsLiveWindow(stereoGraph))
     {
         stereoGraph.Create(this, rect, kStereoGraphId);
     }
-    if (!HasWindow(activityGraph))
+    if (!IsLiveWindow(activityGraph))
     {
         CreatePageWindow(activityGraph, this, rect, kActivityGraphId, L"BrimvaleActivityGraphWnd");
     }
@@ -132,20 +128,20 @@ void CCodexViewportWnd::ApplyAll()
     SetPlaying(playing);
     // Each setter repaints only when its value changes; the tone graph's
     // scale is always adaptive.
-    if (HasWindow(previewGraph))
+    if (IsLiveWindow(previewGraph))
     {
         previewGraph.SetWindowSeconds(kPreviewWindowSec);
         previewGraph.SetShowRms(true);
     }
-    if (HasWindow(energyGraph))
+    if (IsLiveWindow(energyGraph))
     {
         energyGraph.SetWindowSeconds(kEnergyWindowSec);
     }
-    if (HasWindow(toneGraph))
+    if (IsLiveWindow(toneGraph))
     {
         toneGraph.SetWindowSeconds(kToneWindowSec);
     }
-    if (HasWindow(stereoGraph))
+    if (IsLiveWindow(stereoGraph))
     {
         stereoGraph.SetWindowSeconds(kStereoWindowSec);
     }
@@ -187,7 +183,7 @@ CWnd* CCodexViewportWnd::GraphOf(int graphMode)
 void CCodexViewportWnd::ShowCurrentGraph()
 {
     CWnd* graph = GraphOf(mode);
-    if (graph != nullptr && HasWindow(*graph))
+    if (graph != nullptr && IsLiveWindow(*graph))
     {
         layout.ShowWindowInSlot(kGraphSlot, graph->GetSafeHwnd());
     }
@@ -196,7 +192,7 @@ void CCodexViewportWnd::ShowCurrentGraph()
 void CCodexViewportWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
-    if (!HasWindow(*this) || !layout.Contains(kGraphSlot))
+    if (!IsLiveWindow(*this) || !layout.Contains(kGraphSlot))
     {
         return;
     }
@@ -224,7 +220,7 @@ LRESULT CCodexViewportWnd::OnTabChanged(WPARAM, LPARAM lParam)
     // The sender is named by a pointer; one that is not our tab switch is
     // never followed, so a foreign or stale one cannot hurt.
     const auto* sender = reinterpret_cast<const CWnd*>(lParam);
-    if (sender != &tabSwitch || !HasWindow(tabSwitch))
+    if (sender != &tabSwitch || !IsLiveWindow(tabSwitch))
     {
         return 0;
     }
@@ -258,31 +254,31 @@ void CCodexViewportWnd::SetCursor(double seconds)
     switch (mode)
     {
     case kCodexReference:
-        if (HasWindow(previewGraph))
+        if (IsLiveWindow(previewGraph))
         {
             previewGraph.SetCursor(GraphCursor(seconds));
         }
         break;
     case kCodexEnergy:
-        if (HasWindow(energyGraph))
+        if (IsLiveWindow(energyGraph))
         {
             energyGraph.SetCursor(GraphCursor(seconds));
         }
         break;
     case kCodexSpectrum:
-        if (HasWindow(toneGraph))
+        if (IsLiveWindow(toneGraph))
         {
             toneGraph.SetCursor(GraphCursor(seconds));
         }
         break;
     case kCodexStereo:
-        if (HasWindow(stereoGraph))
+        if (IsLiveWindow(stereoGraph))
         {
             stereoGraph.SetCursor(GraphCursor(seconds));
         }
         break;
     case kCodexActivity:
-        if (HasWindow(activityGraph))
+        if (IsLiveWindow(activityGraph))
         {
             activityGraph.SetCursorFraction(CodexCursorFraction(seconds, processedAudio));
         }

@@ -62,7 +62,7 @@ TEST_F(ViewTest, EveryPageIsCreatedWithItsIdSizeAndBackground)
     for (const Page& page : pages)
     {
         SCOPED_TRACE(page.name);
-        ASSERT_TRUE(HasWindow(*page.window));
+        ASSERT_TRUE(IsLiveWindow(*page.window));
         EXPECT_EQ(::GetParent(page.window->GetSafeHwnd()), view->GetSafeHwnd());
         EXPECT_EQ(::GetDlgCtrlID(page.window->GetSafeHwnd()), page.id);
         const bool shown = page.hiddenSize.cx == 0;
@@ -140,7 +140,7 @@ TEST_F(ViewTest, WithoutADocumentTheBuildCompletesAndTheStripKeepsItsFirstValues
                              AFX_IDW_PANE_FIRST));
     StyleWithStrength(0.25).SaveToFile(FsPathToWide(folders.FactoryStyle()));
     bare->OnInitialUpdate();
-    EXPECT_TRUE(HasWindow(bare->realmPanel));
+    EXPECT_TRUE(IsLiveWindow(bare->realmPanel));
     EXPECT_TRUE(bare->layout.IsWindowActiveInSlot(kPageSlot, bare->apprenticePage.GetSafeHwnd()));
     EXPECT_EQ(bare->waveformStrip.duration, 12.0);
     EXPECT_EQ(bare->waveformStrip.viewStart, 2.0);
@@ -199,16 +199,16 @@ TEST_F(ViewTest, APageWhoseCreationFailsIsMissingUntilTheNextBuild)
     view->processingPage.DestroyWindow();
     FailNextCreate(1);
     view->EnsureUiBuilt();
-    EXPECT_FALSE(HasWindow(view->realmBar)) << "the failed creation leaves no window";
-    EXPECT_TRUE(HasWindow(view->processingPage));
+    EXPECT_FALSE(IsLiveWindow(view->realmBar)) << "the failed creation leaves no window";
+    EXPECT_TRUE(IsLiveWindow(view->processingPage));
     EXPECT_TRUE(Shows(kTransportSlot, view->transportPage));
     EXPECT_TRUE(Shows(kPageSlot, view->apprenticePage));
     EXPECT_FALSE(::IsWindowVisible(view->processingPage.GetSafeHwnd()));
 
     view->EnsureUiBuilt();
-    ASSERT_TRUE(HasWindow(view->realmBar));
+    ASSERT_TRUE(IsLiveWindow(view->realmBar));
     EXPECT_TRUE(Shows(kRealmBarSlot, view->realmBar));
-    EXPECT_TRUE(HasWindow(view->realmBar.stylePill)) << "the pills come with the bar";
+    EXPECT_TRUE(IsLiveWindow(view->realmBar.stylePill)) << "the pills come with the bar";
 }
 
 TEST_F(ViewTest, WithoutTheFactoryStyleTheFactorySettingsStay)

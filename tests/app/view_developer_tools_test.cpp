@@ -329,7 +329,7 @@ TEST_F(DeveloperToolsTest, ModelessToolsKeepOneWindowEach)
 
         Send(tool.command);
         ASSERT_NE(slot, nullptr);
-        ASSERT_TRUE(HasWindow(*slot));
+        ASSERT_TRUE(IsLiveWindow(*slot));
         EXPECT_TRUE(::IsWindowVisible(slot->GetSafeHwnd()));
         tool.mark(*slot);
 
@@ -341,7 +341,7 @@ TEST_F(DeveloperToolsTest, ModelessToolsKeepOneWindowEach)
         slot->DestroyWindow(); // closed behind the view's back
         Send(tool.command);
         ASSERT_NE(slot, nullptr);
-        EXPECT_TRUE(HasWindow(*slot));
+        EXPECT_TRUE(IsLiveWindow(*slot));
         EXPECT_FALSE(tool.marked(*slot)) << "a new object";
     }
     EXPECT_EQ(dynamic_cast<CMixProfileDlg&>(*view->mixDialog).nameText, L"MergedProfile");
@@ -378,7 +378,7 @@ TEST_F(DeveloperToolsTest, MixerWorksForTheViewAndCancelRestoresTheProfile)
 
     Send(kMixProfileCommand);
     ASSERT_NE(view->mixDialog, nullptr);
-    EXPECT_TRUE(HasWindow(*view->mixDialog));
+    EXPECT_TRUE(IsLiveWindow(*view->mixDialog));
     EXPECT_TRUE(dynamic_cast<CMixProfileDlg&>(*view->mixDialog).profilePathA.IsEmpty());
 }
 

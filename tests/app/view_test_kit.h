@@ -11,6 +11,7 @@
 #include "app/export_job.h"
 #include "app/preview_job.h"
 #include "base/unicode_text.h"
+#include "controls/base/live_window.h"
 #include "engine/profiles/reference_profile.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/settings/mastering_settings.h"
@@ -101,11 +102,6 @@ inline MasteringSettings StyleWithStrength(double strength)
     MasteringSettings style;
     style.match.stage2Strength = strength;
     return style;
-}
-
-inline bool HasWindow(const CWnd& window)
-{
-    return ::IsWindow(window.GetSafeHwnd()) != FALSE;
 }
 
 inline CSize WindowSize(const CWnd& window)
