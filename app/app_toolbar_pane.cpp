@@ -1,6 +1,7 @@
 #include "app/app_toolbar_pane.h"
 
 #include "platform/mfc/frame_wnd.h"
+#include "platform/win32/dpi_scale.h"
 
 IMPLEMENT_DYNAMIC(CAppToolbarPane, CDockablePane)
 
@@ -28,7 +29,8 @@ void CAppToolbarPane::ConfigureToolbarPane()
 
 int CAppToolbarPane::ScaledBarHeight() const
 {
-    return ::MulDiv(m_host.GetBarHeight(), m_host.GetWindowDpi(), 96);
+    return brvl::win32::ScaleForDpi(m_host.GetBarHeight(),
+                                    static_cast<UINT>(m_host.GetWindowDpi()));
 }
 
 int CAppToolbarPane::OnCreate(LPCREATESTRUCT cs)

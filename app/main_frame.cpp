@@ -5,6 +5,7 @@
 #include "base/path_parts.h"
 #include "platform/mfc/app_services.h"
 #include "platform/mfc/popup_menu.h"
+#include "platform/win32/dpi_scale.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -191,7 +192,8 @@ void CMainFrame::BuildToolbarButtons()
     if (m_wndToolbarPane.GetSafeHwnd() != nullptr)
     {
         m_wndToolbarPane.SetMinSize(
-            CSize(0, ::MulDiv(kToolbarBarHeight96, host.GetWindowDpi(), 96)));
+            CSize(0, brvl::win32::ScaleForDpi(kToolbarBarHeight96,
+                                              static_cast<UINT>(host.GetWindowDpi()))));
         RecalcLayout();
     }
     host.SetButtons(buttons);

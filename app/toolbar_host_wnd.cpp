@@ -33,6 +33,8 @@ namespace
 {
 
 constexpr int kMinBarHeight96 = 24;
+// The size of the fallback font when the system names none.
+constexpr int kFallbackFontPoints = 9;
 constexpr int kEdgeInset96 = 8; // first item from the left, room kept at the right
 constexpr int kItemGap96 = 2;   // after every item but a separator
 constexpr int kMinButtonHeight96 = 16;
@@ -374,7 +376,8 @@ void CToolbarHostWnd::UpdateFont()
              0)
     {
         description = LOGFONTW{};
-        description.lfHeight = -MulDiv(9, dpi, 72);
+        description.lfHeight =
+            -brvl::win32::PointsToPixels(kFallbackFontPoints, static_cast<UINT>(dpi));
         description.lfWeight = FW_NORMAL;
         std::wcsncpy(description.lfFaceName, L"Segoe UI", LF_FACESIZE - 1);
     }
@@ -541,8 +544,10 @@ void CToolbarHostWnd::LayoutButtons()
     const int right = client.right - Scale(kEdgeInset96);
     FontSpec font;
     font.face = m_fontDescription.lfFaceName[0] != 0 ? m_fontDescription.lfFaceName : L"Segoe UI";
-    font.pixelHeight = m_fontDescription.lfHeight != 0 ? std::abs(m_fontDescription.lfHeight)
-                                                       : MulDiv(9, GetWindowDpi(), 72);
+    font.pixelHeight =
+        m_fontDescription.lfHeight != 0
+            ? std::abs(m_fontDescription.lfHeight)
+            : brvl::win32::PointsToPixels(kFallbackFontPoints, static_cast<UINT>(GetWindowDpi()));
     font.bold = m_fontDescription.lfWeight >= 600;
     m_overflow = false;
     int x = Scale(kEdgeInset96);
@@ -813,7 +818,7 @@ CToolbarHostWnd::State CToolbarHostWnd::GetState()
     }
     state.font.pixelHeight = m_fontDescription.lfHeight != 0
                                  ? std::abs(m_fontDescription.lfHeight)
-                                 : MulDiv(9, static_cast<int>(state.dpi), 72);
+                                 : brvl::win32::PointsToPixels(kFallbackFontPoints, state.dpi);
     state.font.bold = m_fontDescription.lfWeight >= 600;
     for (size_t i = 0; i < m_items.size(); ++i)
     {

@@ -13,6 +13,10 @@ constexpr UINT kDesignDpi = 96;
 // `length96` at `dpi`, rounded half away from zero.
 int ScaleForDpi(int length96, UINT dpi);
 
+// A font size in points as pixels at `dpi` (a point is 1/72 inch), rounded
+// half away from zero.
+int PointsToPixels(int points, UINT dpi);
+
 // `length96` at the DPI `hwnd` is shown at.
 int ScaleForWindow(int length96, HWND hwnd);
 

@@ -1,5 +1,6 @@
 #include "platform/win32/backend_bridge.h"
 #include "platform/win32/backend_seam.h"
+#include "platform/win32/dpi_scale.h"
 #include "platform/win32/window_system.h"
 
 #include <cwchar>
@@ -104,7 +105,7 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT)
     *metrics = NONCLIENTMETRICSW{};
     metrics->cbSize = sizeof(NONCLIENTMETRICSW);
     LOGFONTW& menu = metrics->lfMenuFont;
-    menu.lfHeight = -MulDiv(9, static_cast<int>(WindowSystem::Instance().dpi), 72);
+    menu.lfHeight = -PointsToPixels(9, WindowSystem::Instance().dpi);
     menu.lfWeight = FW_NORMAL;
     menu.lfCharSet = DEFAULT_CHARSET;
     std::wcsncpy(menu.lfFaceName, L"Segoe UI", LF_FACESIZE - 1);
