@@ -1,5 +1,6 @@
 #include "grid/grid_offset_bar_wnd.h"
 
+#include "controls/base/accent_shade.h"
 #include "controls/base/control_messages.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
@@ -166,10 +167,8 @@ CGridOffsetBarWnd::State CGridOffsetBarWnd::GetState() const
 Gdiplus::Color CGridOffsetBarWnd::ThumbColor(COLORREF accent, bool dragging, bool hoverThumb)
 {
     const ThumbLook look = dragging ? kThumbDragging : hoverThumb ? kThumbHover : kThumbIdle;
-    const auto channel = [&](BYTE value)
-    { return static_cast<BYTE>(std::max(value - look.darken, 0)); };
-    return Gdiplus::Color(look.alpha, channel(GetRValue(accent)), channel(GetGValue(accent)),
-                          channel(GetBValue(accent)));
+    const double offset = -look.darken;
+    return Gdiplus::ColorFromRef(ShadeColor(accent, 1.0, offset, offset, offset), look.alpha);
 }
 
 void CGridOffsetBarWnd::Draw(Gdiplus::Graphics& graphics, const State& state)

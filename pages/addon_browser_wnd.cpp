@@ -5,7 +5,7 @@
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
 #include "controls/base/standard_cursor.h"
-#include "pages/colour_mix.h"
+#include "controls/base/accent_shade.h"
 #include "pages/page_painting.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"

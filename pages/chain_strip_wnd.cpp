@@ -6,7 +6,7 @@
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
 #include "controls/base/standard_cursor.h"
-#include "pages/colour_mix.h"
+#include "controls/base/accent_shade.h"
 #include "pages/page_painting.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -29,6 +29,8 @@ constexpr int kCardWidth = 90;
 constexpr int kCardPitch = 100;
 constexpr int kAddButtonWidth = 30;
 constexpr int kAddButtonAfterCards = 40; // 10 px gap, then the button
+// A title bar is its group colour lifted by this on every channel.
+constexpr double kTitleBarLift = 12.0;
 constexpr int kGroupGap = 12;
 constexpr int kNarrowestGroup = 44;
 constexpr int kRemoveInset = 22; // from the card's left: x + 68 .. x + 86
@@ -49,18 +51,6 @@ long long GroupWidth(const ChainStripGroup& group)
 int Held(long long value)
 {
     return int(std::clamp<long long>(value, INT_MIN / 4, INT_MAX / 4));
-}
-
-Gdiplus::Color Tint(COLORREF colour, BYTE alpha)
-{
-    return Gdiplus::ColorFromRef(colour, alpha);
-}
-
-// The group colour lifted by 12 on every channel, each held at 255.
-COLORREF TitleBarBase(COLORREF colour)
-{
-    const auto lift = [](int channel) { return std::min(channel + 12, 255); };
-    return RGB(lift(GetRValue(colour)), lift(GetGValue(colour)), lift(GetBValue(colour)));
 }
 
 Gdiplus::Font PixelFont(REAL size)
@@ -118,15 +108,16 @@ void DrawHeaderTab(Gdiplus::Graphics& graphics, const ChainStripGroup& group,
     {
         fill = MixColor(fill, kMixWhite, 0.1f);
     }
-    const Gdiplus::SolidBrush brush(Tint(fill, selected ? 0xFF : 0xEC));
+    const Gdiplus::SolidBrush brush(Gdiplus::ColorFromRef(fill, selected ? 0xFF : 0xEC));
     graphics.FillPolygon(&brush, tab, 4);
     const Gdiplus::Pen outline(
-        Tint(MixColor(group.color, kMixWhite, selected ? 0.28f : 0.18f), selected ? 0xD2 : 0xB2),
+        Gdiplus::ColorFromRef(MixColor(group.color, kMixWhite, selected ? 0.28f : 0.18f),
+                              selected ? 0xD2 : 0xB2),
         1.0f);
     graphics.DrawPolygon(&outline, tab, 4);
     if (selected)
     {
-        const Gdiplus::Pen mark(Tint(group.color, 0xA8), 2.0f);
+        const Gdiplus::Pen mark(Gdiplus::ColorFromRef(group.color, 0xA8), 2.0f);
         graphics.DrawLine(&mark, tab[3], tab[2]);
     }
     const std::string& text = group.entries.empty() ? group.shortCode : group.title;
@@ -173,18 +164,22 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
     {
         FillRoundedTwoTone(
             graphics, bodyRect, 4,
-            Tint(MixColor(MixColor(own, RGB(24, 26, 30), 0.7f), kMixWhite, e), 0xFF),
-            Tint(MixColor(MixColor(own, RGB(8, 10, 14), 0.82f), kMixWhite, e / 2), 0xFF));
+            Gdiplus::ColorFromRef(MixColor(MixColor(own, RGB(24, 26, 30), 0.7f), kMixWhite, e),
+                                  0xFF),
+            Gdiplus::ColorFromRef(MixColor(MixColor(own, RGB(8, 10, 14), 0.82f), kMixWhite, e / 2),
+                                  0xFF));
     }
     else
     {
-        FillRoundedTwoTone(graphics, bodyRect, 4,
-                           Tint(MixColor(RGB(44, 46, 50), kMixWhite, 0.08f * e), 0x52),
-                           Tint(MixColor(RGB(20, 22, 24), kMixWhite, 0.04f * e), 0x52));
+        FillRoundedTwoTone(
+            graphics, bodyRect, 4,
+            Gdiplus::ColorFromRef(MixColor(RGB(44, 46, 50), kMixWhite, 0.08f * e), 0x52),
+            Gdiplus::ColorFromRef(MixColor(RGB(20, 22, 24), kMixWhite, 0.04f * e), 0x52));
     }
     const Gdiplus::Pen border(
-        enabled ? Tint(MixColor(own, RGB(210, 210, 210), 0.18f), hovered ? 0x86 : 0x58)
-                : Tint(0x544E4A, hovered ? 0x43 : 0x2C),
+        enabled
+            ? Gdiplus::ColorFromRef(MixColor(own, RGB(210, 210, 210), 0.18f), hovered ? 0x86 : 0x58)
+            : Gdiplus::ColorFromRef(0x544E4A, hovered ? 0x43 : 0x2C),
         1.0f);
     graphics.DrawPath(&border, &body);
 
@@ -204,31 +199,37 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
 
     if (card.entry.selected)
     {
-        const Gdiplus::SolidBrush fill(enabled ? Tint(groupColour, 0x0E) : Tint(0x807A76, 0x07));
+        const Gdiplus::SolidBrush fill(enabled ? Gdiplus::ColorFromRef(groupColour, 0x0E)
+                                               : Gdiplus::ColorFromRef(0x807A76, 0x07));
         graphics.FillPath(&fill, &body);
-        const Gdiplus::Pen outline(enabled ? Tint(groupColour, 0xD0) : Tint(0x948C88, 0x68), 2.0f);
+        const Gdiplus::Pen outline(enabled ? Gdiplus::ColorFromRef(groupColour, 0xD0)
+                                           : Gdiplus::ColorFromRef(0x948C88, 0x68),
+                                   2.0f);
         graphics.DrawPath(&outline, &body);
         Gdiplus::GraphicsPath inner;
         AddRoundedRectFigure(inner, x + 1, y + 1, w - 2, h - 2, 3);
-        const Gdiplus::Pen innerPen(enabled ? Tint(groupColour, 0x48) : Tint(0x827C78, 0x24), 1.0f);
+        const Gdiplus::Pen innerPen(enabled ? Gdiplus::ColorFromRef(groupColour, 0x48)
+                                            : Gdiplus::ColorFromRef(0x827C78, 0x24),
+                                    1.0f);
         graphics.DrawPath(&innerPen, &inner);
     }
 
     const Gdiplus::RectF titleBar(x, y, w, 18);
     if (enabled)
     {
-        const COLORREF base = TitleBarBase(groupColour);
-        FillRoundedTwoTone(
-            graphics, titleBar, 3,
-            Tint(MixColor(base, kMixWhite, hovered ? 0.14f : 0.08f), hovered ? 0xF0 : 0xE4),
-            Tint(MixColor(base, RGB(18, 18, 18), 0.18f), 0xD6));
+        const COLORREF base =
+            ShadeColor(groupColour, 1.0, kTitleBarLift, kTitleBarLift, kTitleBarLift);
+        FillRoundedTwoTone(graphics, titleBar, 3,
+                           Gdiplus::ColorFromRef(MixColor(base, kMixWhite, hovered ? 0.14f : 0.08f),
+                                                 hovered ? 0xF0 : 0xE4),
+                           Gdiplus::ColorFromRef(MixColor(base, RGB(18, 18, 18), 0.18f), 0xD6));
     }
     else
     {
-        FillRoundedTwoTone(
-            graphics, titleBar, 3,
-            Tint(MixColor(RGB(52, 56, 60), kMixWhite, hovered ? 0.04f : 0.01f), 0x60),
-            Tint(0x34312D, 0x58));
+        FillRoundedTwoTone(graphics, titleBar, 3,
+                           Gdiplus::ColorFromRef(
+                               MixColor(RGB(52, 56, 60), kMixWhite, hovered ? 0.04f : 0.01f), 0x60),
+                           Gdiplus::ColorFromRef(0x34312D, 0x58));
     }
     const REAL titleWidth = w - 6 - (card.group.editable ? 30 : 0);
     DrawPageText(graphics, Utf8ToWide(card.entry.title), PixelFont(10),
@@ -265,7 +266,8 @@ void DrawAddButton(Gdiplus::Graphics& graphics, const ChainStripGroup& group, co
     Gdiplus::GraphicsPath outline;
     AddRoundedRectFigure(outline, x, y, w, h, 3);
     Gdiplus::Pen dashed(
-        Tint(MixColor(group.color, kMixWhite, hovered ? 0.42f : 0.14f), hovered ? 0xC8 : 0x5A),
+        Gdiplus::ColorFromRef(MixColor(group.color, kMixWhite, hovered ? 0.42f : 0.14f),
+                              hovered ? 0xC8 : 0x5A),
         0.75f);
     const REAL pattern[] = {2, 3};
     dashed.SetDashPattern(pattern, 2);
@@ -274,7 +276,8 @@ void DrawAddButton(Gdiplus::Graphics& graphics, const ChainStripGroup& group, co
     const REAL cx = x + w / 2;
     const REAL cy = y + h / 2;
     const Gdiplus::Pen plus(
-        Tint(MixColor(group.color, kMixWhite, hovered ? 0.56f : 0.28f), hovered ? 0xFF : 0xA0),
+        Gdiplus::ColorFromRef(MixColor(group.color, kMixWhite, hovered ? 0.56f : 0.28f),
+                              hovered ? 0xFF : 0xA0),
         1.0f);
     graphics.DrawLine(&plus, cx - 5, cy, cx + 5, cy);
     graphics.DrawLine(&plus, cx, cy - 5, cx, cy + 5);

@@ -15,12 +15,6 @@ constexpr Gdiplus::ARGB kGlossTop = 0x0AFFFFFF;
 constexpr Gdiplus::ARGB kGlossBottom = 0x00FFFFFF;
 constexpr float kGlossShare = 0.42f;
 
-BYTE Lifted(BYTE channel, double factor, double offset)
-{
-    const double whole = std::trunc(factor * channel + offset);
-    return whole > 0.0 ? BYTE(std::min(whole, 255.0)) : BYTE(0);
-}
-
 } // namespace
 
 void FillRoundedGradient(Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect, float radius,
@@ -77,13 +71,6 @@ void PaintPageBody(Gdiplus::Graphics& graphics, const Gdiplus::RectF& body, floa
         Gdiplus::Color(kGlossTop), Gdiplus::Color(kGlossBottom));
     graphics.FillRectangle(&shine, gloss);
     graphics.SetClip(&saved);
-}
-
-Gdiplus::Color AccentLift(COLORREF accent, BYTE alpha, double factor, double offset)
-{
-    return Gdiplus::Color(alpha, Lifted(GetRValue(accent), factor, offset),
-                          Lifted(GetGValue(accent), factor, offset),
-                          Lifted(GetBValue(accent), factor, offset));
 }
 
 Gdiplus::Font PagePointFont(float points, int style)

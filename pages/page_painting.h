@@ -38,10 +38,6 @@ void PaintStripBackground(Gdiplus::Graphics& graphics, int width, int height, CO
 void PaintRoundedRect(Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect, float radius,
                       const Gdiplus::Brush* fill, const Gdiplus::Pen* outline);
 
-// Each channel of the accent times `factor` plus `offset`, truncated and held
-// to [0, 255], with the caller's alpha.
-Gdiplus::Color AccentLift(COLORREF accent, BYTE alpha, double factor, double offset);
-
 // "Segoe UI" at a size in points, as the pages' texts are given.
 Gdiplus::Font PagePointFont(float points, int style = Gdiplus::FontStyleRegular);
 

@@ -1,5 +1,6 @@
 #include "pages/realm_selector_wnd.h"
 
+#include "controls/base/accent_shade.h"
 #include "controls/base/client_state.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"

@@ -629,8 +629,8 @@ void CReferenceProfileEditorViewportWnd::Draw(Gdiplus::Graphics& graphics, const
         return;
     }
     const RECT client{0, 0, state.size.cx, state.size.cy};
-    const COLORREF top = LiftChannels(state.backgroundColor, 0.72f, 6.16f, 6.72f, 8.12f);
-    const COLORREF bottom = LiftChannels(state.backgroundColor, 0.82f, 1.62f, 1.80f, 2.16f);
+    const COLORREF top = ShadeColor(state.backgroundColor, 0.72f, 6.16f, 6.72f, 8.12f);
+    const COLORREF bottom = ShadeColor(state.backgroundColor, 0.82f, 1.62f, 1.80f, 2.16f);
     PaintGraphBackground(graphics, client, Gdiplus::ColorFromRef(top).GetValue(),
                          Gdiplus::ColorFromRef(bottom).GetValue());
 

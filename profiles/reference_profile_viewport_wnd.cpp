@@ -47,8 +47,8 @@ Gdiplus::RectF Box(double x, double y, double width, double height)
 
 void PaintPageBackground(Gdiplus::Graphics& graphics, const RECT& client, COLORREF background)
 {
-    const COLORREF top = LiftChannels(background, 0.72f, 6.16f, 6.72f, 8.12f);
-    const COLORREF bottom = LiftChannels(background, 0.82f, 1.62f, 1.80f, 2.16f);
+    const COLORREF top = ShadeColor(background, 0.72f, 6.16f, 6.72f, 8.12f);
+    const COLORREF bottom = ShadeColor(background, 0.82f, 1.62f, 1.80f, 2.16f);
     PaintGraphBackground(graphics, client, Gdiplus::ColorFromRef(top).GetValue(),
                          Gdiplus::ColorFromRef(bottom).GetValue());
 }

@@ -344,17 +344,17 @@ COLORREF CProfileSpectrumEditorWnd::OtherColor(int curveMode)
 
 COLORREF CProfileSpectrumEditorWnd::GlowColor(COLORREF own)
 {
-    return LiftChannels(own, 0.88f, 30.6f);
+    return ShadeColor(own, 0.88f, 30.6f, 30.6f, 30.6f);
 }
 
 COLORREF CProfileSpectrumEditorWnd::GuideColor(COLORREF own)
 {
-    return LiftChannels(own, 0.82f, 45.9f);
+    return ShadeColor(own, 0.82f, 45.9f, 45.9f, 45.9f);
 }
 
 COLORREF CProfileSpectrumEditorWnd::ActiveBodyColor(COLORREF own)
 {
-    return LiftChannels(own, 0.65f, 89.25f, 75.6f, 42.0f);
+    return ShadeColor(own, 0.65f, 89.25f, 75.6f, 42.0f);
 }
 
 CProfileSpectrumEditorWnd::State CProfileSpectrumEditorWnd::GetState() const

@@ -73,8 +73,8 @@ std::vector<BloomBand> LayOutStereoBloom(const RECT& area, std::span<const doubl
             REAL(centreX), REAL(area.bottom - (static_cast<double>(i) + 0.5) * rowPitch));
         band.radiusX = REAL((1.85 * w + 0.78) * 0.12 * areaWidth);
         band.radiusY = REAL((1.45 * w + 0.8) * 0.055 * areaHeight);
-        band.color = LiftChannels(kStereoBands[i].baseColor, 1.0f - warmth, kWarmWhite[0] * warmth,
-                                  kWarmWhite[1] * warmth, kWarmWhite[2] * warmth);
+        band.color = ShadeColor(kStereoBands[i].baseColor, 1.0f - warmth, kWarmWhite[0] * warmth,
+                                kWarmWhite[1] * warmth, kWarmWhite[2] * warmth);
         bands.push_back(band);
     }
     return bands;

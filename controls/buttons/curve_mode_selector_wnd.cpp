@@ -1,5 +1,6 @@
 #include "controls/buttons/curve_mode_selector_wnd.h"
 
+#include "controls/base/accent_shade.h"
 #include "controls/base/client_state.h"
 #include "controls/base/control_text.h"
 #include "controls/base/painting_helpers.h"
@@ -31,11 +32,6 @@ struct Segment
 
 constexpr Segment kSegments[] = {{L"Mid", 0x6F51DB}, {L"Side", 0xE09254}};
 constexpr int kTrackHeight = 42;
-
-BYTE Truncated(double channel)
-{
-    return static_cast<BYTE>(channel);
-}
 
 } // namespace
 
@@ -214,25 +210,16 @@ void DrawModeSegment(Gdiplus::Graphics& graphics, const RECT& segment, const wch
 
     const bool selected = index == state.mode;
     const double f = selected ? 0.18 : 0.72;
-    const double red = GetRValue(colour);
-    const double green = GetGValue(colour);
-    const double blue = GetBValue(colour);
-    BYTE r = Truncated(red * (1 - f) + 24 * f);
-    BYTE g = Truncated(green * (1 - f) + 26 * f);
-    BYTE b = Truncated(blue * (1 - f) + 30 * f);
+    COLORREF shade = ShadeColor(colour, 1 - f, 24 * f, 26 * f, 30 * f);
     if (index == state.hoverSegment)
     {
-        r = Truncated(0.92 * r + 20.4);
-        g = Truncated(0.92 * g + 20.4);
-        b = Truncated(0.92 * b + 20.4);
+        shade = ShadeColor(shade, 0.92, 20.4, 20.4, 20.4);
     }
     if (index == state.pressedSegment)
     {
-        r = Truncated(0.9 * r);
-        g = Truncated(0.9 * g);
-        b = Truncated(0.9 * b);
+        shade = ShadeColor(shade, 0.9, 0.0, 0.0, 0.0);
     }
-    const Gdiplus::SolidBrush fill(Gdiplus::Color(selected ? 0xF0 : 0xB4, r, g, b));
+    const Gdiplus::SolidBrush fill(Gdiplus::ColorFromRef(shade, selected ? 0xF0 : 0xB4));
     graphics.FillPath(&fill, &path);
     const Gdiplus::Pen outline(Gdiplus::ColorFromRef(colour, selected ? 0xD2 : 0x50),
                                selected ? 1.4f : 1.0f);
@@ -240,7 +227,6 @@ void DrawModeSegment(Gdiplus::Graphics& graphics, const RECT& segment, const wch
 
     const Gdiplus::Color ink =
         selected ? Gdiplus::Color(255, 244, 246, 250)
-                 : Gdiplus::Color(255, Truncated(0.42 * red + 133.4),
-                                  Truncated(0.42 * green + 135.72), Truncated(0.42 * blue + 139.2));
+                 : Gdiplus::ColorFromRef(ShadeColor(colour, 0.42, 133.4, 135.72, 139.2));
     DrawControlText(graphics, text, {10.5f, Gdiplus::FontStyleBold}, ink.GetValue(), box);
 }
