@@ -1,5 +1,6 @@
 #include "app/view_sync_terms.h"
 
+#include "controls/base/accent_shade.h"
 #include "engine/chain/audio_processor.h"
 #include "engine/chain/processor_descriptor.h"
 #include "engine/decibels.h"
@@ -166,9 +167,9 @@ double PeakDbInSpan(const AudioBuffer& buffer, const FrameSpan& span, double t, 
 
 COLORREF AddonCardColor(COLORREF groupColor)
 {
-    const auto towardWhite = [](int channel) { return (channel + 510) / 3; };
-    return RGB(towardWhite(GetRValue(groupColor)), towardWhite(GetGValue(groupColor)),
-               towardWhite(GetBValue(groupColor)));
+    // A third of the group colour over two thirds of white, truncated.
+    constexpr double kWhiteShare = 170.0;
+    return ShadeColor(groupColor, 1.0 / 3.0, kWhiteShare, kWhiteShare, kWhiteShare);
 }
 
 std::vector<ChainStripGroup> BuildChainStripGroups(const std::vector<ChainEntry>& chain,

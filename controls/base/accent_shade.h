@@ -47,6 +47,12 @@ inline COLORREF MixColor(COLORREF colour, COLORREF toward, float t)
 
 inline constexpr COLORREF kMixWhite = RGB(255, 255, 255);
 
+// `colour`'s red, green and blue with another alpha.
+constexpr Gdiplus::ARGB WithAlpha(Gdiplus::ARGB colour, unsigned alpha)
+{
+    return (Gdiplus::ARGB(alpha & 0xFF) << 24) | (colour & 0x00FFFFFF);
+}
+
 // A lit or shaded variant of a control's accent: each channel scaled by its
 // factor, made whole and held to [0, 255], with an alpha of the caller's own.
 Gdiplus::Color AccentShade(COLORREF accent, BYTE alpha, double red, double green, double blue,

@@ -1,5 +1,6 @@
 #include "controls/displays/display_text.h"
 
+#include "controls/base/accent_shade.h"
 #include "platform/win32/win_types.h"
 
 #include <algorithm>
@@ -10,10 +11,10 @@ namespace
 
 constexpr unsigned kA = 1, kB = 2, kC = 4, kD = 8, kE = 16, kF = 32, kG = 64;
 
-BYTE Bright(BYTE channel)
-{
-    return static_cast<BYTE>(std::min(255, channel + 44));
-}
+// The lit colour is the accent lifted by this on every channel.
+constexpr double kBrightLift = 44.0;
+// The unlit colour is this share of the accent, rounded.
+constexpr double kDarkShare = 0.16;
 
 } // namespace
 
@@ -103,8 +104,8 @@ PanelLightColors PanelLightColorsOf(unsigned long accent, double v)
     BYTE hot[3];
     for (int i = 0; i < 3; ++i)
     {
-        dark[i] = static_cast<BYTE>(std::min(255.0, std::round(channels[i] * 0.16)));
-        bright[i] = Bright(channels[i]);
+        dark[i] = ShadeChannel(channels[i], kDarkShare, 0.0, ChannelRounding::Round);
+        bright[i] = ShadeChannel(channels[i], 1.0, kBrightLift);
         hot[i] = static_cast<BYTE>(
             std::min(255.0, bright[i] + std::trunc((255 - bright[i]) * 0.72 * brightness)));
     }

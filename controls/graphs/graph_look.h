@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/base/accent_shade.h"
 #include "platform/gdiplus/gdiplus.h"
 
 #include <vector>
@@ -8,12 +9,6 @@
 
 constexpr Gdiplus::ARGB kGraphPlotFrame = 0x3CC8CED6;
 constexpr Gdiplus::ARGB kGraphGuide = 0x22B4BAC4;
-
-// `colour`'s red, green and blue with another alpha.
-constexpr Gdiplus::ARGB WithAlpha(Gdiplus::ARGB colour, unsigned alpha)
-{
-    return (Gdiplus::ARGB(alpha & 0xFF) << 24) | (colour & 0x00FFFFFF);
-}
 
 // The dark vertical gradient behind a graph.
 void PaintGraphBackground(Gdiplus::Graphics& graphics, const RECT& rect);
