@@ -285,19 +285,12 @@ void CBrimvaleView::OnTimer(UINT_PTR id)
         const int rate = monitor.player.SourceRate();
         const double played =
             rate > 0 ? static_cast<double>(monitor.player.PublishedFrame()) / rate : 0.0;
-        const double position = played + monitor.startOffset;
-        monitor.playPosition = position;
-        if (IsLiveWindow(waveformStrip))
-        {
-            waveformStrip.SetPlayhead(position);
-        }
-        ShowTransportTime(position);
+        PlayheadMoved(played + monitor.startOffset, PlayheadMove::Tick);
     }
-    UpdateLevelMeters();
-    UpdateApprenticeBindings();
-    UpdateMaesterBindings();
-    FeedStagePanelCursor();
-    SyncCodexCursor();
+    else
+    {
+        PlayheadPagesFollow(PlayheadMove::Tick);
+    }
     CView::OnTimer(id);
 }
 
@@ -308,13 +301,7 @@ LRESULT CBrimvaleView::OnWaveformPlayhead(WPARAM, LPARAM lParam)
     {
         return 0;
     }
-    monitor.playPosition = notify->playhead;
-    ShowTransportTime(notify->playhead);
-    UpdateLevelMeters();
-    UpdateApprenticeBindings();
-    UpdateMaesterBindings();
-    SyncMaesterPreview();
-    SyncCodexCursor();
+    PlayheadMoved(notify->playhead, PlayheadMove::Dragged);
     return 0;
 }
 
@@ -329,14 +316,7 @@ LRESULT CBrimvaleView::OnWaveformSeek(WPARAM, LPARAM lParam)
     {
         monitor.Stop();
     }
-    monitor.playPosition = notify->playhead;
-    ShowTransportTime(notify->playhead);
-    UpdateLevelMeters();
-    SyncCodexData();
-    UpdateApprenticeBindings();
-    UpdateMaesterBindings();
-    SyncMaesterPreview();
-    SyncCodexCursor();
+    PlayheadMoved(notify->playhead, PlayheadMove::Jumped);
     return 0;
 }
 
@@ -360,12 +340,7 @@ LRESULT CBrimvaleView::OnWaveformRange(WPARAM, LPARAM lParam)
     {
         monitor.Play(true);
     }
-    UpdateLevelMeters();
-    SyncCodexData();
-    UpdateApprenticeBindings();
-    UpdateMaesterBindings();
-    SyncMaesterPreview();
-    SyncCodexCursor();
+    PlayheadPagesFollow(PlayheadMove::Jumped);
     return 0;
 }
 

@@ -48,6 +48,22 @@ inline constexpr const wchar_t* kSessionBusyText =
     L"Processing is currently running.\n\nWait for it to finish or cancel it before resetting "
     L"the session.";
 
+// How far a move of the play-head reaches among the pages.
+enum class PlayheadMove
+{
+    // The interface timer following playback, 33 times a second: only what
+    // follows the position (meters, bindings, cursors). The Maester preview
+    // and the Codex data do not change with the position, and copying the
+    // preview into the Maester page on every tick would cost more than the tick.
+    Tick,
+    // The user dragged the play-head on the strip: the Maester preview is
+    // brought up to date as well.
+    Dragged,
+    // A seek or a moved view range: the Codex page reloads its data as well,
+    // as the range it shows may have moved with it.
+    Jumped,
+};
+
 // Control ids of the view's children.
 constexpr UINT kRealmBarId = 8714;
 constexpr UINT kWaveformStripId = 8705;
@@ -149,6 +165,16 @@ public:
     void FeedStagePanelCursor();
     void SyncCodexData();
     void SyncCodexCursor();
+
+    // The named changes: each brings every page that shows its fact up to
+    // date, so that a handler only says what changed.
+    // The play-head stands at `seconds`: the strip (for a tick; the user's
+    // moves come from the strip), the transport time and every page that
+    // follows the play-head.
+    void PlayheadMoved(double seconds, PlayheadMove move);
+    // The pages that follow the play-head, for a position that did not move
+    // (a tick while stopped still brings the meters down).
+    void PlayheadPagesFollow(PlayheadMove move);
 
     // Members, in construction order.
     MonitorController monitor;

@@ -1,0 +1,37 @@
+// What happens when the play-head moves: every page that shows the position
+// follows it from here, for the timer's ticks and the user's moves alike.
+
+#include "app/brimvale_view.h"
+#include "controls/base/live_window.h"
+
+void CBrimvaleView::PlayheadMoved(double seconds, PlayheadMove move)
+{
+    monitor.playPosition = seconds;
+    if (move == PlayheadMove::Tick && IsLiveWindow(waveformStrip))
+    {
+        waveformStrip.SetPlayhead(seconds);
+    }
+    ShowTransportTime(seconds);
+    PlayheadPagesFollow(move);
+}
+
+void CBrimvaleView::PlayheadPagesFollow(PlayheadMove move)
+{
+    UpdateLevelMeters();
+    if (move == PlayheadMove::Jumped)
+    {
+        SyncCodexData();
+    }
+    UpdateApprenticeBindings();
+    UpdateMaesterBindings();
+    if (move == PlayheadMove::Tick)
+    {
+        // The cursor alone; SyncMaesterPreview feeds it along with the preview.
+        FeedStagePanelCursor();
+    }
+    else
+    {
+        SyncMaesterPreview();
+    }
+    SyncCodexCursor();
+}

@@ -1,0 +1,118 @@
+// The view's named changes: after each, every page that shows the changed
+// fact shows the new value, whichever handler published it.
+
+#include "controls/waveform/waveform_notify.h"
+#include "tests/app/view_test_kit.h"
+
+using namespace view_test;
+
+namespace
+{
+
+class ViewChangesTest : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        // A light on the Apprentice page bound to the limiter's reduction,
+        // which reaches 1 dB two seconds into the preview.
+        fs::create_directories(folders.program / "plugins");
+        WriteFileBytes(folders.program / "plugins" / "apprentice.json",
+                       R"({"pluginId": "apprentice", "items": [
+            {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 0, "gridY": 0,
+             "spanX": 1, "spanY": 1}]})");
+        Open();
+        LoadTrack(GeneratedTrack(44100, 4.0));
+        view->waveformStrip.SetViewRange(0.0, 4.0, false);
+        view->waveformStrip.viewStart = 0.0;
+        view->waveformStrip.viewEnd = 4.0;
+        preview = GeneratedTrack(44100, 4.0);
+        std::vector<float> reduction(40, 0.5f);
+        std::fill(reduction.begin() + 20, reduction.end(), 1.0f);
+        MeterSeries series;
+        series.key = "stage4.gain_reduction_db";
+        series.rate = 10.0;
+        series.values = reduction;
+        preview.meterSeries.push_back(series);
+        view->processing.previewBuffer = preview;
+        view->processing.previewValid = true;
+        view->processing.previewRangeStart = 0.0;
+        view->processing.previewRangeEnd = 4.0;
+    }
+
+    // The unprocessed sound plays, so that a seek does not stop it.
+    void Play()
+    {
+        view->monitor.monitorUnprocessed = true;
+        std::wstring error;
+        ASSERT_TRUE(view->monitor.player.Start(preview, 0.0, 1.0, 0.0, &preview, error, true))
+            << WideToUtf8(error);
+    }
+
+    double Light() const
+    {
+        for (const ControlGridEntry& entry : view->apprenticePage.panel.entries)
+        {
+            if (entry.item.parameterId == "stage4_led")
+            {
+                return entry.control->GetValue();
+            }
+        }
+        ADD_FAILURE() << "the layout file's light";
+        return -1.0;
+    }
+
+    monitoring_test::FakeSound sound;
+    AudioBuffer preview;
+};
+
+// The strip's drag and the seek message, and the timer's tick: the transport
+// time, the Codex cursor, the Apprentice bindings and (for a user's move) the
+// Maester preview all follow; a seek reloads the Codex data too.
+TEST_F(ViewChangesTest, EveryPageFollowsTheMovedPlayhead)
+{
+    Play();
+    struct Case
+    {
+        const char* what;
+        UINT message; // 0: the timer's tick
+        bool maesterPreview;
+        bool codexData;
+    };
+    const Case cases[] = {
+        {"dragged", WMU_WAVEFORM_PLAYHEAD, true, false},
+        {"seeked", WMU_WAVEFORM_SEEK, true, true},
+        {"ticked", 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        view->PlayheadMoved(0.5, PlayheadMove::Jumped);
+        ASSERT_EQ(Light(), 0.0);
+        view->maesterPage.previewResult = AudioBuffer{};
+        view->codexPage.SetProcessedData(AudioBuffer{});
+
+        if (c.message != 0)
+        {
+            WaveformNotify notify;
+            notify.messageId = static_cast<int>(c.message);
+            notify.playhead = 3.0;
+            notify.viewEnd = 4.0;
+            view->SendMessage(c.message, 0, reinterpret_cast<LPARAM>(&notify));
+        }
+        else
+        {
+            view->PlayheadMoved(3.0, PlayheadMove::Tick);
+            EXPECT_DOUBLE_EQ(view->waveformStrip.playhead, 3.0);
+        }
+        EXPECT_DOUBLE_EQ(view->monitor.playPosition, 3.0);
+        EXPECT_DOUBLE_EQ(view->transportPage.position, 3.0);
+        EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
+        EXPECT_TRUE(view->codexPage.playing);
+        EXPECT_EQ(Light(), 1.0);
+        EXPECT_EQ(view->maesterPage.previewResult.samples == preview.samples, c.maesterPreview);
+        EXPECT_EQ(view->codexPage.processedAudio.samples == preview.samples, c.codexData);
+    }
+}
+
+} // namespace
