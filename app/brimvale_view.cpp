@@ -449,14 +449,11 @@ bool CBrimvaleView::PlayPreview()
     {
     case 0:
         // Refused; the controller said why.
-        SyncCodexData();
-        SyncMaesterPreview();
-        SyncCodexCursor();
+        PreviewChanged();
         return false;
     case 1:
         monitor.processedBuffer = processing.previewBuffer;
-        SyncCodexData();
-        SyncMaesterPreview();
+        PreviewChanged();
         monitor.Play(false);
         return true;
     default:
@@ -550,11 +547,6 @@ LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
         {
             monitor.Play(true);
         }
-        SyncCodexData();
-        UpdateLevelMeters();
-        UpdateApprenticeBindings();
-        SyncMaesterPreview();
-        SyncCodexCursor();
     }
     else if (!outcome.errorText.empty())
     {
@@ -568,8 +560,8 @@ LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
     SetEditorBusy(false);
     EnablePageControls(apprenticePage);
     EnablePageControls(maesterPage.stagePanel);
-    UpdateApprenticeBindings();
-    SyncMaesterPreview();
+    // Whatever the outcome, the pages show the preview there is now.
+    PreviewChanged();
     if (playAgain)
     {
         PlayPreview();

@@ -175,6 +175,11 @@ public:
     // The pages that follow the play-head, for a position that did not move
     // (a tick while stopped still brings the meters down).
     void PlayheadPagesFollow(PlayheadMove move);
+    // The preview the pages show changed: rendered, found in the cache,
+    // refused or discarded. Every page that shows it (the meters, the
+    // Apprentice bindings, the Maester preview and the Codex data and cursor)
+    // shows what is cached for the view range now, or nothing.
+    void PreviewChanged();
 
     // Members, in construction order.
     MonitorController monitor;

@@ -365,6 +365,4 @@ void CBrimvaleView::OnReferenceProfileEditor()
     SyncModeMenuToPage();
     library.RefreshLibraryLists(doc);
     ResetPreviewState(true);
-    SyncCodexData();
-    SyncCodexCursor();
 }

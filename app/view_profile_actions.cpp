@@ -726,8 +726,6 @@ void CBrimvaleView::RefreshAfterProfileChange()
 {
     library.RefreshLibraryLists(GetDocument());
     ResetPreviewState(true);
-    SyncCodexData();
-    SyncCodexCursor();
 }
 
 void CBrimvaleView::RerenderForChangedProfile()

@@ -245,9 +245,7 @@ void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
     {
         monitor.startOffset = 0.0;
     }
-    UpdateLevelMeters();
-    UpdateApprenticeBindings();
-    SyncMaesterPreview();
+    PreviewChanged();
 }
 
 int CBrimvaleView::RequestPreviewRender()

@@ -115,4 +115,26 @@ TEST_F(ViewChangesTest, EveryPageFollowsTheMovedPlayhead)
     }
 }
 
+// A preview found, then discarded (as a style or preset load does): the
+// meters, the Apprentice bindings, the Maester preview and the Codex data and
+// cursor show the cached preview, then nothing.
+TEST_F(ViewChangesTest, EveryPageShowsTheChangedPreview)
+{
+    Play();
+    view->monitor.playPosition = 3.0;
+    view->PreviewChanged();
+    EXPECT_GT(view->vuMeterPage.outputMeter.GetValue(), 0.0);
+    EXPECT_EQ(Light(), 1.0);
+    EXPECT_EQ(view->maesterPage.previewResult.samples, preview.samples);
+    EXPECT_EQ(view->codexPage.processedAudio.samples, preview.samples);
+    EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
+
+    view->ResetPreviewState(false);
+    EXPECT_EQ(view->vuMeterPage.outputMeter.GetValue(), 0.0);
+    EXPECT_EQ(Light(), 0.0);
+    EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
+    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
+}
+
 } // namespace
