@@ -180,6 +180,10 @@ public:
     // Apprentice bindings, the Maester preview and the Codex data and cursor)
     // shows what is cached for the view range now, or nothing.
     void PreviewChanged();
+    // `page` came into the page slot: it catches up with what it shows, which
+    // it was not kept up to date with while hidden (its settings, and the
+    // preview and the play-head). Any other window changes nothing.
+    void PageShown(const CWnd& page);
 
     // Members, in construction order.
     MonitorController monitor;

@@ -145,25 +145,7 @@ LRESULT CBrimvaleView::OnModeMenuChanged(WPARAM, LPARAM lParam)
     }
     library.pageWindow = page;
     layout.ShowWindowInSlot(kPageSlot, page->GetSafeHwnd());
-    if (page == &apprenticePage)
-    {
-        if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
-        {
-            RefreshGroupControls(&apprenticePage, *group);
-        }
-        UpdateApprenticeBindings();
-    }
-    else if (page == &maesterPage)
-    {
-        RefreshChainStrip();
-        RefreshStagePanelValues();
-        SyncMaesterPreview();
-    }
-    else
-    {
-        SyncCodexData();
-        SyncCodexCursor();
-    }
+    PageShown(*page);
     return 0;
 }
 

@@ -137,4 +137,24 @@ TEST_F(ViewChangesTest, EveryPageShowsTheChangedPreview)
     EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
 }
 
+// A mode page brought into the page slot catches up with the preview and the
+// play-head it shows, whatever it held when it was hidden.
+TEST_F(ViewChangesTest, AShownPageCatchesUp)
+{
+    Play();
+    view->monitor.playPosition = 3.0;
+    view->maesterPage.previewResult = AudioBuffer{};
+    view->codexPage.SetProcessedData(AudioBuffer{});
+    view->codexPage.SetCursor(0.0);
+    ASSERT_EQ(Light(), 0.0);
+
+    view->PageShown(view->apprenticePage);
+    EXPECT_EQ(Light(), 1.0);
+    view->PageShown(view->maesterPage);
+    EXPECT_EQ(view->maesterPage.previewResult.samples, preview.samples);
+    view->PageShown(view->codexPage);
+    EXPECT_EQ(view->codexPage.processedAudio.samples, preview.samples);
+    EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
+}
+
 } // namespace
