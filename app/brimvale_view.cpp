@@ -387,10 +387,7 @@ LRESULT CBrimvaleView::OnTransportCommand(WPARAM, LPARAM lParam)
     default:
         break;
     }
-    UpdateApprenticeBindings();
-    UpdateMaesterBindings();
-    SyncMaesterPreview();
-    SyncCodexCursor();
+    PlaybackChanged();
     return 0;
 }
 

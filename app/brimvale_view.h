@@ -175,6 +175,10 @@ public:
     // The pages that follow the play-head, for a position that did not move
     // (a tick while stopped still brings the meters down).
     void PlayheadPagesFollow(PlayheadMove move);
+    // Playback started or stopped, or switched between the processed and the
+    // unprocessed sound: the pages that follow the play-head show it at once,
+    // not at the next tick.
+    void PlaybackChanged();
     // The preview the pages show changed: rendered, found in the cache,
     // refused or discarded. Every page that shows it (the meters, the
     // Apprentice bindings, the Maester preview and the Codex data and cursor)

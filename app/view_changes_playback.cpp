@@ -35,3 +35,10 @@ void CBrimvaleView::PlayheadPagesFollow(PlayheadMove move)
     }
     SyncCodexCursor();
 }
+
+void CBrimvaleView::PlaybackChanged()
+{
+    // Whether the processed sound plays decides what the Maester preview's
+    // cursor shows, so it is refreshed as for the user's own move.
+    PlayheadPagesFollow(PlayheadMove::Dragged);
+}

@@ -157,4 +157,20 @@ TEST_F(ViewChangesTest, AShownPageCatchesUp)
     EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
 }
 
+// Stop pressed while playing: the meters, the Apprentice bindings and the
+// Codex page show playback stopped at once, not at the timer's next tick.
+TEST_F(ViewChangesTest, EveryPageShowsPlaybackStopped)
+{
+    Play();
+    view->PlayheadMoved(3.0, PlayheadMove::Jumped);
+    ASSERT_GT(view->vuMeterPage.sourceMeter.GetValue(), 0.0);
+    ASSERT_EQ(Light(), 1.0);
+    ASSERT_TRUE(view->codexPage.playing);
+
+    Transport(kTransportStop);
+    EXPECT_EQ(view->vuMeterPage.sourceMeter.GetValue(), 0.0);
+    EXPECT_EQ(Light(), 0.0);
+    EXPECT_FALSE(view->codexPage.playing);
+}
+
 } // namespace
