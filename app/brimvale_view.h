@@ -64,6 +64,13 @@ enum class PlayheadMove
     Jumped,
 };
 
+// What a change of the active profile does to the preview.
+enum class ProfileSwitch
+{
+    DiscardPreview,
+    Rerender,
+};
+
 // Control ids of the view's children.
 constexpr UINT kRealmBarId = 8714;
 constexpr UINT kWaveformStripId = 8705;
@@ -188,6 +195,11 @@ public:
     // it was not kept up to date with while hidden (its settings, and the
     // preview and the play-head). Any other window changes nothing.
     void PageShown(const CWnd& page);
+    // The active reference profile changed: the profile pill names it and
+    // the preview pages follow. A chosen, made or saved profile discards the
+    // preview, as its sound is another profile's; a live edit while playback
+    // runs has it rendered again instead, so that listening goes on.
+    void ProfileChanged(ProfileSwitch how);
 
     // Members, in construction order.
     MonitorController monitor;
@@ -313,7 +325,6 @@ public:
     // The profile page shows `path` and becomes the page shown in the page slot.
     void ShowProfilePageWith(const std::wstring& path);
     void ShowLibraryPageWindow();
-    void RefreshAfterProfileChange();
     // A changed profile while monitoring plays asks for a render at once.
     void RerenderForChangedProfile();
 

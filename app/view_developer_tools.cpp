@@ -218,8 +218,7 @@ void CBrimvaleView::OnCreateDefaultProfile()
                 profilePage.LoadProfile(path);
             }
         }
-        SyncCodexData();
-        SyncCodexCursor();
+        ProfileChanged(ProfileSwitch::DiscardPreview);
         Tell(L"Synthetic default profile created at:\n" + path, MB_ICONINFORMATION);
     }
     catch (const std::exception& failure)

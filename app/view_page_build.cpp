@@ -450,16 +450,7 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
 
     if (doc != nullptr && CurrentProfilePath(doc) != before)
     {
-        ResetPreviewState(true);
-        SyncCodexData();
-        if (IsLiveWindow(codexPage))
-        {
-            const double start = IsLiveWindow(waveformStrip) ? waveformStrip.viewStart : 0.0;
-            const double end = IsLiveWindow(waveformStrip) ? waveformStrip.viewEnd : 0.0;
-            const double window = end > start ? end - start : 0.0;
-            codexPage.SetCursor(std::clamp(monitor.playPosition - start, 0.0, window));
-            codexPage.SetPlaying(monitor.player.IsPlaying());
-        }
+        ProfileChanged(ProfileSwitch::DiscardPreview);
     }
 
     // No mode is selected while the profile page shows.

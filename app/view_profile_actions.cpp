@@ -424,10 +424,7 @@ void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applie
         {
             PutProfileOnPage(profilePage, *doc, out);
         }
-        RerenderForChangedProfile();
-        library.RefreshLibraryLists(doc);
-        SyncCodexData();
-        SyncCodexCursor();
+        ProfileChanged(ProfileSwitch::Rerender);
     }
     catch (const std::exception& error)
     {
@@ -516,7 +513,7 @@ void CBrimvaleView::SaveEditedProfile()
             return;
         }
         ShowProfilePageWith(target);
-        RefreshAfterProfileChange();
+        ProfileChanged(ProfileSwitch::DiscardPreview);
         editorRestoreProfile.clear();
     }
     catch (const std::exception& error)
@@ -546,7 +543,7 @@ void CBrimvaleView::CancelProfileEditor()
         library.pageWindow = &profilePage;
     }
     ShowLibraryPageWindow();
-    RefreshAfterProfileChange();
+    ProfileChanged(ProfileSwitch::DiscardPreview);
     editorRestoreProfile.clear();
 }
 
@@ -603,7 +600,7 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
             return false;
         }
         ShowProfilePageWith(out);
-        RefreshAfterProfileChange();
+        ProfileChanged(ProfileSwitch::DiscardPreview);
         return true;
     }
     catch (const std::exception& error)
@@ -659,7 +656,7 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
             return false;
         }
         ShowProfilePageWith(target);
-        RefreshAfterProfileChange();
+        ProfileChanged(ProfileSwitch::DiscardPreview);
         mixRestoreProfile.clear();
         ShowBox(L"Merged profile saved to:\n" + target, MB_ICONINFORMATION);
         return true;
@@ -681,7 +678,7 @@ void CBrimvaleView::RestoreProfileAfterMix()
         doc->SetReferenceProfile(mixRestoreProfile, ignored);
         ShowProfilePageWith(ResolveProfilePath(doc->settings.referenceProfileFileName,
                                                doc->settings.referenceProfileIsFactory));
-        RefreshAfterProfileChange();
+        ProfileChanged(ProfileSwitch::DiscardPreview);
     }
     mixRestoreProfile.clear();
     mixTrialBytes.clear();
@@ -720,12 +717,6 @@ void CBrimvaleView::ShowLibraryPageWindow()
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }
     SyncModeMenuToPage();
-}
-
-void CBrimvaleView::RefreshAfterProfileChange()
-{
-    library.RefreshLibraryLists(GetDocument());
-    ResetPreviewState(true);
 }
 
 void CBrimvaleView::RerenderForChangedProfile()

@@ -173,4 +173,31 @@ TEST_F(ViewChangesTest, EveryPageShowsPlaybackStopped)
     EXPECT_FALSE(view->codexPage.playing);
 }
 
+// Another profile chosen: the profile pill names it and every preview page
+// drops the old profile's sound. A live edit keeps the sound it has until a
+// new render lands (none runs while stopped), but the pill follows all the same.
+TEST_F(ViewChangesTest, AChangedProfileIsNamedAndItsPreviewFollows)
+{
+    const auto choose = [this](const char* file)
+    {
+        CString error;
+        ASSERT_TRUE(doc->SetReferenceProfile(
+            WideToUtf8(FsPathToWide(folders.program / "profiles" / file)), error))
+            << WideToUtf8(error.GetString());
+    };
+    view->PreviewChanged();
+    choose("Bright.prs");
+    view->ProfileChanged(ProfileSwitch::Rerender);
+    EXPECT_EQ(view->realmBar.profilePill.valueText, L"Bright");
+    EXPECT_EQ(view->codexPage.processedAudio.samples, preview.samples);
+    EXPECT_EQ(view->maesterPage.previewResult.samples, preview.samples);
+
+    folders.WriteProfile("Warm.prs", "Warm");
+    choose("Warm.prs");
+    view->ProfileChanged(ProfileSwitch::DiscardPreview);
+    EXPECT_EQ(view->realmBar.profilePill.valueText, L"Warm");
+    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
+}
+
 } // namespace

@@ -253,6 +253,14 @@ TEST_F(DeveloperToolsTest, SpawnJsonRefusesWithoutAStageOrAPageAndOverAPlainFile
     EXPECT_EQ(boxes.size(), 3u);
 }
 
+// The activated default profile is named on the profile pill at once.
+TEST_F(DeveloperToolsTest, TheCreatedDefaultProfileIsNamedOnTheProfilePill)
+{
+    Send(kCreateDefaultProfileCommand);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(view->realmBar.profilePill.valueText, L"Generall2");
+}
+
 TEST_F(DeveloperToolsTest, CreateDefaultProfileReplacesTheFileAndItsCommentAndActivatesIt)
 {
     const fs::path file = Profiles() / "Generall2.prs";
