@@ -64,6 +64,20 @@ enum class PlayheadMove
     Jumped,
 };
 
+// What part of the settings a commit replaced.
+enum class SettingsChange
+{
+    // One control's value. The control shows it already, and a hidden page
+    // that shows the same setting catches up when it is shown (PageShown);
+    // refreshing the pages here would rebuild a panel under the control that
+    // sent the commit.
+    OneControl,
+    // The add-on chain: an add-on added, removed or switched on or off.
+    Chain,
+    // The whole setup, as a style or a preset loads it.
+    Whole,
+};
+
 // What a change of the active profile does to the preview.
 enum class ProfileSwitch
 {
@@ -200,6 +214,11 @@ public:
     // preview, as its sound is another profile's; a live edit while playback
     // runs has it rendered again instead, so that listening goes on.
     void ProfileChanged(ProfileSwitch how);
+    // Settings were committed to the document. A control or the chain keeps
+    // playback going with a new render of the view range; a whole new setup
+    // discards the preview (its sound is another setup's) and every page that
+    // shows a setting, and the library pills, show the new one.
+    void SettingsCommitted(SettingsChange what);
 
     // Members, in construction order.
     MonitorController monitor;

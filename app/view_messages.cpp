@@ -170,7 +170,7 @@ LRESULT CBrimvaleView::OnControlCommit(WPARAM, LPARAM lParam)
         {
             if (doc->CommitCanonicalControl(section, key, value, parameter->previewScope))
             {
-                RequestRerender();
+                SettingsCommitted(SettingsChange::OneControl);
             }
             return 0;
         }
@@ -187,7 +187,7 @@ LRESULT CBrimvaleView::OnControlCommit(WPARAM, LPARAM lParam)
         const ChainEntry* entry = FindChainEntry(doc->settings.addons, panelName);
         if (entry == nullptr || entry->enabled)
         {
-            RequestRerender();
+            SettingsCommitted(SettingsChange::OneControl);
         }
     }
     return 0;
@@ -250,8 +250,7 @@ LRESULT CBrimvaleView::OnAddonChainRequest(WPARAM, LPARAM lParam)
             return 0;
         }
     }
-    RefreshChainStrip();
-    RequestRerender();
+    SettingsCommitted(SettingsChange::Chain);
     return 0;
 }
 

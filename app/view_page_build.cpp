@@ -434,9 +434,7 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
                     library.presetPath = path;
                     library.stylePath.clear();
                 }
-                library.RefreshLibraryLists(doc);
-                RefreshSettingPages();
-                ResetPreviewState(true);
+                SettingsCommitted(SettingsChange::Whole);
             }
             catch (const std::exception& error)
             {

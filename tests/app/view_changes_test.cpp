@@ -1,8 +1,13 @@
 // The view's named changes: after each, every page that shows the changed
 // fact shows the new value, whichever handler published it.
 
+#include "app/view_sync_terms.h"
 #include "controls/waveform/waveform_notify.h"
+#include "engine/settings/parameter_catalog.h"
+#include "registry/addon_registry.h"
 #include "tests/app/view_test_kit.h"
+
+#include <stdexcept>
 
 using namespace view_test;
 
@@ -14,12 +19,14 @@ class ViewChangesTest : public ViewTest
 protected:
     void SetUp() override
     {
-        // A light on the Apprentice page bound to the limiter's reduction,
-        // which reaches 1 dB two seconds into the preview.
+        // The Apprentice page: the strength knob and a light bound to the
+        // limiter's reduction, which reaches 1 dB two seconds into the preview.
         fs::create_directories(folders.program / "plugins");
         WriteFileBytes(folders.program / "plugins" / "apprentice.json",
                        R"({"pluginId": "apprentice", "items": [
-            {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 0, "gridY": 0,
+            {"kind": "master_knob", "parameterId": "stage2.strength", "gridX": 0, "gridY": 0,
+             "spanX": 4, "spanY": 4},
+            {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 5, "gridY": 0,
              "spanX": 1, "spanY": 1}]})");
         Open();
         LoadTrack(GeneratedTrack(44100, 4.0));
@@ -49,18 +56,19 @@ protected:
             << WideToUtf8(error);
     }
 
-    double Light() const
+    CBaseControlWnd& Control(const std::string& id) const
     {
         for (const ControlGridEntry& entry : view->apprenticePage.panel.entries)
         {
-            if (entry.item.parameterId == "stage4_led")
+            if (entry.item.parameterId == id && entry.control != nullptr)
             {
-                return entry.control->GetValue();
+                return *entry.control;
             }
         }
-        ADD_FAILURE() << "the layout file's light";
-        return -1.0;
+        throw std::runtime_error("the layout file's " + id);
     }
+
+    double Light() const { return Control("stage4_led").GetValue(); }
 
     monitoring_test::FakeSound sound;
     AudioBuffer preview;
@@ -198,6 +206,33 @@ TEST_F(ViewChangesTest, AChangedProfileIsNamedAndItsPreviewFollows)
     EXPECT_EQ(view->realmBar.profilePill.valueText, L"Warm");
     EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
     EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
+}
+
+// A whole new setup, as a style loads it: the Apprentice knob shows its
+// strength, the style pill names it and the old preview is gone from every
+// page. A changed chain is shown on the chain strip (and, stopped, renders
+// nothing).
+TEST_F(ViewChangesTest, CommittedSettingsReachEveryPageThatShowsThem)
+{
+    view->PreviewChanged();
+    const ParameterDescriptor* strength = FindParameterDescriptor("stage2", "strength");
+    ASSERT_NE(strength, nullptr);
+    ASSERT_TRUE(doc->settings.SetCanonicalValue("stage2", "strength", 0.25));
+    view->library.stylePath = "/style/Warm.mst";
+    view->SettingsCommitted(SettingsChange::Whole);
+    PumpPendingMessages();
+    EXPECT_DOUBLE_EQ(Control("stage2.strength").GetValue(),
+                     ParameterPositionFromValue(*strength, 0.25));
+    EXPECT_EQ(view->realmBar.stylePill.valueText, L"Warm");
+    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
+
+    const ProcessorDescriptor& addon = GetProcessorDescriptors().front();
+    doc->settings.addons = {{addon.id, true, {}}};
+    view->SettingsCommitted(SettingsChange::Chain);
+    EXPECT_TRUE(ChainStripGroupsEqual(view->maesterPage.chainStrip.GetGroups(),
+                                      BuildChainStripGroups(doc->settings.addons, "")));
+    EXPECT_FALSE(view->processing.IsPreviewRunning());
 }
 
 } // namespace
