@@ -22,11 +22,6 @@ namespace
 // The transport readout is redrawn only for a move of at least this much.
 constexpr double kTimeReadoutStep = 1e-4;
 
-bool HasTrack(const CBrimvaleDoc* doc)
-{
-    return doc != nullptr && doc->track.sampleRate >= 1 && !doc->track.samples.empty();
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CBrimvaleView, CView)
@@ -120,7 +115,7 @@ void CBrimvaleView::OnInitialUpdate()
     CView::OnInitialUpdate();
     DragAcceptFiles(TRUE);
     EnsureUiBuilt();
-    SyncTrackWidgets();
+    TrackChanged();
     UpdateLayoutBounds();
     SetTimer(kViewTimerId, kViewTimerMs, nullptr);
     if (!m_startupTimed)
@@ -138,7 +133,7 @@ void CBrimvaleView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     CBrimvaleDoc* doc = GetDocument();
     library.RefreshLibraryLists(doc);
     RefreshSettingPages();
-    SyncTrackWidgets();
+    TrackChanged();
     UpdateLayoutBounds();
 }
 
@@ -435,7 +430,7 @@ LRESULT CBrimvaleView::OnExportFinishedMsg(WPARAM, LPARAM lParam)
 bool CBrimvaleView::PlayPreview()
 {
     CBrimvaleDoc* doc = GetDocument();
-    if (!HasTrack(doc))
+    if (!HasLoadedTrack(doc))
     {
         return false;
     }

@@ -170,7 +170,6 @@ public:
     // another page (the profile creator, a realm panel, a profile page) fills it.
     void SyncModeMenuToPage();
     void UpdateLayoutBounds();
-    void SyncTrackWidgets();
     void ResetPreviewState(bool stopIfProcessed);
     // 0 refused or nothing to render, 1 the cached preview is valid, 2 a
     // render started or is running.
@@ -219,6 +218,10 @@ public:
     // discards the preview (its sound is another setup's) and every page that
     // shows a setting, and the library pills, show the new one.
     void SettingsCommitted(SettingsChange what);
+    // The document's track changed (imported, dropped, cleared, the document
+    // renewed): the strip and the transport show it, or nothing, and so does
+    // every page that shows the track or its preview.
+    void TrackChanged();
 
     // Members, in construction order.
     MonitorController monitor;

@@ -292,7 +292,7 @@ void CBrimvaleView::OnReset()
     SyncModeMenuToPage();
     library.RefreshLibraryLists(doc);
     RefreshSettingPages();
-    SyncTrackWidgets();
+    TrackChanged();
     if (IsLiveWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
     {
         transportPage.SetMonitorSource(monitor.monitorUnprocessed);

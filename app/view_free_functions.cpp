@@ -1,5 +1,7 @@
 #include "app/view_free_functions.h"
 
+#include "app/brimvale_doc.h"
+
 #include "app/view_sync_terms.h"
 #include "base/path_parts.h"
 #include "base/unicode_text.h"
@@ -101,4 +103,10 @@ bool PromptOverwrite(const std::wstring& path, const wchar_t* kind)
     text.Format(L"%ls \"%ls\" already exists.\n\nOverwrite it?", kind != nullptr ? kind : L"File",
                 FileNamePart(path).c_str());
     return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool HasLoadedTrack(const CBrimvaleDoc* document)
+{
+    return document != nullptr && document->track.sampleRate >= 1 &&
+           !document->track.samples.empty();
 }

@@ -4,8 +4,13 @@
 
 #include <string>
 
+class CBrimvaleDoc;
+
 // Helpers of the main view's handlers: slices and levels of a stereo buffer
 // and the questions asked before importing or writing a file.
+
+// The document's track holds something to show: a rate and a sample.
+bool HasLoadedTrack(const CBrimvaleDoc* document);
 
 // The frames of `buffer` from `start` to `end` seconds (both held to the
 // buffer, the end not before the start), at its rate; no meter series, no

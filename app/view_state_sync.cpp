@@ -23,13 +23,6 @@ const char* const kAddonNameId = "addon_name";
 const char* const kAddonDescriptionId = "addon_description";
 const char* const kAddonBestUseId = "addon_best_use";
 
-// The document's track holds something to show: a rate and a sample.
-bool HasLoadedTrack(const CBrimvaleDoc* document)
-{
-    return document != nullptr && document->track.sampleRate >= 1 &&
-           !document->track.samples.empty();
-}
-
 // The empty buffer the pages get when there is nothing to show.
 const AudioBuffer& EmptyBuffer()
 {
@@ -186,46 +179,6 @@ void CBrimvaleView::UpdateLayoutBounds()
     if (const std::optional<RECT> bounds = LayoutBoundsForClient(client))
     {
         layout.SetBounds(*bounds);
-    }
-}
-
-void CBrimvaleView::SyncTrackWidgets()
-{
-    if (GetDocument() == nullptr || !IsLiveWindow(waveformStrip))
-    {
-        return;
-    }
-    const bool loaded = HasLoadedTrack(GetDocument());
-    if (!loaded)
-    {
-        ResetPreviewState(false);
-        monitor.Stop();
-    }
-    if (IsLiveWindow(transportPage))
-    {
-        transportPage.SetMonitorSource(monitor.monitorUnprocessed);
-    }
-    if (loaded)
-    {
-        monitor.SyncLoadedTrack();
-    }
-    UpdateLevelMeters();
-    SyncCodexData();
-    SyncMaesterPreview();
-    SyncCodexCursor();
-    if (loaded)
-    {
-        return;
-    }
-    waveformStrip.SetDuration(1.0);
-    waveformStrip.SetPeaks(WaveformPeaks{});
-    waveformStrip.Invalidate(FALSE);
-    if (IsLiveWindow(transportPage))
-    {
-        // Each moves only when it is 1e-4 s or more away, and then the time
-        // text follows.
-        transportPage.SetDuration(0.0);
-        transportPage.SetPosition(0.0);
     }
 }
 

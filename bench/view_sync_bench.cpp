@@ -58,7 +58,7 @@ struct Fixture
 
         document->track = StereoSine(240.0, kRate, kTrackSeconds, 0.5);
         ++document->trackLoadCount;
-        view->SyncTrackWidgets();
+        view->TrackChanged();
         view->waveformStrip.SetViewRange(kViewStart, kViewEnd, false);
 
         AudioBuffer preview = StereoSine(240.0, kRate, kViewEnd - kViewStart, 0.4);

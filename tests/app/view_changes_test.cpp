@@ -235,4 +235,23 @@ TEST_F(ViewChangesTest, CommittedSettingsReachEveryPageThatShowsThem)
     EXPECT_FALSE(view->processing.IsPreviewRunning());
 }
 
+// The track cleared: the strip, the transport and every page that showed the
+// track or its preview show nothing; a new one loaded, they show it.
+TEST_F(ViewChangesTest, EveryPageShowsTheChangedTrack)
+{
+    view->PreviewChanged();
+    ASSERT_FALSE(view->codexPage.sourceAudio.samples.empty());
+    doc->ClearAudio();
+    view->TrackChanged();
+    EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 0);
+    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
+    EXPECT_EQ(view->transportPage.duration, 0.0);
+    EXPECT_EQ(view->waveformStrip.duration, 1.0);
+
+    LoadTrack(GeneratedTrack(48000, 2.0));
+    EXPECT_DOUBLE_EQ(view->transportPage.duration, 2.0);
+    EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 48000);
+}
+
 } // namespace

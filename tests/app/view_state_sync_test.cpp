@@ -134,7 +134,7 @@ protected:
     {
         document->track = track;
         ++document->trackLoadCount;
-        view->SyncTrackWidgets();
+        view->TrackChanged();
         SetView(start, end);
     }
 
@@ -711,7 +711,7 @@ TEST_F(ViewStateSyncTest, WithoutATrackTheWidgetsShowNothing)
     view->playWhenReady = true;
 
     document->ClearAudio();
-    view->SyncTrackWidgets();
+    view->TrackChanged();
     EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 1.0);
     EXPECT_FALSE(view->waveformStrip.GetPeaks().HasColumns());
     EXPECT_EQ(view->transportPage.position, 0.0);
@@ -850,7 +850,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
         unmade->RefreshChainStrip();
         unmade->RefreshStagePanelValues();
         unmade->UpdateLayoutBounds();
-        unmade->SyncTrackWidgets();
+        unmade->TrackChanged();
         unmade->ResetPreviewState(true);
         unmade->UpdateLevelMeters();
         unmade->UpdateApprenticeBindings();
@@ -882,7 +882,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
         for (const AudioBuffer& preview : previews)
         {
             document->track = track;
-            view->SyncTrackWidgets();
+            view->TrackChanged();
             view->waveformStrip.viewStart = kNaN;
             view->waveformStrip.viewEnd = -1.0;
             Cache(preview, 0.0, 0.0);
@@ -914,7 +914,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
     view->pendingPanelId = "stage3";
     view->RefreshChainStrip();
     EXPECT_EQ(view->pendingPanelId, "stage3");
-    view->SyncTrackWidgets();
+    view->TrackChanged();
     EXPECT_EQ(view->RequestPreviewRender(), 0);
     Tick();
     view->SyncMaesterPreview();
