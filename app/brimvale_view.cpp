@@ -456,7 +456,7 @@ bool CBrimvaleView::PlayPreview()
         {
             monitor.Play(false);
         }
-        SyncCodexCursor();
+        PlaybackChanged();
         return false;
     }
 }
@@ -520,7 +520,7 @@ LRESULT CBrimvaleView::OnPreviewFinishedMsg(WPARAM, LPARAM lParam)
             {
                 // A newer render runs; its result finishes the job.
                 SetEditorBusy(true);
-                SyncCodexCursor();
+                PlaybackChanged();
                 return 0;
             }
             if (stale && started == 0)

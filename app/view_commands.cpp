@@ -293,13 +293,6 @@ void CBrimvaleView::OnReset()
     library.RefreshLibraryLists(doc);
     RefreshSettingPages();
     TrackChanged();
-    if (IsLiveWindow(transportPage) && transportPage.monitorSource != monitor.monitorUnprocessed)
-    {
-        transportPage.SetMonitorSource(monitor.monitorUnprocessed);
-    }
-    SyncCodexData();
-    SyncCodexCursor();
-    SyncMaesterPreview();
     UpdateLayoutBounds();
 }
 

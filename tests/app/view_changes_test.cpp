@@ -254,4 +254,18 @@ TEST_F(ViewChangesTest, EveryPageShowsTheChangedTrack)
     EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 48000);
 }
 
+// Play pressed with the unprocessed sound while the preview is still to be
+// rendered: the track plays at once, and the pages show it playing at once.
+TEST_F(ViewChangesTest, PlayWhileARenderRunsShowsPlaybackAtOnce)
+{
+    view->processing.previewValid = false;
+    view->monitor.monitorUnprocessed = true;
+    view->monitor.playPosition = 1.0;
+    Transport(kTransportPlay);
+    EXPECT_TRUE(view->monitor.player.IsPlaying());
+    EXPECT_GT(view->vuMeterPage.sourceMeter.GetValue(), 0.0);
+    EXPECT_TRUE(view->codexPage.playing);
+    EXPECT_TRUE(WaitForRender());
+}
+
 } // namespace
