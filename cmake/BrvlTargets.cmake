@@ -4,7 +4,8 @@
 # Parsing the standard library's headers was about half of a typical source's
 # compile; each library and test program parses them once, as a precompiled
 # header, with PRECOMPILED naming the layer's own headers that nearly every one
-# of its sources includes.
+# of its sources includes. OWN_PRECOMPILED_HEADER is for a library whose
+# options change what the standard headers say (and so cannot share one).
 set(BRVL_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring>
     <functional> <limits> <map> <memory> <mutex> <optional> <span> <stdexcept> <string>
     <string_view> <utility> <vector>)
@@ -13,8 +14,27 @@ set(BRVL_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstdint
 set(BRVL_INTERFACE_HEADERS ${CMAKE_SOURCE_DIR}/platform/mfc/afxwin.h
     ${CMAKE_SOURCE_DIR}/platform/gdiplus/gdiplus.h)
 
+# A precompiled header takes 70-100 MB on disk, and each build of the test
+# command made 26 of them (about 2.3 GB a build, and the builds together no
+# longer fitted a CI machine's disk). Targets that precompile the same headers
+# with the same options therefore share the first one's: GCC checks each use
+# and, where a target's options would make the shared one wrong, parses the
+# headers itself (-Winvalid-pch says so). Clang refuses such a header outright,
+# so its builds keep one per target.
+function(brvl_precompile_headers target kind)
+    get_property(owner GLOBAL PROPERTY BRVL_PCH_OWNER_${kind})
+    if(owner AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+        if(NOT owner)
+            set_property(GLOBAL PROPERTY BRVL_PCH_OWNER_${kind} ${target})
+        endif()
+    endif()
+endfunction()
+
 function(brvl_folder_library name)
-    cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(dir ${ARG_EXCLUDE_DIRS})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
@@ -22,7 +42,13 @@ function(brvl_folder_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    target_precompile_headers(${name} PRIVATE ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
+    if(ARG_OWN_PRECOMPILED_HEADER)
+        target_precompile_headers(${name} PRIVATE ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
+    elseif(ARG_PRECOMPILED)
+        brvl_precompile_headers(${name} interface ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
+    else()
+        brvl_precompile_headers(${name} standard ${BRVL_STANDARD_HEADERS})
+    endif()
 endfunction()
 
 # One test program per tests/ sub-folder; each test case is a CTest test labelled
@@ -40,7 +66,7 @@ function(brvl_folder_tests label)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} brvl_test_support GTest::gtest GTest::gtest_main)
     # Every test source includes GoogleTest; parsing it once per program saves
     # a good part of the test build on small machines.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
+    brvl_precompile_headers(${target} tests <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
     # Most of a test source's compile is the code GoogleTest's macros and the
     # containers expand to, and every source expands much of it again; compiled
     # eight to a unit, each program does that work about half as often. So the
