@@ -664,6 +664,7 @@ TEST_F(PlayingViewTest, ARangeMovedBeforeTheFirstSoundIsRenderedBeforeItPlays)
     Transport(kTransportPlay);
     ASSERT_TRUE(view->processing.previewRunning.load());
     ASSERT_TRUE(view->playWhenReady);
+    HoldRenders();
     // The strip takes input until the sound plays: the user picks another region.
     view->waveformStrip.SetViewRange(1.0, 3.0, true);
 
@@ -674,6 +675,7 @@ TEST_F(PlayingViewTest, ARangeMovedBeforeTheFirstSoundIsRenderedBeforeItPlays)
     EXPECT_TRUE(view->playWhenReady);
     EXPECT_FALSE(view->monitor.player.IsPlaying()) << "the old region must not play as the new";
 
+    ReleaseRenders();
     ASSERT_TRUE(WaitForRender());
     EXPECT_TRUE(view->monitor.player.IsPlaying());
     EXPECT_DOUBLE_EQ(view->processing.previewRangeStart, 1.0);
@@ -719,6 +721,7 @@ TEST_F(PlayingViewTest, AChangeDuringARenderRendersAgainBeforeItPlays)
     // What a control commit does while the sound is being rendered.
     ASSERT_TRUE(doc->CommitCanonicalControl("stage2", "strength", 0.3, PreviewStage2));
     view->renderAgain = true;
+    HoldRenders();
 
     // The first result starts the second render and plays nothing yet.
     ASSERT_TRUE(session.Backend().PumpUntil([this] { return !view->renderAgain; },
@@ -727,6 +730,7 @@ TEST_F(PlayingViewTest, AChangeDuringARenderRendersAgainBeforeItPlays)
     EXPECT_TRUE(view->playWhenReady);
     EXPECT_FALSE(view->monitor.player.IsPlaying());
 
+    ReleaseRenders();
     ASSERT_TRUE(WaitForRender());
     EXPECT_TRUE(view->monitor.player.IsPlaying());
     EXPECT_FALSE(view->playWhenReady);

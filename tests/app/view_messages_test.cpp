@@ -70,39 +70,6 @@ TEST(SplitParameterId, SplitsAtTheFirstDot)
     }
 }
 
-// Holds the preview renders started through it until it is opened.
-class RenderGate
-{
-public:
-    // Opens the gate when it goes, so that no failed assertion leaves a worker
-    // waiting that the view's teardown would join.
-    struct Opener
-    {
-        std::shared_ptr<RenderGate> gate;
-        ~Opener() { gate->Open(); }
-    };
-
-    void Open()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
-
 class ViewMessagesTest : public PlayingViewTest
 {
 protected:
@@ -244,19 +211,7 @@ TEST_F(ViewMessagesTest, ChangesDuringARenderRenderAgainFromWhatWasRaisedMeanwhi
     EXPECT_TRUE(view->renderAgain);
     EXPECT_EQ(view->processing.previewGeneration, generation) << "still the one render";
 
-    // The next render waits at a gate, so that a short one cannot finish inside
-    // the same pump as the first and hide the state between the two.
-    const auto gate = std::make_shared<RenderGate>();
-    const RenderGate::Opener opener{gate};
-    view->processing.startThread = [gate](std::function<void()> body)
-    {
-        return std::thread(
-            [gate, body = std::move(body)]
-            {
-                gate->Wait();
-                body();
-            });
-    };
+    HoldRenders();
 
     // The first result starts the next render at once and is not played.
     ASSERT_TRUE(session.Backend().PumpUntil([this] { return !view->renderAgain; },
@@ -267,7 +222,7 @@ TEST_F(ViewMessagesTest, ChangesDuringARenderRenderAgainFromWhatWasRaisedMeanwhi
     EXPECT_EQ(view->monitor.processedBuffer.samples, playing);
     EXPECT_TRUE(view->monitor.player.IsPlaying());
 
-    gate->Open();
+    ReleaseRenders();
     ASSERT_TRUE(WaitForRender());
     EXPECT_EQ(view->processing.previewSettings, doc->settings);
     EXPECT_EQ(view->monitor.processedBuffer.samples, view->processing.previewBuffer.samples);

@@ -25,9 +25,13 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_dir.h"
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +206,31 @@ protected:
     CFrameWnd* frame = nullptr;
 };
 
+// Holds the preview renders started through it until it is opened.
+class RenderGate
+{
+public:
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
 // With the fake sound device, for the tests that play.
 class PlayingViewTest : public ViewTest
 {
@@ -212,7 +241,34 @@ protected:
         LoadTrack(GeneratedTrack());
     }
 
+    // The gate opens before the view goes, so that no failed assertion leaves
+    // a worker waiting that the view's teardown would join.
+    void TearDown() override
+    {
+        ReleaseRenders();
+        ViewTest::TearDown();
+    }
+
+    // Renders started from here on wait until ReleaseRenders. A short render
+    // can otherwise end inside the same pump as the one before it on a loaded
+    // machine, and the state between the two is never seen.
+    void HoldRenders()
+    {
+        view->processing.startThread = [gate = renderGate](std::function<void()> body)
+        {
+            return std::thread(
+                [gate, body = std::move(body)]
+                {
+                    gate->Wait();
+                    body();
+                });
+        };
+    }
+
+    void ReleaseRenders() { renderGate->Open(); }
+
     monitoring_test::FakeSound sound;
+    std::shared_ptr<RenderGate> renderGate = std::make_shared<RenderGate>();
 };
 
 } // namespace view_test
