@@ -130,11 +130,7 @@ void CBrimvaleView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 {
     CView::OnUpdate(sender, hint, hintObject);
     EnsureUiBuilt();
-    CBrimvaleDoc* doc = GetDocument();
-    library.RefreshLibraryLists(doc);
-    RefreshSettingPages();
-    TrackChanged();
-    UpdateLayoutBounds();
+    DocumentRenewed();
 }
 
 CBrimvaleView::State CBrimvaleView::GetState() const

@@ -222,6 +222,11 @@ public:
     // renewed): the strip and the transport show it, or nothing, and so does
     // every page that shows the track or its preview.
     void TrackChanged();
+    // The document was renewed as a whole (a new document, an import, a
+    // reset, an export's result): the library pills name its style, preset
+    // and profile, every page that shows a setting shows its setting, and the
+    // strip, the transport and the preview pages show its track.
+    void DocumentRenewed();
 
     // Members, in construction order.
     MonitorController monitor;

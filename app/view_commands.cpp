@@ -290,10 +290,7 @@ void CBrimvaleView::OnReset()
         layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
     }
     SyncModeMenuToPage();
-    library.RefreshLibraryLists(doc);
-    RefreshSettingPages();
-    TrackChanged();
-    UpdateLayoutBounds();
+    DocumentRenewed();
 }
 
 void CBrimvaleView::OnProfileEditor()
