@@ -352,6 +352,9 @@ public:
     // The profile page shows `path` and becomes the page shown in the page slot.
     void ShowProfilePageWith(const std::wstring& path);
     void ShowLibraryPageWindow();
+    // The profile creator closes onto the page it was opened from; the
+    // profile page there shows the profile active now, at `path`.
+    void ShowCreatorsWayBack(const std::wstring& path);
     // A changed profile while monitoring plays asks for a render at once.
     void RerenderForChangedProfile();
 

@@ -288,7 +288,7 @@ void CBrimvaleView::AnalyzeReferenceTrack()
         RememberActiveProfile(creatorRestoreProfile);
         CString ignored;
         doc->SetReferenceProfile(WideToUtf8(out), ignored);
-        library.RefreshLibraryLists(doc);
+        ProfileChanged(ProfileSwitch::DiscardPreview);
         processing.ShowIdleState();
     }
     catch (const std::exception& error)
@@ -374,7 +374,6 @@ void CBrimvaleView::SaveAnalyzedProfile()
             ShowBox(error.GetString(), MB_ICONERROR);
             return;
         }
-        library.RefreshLibraryLists(doc);
         if (IsLiveWindow(profileCreatorPage))
         {
             profileCreatorPage.GetInspector().LoadProfile(target);
@@ -383,7 +382,8 @@ void CBrimvaleView::SaveAnalyzedProfile()
         }
         saved = true;
         creatorRestoreProfile.clear();
-        ShowLibraryPageWindow();
+        ShowCreatorsWayBack(target);
+        ProfileChanged(ProfileSwitch::DiscardPreview);
     }
     catch (const std::exception& error)
     {
@@ -395,14 +395,17 @@ void CBrimvaleView::CancelProfileCreator()
 {
     CBrimvaleDoc* doc = GetDocument();
     monitor.Stop();
-    if (!creatorRestoreProfile.empty())
+    if (creatorRestoreProfile.empty())
     {
-        CString ignored;
-        doc->SetReferenceProfile(creatorRestoreProfile, ignored);
-        library.RefreshLibraryLists(doc);
-        creatorRestoreProfile.clear();
+        ShowLibraryPageWindow();
+        return;
     }
-    ShowLibraryPageWindow();
+    CString ignored;
+    doc->SetReferenceProfile(creatorRestoreProfile, ignored);
+    creatorRestoreProfile.clear();
+    ShowCreatorsWayBack(ResolveProfilePath(doc->settings.referenceProfileFileName,
+                                           doc->settings.referenceProfileIsFactory));
+    ProfileChanged(ProfileSwitch::DiscardPreview);
 }
 
 void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applied)
@@ -708,6 +711,18 @@ void CBrimvaleView::ShowProfilePageWith(const std::wstring& path)
         library.pageWindow = &profilePage;
     }
     ShowLibraryPageWindow();
+}
+
+void CBrimvaleView::ShowCreatorsWayBack(const std::wstring& path)
+{
+    if (library.pageWindow == &profilePage)
+    {
+        ShowProfilePageWith(path);
+    }
+    else
+    {
+        ShowLibraryPageWindow();
+    }
 }
 
 void CBrimvaleView::ShowLibraryPageWindow()
