@@ -724,22 +724,3 @@ void CBrimvaleView::ShowCreatorsWayBack(const std::wstring& path)
         ShowLibraryPageWindow();
     }
 }
-
-void CBrimvaleView::ShowLibraryPageWindow()
-{
-    if (library.pageWindow != nullptr && IsLiveWindow(*library.pageWindow))
-    {
-        layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
-    }
-    SyncModeMenuToPage();
-}
-
-void CBrimvaleView::RerenderForChangedProfile()
-{
-    if (!monitor.player.IsPlaying())
-    {
-        return;
-    }
-    RequestRerender();
-    SetEditorBusy(renderAgain);
-}
