@@ -724,3 +724,41 @@ void CBrimvaleView::ShowCreatorsWayBack(const std::wstring& path)
         ShowLibraryPageWindow();
     }
 }
+
+void CBrimvaleView::OnReferenceProfileEditor()
+{
+    CBrimvaleDoc* doc = GetDocument();
+    if (doc == nullptr)
+    {
+        return;
+    }
+    if (IsLiveWindow(profileEditorPage))
+    {
+        const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
+                                                     doc->settings.referenceProfileIsFactory);
+        // Cancel goes back to the profile that was active when editing began,
+        // however often the page is opened meanwhile, and never to the trial
+        // file, which the next edit rewrites.
+        RememberActiveProfile(editorRestoreProfile);
+        if (doc->profileLoaded)
+        {
+            profileEditorPage.SetProfile(doc->referenceProfile, path);
+        }
+        else if (!path.empty())
+        {
+            profileEditorPage.LoadProfile(path);
+        }
+        else
+        {
+            profileEditorPage.ClearProfile();
+        }
+        library.pageWindow = &profileEditorPage;
+    }
+    if (library.pageWindow != nullptr)
+    {
+        layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
+    }
+    SyncModeMenuToPage();
+    library.RefreshLibraryLists(doc);
+    ResetPreviewState(true);
+}

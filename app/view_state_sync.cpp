@@ -59,25 +59,6 @@ SyncMoment ReadSyncMoment(const CBrimvaleView& view)
 
 } // namespace
 
-void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
-{
-    if (stopIfProcessed && !monitor.monitorUnprocessed && monitor.player.IsPlaying())
-    {
-        monitor.Stop();
-    }
-    renderAgain = false;
-    // A render started before the reset must not play when it arrives; the
-    // cache's generation drops its result.
-    playWhenReady = false;
-    processing.ClearPreviewCache();
-    monitor.processedBuffer = AudioBuffer{};
-    if (!monitor.monitorUnprocessed)
-    {
-        monitor.startOffset = 0.0;
-    }
-    PreviewChanged();
-}
-
 int CBrimvaleView::RequestPreviewRender()
 {
     const CBrimvaleDoc* document = GetDocument();

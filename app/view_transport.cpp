@@ -6,31 +6,6 @@
 #include "app/brimvale_view.h"
 #include "controls/base/live_window.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace
-{
-
-// The transport readout is redrawn only for a move of at least this much.
-constexpr double kTimeReadoutStep = 1e-4;
-
-} // namespace
-
-void CBrimvaleView::ShowTransportTime(double position)
-{
-    if (!IsLiveWindow(transportPage))
-    {
-        return;
-    }
-    const double shown = std::max(0.0, position);
-    if (std::fabs(transportPage.position - shown) >= kTimeReadoutStep)
-    {
-        transportPage.position = shown;
-        transportPage.UpdateTimeText();
-    }
-}
-
 void CBrimvaleView::OnTimer(UINT_PTR id)
 {
     if (id != kViewTimerId || destroying)
