@@ -222,6 +222,11 @@ public:
     // renewed): the strip and the transport show it, or nothing, and so does
     // every page that shows the track or its preview.
     void TrackChanged();
+    // The document was renewed as a whole (a new document, an import, a
+    // reset, an export's result): the library pills name its style, preset
+    // and profile, every page that shows a setting shows its setting, and the
+    // strip, the transport and the preview pages show its track.
+    void DocumentRenewed();
 
     // Members, in construction order.
     MonitorController monitor;
@@ -347,6 +352,9 @@ public:
     // The profile page shows `path` and becomes the page shown in the page slot.
     void ShowProfilePageWith(const std::wstring& path);
     void ShowLibraryPageWindow();
+    // The profile creator closes onto the page it was opened from; the
+    // profile page there shows the profile active now, at `path`.
+    void ShowCreatorsWayBack(const std::wstring& path);
     // A changed profile while monitoring plays asks for a render at once.
     void RerenderForChangedProfile();
 

@@ -1,6 +1,6 @@
 // The view's commands: importing a track by the file dialog or by a drop,
-// Process and Save, Reset, Create New Reference, Stop Processing and the two
-// profile editors, with their command-update handlers.
+// Process and Save, Reset, Create New Reference, Stop Processing and the
+// profile editor dialog, with their command-update handlers.
 
 #include "app/brimvale_doc.h"
 #include "controls/base/live_window.h"
@@ -290,10 +290,7 @@ void CBrimvaleView::OnReset()
         layout.ShowWindowInSlot(kPageSlot, apprenticePage.GetSafeHwnd());
     }
     SyncModeMenuToPage();
-    library.RefreshLibraryLists(doc);
-    RefreshSettingPages();
-    TrackChanged();
-    UpdateLayoutBounds();
+    DocumentRenewed();
 }
 
 void CBrimvaleView::OnProfileEditor()
@@ -320,42 +317,4 @@ void CBrimvaleView::OnProfileEditor()
         return;
     }
     editor.DoModal();
-}
-
-void CBrimvaleView::OnReferenceProfileEditor()
-{
-    CBrimvaleDoc* doc = GetDocument();
-    if (doc == nullptr)
-    {
-        return;
-    }
-    if (IsLiveWindow(profileEditorPage))
-    {
-        const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
-                                                     doc->settings.referenceProfileIsFactory);
-        // Cancel goes back to the profile that was active when editing began,
-        // however often the page is opened meanwhile, and never to the trial
-        // file, which the next edit rewrites.
-        RememberActiveProfile(editorRestoreProfile);
-        if (doc->profileLoaded)
-        {
-            profileEditorPage.SetProfile(doc->referenceProfile, path);
-        }
-        else if (!path.empty())
-        {
-            profileEditorPage.LoadProfile(path);
-        }
-        else
-        {
-            profileEditorPage.ClearProfile();
-        }
-        library.pageWindow = &profileEditorPage;
-    }
-    if (library.pageWindow != nullptr)
-    {
-        layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
-    }
-    SyncModeMenuToPage();
-    library.RefreshLibraryLists(doc);
-    ResetPreviewState(true);
 }

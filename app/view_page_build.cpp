@@ -1,5 +1,5 @@
 // The main view's one build of its page windows, the root layout that places
-// them, the Apprentice page's set-up, and the two ways the realm panel closes.
+// them, and the Apprentice page's set-up.
 
 #include "app/brimvale_doc.h"
 #include "controls/base/live_window.h"
@@ -39,25 +39,6 @@ bool Created(CWnd& window, BOOL result)
         window.DestroyWindow();
     }
     return false;
-}
-
-// The current profile of the setup as the library names it (UTF-8); empty
-// without a document.
-std::string CurrentProfilePath(const CBrimvaleDoc* doc)
-{
-    if (doc == nullptr)
-    {
-        return std::string();
-    }
-    return WideToUtf8(ResolveProfilePath(doc->settings.referenceProfileFileName,
-                                         doc->settings.referenceProfileIsFactory));
-}
-
-CString ErrorText(const wchar_t* format, const std::exception& error)
-{
-    CString text;
-    text.Format(format, Utf8ToWide(error.what()).c_str());
-    return text;
 }
 
 } // namespace
@@ -400,70 +381,4 @@ void CBrimvaleView::SetupApprenticePage()
     apprenticePage.meterBindings["stage4_led"] = limiterLight;
 
     RefreshGroupControls(&apprenticePage, *group);
-}
-
-LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
-{
-    CBrimvaleDoc* doc = GetDocument();
-    const std::string before = CurrentProfilePath(doc);
-    const auto* pick = reinterpret_cast<const RealmItemPick*>(lParam);
-    if (pick != nullptr)
-    {
-        const UINT pill = library.openPillId;
-        // The pick may be freed by what follows; keep what is needed.
-        const std::string path = pick->path;
-        library.ApplyPickedEntry(*pick, doc);
-        if (doc != nullptr && (pill == kStylePillId || pill == kPresetPillId))
-        {
-            const bool style = pill == kStylePillId;
-            try
-            {
-                if (style)
-                {
-                    doc->ApplyStyle(Utf8ToWide(path));
-                    // Only a style that applied becomes the current one; the
-                    // setup no longer equals any preset.
-                    library.stylePath = path;
-                    library.presetPath.clear();
-                }
-                else
-                {
-                    const MasteringSettings settings =
-                        MasteringSettings::LoadFromFile(WidePathToFs(Utf8ToWide(path)));
-                    doc->ApplySettings(settings);
-                    library.presetPath = path;
-                    library.stylePath.clear();
-                }
-                SettingsCommitted(SettingsChange::Whole);
-            }
-            catch (const std::exception& error)
-            {
-                AfxMessageBox(
-                    ErrorText(style ? L"Style load failed:\n%ls" : L"Preset load failed:\n%ls",
-                              error),
-                    MB_ICONERROR);
-            }
-        }
-    }
-
-    if (doc != nullptr && CurrentProfilePath(doc) != before)
-    {
-        ProfileChanged(ProfileSwitch::DiscardPreview);
-    }
-
-    // No mode is selected while the profile page shows.
-    SyncModeMenuToPage();
-    UpdateLayoutBounds();
-    return 0;
-}
-
-LRESULT CBrimvaleView::OnRealmPanelCancel(WPARAM, LPARAM)
-{
-    library.openPillId = 0;
-    if (library.layout != nullptr && library.pageWindow != nullptr)
-    {
-        library.layout->ShowWindowInSlot(library.slotId, library.pageWindow->GetSafeHwnd());
-    }
-    SyncModeMenuToPage();
-    return 0;
 }

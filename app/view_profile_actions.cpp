@@ -288,7 +288,7 @@ void CBrimvaleView::AnalyzeReferenceTrack()
         RememberActiveProfile(creatorRestoreProfile);
         CString ignored;
         doc->SetReferenceProfile(WideToUtf8(out), ignored);
-        library.RefreshLibraryLists(doc);
+        ProfileChanged(ProfileSwitch::DiscardPreview);
         processing.ShowIdleState();
     }
     catch (const std::exception& error)
@@ -374,7 +374,6 @@ void CBrimvaleView::SaveAnalyzedProfile()
             ShowBox(error.GetString(), MB_ICONERROR);
             return;
         }
-        library.RefreshLibraryLists(doc);
         if (IsLiveWindow(profileCreatorPage))
         {
             profileCreatorPage.GetInspector().LoadProfile(target);
@@ -383,7 +382,8 @@ void CBrimvaleView::SaveAnalyzedProfile()
         }
         saved = true;
         creatorRestoreProfile.clear();
-        ShowLibraryPageWindow();
+        ShowCreatorsWayBack(target);
+        ProfileChanged(ProfileSwitch::DiscardPreview);
     }
     catch (const std::exception& error)
     {
@@ -395,14 +395,17 @@ void CBrimvaleView::CancelProfileCreator()
 {
     CBrimvaleDoc* doc = GetDocument();
     monitor.Stop();
-    if (!creatorRestoreProfile.empty())
+    if (creatorRestoreProfile.empty())
     {
-        CString ignored;
-        doc->SetReferenceProfile(creatorRestoreProfile, ignored);
-        library.RefreshLibraryLists(doc);
-        creatorRestoreProfile.clear();
+        ShowLibraryPageWindow();
+        return;
     }
-    ShowLibraryPageWindow();
+    CString ignored;
+    doc->SetReferenceProfile(creatorRestoreProfile, ignored);
+    creatorRestoreProfile.clear();
+    ShowCreatorsWayBack(ResolveProfilePath(doc->settings.referenceProfileFileName,
+                                           doc->settings.referenceProfileIsFactory));
+    ProfileChanged(ProfileSwitch::DiscardPreview);
 }
 
 void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applied)
@@ -710,21 +713,52 @@ void CBrimvaleView::ShowProfilePageWith(const std::wstring& path)
     ShowLibraryPageWindow();
 }
 
-void CBrimvaleView::ShowLibraryPageWindow()
+void CBrimvaleView::ShowCreatorsWayBack(const std::wstring& path)
 {
-    if (library.pageWindow != nullptr && IsLiveWindow(*library.pageWindow))
+    if (library.pageWindow == &profilePage)
+    {
+        ShowProfilePageWith(path);
+    }
+    else
+    {
+        ShowLibraryPageWindow();
+    }
+}
+
+void CBrimvaleView::OnReferenceProfileEditor()
+{
+    CBrimvaleDoc* doc = GetDocument();
+    if (doc == nullptr)
+    {
+        return;
+    }
+    if (IsLiveWindow(profileEditorPage))
+    {
+        const std::wstring path = ResolveProfilePath(doc->settings.referenceProfileFileName,
+                                                     doc->settings.referenceProfileIsFactory);
+        // Cancel goes back to the profile that was active when editing began,
+        // however often the page is opened meanwhile, and never to the trial
+        // file, which the next edit rewrites.
+        RememberActiveProfile(editorRestoreProfile);
+        if (doc->profileLoaded)
+        {
+            profileEditorPage.SetProfile(doc->referenceProfile, path);
+        }
+        else if (!path.empty())
+        {
+            profileEditorPage.LoadProfile(path);
+        }
+        else
+        {
+            profileEditorPage.ClearProfile();
+        }
+        library.pageWindow = &profileEditorPage;
+    }
+    if (library.pageWindow != nullptr)
     {
         layout.ShowWindowInSlot(kPageSlot, library.pageWindow->GetSafeHwnd());
     }
     SyncModeMenuToPage();
-}
-
-void CBrimvaleView::RerenderForChangedProfile()
-{
-    if (!monitor.player.IsPlaying())
-    {
-        return;
-    }
-    RequestRerender();
-    SetEditorBusy(renderAgain);
+    library.RefreshLibraryLists(doc);
+    ResetPreviewState(true);
 }

@@ -1,6 +1,8 @@
-// How the main view pushes the document, the cached preview and the play
-// position into its pages. The pages keep no document state of their own;
-// every operation here skips a page that has no window.
+// How the pages that show the preview and the play-head show the cached
+// preview of the view range and the play position: the meters, the bindings,
+// the Maester preview and stage panel, and the Codex page; and the preview
+// cache itself, discarded or asked for. Every operation here skips a page
+// that has no window.
 
 #include "app/brimvale_doc.h"
 #include "controls/base/live_window.h"
@@ -18,10 +20,6 @@ namespace
 
 // The analysis window the stage panel's graphs read around the cursor.
 constexpr double kStagePanelWindowSeconds = 0.055;
-
-const char* const kAddonNameId = "addon_name";
-const char* const kAddonDescriptionId = "addon_description";
-const char* const kAddonBestUseId = "addon_best_use";
 
 // The empty buffer the pages get when there is nothing to show.
 const AudioBuffer& EmptyBuffer()
@@ -60,146 +58,6 @@ SyncMoment ReadSyncMoment(const CBrimvaleView& view)
 }
 
 } // namespace
-
-void CBrimvaleView::RefreshGroupControls(CControlGridViewportWnd* page,
-                                         const ModeParameterGroup& group)
-{
-    const CBrimvaleDoc* document = GetDocument();
-    if (document == nullptr || page == nullptr || !IsLiveWindow(*page))
-    {
-        return;
-    }
-    for (const ParameterRef& reference : group.parameters)
-    {
-        const ParameterDescriptor* descriptor =
-            FindParameterDescriptor(reference.section, reference.key);
-        double value = 0.0;
-        if (descriptor == nullptr ||
-            !document->settings.GetCanonicalValue(reference.section, reference.key, value))
-        {
-            continue;
-        }
-        page->PostControlValue(reference.section + "." + reference.key,
-                               ParameterPositionFromValue(*descriptor, value));
-    }
-}
-
-void CBrimvaleView::RefreshSettingPages()
-{
-    if (const ModeParameterGroup* group = FindModeParameterGroup("apprentice"))
-    {
-        RefreshGroupControls(&apprenticePage, *group);
-    }
-    RefreshChainStrip();
-    RefreshStagePanelValues();
-}
-
-void CBrimvaleView::SyncModeMenuToPage()
-{
-    if (!IsLiveWindow(modeMenuBar))
-    {
-        return;
-    }
-    int mode = -1;
-    const CWnd* const modePages[] = {&apprenticePage, &maesterPage, &codexPage};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (IsLiveWindow(*modePages[i]) &&
-            layout.IsWindowActiveInSlot(kPageSlot, modePages[i]->GetSafeHwnd()))
-        {
-            mode = i;
-        }
-    }
-    // A change of selection shows the mode's page, which is already in place.
-    if (modeMenuBar.GetSelectedIndex() != mode)
-    {
-        modeMenuBar.SetSelectedIndex(mode);
-    }
-}
-
-void CBrimvaleView::RefreshChainStrip()
-{
-    const CBrimvaleDoc* document = GetDocument();
-    if (document == nullptr || !IsLiveWindow(maesterPage))
-    {
-        return;
-    }
-    const std::string selected =
-        !pendingPanelId.empty() ? pendingPanelId : maesterPage.stagePanel.panel.name;
-    maesterPage.SetChain(BuildChainStripGroups(document->settings.addons, selected));
-    pendingPanelId.clear();
-}
-
-void CBrimvaleView::RefreshStagePanelValues()
-{
-    if (!IsLiveWindow(maesterPage) || !IsLiveWindow(maesterPage.stagePanel))
-    {
-        return;
-    }
-    // A copy: posting may not change the name, but the feeds below must not
-    // depend on it.
-    const std::string id = maesterPage.stagePanel.panel.name;
-    if (id.empty())
-    {
-        return;
-    }
-    CControlGridViewportWnd& panel = maesterPage.stagePanel;
-    const CBrimvaleDoc* document = GetDocument();
-    if (const ModeParameterGroup* group = FindModeParameterGroup(id))
-    {
-        RefreshGroupControls(&panel, *group);
-    }
-    else if (const ProcessorDescriptor* descriptor = FindProcessorDescriptor(id);
-             descriptor != nullptr && document != nullptr)
-    {
-        for (const AddonParamSpec& spec : descriptor->parameters)
-        {
-            double position = 0.0;
-            if (document->GetAddonControlNormalized(id, spec.id, position))
-            {
-                panel.PostControlValue(spec.id, position);
-            }
-        }
-        panel.PostControlText(kAddonNameId, descriptor->displayName);
-        panel.PostControlText(kAddonDescriptionId, descriptor->description);
-        panel.PostControlText(kAddonBestUseId, descriptor->bestUse);
-    }
-    FeedStagePanelData();
-    FeedStagePanelCursor();
-}
-
-void CBrimvaleView::UpdateLayoutBounds()
-{
-    if (!IsLiveWindow(*this) || !layout.Contains(kContentRowNode))
-    {
-        return;
-    }
-    CRect client;
-    GetClientRect(&client);
-    if (const std::optional<RECT> bounds = LayoutBoundsForClient(client))
-    {
-        layout.SetBounds(*bounds);
-    }
-}
-
-void CBrimvaleView::ResetPreviewState(bool stopIfProcessed)
-{
-    if (stopIfProcessed && !monitor.monitorUnprocessed && monitor.player.IsPlaying())
-    {
-        monitor.Stop();
-    }
-    renderAgain = false;
-    // A render started before the reset must not play when it arrives; the
-    // cache's generation drops its result.
-    playWhenReady = false;
-    processing.ClearPreviewCache();
-    monitor.processedBuffer = AudioBuffer{};
-    if (!monitor.monitorUnprocessed)
-    {
-        monitor.startOffset = 0.0;
-    }
-    PreviewChanged();
-}
 
 int CBrimvaleView::RequestPreviewRender()
 {

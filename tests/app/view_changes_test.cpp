@@ -7,7 +7,9 @@
 #include "registry/addon_registry.h"
 #include "tests/app/view_test_kit.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace view_test;
 
@@ -252,6 +254,53 @@ TEST_F(ViewChangesTest, EveryPageShowsTheChangedTrack)
     LoadTrack(GeneratedTrack(48000, 2.0));
     EXPECT_DOUBLE_EQ(view->transportPage.duration, 2.0);
     EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 48000);
+}
+
+// A document renewed as a whole, told directly or by the document's update of
+// its views: the pills name its style and profile, the Apprentice knob and the
+// chain strip show its setup, and the strip, the transport and the Codex page
+// show its track.
+TEST_F(ViewChangesTest, EveryPageShowsTheRenewedDocument)
+{
+    const ParameterDescriptor* strength = FindParameterDescriptor("stage2", "strength");
+    ASSERT_NE(strength, nullptr);
+    const ProcessorDescriptor& addon = GetProcessorDescriptors().front();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"named change", [this] { view->DocumentRenewed(); }},
+        {"update of the views", [this] { doc->UpdateAllViews(nullptr); }},
+    };
+    double seconds = 1.0;
+    for (const auto& [what, renew] : ways)
+    {
+        SCOPED_TRACE(what);
+        seconds += 1.0;
+        const double value = seconds / 10.0;
+        doc->track = GeneratedTrack(48000, seconds);
+        ASSERT_TRUE(doc->settings.SetCanonicalValue("stage2", "strength", value));
+        doc->settings.addons = {{addon.id, true, {}}};
+        CString error;
+        ASSERT_TRUE(doc->SetReferenceProfile(
+            WideToUtf8(FsPathToWide(folders.program / "profiles" / "Bright.prs")), error))
+            << WideToUtf8(error.GetString());
+        view->library.stylePath = "/style/Warm.mst";
+
+        renew();
+        PumpPendingMessages();
+
+        EXPECT_EQ(view->realmBar.profilePill.valueText, L"Bright");
+        EXPECT_EQ(view->realmBar.stylePill.valueText, L"Warm");
+        EXPECT_DOUBLE_EQ(Control("stage2.strength").GetValue(),
+                         ParameterPositionFromValue(*strength, value));
+        EXPECT_TRUE(ChainStripGroupsEqual(view->maesterPage.chainStrip.GetGroups(),
+                                          BuildChainStripGroups(doc->settings.addons, "")));
+        EXPECT_DOUBLE_EQ(view->transportPage.duration, seconds);
+        EXPECT_DOUBLE_EQ(view->waveformStrip.duration, seconds);
+        EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 48000);
+        doc->ClearAudio();
+        doc->settings = MasteringSettings{};
+        view->DocumentRenewed();
+        ASSERT_EQ(view->codexPage.sourceAudio.sampleRate, 0);
+    }
 }
 
 // Play pressed with the unprocessed sound while the preview is still to be

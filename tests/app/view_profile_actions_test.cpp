@@ -244,6 +244,58 @@ TEST_F(ProfileActionsTest, CancelAfterTwoAnalysesReturnsToTheProfileBeforeTheFir
     EXPECT_TRUE(view->creatorRestoreProfile.empty());
 }
 
+// The creator's analysis, its save and its cancel each change the active
+// profile: the profile pill names it, the profile page the creator goes back
+// to shows it, and the preview rendered through the profile before is gone
+// from every page that showed it.
+TEST_F(ProfileActionsTest, EveryPageFollowsTheProfileTheCreatorMakesActive)
+{
+    const fs::path reference = WriteTrack("reference.wav", GeneratedTrack(44100, 3.0));
+    LoadTrack(GeneratedTrack(44100, 3.0));
+    view->waveformStrip.viewStart = 0.0;
+    view->waveformStrip.viewEnd = 3.0;
+    view->library.pageWindow = &view->profilePage;
+    const fs::path saved = UserProfiles() / "Mine.prs";
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::wstring pill;
+    };
+    const Step steps[] = {
+        {"analysed", [&] { Analyze(reference); }, L"Unsaved_Profile"},
+        {"saved",
+         [&]
+         {
+             AnswerSaveDialog(L"Mine", L"", false);
+             Creator(kProfileCreatorSave);
+         },
+         L"Mine"},
+        {"analysed again", [&] { Analyze(reference); }, L"Unsaved_Profile"},
+        {"cancelled", [&] { Creator(kProfileCreatorCancel); }, L"Mine"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        view->processing.previewBuffer = GeneratedTrack(44100, 3.0);
+        view->processing.previewValid = true;
+        view->processing.previewRangeStart = 0.0;
+        view->processing.previewRangeEnd = 3.0;
+        view->PreviewChanged();
+        ASSERT_FALSE(view->codexPage.processedAudio.samples.empty());
+        view->library.ShowProfileCreator();
+
+        step.act();
+
+        EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(view->realmBar.profilePill.valueText, step.pill);
+        EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+        EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
+    }
+    EXPECT_TRUE(Shows(kPageSlot, view->profilePage));
+    EXPECT_EQ(view->profilePage.profilePath.Str(), FsPathToWide(saved));
+}
+
 TEST_F(ProfileActionsTest, SaveProfileStoresTheAnalysisWithOrWithoutTheTrackName)
 {
     const fs::path track = WriteTrack("My Song.wav", GeneratedTrack(44100, 3.0));
