@@ -134,12 +134,9 @@ BOOL CABMonitorSwitchWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_HAND, false);
 }
 
-void CABMonitorSwitchWnd::SetValue(double v)
+bool CABMonitorSwitchWnd::SetValue(double v)
 {
-    if (!std::isnan(v))
-    {
-        SetState(StateFrom(v));
-    }
+    return std::isnan(v) || SetState(StateFrom(v));
 }
 
 void CABMonitorSwitchWnd::SetValueSilently(double v)
@@ -153,18 +150,12 @@ void CABMonitorSwitchWnd::SetValueSilently(double v)
     Repaint();
 }
 
-void CABMonitorSwitchWnd::ApplyItem(const ControlItem& item)
+bool CABMonitorSwitchWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
-    SetState(item.selectedIndex);
+    return CBaseControlWnd::ApplyItem(item) && SetState(item.selectedIndex);
 }
 
-void CABMonitorSwitchWnd::SetState(int s)
-{
-    ChangeState(s);
-}
-
-bool CABMonitorSwitchWnd::ChangeState(int s)
+bool CABMonitorSwitchWnd::SetState(int s)
 {
     const int next = s > 0 ? 1 : 0;
     if (next == state)
@@ -259,7 +250,7 @@ void CABMonitorSwitchWnd::OnLButtonUp(UINT, CPoint point)
         return;
     }
     // The pressed look goes whether or not the state moves.
-    if (HitTest(point) == pressedOn && !ChangeState(pressedOn))
+    if (HitTest(point) == pressedOn && !SetState(pressedOn))
     {
         return;
     }
@@ -272,7 +263,7 @@ BOOL CABMonitorSwitchWnd::OnMouseWheel(UINT, short delta, CPoint)
     {
         return FALSE;
     }
-    ChangeState(delta < 0 ? 1 : 0);
+    SetState(delta < 0 ? 1 : 0);
     return TRUE;
 }
 

@@ -150,12 +150,9 @@ BOOL CToggleSwitchWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_HAND, false);
 }
 
-void CToggleSwitchWnd::SetValue(double v)
+bool CToggleSwitchWnd::SetValue(double v)
 {
-    if (!std::isnan(v))
-    {
-        SetOn(OnFrom(v));
-    }
+    return std::isnan(v) || SetOn(OnFrom(v));
 }
 
 void CToggleSwitchWnd::SetValueSilently(double v)
@@ -169,18 +166,12 @@ void CToggleSwitchWnd::SetValueSilently(double v)
     Repaint();
 }
 
-void CToggleSwitchWnd::ApplyItem(const ControlItem& item)
+bool CToggleSwitchWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
-    SetOn(item.toggleValue);
+    return CBaseControlWnd::ApplyItem(item) && SetOn(item.toggleValue);
 }
 
-void CToggleSwitchWnd::SetOn(bool b)
-{
-    ChangeOn(b);
-}
-
-bool CToggleSwitchWnd::ChangeOn(bool b)
+bool CToggleSwitchWnd::SetOn(bool b)
 {
     if (b == on)
     {
@@ -251,7 +242,7 @@ void CToggleSwitchWnd::OnLButtonUp(UINT, CPoint)
     }
     if (!disabled && IsWindowEnabled())
     {
-        if (!ChangeOn(!on) || !TellParent(WMU_CONTROL_COMMIT))
+        if (!SetOn(!on) || !TellParent(WMU_CONTROL_COMMIT))
         {
             return;
         }
