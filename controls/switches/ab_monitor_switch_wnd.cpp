@@ -31,6 +31,11 @@ constexpr int kInset = 14;
 constexpr int kBodyTop = 10;
 constexpr int kBodyBottom = 44;
 
+constexpr Gdiplus::ARGB kBodyTopColor = 0xFF12151A;
+constexpr Gdiplus::ARGB kBodyBottomColor = 0xFF080A0D;
+constexpr Gdiplus::ARGB kBodyEdge = 0x3AFFFFFF;
+constexpr Gdiplus::ARGB kDivider = 0x2CFFFFFF;
+
 int HalfWidth(const RECT& rect)
 {
     return (rect.right - rect.left - 2 * kInset) / 2;
@@ -64,9 +69,9 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
     AddRoundedRectFigure(body, x0, top + kBodyTop, bodyWidth, kBodyBottom - kBodyTop, 12);
     const Gdiplus::LinearGradientBrush bodyFill(
         Gdiplus::PointF(x0, top + kBodyTop), Gdiplus::PointF(x0, top + kBodyBottom),
-        Gdiplus::Color(0xFF12151A), Gdiplus::Color(0xFF080A0D));
+        Gdiplus::Color(kBodyTopColor), Gdiplus::Color(kBodyBottomColor));
     graphics.FillPath(&bodyFill, &body);
-    const Gdiplus::Pen bodyEdge(Gdiplus::Color(0x3AFFFFFF), 1.0f);
+    const Gdiplus::Pen bodyEdge(Gdiplus::Color(kBodyEdge), 1.0f);
     graphics.DrawPath(&bodyEdge, &body);
 
     const COLORREF accent = state.accentColor;
@@ -77,7 +82,7 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
         const bool lit = i == s.hoverHalf || i == s.pressedHalf;
         if (i == 1)
         {
-            const Gdiplus::Pen divider(Gdiplus::Color(0x2CFFFFFF), 1.0f);
+            const Gdiplus::Pen divider(Gdiplus::Color(kDivider), 1.0f);
             graphics.DrawLine(&divider, xi + 0.5f, top + 16, xi + 0.5f, top + 38);
         }
         if (selected || lit)
