@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "controls/base/double_buffered_paint.h"
+#include "controls/base/live_window.h"
 #include "platform/mfc/common_dialogs.h"
 #include "controls/base/user_folders.h"
 
@@ -266,15 +267,8 @@ void CColorWellStripWnd::OnPaint()
 bool CColorWellStripWnd::Pick(COLORREF color)
 {
     currentColor = color;
-    const HWND self = m_hWnd;
-    const HWND parent = ::GetParent(self);
-    if (parent != nullptr)
-    {
-        ::SendMessageW(parent, WMU_COLOR_WELL_PICKED, static_cast<WPARAM>(color),
-                       reinterpret_cast<LPARAM>(this));
-    }
-    // The parent may have destroyed the strip meanwhile.
-    if (!::IsWindow(self))
+    if (!TellParentOf(*this, WMU_COLOR_WELL_PICKED, static_cast<WPARAM>(color),
+                      reinterpret_cast<LPARAM>(this)))
     {
         return false;
     }
@@ -282,24 +276,23 @@ bool CColorWellStripWnd::Pick(COLORREF color)
     return true;
 }
 
-void CColorWellStripWnd::PickFromDialog()
+bool CColorWellStripWnd::PickFromDialog()
 {
+    const WindowWatch watch(*this);
     CColorDialog dialog(currentColor, CC_FULLOPEN, this);
-    const HWND self = m_hWnd;
-    if (dialog.DoModal() != IDOK || !::IsWindow(self))
+    if (dialog.DoModal() != IDOK || !watch.Survived())
     {
-        return;
+        return watch.Survived();
     }
     const COLORREF chosen = dialog.GetColor();
     AddColor(chosen);
     currentColor = chosen;
     SaveColors(); // also for a colour already listed
-    Pick(chosen);
+    return Pick(chosen);
 }
 
 void CColorWellStripWnd::OnLButtonDown(UINT flags, CPoint point)
 {
-    const HWND self = m_hWnd;
     CRect client;
     GetClientRect(&client);
     const int count = static_cast<int>(colors.size());
@@ -312,19 +305,13 @@ void CColorWellStripWnd::OnLButtonDown(UINT flags, CPoint point)
         }
         if (::PtInRect(&well, point))
         {
-            if (i < count)
+            const bool survived = i < count ? Pick(colors[size_t(i)]) : PickFromDialog();
+            if (!survived)
             {
-                Pick(colors[size_t(i)]);
-            }
-            else
-            {
-                PickFromDialog();
+                return;
             }
             break;
         }
     }
-    if (::IsWindow(self))
-    {
-        CStatic::OnLButtonDown(flags, point);
-    }
+    CStatic::OnLButtonDown(flags, point);
 }

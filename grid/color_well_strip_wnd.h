@@ -79,7 +79,8 @@ private:
     // Picks `color`: current, told to the parent, repainted. False when the
     // parent destroyed the strip meanwhile.
     bool Pick(COLORREF color);
-    void PickFromDialog();
+    // False when the strip did not survive the dialog or the pick.
+    bool PickFromDialog();
 
     std::vector<COLORREF> colors;
     COLORREF currentColor = kDefaultCurrentColor;

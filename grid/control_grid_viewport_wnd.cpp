@@ -461,10 +461,7 @@ LRESULT CControlGridViewportWnd::OnScrollOffset(WPARAM wParam, LPARAM lParam)
 
 LRESULT CControlGridViewportWnd::PassToParent(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (const HWND parent = ::GetParent(m_hWnd))
-    {
-        ::SendMessageW(parent, message, wParam, lParam);
-    }
+    TellParentOf(*this, message, wParam, lParam);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "grid/designer_grid_wnd.h"
 
 #include "controls/base/double_buffered_paint.h"
+#include "controls/base/live_window.h"
 #include "grid/designer_layout_limits.h"
 #include "grid/designer_previews.h"
 
@@ -395,14 +396,10 @@ void CDesignerGridWnd::Repaint()
     }
 }
 
-void CDesignerGridWnd::TellSelection()
+bool CDesignerGridWnd::TellSelection()
 {
-    const HWND parent = ::IsWindow(m_hWnd) ? ::GetParent(m_hWnd) : nullptr;
-    if (parent != nullptr)
-    {
-        ::SendMessageW(parent, WMU_DESIGNER_SELECTION, WPARAM(selectedId),
-                       reinterpret_cast<LPARAM>(this));
-    }
+    return TellParentOf(*this, WMU_DESIGNER_SELECTION, WPARAM(selectedId),
+                        reinterpret_cast<LPARAM>(this));
 }
 
 DesignerItem* CDesignerGridWnd::FindItem(int instanceId)
@@ -487,8 +484,10 @@ void CDesignerGridWnd::AddItem(const ControlCatalogEntry& entry)
     }
     layout.items.push_back(std::move(item));
     selectedId = id;
-    TellSelection();
-    Repaint();
+    if (TellSelection())
+    {
+        Repaint();
+    }
 }
 
 bool CDesignerGridWnd::DropAt(const ControlCatalogEntry& entry, POINT client)
@@ -512,8 +511,10 @@ bool CDesignerGridWnd::DropAt(const ControlCatalogEntry& entry, POINT client)
     item.gridY = cell.y;
     layout.items.push_back(std::move(item));
     selectedId = id;
-    TellSelection();
-    Repaint();
+    if (TellSelection())
+    {
+        Repaint();
+    }
     return true;
 }
 
@@ -616,9 +617,7 @@ void CDesignerGridWnd::OnLButtonDown(UINT, CPoint point)
     }
     if (selectedId != previousId)
     {
-        const HWND self = m_hWnd;
-        TellSelection();
-        if (!::IsWindow(self))
+        if (!TellSelection())
         {
             return;
         }

@@ -113,7 +113,9 @@ private:
     bool FindFreeCell(const DesignerItem& item, int startCol, int startRow, POINT& cell) const;
     bool StartCellAt(POINT client, int& col, int& row) const;
     void Repaint();
-    void TellSelection();
+    // Tells the parent which item is selected; false when the parent's
+    // handling destroyed the grid.
+    bool TellSelection();
     // Ends a move or resize without committing it.
     void EndDrag();
 };

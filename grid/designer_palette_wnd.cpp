@@ -1,6 +1,7 @@
 #include "grid/designer_palette_wnd.h"
 
 #include "controls/base/double_buffered_paint.h"
+#include "controls/base/live_window.h"
 #include "controls/text/text_painting.h"
 #include "grid/designer_previews.h"
 
@@ -185,17 +186,6 @@ int CDesignerPaletteWnd::HitTest(POINT point) const
     return ::PtInRect(&card, point) ? int(index) : -1;
 }
 
-bool CDesignerPaletteWnd::Tell(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const HWND self = m_hWnd;
-    const HWND parent = ::GetParent(self);
-    if (parent != nullptr)
-    {
-        ::SendMessageW(parent, message, wParam, lParam);
-    }
-    return ::IsWindow(self) != FALSE;
-}
-
 LPARAM CDesignerPaletteWnd::PackedScreenPoint(CPoint client) const
 {
     POINT screen = client;
@@ -225,7 +215,8 @@ void CDesignerPaletteWnd::OnLButtonDown(UINT, CPoint point)
     if (index != selectedEntry)
     {
         selectedEntry = index;
-        if (!Tell(WMU_PALETTE_SELECT, WPARAM(selectedEntry), reinterpret_cast<LPARAM>(this)))
+        if (!TellParentOf(*this, WMU_PALETTE_SELECT, WPARAM(selectedEntry),
+                          reinterpret_cast<LPARAM>(this)))
         {
             return;
         }
@@ -245,8 +236,9 @@ void CDesignerPaletteWnd::OnLButtonDblClk(UINT, CPoint point)
         return;
     }
     selectedEntry = index;
-    if (!Tell(WMU_PALETTE_SELECT, WPARAM(selectedEntry), reinterpret_cast<LPARAM>(this)) ||
-        !Tell(WMU_PALETTE_ADD, WPARAM(index), reinterpret_cast<LPARAM>(this)))
+    if (!TellParentOf(*this, WMU_PALETTE_SELECT, WPARAM(selectedEntry),
+                      reinterpret_cast<LPARAM>(this)) ||
+        !TellParentOf(*this, WMU_PALETTE_ADD, WPARAM(index), reinterpret_cast<LPARAM>(this)))
     {
         return;
     }
@@ -269,7 +261,7 @@ void CDesignerPaletteWnd::OnMouseMove(UINT flags, CPoint point)
         }
         dragStarted = true;
     }
-    Tell(WMU_PALETTE_DRAG, WPARAM(pressedIndex), PackedScreenPoint(point));
+    TellParentOf(*this, WMU_PALETTE_DRAG, WPARAM(pressedIndex), PackedScreenPoint(point));
 }
 
 void CDesignerPaletteWnd::EndGesture()
@@ -285,22 +277,22 @@ void CDesignerPaletteWnd::OnLButtonUp(UINT, CPoint point)
     const int index = pressedIndex;
     const bool dragged = dragStarted;
     EndGesture();
-    const HWND self = m_hWnd;
+    const WindowWatch watch(*this);
     if (CWnd::GetCapture() == this)
     {
         ::ReleaseCapture();
     }
-    if (!::IsWindow(self) || index < 0)
+    if (!watch.Survived() || index < 0)
     {
         return;
     }
     if (dragged)
     {
-        Tell(WMU_PALETTE_DROP, WPARAM(index), PackedScreenPoint(point));
+        TellParentOf(*this, WMU_PALETTE_DROP, WPARAM(index), PackedScreenPoint(point));
     }
     else
     {
-        Tell(WMU_PALETTE_DRAG, WPARAM(index), LPARAM(-1));
+        TellParentOf(*this, WMU_PALETTE_DRAG, WPARAM(index), LPARAM(-1));
     }
 }
 
@@ -334,6 +326,6 @@ void CDesignerPaletteWnd::OnCaptureChanged(CWnd*)
     EndGesture();
     if (dragged)
     {
-        Tell(WMU_PALETTE_DRAG, WPARAM(index), LPARAM(-1));
+        TellParentOf(*this, WMU_PALETTE_DRAG, WPARAM(index), LPARAM(-1));
     }
 }

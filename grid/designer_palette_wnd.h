@@ -77,8 +77,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Sends to the parent; false when the palette was destroyed meanwhile.
-    bool Tell(UINT message, WPARAM wParam, LPARAM lParam);
     LPARAM PackedScreenPoint(CPoint client) const;
     int ClientWidth() const;
     void EndGesture();

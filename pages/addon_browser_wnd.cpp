@@ -2,6 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "controls/base/client_state.h"
+#include "controls/base/live_window.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
 #include "controls/base/standard_cursor.h"
@@ -349,16 +350,11 @@ void CAddonBrowserWnd::OnLButtonDown(UINT, CPoint point)
     {
         return;
     }
-    const HWND parent = ::GetParent(m_hWnd);
-    if (parent == nullptr || !::IsWindow(parent))
-    {
-        return;
-    }
     // The parent may replace the cards or hide the browser while it handles
     // the pick; nothing here reads them afterwards.
     AddonPick pick;
     pick.index = card->index;
-    ::SendMessageW(parent, WMU_ADDON_PICKED, 0, reinterpret_cast<LPARAM>(&pick));
+    TellParentOf(*this, WMU_ADDON_PICKED, 0, reinterpret_cast<LPARAM>(&pick));
 }
 
 void CAddonBrowserWnd::OnLButtonUp(UINT, CPoint)

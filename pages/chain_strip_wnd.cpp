@@ -2,6 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "controls/base/client_state.h"
+#include "controls/base/live_window.h"
 #include "controls/base/control_messages.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
@@ -558,13 +559,7 @@ BOOL CChainStripWnd::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
 
 bool CChainStripWnd::SendAction(const ChainStripAction& action)
 {
-    const HWND parent = ::IsWindow(m_hWnd) ? ::GetParent(m_hWnd) : nullptr;
-    if (parent == nullptr || !::IsWindow(parent))
-    {
-        return ::IsWindow(m_hWnd) != FALSE;
-    }
-    ::SendMessageW(parent, WMU_CHAIN_STRIP_ACTION, 0, reinterpret_cast<LPARAM>(&action));
-    return ::IsWindow(m_hWnd) != FALSE;
+    return TellParentOf(*this, WMU_CHAIN_STRIP_ACTION, 0, reinterpret_cast<LPARAM>(&action));
 }
 
 void CChainStripWnd::OnLButtonDown(UINT, CPoint point)
@@ -816,10 +811,6 @@ LRESULT CChainStripViewportWnd::OnBarCommit(WPARAM, LPARAM lParam)
 
 LRESULT CChainStripViewportWnd::OnStripAction(WPARAM wParam, LPARAM lParam)
 {
-    const HWND parent = ::IsWindow(m_hWnd) ? ::GetParent(m_hWnd) : nullptr;
-    if (parent != nullptr)
-    {
-        ::SendMessageW(parent, WMU_CHAIN_STRIP_ACTION, wParam, lParam);
-    }
+    TellParentOf(*this, WMU_CHAIN_STRIP_ACTION, wParam, lParam);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "pages/maester_viewport_wnd.h"
 
 #include "controls/base/client_state.h"
+#include "controls/base/live_window.h"
 #include "controls/base/double_buffered_paint.h"
 #include "engine/chain/audio_processor.h"
 #include "engine/settings/parameter_catalog.h"
@@ -409,7 +410,7 @@ void CMaesterViewportWnd::ShowStagePanel(std::string id)
         return;
     }
 
-    SendToParentWindow(WMU_STAGE_PANEL_CHANGED, 0, 0);
+    TellParentOf(*this, WMU_STAGE_PANEL_CHANGED, 0, 0);
 
     meterBindings.clear();
     if (id == "stage4")
@@ -638,23 +639,14 @@ LRESULT CMaesterViewportWnd::OnAddonPicked(WPARAM, LPARAM lParam)
 
 LRESULT CMaesterViewportWnd::OnPanelControlChanged(WPARAM wParam, LPARAM lParam)
 {
-    SendToParentWindow(WMU_PANEL_CONTROL_CHANGED, wParam, lParam);
+    TellParentOf(*this, WMU_PANEL_CONTROL_CHANGED, wParam, lParam);
     return 0;
 }
 
 LRESULT CMaesterViewportWnd::OnPanelControlCommit(WPARAM wParam, LPARAM lParam)
 {
-    SendToParentWindow(WMU_PANEL_CONTROL_COMMIT, wParam, lParam);
+    TellParentOf(*this, WMU_PANEL_CONTROL_COMMIT, wParam, lParam);
     return 0;
-}
-
-void CMaesterViewportWnd::SendToParentWindow(UINT message, WPARAM wParam, LPARAM lParam) const
-{
-    const HWND parent = ::IsWindow(m_hWnd) ? ::GetParent(m_hWnd) : nullptr;
-    if (parent != nullptr && ::IsWindow(parent))
-    {
-        ::SendMessageW(parent, message, wParam, lParam);
-    }
 }
 
 void CMaesterViewportWnd::RequestChainChange(const std::string& id, bool add,
@@ -664,5 +656,5 @@ void CMaesterViewportWnd::RequestChainChange(const std::string& id, bool add,
     request.addonId = id;
     request.add = add;
     request.toggleEnabled = toggleEnabled;
-    SendToParentWindow(WMU_ADDON_CHAIN_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
+    TellParentOf(*this, WMU_ADDON_CHAIN_REQUEST, 0, reinterpret_cast<LPARAM>(&request));
 }

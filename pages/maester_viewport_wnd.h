@@ -135,8 +135,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // SendMessage to the parent, only when it has a window.
-    void SendToParentWindow(UINT message, WPARAM wParam, LPARAM lParam) const;
     void RequestChainChange(const std::string& id, bool add, bool toggleEnabled) const;
     // Makes `window` the visible one of pane 101 and lays the panes out.
     void ShowInLowerPane(const CWnd& window);

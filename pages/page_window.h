@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/base/live_window.h"
 #include "platform/mfc/afxwin.h"
 
 // Window chores the mode pages share.
@@ -61,15 +62,10 @@ inline void ReleaseMouseHeldBy(const CWnd& window)
 
 // Sends `message` to the parent of `window`, wParam the window's handle and
 // lParam `payload`, which lives on the caller's stack for the call; nothing
-// without a parent.
+// without a parent. False when the parent's handling destroyed the window.
 template <typename Payload>
-void SendToParent(const CWnd& window, UINT message, const Payload& payload)
+bool SendToParent(const CWnd& window, UINT message, const Payload& payload)
 {
-    const HWND self = window.GetSafeHwnd();
-    const HWND parent = ::IsWindow(self) ? ::GetParent(self) : nullptr;
-    if (parent != nullptr && ::IsWindow(parent))
-    {
-        ::SendMessageW(parent, message, reinterpret_cast<WPARAM>(self),
-                       reinterpret_cast<LPARAM>(&payload));
-    }
+    return TellParentOf(window, message, reinterpret_cast<WPARAM>(window.GetSafeHwnd()),
+                        reinterpret_cast<LPARAM>(&payload));
 }

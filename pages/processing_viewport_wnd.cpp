@@ -242,11 +242,11 @@ void CProcessingViewportWnd::OnLButtonUp(UINT, CPoint point)
     // Cleared first: the capture's loss reaches OnCaptureChanged at once.
     pressedButton = false;
     ReleaseMouseHeldBy(*this);
-    if (wasPressed && HitTestCancel(point))
+    if (wasPressed && HitTestCancel(point) &&
+        !SendToParent(*this, WMU_PROCESSING_CANCEL, ProcessingCancelNotify{}))
     {
-        SendToParent(*this, WMU_PROCESSING_CANCEL, ProcessingCancelNotify{});
+        return;
     }
-    // The parent may have destroyed the page meanwhile; RepaintWhole checks.
     RepaintWhole(*this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "controls/base/client_state.h"
+#include "controls/base/live_window.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
 #include "controls/base/standard_cursor.h"
@@ -266,11 +267,6 @@ void CRealmSelectorPanelWnd::UpdateLayout()
 
 void CRealmSelectorPanelWnd::NotifyPick(bool fromFactory, int index)
 {
-    const HWND parent = ::IsWindow(m_hWnd) ? ::GetParent(m_hWnd) : nullptr;
-    if (parent == nullptr)
-    {
-        return;
-    }
     RealmItemPick pick;
     pick.fromFactory = fromFactory;
     pick.index = index;
@@ -280,7 +276,7 @@ void CRealmSelectorPanelWnd::NotifyPick(bool fromFactory, int index)
         pick.path = list[size_t(index)].path;
         pick.name = list[size_t(index)].displayName;
     }
-    ::SendMessageW(parent, WMU_REALM_ITEM_PICKED, 0, reinterpret_cast<LPARAM>(&pick));
+    TellParentOf(*this, WMU_REALM_ITEM_PICKED, 0, reinterpret_cast<LPARAM>(&pick));
 }
 
 CRealmSelectorPanelWnd::State CRealmSelectorPanelWnd::GetState() const
@@ -511,11 +507,7 @@ void CRealmSelectorPanelWnd::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     if (key == VK_ESCAPE)
     {
-        const HWND parent = ::GetParent(m_hWnd);
-        if (parent != nullptr)
-        {
-            ::SendMessageW(parent, WMU_REALM_PANEL_CANCEL, 0, 0);
-        }
+        TellParentOf(*this, WMU_REALM_PANEL_CANCEL, 0, 0);
         return;
     }
     CWnd::OnKeyDown(key, repeat, flags);

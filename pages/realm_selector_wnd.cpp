@@ -2,6 +2,7 @@
 
 #include "controls/base/accent_shade.h"
 #include "controls/base/client_state.h"
+#include "controls/base/live_window.h"
 #include "controls/base/double_buffered_paint.h"
 #include "controls/base/painting_helpers.h"
 #include "controls/base/standard_cursor.h"
@@ -213,15 +214,10 @@ int CRealmSelectorWnd::HitTest(POINT point) const
 
 void CRealmSelectorWnd::NotifyClick(int zone)
 {
-    const HWND parent = ::IsWindow(m_hWnd) ? ::GetParent(m_hWnd) : nullptr;
-    if (parent == nullptr)
-    {
-        return;
-    }
     RealmPillClick click;
     click.zone = zone;
     click.controlId = ::GetDlgCtrlID(m_hWnd);
-    ::SendMessageW(parent, WMU_REALM_PILL_CLICKED, 0, reinterpret_cast<LPARAM>(&click));
+    TellParentOf(*this, WMU_REALM_PILL_CLICKED, 0, reinterpret_cast<LPARAM>(&click));
 }
 
 CRealmSelectorWnd::State CRealmSelectorWnd::GetState() const
@@ -511,10 +507,6 @@ void CRealmSelectorViewportWnd::OnDestroy()
 
 LRESULT CRealmSelectorViewportWnd::OnPillClicked(WPARAM wParam, LPARAM lParam)
 {
-    const HWND parent = ::GetParent(m_hWnd);
-    if (parent != nullptr)
-    {
-        ::SendMessageW(parent, WMU_REALM_PILL_CLICKED, wParam, lParam);
-    }
+    TellParentOf(*this, WMU_REALM_PILL_CLICKED, wParam, lParam);
     return 0;
 }

@@ -399,11 +399,12 @@ void CTransportSurfaceViewportWnd::OnLButtonUp(UINT, CPoint point)
             TransportButtonNotify notify;
             notify.button = pressed;
             notify.monitorSource = monitorSource;
-            SendToParent(*this, WMU_TRANSPORT_BUTTON, notify);
+            if (!SendToParent(*this, WMU_TRANSPORT_BUTTON, notify))
+            {
+                return;
+            }
         }
     }
-    // A parent that destroyed the strip while handling the click leaves no
-    // window to repaint; RepaintWhole checks.
     RepaintWhole(*this);
 }
 

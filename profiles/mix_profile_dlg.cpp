@@ -1,6 +1,7 @@
 #include "profiles/mix_profile_dlg.h"
 
 #include "base/path_parts.h"
+#include "controls/base/live_window.h"
 #include "controls/base/user_folders.h"
 
 #include <string>
@@ -111,8 +112,8 @@ void CMixProfileDlg::OnSave()
                       MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const HWND window = GetSafeHwnd();
-    if (owner->SaveMergedProfile(*this) && ::IsWindow(window) && GetSafeHwnd() == window)
+    const WindowWatch watch(*this);
+    if (owner->SaveMergedProfile(*this) && watch.Alive())
     {
         DestroyWindow();
     }
@@ -120,12 +121,12 @@ void CMixProfileDlg::OnSave()
 
 void CMixProfileDlg::OnCancel()
 {
-    const HWND window = GetSafeHwnd();
+    const WindowWatch watch(*this);
     if (owner != nullptr)
     {
         owner->RestoreProfileAfterMix();
     }
-    if (window != nullptr && ::IsWindow(window) && GetSafeHwnd() == window)
+    if (watch.Alive())
     {
         DestroyWindow();
     }

@@ -3,6 +3,7 @@
 #include "base/path_parts.h"
 #include "controls/base/client_state.h"
 #include "controls/base/control_text.h"
+#include "controls/base/live_window.h"
 #include "controls/base/painting_helpers.h"
 #include "controls/base/standard_cursor.h"
 #include "controls/graphs/graph_window.h"
@@ -350,28 +351,27 @@ void CProfileCreatorViewportWnd::OnLButtonUp(UINT flags, CPoint point)
     {
         ::ReleaseCapture();
     }
-    const HWND self = m_hWnd;
     const Hits released = HitsAt(point);
+    bool survived = true;
     if (pressed.dropZone && released.dropZone)
     {
-        BrowseTargetAudio();
+        survived = BrowseTargetAudio();
     }
     else if (pressed.analyze && released.analyze)
     {
-        SendAction(kProfileCreatorAnalyze);
+        survived = SendAction(kProfileCreatorAnalyze);
     }
     else if (pressed.save && released.save)
     {
         LeaveAnalysed();
-        SendAction(kProfileCreatorSave);
+        survived = SendAction(kProfileCreatorSave);
     }
     else if (pressed.cancel && released.cancel)
     {
         LeaveAnalysed();
-        SendAction(kProfileCreatorCancel);
+        survived = SendAction(kProfileCreatorCancel);
     }
-    // The parent may have destroyed the page while it handled the action.
-    if (!::IsWindow(self))
+    if (!survived)
     {
         return;
     }
@@ -427,20 +427,22 @@ void CProfileCreatorViewportWnd::OnDropFiles(HDROP drop)
     }
 }
 
-void CProfileCreatorViewportWnd::BrowseTargetAudio()
+bool CProfileCreatorViewportWnd::BrowseTargetAudio()
 {
+    const WindowWatch watch(*this);
     CFileDialog dialog(TRUE, L"wav", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, kAudioFilter,
                        this, 0, TRUE);
     dialog.m_ofn.lpstrTitle = L"Select Target Audio";
-    if (dialog.DoModal() != IDOK)
+    // A modal loop runs every other message, so the page may be gone after one.
+    if (dialog.DoModal() == IDOK && watch.Survived())
     {
-        return;
+        const CString path = dialog.GetPathName();
+        if (ConfirmMp3ProfileSource(path) && watch.Survived())
+        {
+            AcceptTarget(path);
+        }
     }
-    const CString path = dialog.GetPathName();
-    if (ConfirmMp3ProfileSource(path))
-    {
-        AcceptTarget(path);
-    }
+    return watch.Survived();
 }
 
 void CProfileCreatorViewportWnd::AcceptTarget(const CString& path)
@@ -461,16 +463,11 @@ void CProfileCreatorViewportWnd::LeaveAnalysed()
     Repaint();
 }
 
-void CProfileCreatorViewportWnd::SendAction(int action)
+bool CProfileCreatorViewportWnd::SendAction(int action)
 {
-    CWnd* parent = GetParent();
-    if (parent == nullptr || !::IsWindow(parent->GetSafeHwnd()))
-    {
-        return;
-    }
     ProfileCreatorActionRecord record;
     record.action = action;
-    parent->SendMessage(WMU_PROFILE_CREATOR_ACTION, reinterpret_cast<WPARAM>(m_hWnd),
+    return TellParentOf(*this, WMU_PROFILE_CREATOR_ACTION, reinterpret_cast<WPARAM>(m_hWnd),
                         reinterpret_cast<LPARAM>(&record));
 }
 

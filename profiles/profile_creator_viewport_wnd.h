@@ -119,13 +119,15 @@ private:
     };
     Hits HitsAt(CPoint point) const;
 
-    void BrowseTargetAudio();
+    // False when the page did not survive the file dialog.
+    bool BrowseTargetAudio();
     // A new target: back to "Target chosen" with the inspector cleared.
     void AcceptTarget(const CString& path);
     // Empties the inspector and leaves the Analysed state before Save Profile
     // or Cancel is reported.
     void LeaveAnalysed();
-    void SendAction(int action);
+    // False when the parent's handling destroyed the page.
+    bool SendAction(int action);
     void PlaceInspector();
     void Repaint();
 };

@@ -3,6 +3,7 @@
 #include "base/unicode_text.h"
 #include "controls/base/client_state.h"
 #include "controls/base/control_text.h"
+#include "controls/base/live_window.h"
 #include "controls/graphs/graph_look.h"
 #include "controls/graphs/graph_window.h"
 #include "profiles/profile_graph_look.h"
@@ -478,17 +479,11 @@ bool CReferenceProfileEditorViewportWnd::IsSlider(LPARAM control) const
            Is(control, focusBloomSlider);
 }
 
-void CReferenceProfileEditorViewportWnd::SendAction(int action)
+bool CReferenceProfileEditorViewportWnd::SendAction(int action)
 {
-    const HWND self = GetSafeHwnd();
-    const HWND parent = ::IsWindow(self) ? ::GetParent(self) : nullptr;
-    if (parent == nullptr || !::IsWindow(parent))
-    {
-        return;
-    }
     ProfileEditorAction record;
     record.action = action;
-    ::SendMessage(parent, WMU_PROFILE_EDITOR_ACTION, 0, reinterpret_cast<LPARAM>(&record));
+    return TellParentOf(*this, WMU_PROFILE_EDITOR_ACTION, 0, reinterpret_cast<LPARAM>(&record));
 }
 
 void CReferenceProfileEditorViewportWnd::RepaintPage()

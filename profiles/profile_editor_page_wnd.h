@@ -154,8 +154,8 @@ private:
     int EffectiveFftSize() const;
     bool IsSlider(LPARAM control) const;
     bool Is(LPARAM control, const CBaseControlWnd& child) const;
-    // Tells the parent; nothing of the page may be touched afterwards, the
-    // parent may have destroyed it.
-    void SendAction(int action);
+    // Tells the parent; false when the parent destroyed the page, and then
+    // nothing of it may be touched.
+    bool SendAction(int action);
     void RepaintPage();
 };

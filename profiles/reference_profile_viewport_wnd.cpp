@@ -2,6 +2,7 @@
 
 #include "base/unicode_text.h"
 #include "controls/base/client_state.h"
+#include "controls/base/live_window.h"
 #include "controls/base/control_messages.h"
 #include "controls/base/control_text.h"
 #include "controls/base/painting_helpers.h"
@@ -572,14 +573,12 @@ void CReferenceProfileViewportWnd::OnMouseLeave()
 
 LRESULT CReferenceProfileViewportWnd::OnControlChanged(WPARAM, LPARAM lParam)
 {
-    CWnd* parent = GetParent();
-    if (reinterpret_cast<CBaseControlWnd*>(lParam) == &editButton && editEnabled && hasProfile &&
-        parent != nullptr && ::IsWindow(parent->GetSafeHwnd()))
+    if (reinterpret_cast<CBaseControlWnd*>(lParam) == &editButton && editEnabled && hasProfile)
     {
         OpenProfileEditorRecord record;
         // The parent may destroy this page while it handles the request:
         // nothing of the page is touched after the send.
-        parent->SendMessage(WMU_OPEN_PROFILE_EDITOR, 0, reinterpret_cast<LPARAM>(&record));
+        TellParentOf(*this, WMU_OPEN_PROFILE_EDITOR, 0, reinterpret_cast<LPARAM>(&record));
     }
     return 0;
 }

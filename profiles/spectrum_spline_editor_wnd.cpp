@@ -2,6 +2,7 @@
 
 #include "controls/base/client_state.h"
 #include "controls/base/control_text.h"
+#include "controls/base/live_window.h"
 #include "controls/base/standard_cursor.h"
 #include "controls/graphs/graph_window.h"
 #include "profiles/profile_graph_look.h"
@@ -416,15 +417,7 @@ void CProfileSpectrumEditorWnd::TrackLeave()
 
 bool CProfileSpectrumEditorWnd::NotifyParent(UINT message)
 {
-    const HWND self = m_hWnd;
-    const HWND parent = ::IsWindow(self) ? ::GetParent(self) : nullptr;
-    if (parent == nullptr || !::IsWindow(parent))
-    {
-        return ::IsWindow(self) != FALSE;
-    }
-    ::SendMessage(parent, message, 0, 0);
-    // The parent may have destroyed the editor, window or object, meanwhile.
-    return ::IsWindow(self) != FALSE;
+    return TellParentOf(*this, message, 0, 0);
 }
 
 void CProfileSpectrumEditorWnd::OnLButtonDown(UINT flags, CPoint point)

@@ -4,6 +4,7 @@
 #include "controls/layout/control_item.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "controls/base/double_buffered_paint.h"
+#include "controls/base/live_window.h"
 #include "controls/base/painting_helpers.h"
 
 #include <algorithm>
@@ -65,12 +66,18 @@ bool CBaseControlWnd::StoreValue(double& field, double v)
     return true;
 }
 
-void CBaseControlWnd::SetValue(double v)
+bool CBaseControlWnd::SetValue(double v)
 {
-    if (StoreValue(value, v) && TellParent(WMU_CONTROL_CHANGED))
+    if (!StoreValue(value, v))
     {
-        Repaint();
+        return true;
     }
+    if (!TellParent(WMU_CONTROL_CHANGED))
+    {
+        return false;
+    }
+    Repaint();
+    return true;
 }
 
 double CBaseControlWnd::GetValue() const
@@ -135,14 +142,13 @@ void CBaseControlWnd::GetDisplayRange(double& min, double& max, int& decimals,
     suffix = displaySuffix;
 }
 
-void CBaseControlWnd::SetDisplayValue(double x)
+bool CBaseControlWnd::SetDisplayValue(double x)
 {
     if (std::fabs(displayMax - displayMin) < kNarrowestRange)
     {
-        SetValue(0.0);
-        return;
+        return SetValue(0.0);
     }
-    SetValue((x - displayMin) / (displayMax - displayMin));
+    return SetValue((x - displayMin) / (displayMax - displayMin));
 }
 
 double CBaseControlWnd::GetDisplayValue() const
@@ -150,7 +156,7 @@ double CBaseControlWnd::GetDisplayValue() const
     return displayMin + (displayMax - displayMin) * value;
 }
 
-void CBaseControlWnd::ApplyItem(const ControlItem& item)
+bool CBaseControlWnd::ApplyItem(const ControlItem& item)
 {
     parameterId = item.parameterId;
     SetLabel(FromUtf8(item.label));
@@ -178,8 +184,12 @@ void CBaseControlWnd::ApplyItem(const ControlItem& item)
 
     SetDisplayRange(item.displayMin, item.displayMax, item.displayDecimals,
                     FromUtf8(item.displaySuffix));
-    SetValue(item.value);
+    if (!SetValue(item.value))
+    {
+        return false;
+    }
     SetSecondaryValue(item.secondaryValue);
+    return true;
 }
 
 void CBaseControlWnd::SetLabel(const CString& text)
@@ -339,19 +349,11 @@ BOOL CBaseControlWnd::CreateControlWindow(const RECT& rect, CWnd* parent, UINT i
 
 bool CBaseControlWnd::TellParent(UINT message)
 {
-    const HWND self = m_hWnd;
-    if (!::IsWindow(self) || disabled)
+    if (disabled)
     {
         return true;
     }
-    const HWND parent = ::GetParent(self);
-    if (parent == nullptr)
-    {
-        return true;
-    }
-    ::SendMessage(parent, message, 0, reinterpret_cast<LPARAM>(this));
-    // The parent may have destroyed the control, window or object, meanwhile.
-    return ::IsWindow(self) != FALSE;
+    return TellParentOf(*this, message, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void CBaseControlWnd::Repaint()

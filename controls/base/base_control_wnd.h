@@ -53,8 +53,10 @@ public:
     virtual void SetGridSpan(CSize span);
 
     // Clamped to 0..1; a NaN or a change below 1e-4 does nothing at all.
-    // A change is stored before the parent hears of it.
-    virtual void SetValue(double v);
+    // A change is stored before the parent hears of it. False when the
+    // parent's handling destroyed the control: then nothing of it may be
+    // touched. The same holds for every call below that returns a bool.
+    virtual bool SetValue(double v);
     virtual double GetValue() const;
     virtual void SetSecondaryValue(double v);
     virtual double GetSecondaryValue() const;
@@ -68,10 +70,11 @@ public:
     virtual void GetDisplayRange(double& min, double& max, int& decimals, CString& suffix) const;
     // Through SetValue, so it notifies like a user's change; a range of no
     // width maps to 0.
-    virtual void SetDisplayValue(double x);
+    virtual bool SetDisplayValue(double x);
     virtual double GetDisplayValue() const;
 
-    virtual void ApplyItem(const ControlItem& item);
+    // Ends early when the value's notification destroyed the control.
+    virtual bool ApplyItem(const ControlItem& item);
 
     virtual void SetLabel(const CString& text);
     virtual CString GetLabel() const;

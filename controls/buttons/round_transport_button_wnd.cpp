@@ -54,10 +54,14 @@ BOOL CRoundTransportButtonWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_HAND, false);
 }
 
-void CRoundTransportButtonWnd::ApplyItem(const ControlItem& item)
+bool CRoundTransportButtonWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    if (!CBaseControlWnd::ApplyItem(item))
+    {
+        return false;
+    }
     FollowText();
+    return true;
 }
 
 void CRoundTransportButtonWnd::SetTextValue(const CString& text)

@@ -22,7 +22,7 @@ public:
 
     BOOL Create(const RECT& rect, CWnd* parent, UINT id) override;
     CSize GetPreferredSize() const override { return CSize(80, 80); }
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
     void SetTextValue(const CString& text) override;
 
     int GetGlyph() const { return glyph; }

@@ -56,9 +56,9 @@ BOOL CNixieDisplayWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_ARROW, false);
 }
 
-void CNixieDisplayWnd::ApplyItem(const ControlItem& item)
+bool CNixieDisplayWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    return CBaseControlWnd::ApplyItem(item);
 }
 
 void CNixieDisplayWnd::OnPaint()

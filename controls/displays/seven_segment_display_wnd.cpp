@@ -67,9 +67,9 @@ BOOL CSevenSegmentDisplayWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_ARROW, false);
 }
 
-void CSevenSegmentDisplayWnd::ApplyItem(const ControlItem& item)
+bool CSevenSegmentDisplayWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    return CBaseControlWnd::ApplyItem(item);
 }
 
 void CSevenSegmentDisplayWnd::OnPaint()

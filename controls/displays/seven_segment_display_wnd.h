@@ -19,7 +19,7 @@ public:
 
     BOOL Create(const RECT& rect, CWnd* parent, UINT id) override;
     CSize GetPreferredSize() const override { return CSize(160, 80); }
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
 protected:
     afx_msg void OnPaint();

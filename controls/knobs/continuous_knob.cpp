@@ -36,15 +36,19 @@ CSize CContinuousKnob::GetPreferredSize() const
     return knobSize == KnobSize::Large ? CSize(240, 320) : CSize(160, 160);
 }
 
-void CContinuousKnob::ApplyItem(const ControlItem& item)
+bool CContinuousKnob::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    if (!CBaseControlWnd::ApplyItem(item))
+    {
+        return false;
+    }
     const bool fromMiddle = item.valueMode == kBipolarValueMode;
     if (fromMiddle != bipolar)
     {
         bipolar = fromMiddle;
         Repaint();
     }
+    return true;
 }
 
 KnobGeometry CContinuousKnob::Geometry() const
@@ -59,8 +63,8 @@ bool CContinuousKnob::TakesInput() const
     return !blank && !disabled && IsWindowEnabled();
 }
 
-// A parent may destroy the knob while it hears of a change, so after each
-// notification the window is looked up again before anything of it is used.
+// A parent may destroy the knob while it hears of a change, so a handler ends
+// at once when a notification says the knob did not survive it.
 
 void CContinuousKnob::OnMouseMove(UINT, CPoint point)
 {
@@ -77,9 +81,7 @@ void CContinuousKnob::OnMouseMove(UINT, CPoint point)
         if (dragging && !disabled)
         {
             ShowStandardCursor(IDC_SIZENS);
-            const HWND self = m_hWnd;
-            SetValue(dragStartValue + (dragStartPoint.y - point.y) / kDragSpan);
-            if (!::IsWindow(self))
+            if (!SetValue(dragStartValue + (dragStartPoint.y - point.y) / kDragSpan))
             {
                 return;
             }
@@ -92,15 +94,13 @@ void CContinuousKnob::OnLButtonDown(UINT, CPoint point)
 {
     if (TakesInput())
     {
-        const HWND self = m_hWnd;
         const KnobGeometry g = Geometry();
         const double distance = g.DistanceSquared(point.x, point.y);
         if (distance >= g.pressInner * g.pressInner && distance <= g.pressOuter * g.pressOuter)
         {
             if (const auto jump = ScaleValueAt(point.x - g.centerX, point.y - g.centerY))
             {
-                SetValue(*jump);
-                if (!::IsWindow(self))
+                if (!SetValue(*jump))
                 {
                     return;
                 }
@@ -153,9 +153,7 @@ BOOL CContinuousKnob::OnMouseWheel(UINT, short delta, CPoint)
     {
         return FALSE;
     }
-    const HWND self = m_hWnd;
-    SetValue(value + (delta > 0 ? kWheelStep : -kWheelStep));
-    if (::IsWindow(self))
+    if (SetValue(value + (delta > 0 ? kWheelStep : -kWheelStep)))
     {
         TellParent(WMU_CONTROL_COMMIT);
     }
@@ -166,9 +164,7 @@ void CContinuousKnob::OnLButtonDblClk(UINT, CPoint)
 {
     if (TakesInput())
     {
-        const HWND self = m_hWnd;
-        SetValue(defaultValue);
-        if (!::IsWindow(self) || !TellParent(WMU_CONTROL_COMMIT))
+        if (!SetValue(defaultValue) || !TellParent(WMU_CONTROL_COMMIT))
         {
             return;
         }

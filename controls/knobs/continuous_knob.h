@@ -18,7 +18,7 @@ public:
     BOOL Create(const RECT& rect, CWnd* parent, UINT id) override;
     CSize GetPreferredSize() const override;
     // A bipolar item (value mode 2) draws its arc from the top centre.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
     KnobSize GetKnobSize() const { return knobSize; }
     bool IsBipolar() const { return bipolar; }

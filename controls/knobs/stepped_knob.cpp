@@ -47,12 +47,9 @@ int CSteppedKnob::ClampIndex(int index) const
     return stepCount < 2 ? 0 : std::clamp(index, 0, stepCount - 1);
 }
 
-void CSteppedKnob::SetValue(double v)
+bool CSteppedKnob::SetValue(double v)
 {
-    if (!std::isnan(v))
-    {
-        SetSelectedIndex(StepIndexOf(v, stepCount));
-    }
+    return std::isnan(v) || SetSelectedIndex(StepIndexOf(v, stepCount));
 }
 
 void CSteppedKnob::SetValueSilently(double v)
@@ -70,19 +67,21 @@ void CSteppedKnob::SetValueSilently(double v)
     }
 }
 
-void CSteppedKnob::SetSelectedIndex(int index)
+bool CSteppedKnob::SetSelectedIndex(int index)
 {
     const int clamped = ClampIndex(index);
     if (clamped == selectedIndex)
     {
-        return;
+        return true;
     }
     selectedIndex = clamped;
     value = StepValueOf(clamped, stepCount);
-    if (TellParent(WMU_CONTROL_CHANGED))
+    if (!TellParent(WMU_CONTROL_CHANGED))
     {
-        Repaint();
+        return false;
     }
+    Repaint();
+    return true;
 }
 
 void CSteppedKnob::ChangeStepCount(int count)
@@ -93,13 +92,11 @@ void CSteppedKnob::ChangeStepCount(int count)
     Repaint();
 }
 
-void CSteppedKnob::ApplyItem(const ControlItem& item)
+bool CSteppedKnob::ApplyItem(const ControlItem& item)
 {
-    const HWND self = m_hWnd;
-    CBaseControlWnd::ApplyItem(item);
-    if (self != nullptr && !::IsWindow(self))
+    if (!CBaseControlWnd::ApplyItem(item))
     {
-        return;
+        return false;
     }
     if (item.stepLabels.empty() && item.stepCount > 0)
     {
@@ -121,7 +118,7 @@ void CSteppedKnob::ApplyItem(const ControlItem& item)
         ChangeStepCount(static_cast<int>(
             std::clamp<size_t>(stepLabels.size(), size_t(kFewestSteps), size_t(kMaxSteps))));
     }
-    SetSelectedIndex(item.selectedIndex);
+    return SetSelectedIndex(item.selectedIndex);
 }
 
 CSteppedKnob::State CSteppedKnob::GetState() const
@@ -205,9 +202,7 @@ void CSteppedKnob::OnLButtonDown(UINT, CPoint point)
     {
         return;
     }
-    const HWND self = m_hWnd;
-    SetSelectedIndex(PressedStep(point));
-    if (!::IsWindow(self))
+    if (!SetSelectedIndex(PressedStep(point)))
     {
         return;
     }
@@ -254,9 +249,7 @@ BOOL CSteppedKnob::OnMouseWheel(UINT, short delta, CPoint)
     {
         return FALSE;
     }
-    const HWND self = m_hWnd;
-    SetSelectedIndex(delta > 0 ? selectedIndex + 1 : selectedIndex - 1);
-    if (::IsWindow(self))
+    if (SetSelectedIndex(delta > 0 ? selectedIndex + 1 : selectedIndex - 1))
     {
         TellParent(WMU_CONTROL_COMMIT);
     }

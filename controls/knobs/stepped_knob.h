@@ -23,14 +23,15 @@ public:
 
     BOOL Create(const RECT& rect, CWnd* parent, UINT id) override;
     // A NaN is refused: it would round to any step.
-    void SetValue(double v) override;
+    bool SetValue(double v) override;
     void SetValueSilently(double v) override;
     // The value (over the present count), then the item's labels or step
     // count, then its selected index.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
-    // Held to the steps there are; tells the parent of a change.
-    void SetSelectedIndex(int index);
+    // Held to the steps there are; tells the parent of a change, false when
+    // the parent did away with the control while it was told.
+    bool SetSelectedIndex(int index);
     int GetSelectedIndex() const { return selectedIndex; }
     int GetStepCount() const { return stepCount; }
     const std::vector<CString>& GetStepLabels() const { return stepLabels; }

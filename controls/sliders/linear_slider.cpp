@@ -31,10 +31,14 @@ BOOL CLinearSlider::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_HAND, true);
 }
 
-void CLinearSlider::ApplyItem(const ControlItem& item)
+bool CLinearSlider::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    if (!CBaseControlWnd::ApplyItem(item))
+    {
+        return false;
+    }
     SetBipolar(item.valueMode == kBipolarValueMode);
+    return true;
 }
 
 void CLinearSlider::SetBipolar(bool on)

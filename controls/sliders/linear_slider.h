@@ -21,7 +21,7 @@ public:
 
     BOOL Create(const RECT& rect, CWnd* parent, UINT id) override;
     // A bipolar item (value mode 2) fills from the middle of the track.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
     State GetState() const;
     SliderAxis GetAxis() const { return axis; }

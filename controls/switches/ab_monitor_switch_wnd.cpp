@@ -31,6 +31,11 @@ constexpr int kInset = 14;
 constexpr int kBodyTop = 10;
 constexpr int kBodyBottom = 44;
 
+constexpr Gdiplus::ARGB kBodyTopColor = 0xFF12151A;
+constexpr Gdiplus::ARGB kBodyBottomColor = 0xFF080A0D;
+constexpr Gdiplus::ARGB kBodyEdge = 0x3AFFFFFF;
+constexpr Gdiplus::ARGB kDivider = 0x2CFFFFFF;
+
 int HalfWidth(const RECT& rect)
 {
     return (rect.right - rect.left - 2 * kInset) / 2;
@@ -64,9 +69,9 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
     AddRoundedRectFigure(body, x0, top + kBodyTop, bodyWidth, kBodyBottom - kBodyTop, 12);
     const Gdiplus::LinearGradientBrush bodyFill(
         Gdiplus::PointF(x0, top + kBodyTop), Gdiplus::PointF(x0, top + kBodyBottom),
-        Gdiplus::Color(0xFF12151A), Gdiplus::Color(0xFF080A0D));
+        Gdiplus::Color(kBodyTopColor), Gdiplus::Color(kBodyBottomColor));
     graphics.FillPath(&bodyFill, &body);
-    const Gdiplus::Pen bodyEdge(Gdiplus::Color(0x3AFFFFFF), 1.0f);
+    const Gdiplus::Pen bodyEdge(Gdiplus::Color(kBodyEdge), 1.0f);
     graphics.DrawPath(&bodyEdge, &body);
 
     const COLORREF accent = state.accentColor;
@@ -77,7 +82,7 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
         const bool lit = i == s.hoverHalf || i == s.pressedHalf;
         if (i == 1)
         {
-            const Gdiplus::Pen divider(Gdiplus::Color(0x2CFFFFFF), 1.0f);
+            const Gdiplus::Pen divider(Gdiplus::Color(kDivider), 1.0f);
             graphics.DrawLine(&divider, xi + 0.5f, top + 16, xi + 0.5f, top + 38);
         }
         if (selected || lit)
@@ -134,12 +139,9 @@ BOOL CABMonitorSwitchWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_HAND, false);
 }
 
-void CABMonitorSwitchWnd::SetValue(double v)
+bool CABMonitorSwitchWnd::SetValue(double v)
 {
-    if (!std::isnan(v))
-    {
-        SetState(StateFrom(v));
-    }
+    return std::isnan(v) || SetState(StateFrom(v));
 }
 
 void CABMonitorSwitchWnd::SetValueSilently(double v)
@@ -153,18 +155,12 @@ void CABMonitorSwitchWnd::SetValueSilently(double v)
     Repaint();
 }
 
-void CABMonitorSwitchWnd::ApplyItem(const ControlItem& item)
+bool CABMonitorSwitchWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
-    SetState(item.selectedIndex);
+    return CBaseControlWnd::ApplyItem(item) && SetState(item.selectedIndex);
 }
 
-void CABMonitorSwitchWnd::SetState(int s)
-{
-    ChangeState(s);
-}
-
-bool CABMonitorSwitchWnd::ChangeState(int s)
+bool CABMonitorSwitchWnd::SetState(int s)
 {
     const int next = s > 0 ? 1 : 0;
     if (next == state)
@@ -259,7 +255,7 @@ void CABMonitorSwitchWnd::OnLButtonUp(UINT, CPoint point)
         return;
     }
     // The pressed look goes whether or not the state moves.
-    if (HitTest(point) == pressedOn && !ChangeState(pressedOn))
+    if (HitTest(point) == pressedOn && !SetState(pressedOn))
     {
         return;
     }
@@ -272,7 +268,7 @@ BOOL CABMonitorSwitchWnd::OnMouseWheel(UINT, short delta, CPoint)
     {
         return FALSE;
     }
-    ChangeState(delta < 0 ? 1 : 0);
+    SetState(delta < 0 ? 1 : 0);
     return TRUE;
 }
 

@@ -40,13 +40,14 @@ public:
     CSize GetPreferredSize() const override { return CSize(176, 80); }
 
     // PROC from 0.5 up; NaN is refused.
-    void SetValue(double v) override;
+    bool SetValue(double v) override;
     void SetValueSilently(double v) override;
     // The item's value first, then its selected index.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
-    // 1 for any s above 0, else 0; tells the parent of a change.
-    void SetState(int s);
+    // 1 for any s above 0, else 0; tells the parent of a change, false when
+    // the parent did away with the control while it was told.
+    bool SetState(int s);
     int GetSelectedState() const { return state; }
 
     // The half under a client point, -1 outside the body.
@@ -64,9 +65,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // False when the parent did away with the control while it was told.
-    bool ChangeState(int s);
-
     int state = 0;
     int hoverHalf = -1;
     int pressedHalf = -1;

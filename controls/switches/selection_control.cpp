@@ -52,12 +52,9 @@ void CSelectionControl::StoreSelection(int index)
     value = StepValueOf(index, count);
 }
 
-void CSelectionControl::SetValue(double v)
+bool CSelectionControl::SetValue(double v)
 {
-    if (!std::isnan(v))
-    {
-        SetSelectedIndex(IndexFrom(v));
-    }
+    return std::isnan(v) || SetSelectedIndex(IndexFrom(v));
 }
 
 void CSelectionControl::SetValueSilently(double v)
@@ -74,9 +71,12 @@ void CSelectionControl::SetValueSilently(double v)
     }
 }
 
-void CSelectionControl::ApplyItem(const ControlItem& item)
+bool CSelectionControl::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    if (!CBaseControlWnd::ApplyItem(item))
+    {
+        return false;
+    }
     if (item.stepLabels.empty() && item.stepCount > 0)
     {
         const int steps = std::clamp(item.stepCount, 2, kMaxSelectionItems);
@@ -97,15 +97,10 @@ void CSelectionControl::ApplyItem(const ControlItem& item)
         }
         ReplaceLabels(list);
     }
-    SetSelectedIndex(item.selectedIndex);
+    return SetSelectedIndex(item.selectedIndex);
 }
 
-void CSelectionControl::SetSelectedIndex(int index)
-{
-    ChangeSelection(index);
-}
-
-bool CSelectionControl::ChangeSelection(int index)
+bool CSelectionControl::SetSelectedIndex(int index)
 {
     const int clamped = ClampIndex(index);
     if (clamped == selectedIndex)
@@ -215,7 +210,7 @@ void CSelectionControl::OnLButtonUp(UINT, CPoint point)
     const int releasedOn = HitTest(point);
     if (releasedOn >= 0 && releasedOn == pressedOn)
     {
-        if (!ChangeSelection(releasedOn) || (commits && !TellParent(WMU_CONTROL_COMMIT)))
+        if (!SetSelectedIndex(releasedOn) || (commits && !TellParent(WMU_CONTROL_COMMIT)))
         {
             return;
         }
@@ -229,7 +224,7 @@ BOOL CSelectionControl::OnMouseWheel(UINT, short delta, CPoint)
     {
         return FALSE;
     }
-    if (ChangeSelection(delta > 0 ? selectedIndex + 1 : selectedIndex - 1) && commits)
+    if (SetSelectedIndex(delta > 0 ? selectedIndex + 1 : selectedIndex - 1) && commits)
     {
         TellParent(WMU_CONTROL_COMMIT);
     }

@@ -41,14 +41,15 @@ public:
     BOOL Create(const RECT& rect, CWnd* parent, UINT id) override;
 
     // Selects lround((count - 1) x v), v clamped to 0..1; NaN is refused.
-    void SetValue(double v) override;
+    bool SetValue(double v) override;
     void SetValueSilently(double v) override;
     // The value (over the old count), then the step count or labels, then the
     // item's selected index.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
-    // Clamped to the selection range; tells the parent of a change.
-    void SetSelectedIndex(int index);
+    // Clamped to the selection range; tells the parent of a change, false
+    // when the parent did away with the control while it was told.
+    bool SetSelectedIndex(int index);
     int GetSelectedIndex() const { return selectedIndex; }
     int GetCount() const { return count; }
     const std::vector<CString>& GetLabels() const { return labels; }
@@ -85,8 +86,6 @@ private:
     int ClampIndex(int index) const;
     int IndexFrom(double v) const;
     void StoreSelection(int index);
-    // False when the parent did away with the control while it was told.
-    bool ChangeSelection(int index);
     bool InputAllowed() const;
 
     int lowestIndex;

@@ -26,6 +26,14 @@ namespace
 using Gdiplus::ARGB;
 using Gdiplus::REAL;
 
+constexpr ARGB kTrackShadow = 0x26000000;
+constexpr ARGB kTrackTop = 0xFF12151A;
+constexpr ARGB kTrackBottom = 0xFF090B0E;
+constexpr ARGB kTrackEdge = 0x3AFFFFFF;
+constexpr ARGB kOffKnobTop = 0xFF2C2F35; // an on knob is the accent's
+constexpr ARGB kOffKnobBottom = 0xFF181B20;
+constexpr ARGB kKnobEdge = 0x48FFFFFF;
+
 bool OnFrom(double v)
 {
     return std::clamp(v, 0.0, 1.0) >= 0.5;
@@ -77,14 +85,14 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
 
     if (trackWidth > 0 && trackHeight > 0)
     {
-        const Gdiplus::SolidBrush shadow{Gdiplus::Color(0x26000000)};
+        const Gdiplus::SolidBrush shadow{Gdiplus::Color(kTrackShadow)};
         FillRounded(graphics, shadow, trackLeft - 2, trackTop + 4, trackWidth + 4, trackHeight + 4,
                     8);
         const Gdiplus::LinearGradientBrush track(
             Gdiplus::PointF(trackLeft, trackTop),
-            Gdiplus::PointF(trackLeft, REAL(layout.track.bottom)), Gdiplus::Color(0xFF12151A),
-            Gdiplus::Color(0xFF090B0E));
-        const Gdiplus::Pen trackEdge(Gdiplus::Color(0x3AFFFFFF), 1.0f);
+            Gdiplus::PointF(trackLeft, REAL(layout.track.bottom)), Gdiplus::Color(kTrackTop),
+            Gdiplus::Color(kTrackBottom));
+        const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
         FillRounded(graphics, track, trackLeft, trackTop, trackWidth, trackHeight,
                     REAL(layout.trackRadius), &trackEdge);
     }
@@ -98,8 +106,8 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
         const COLORREF accent = state.accentColor;
         const Gdiplus::LinearGradientBrush knob(
             Gdiplus::PointF(knobX, knobY), Gdiplus::PointF(knobX, knobY + knobHeight),
-            on ? AccentShade(accent, 0xFF, 1.04) : Gdiplus::Color(0xFF2C2F35),
-            on ? AccentShade(accent, 0xFF, 0.78) : Gdiplus::Color(0xFF181B20));
+            on ? AccentShade(accent, 0xFF, 1.04) : Gdiplus::Color(kOffKnobTop),
+            on ? AccentShade(accent, 0xFF, 0.78) : Gdiplus::Color(kOffKnobBottom));
         const REAL radius = REAL(layout.knobRadius);
         FillRounded(graphics, knob, knobX, knobY, knobWidth, knobHeight, radius);
         if (on)
@@ -111,7 +119,7 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
         }
         Gdiplus::GraphicsPath outline;
         AddRoundedRectFigure(outline, knobX, knobY, knobWidth, knobHeight, radius);
-        const Gdiplus::Pen knobEdge(Gdiplus::Color(0x48FFFFFF), 1.0f);
+        const Gdiplus::Pen knobEdge(Gdiplus::Color(kKnobEdge), 1.0f);
         graphics.DrawPath(&knobEdge, &outline);
     }
 
@@ -150,12 +158,9 @@ BOOL CToggleSwitchWnd::Create(const RECT& rect, CWnd* parent, UINT id)
     return CreateControlWindow(rect, parent, id, IDC_HAND, false);
 }
 
-void CToggleSwitchWnd::SetValue(double v)
+bool CToggleSwitchWnd::SetValue(double v)
 {
-    if (!std::isnan(v))
-    {
-        SetOn(OnFrom(v));
-    }
+    return std::isnan(v) || SetOn(OnFrom(v));
 }
 
 void CToggleSwitchWnd::SetValueSilently(double v)
@@ -169,18 +174,12 @@ void CToggleSwitchWnd::SetValueSilently(double v)
     Repaint();
 }
 
-void CToggleSwitchWnd::ApplyItem(const ControlItem& item)
+bool CToggleSwitchWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
-    SetOn(item.toggleValue);
+    return CBaseControlWnd::ApplyItem(item) && SetOn(item.toggleValue);
 }
 
-void CToggleSwitchWnd::SetOn(bool b)
-{
-    ChangeOn(b);
-}
-
-bool CToggleSwitchWnd::ChangeOn(bool b)
+bool CToggleSwitchWnd::SetOn(bool b)
 {
     if (b == on)
     {
@@ -251,7 +250,7 @@ void CToggleSwitchWnd::OnLButtonUp(UINT, CPoint)
     }
     if (!disabled && IsWindowEnabled())
     {
-        if (!ChangeOn(!on) || !TellParent(WMU_CONTROL_COMMIT))
+        if (!SetOn(!on) || !TellParent(WMU_CONTROL_COMMIT))
         {
             return;
         }

@@ -48,13 +48,14 @@ public:
     CSize GetPreferredSize() const override { return CSize(80, 80); }
 
     // On from 0.5 up; NaN is refused.
-    void SetValue(double v) override;
+    bool SetValue(double v) override;
     void SetValueSilently(double v) override;
     // The item's value first, then its toggleValue.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
-    // Tells the parent of a change.
-    void SetOn(bool b);
+    // Tells the parent of a change; false when the parent did away with the
+    // control while it was told.
+    bool SetOn(bool b);
     bool IsOn() const { return on; }
 
 protected:
@@ -67,8 +68,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // False when the parent did away with the control while it was told.
-    bool ChangeOn(bool b);
     bool InTrack(CPoint point) const;
 
     bool on = true;

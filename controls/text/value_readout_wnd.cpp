@@ -77,7 +77,7 @@ void CValueReadoutWnd::OnPaint()
     PaintControl(*this, &PaintValueReadoutBackground);
 }
 
-void CValueReadoutWnd::ApplyItem(const ControlItem& item)
+bool CValueReadoutWnd::ApplyItem(const ControlItem& item)
 {
-    CBaseControlWnd::ApplyItem(item);
+    return CBaseControlWnd::ApplyItem(item);
 }

@@ -32,7 +32,7 @@ public:
     CSize GetPreferredSize() const override { return CSize(160, 40); }
 
     // Reads nothing more of the item than the base does.
-    void ApplyItem(const ControlItem& item) override;
+    bool ApplyItem(const ControlItem& item) override;
 
 protected:
     afx_msg void OnPaint();

@@ -2,6 +2,7 @@
 
 #include "controls/base/client_state.h"
 #include "controls/base/double_buffered_paint.h"
+#include "controls/base/live_window.h"
 #include "controls/base/standard_cursor.h"
 #include "controls/graphs/graph_window.h"
 
@@ -220,12 +221,6 @@ int CWaveformStripWnd::HitTest(POINT point) const
 
 bool CWaveformStripWnd::Notify(UINT message)
 {
-    const HWND self = m_hWnd;
-    const HWND parent = ::IsWindow(self) ? ::GetParent(self) : nullptr;
-    if (parent == nullptr)
-    {
-        return true;
-    }
     WaveformNotify record;
     record.messageId = static_cast<int>(message);
     record.playhead = playhead;
@@ -233,10 +228,8 @@ bool CWaveformStripWnd::Notify(UINT message)
     record.viewEnd = viewEnd;
     record.playing = playing;
     record.playheadLit = playheadLit;
-    ::SendMessage(parent, message, reinterpret_cast<WPARAM>(self),
-                  reinterpret_cast<LPARAM>(&record));
-    // The parent may have destroyed the strip, window or object, meanwhile.
-    return ::IsWindow(self) != FALSE;
+    return TellParentOf(*this, message, reinterpret_cast<WPARAM>(m_hWnd),
+                        reinterpret_cast<LPARAM>(&record));
 }
 
 void CWaveformStripWnd::Repaint()

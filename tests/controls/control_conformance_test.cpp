@@ -37,6 +37,7 @@
 #include "controls/switches/selection_control.h"
 #include "controls/switches/toggle_switch_wnd.h"
 #include "controls/knobs/continuous_knob.h"
+#include "controls/layout/control_item.h"
 #include "controls/knobs/master_knob_lmt_wnd.h"
 #include "controls/knobs/master_knob_wnd.h"
 #include "controls/knobs/small_knob_wnd.h"
@@ -850,6 +851,37 @@ TEST_P(ControlConformance, SurvivesItsParentGoingAwayDuringANotification)
     PumpPendingMessages();
     EXPECT_EQ(control, nullptr) << "no notification came";
     EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_TRUE(::IsWindow(parent.GetSafeHwnd()));
+}
+
+// A value set from outside reaches the parent as the user's does, so the
+// setter says whether the control outlived it; nothing of a control that did
+// not is touched afterwards (the sanitizer build sees a touch of the freed one).
+TEST_P(ControlConformance, ValueSettersSayWhetherTheControlOutlivedTheNotification)
+{
+    if (GetParam().setEveryValue != &SetEveryBaseValue || !GetParam().notifies)
+    {
+        GTEST_SKIP() << GetParam().name << " takes no value from outside that it tells of";
+    }
+    const auto changedValue = [this]
+    { return static_cast<CBaseControlWnd&>(*control).GetValue() < 0.5 ? 1.0 : 0.0; };
+    // Both ends, as a control's start may not match its value.
+    EXPECT_TRUE(static_cast<CBaseControlWnd&>(*control).SetValue(0.0));
+    EXPECT_TRUE(static_cast<CBaseControlWnd&>(*control).SetValue(1.0));
+    ASSERT_GT(parent.Notifications(), 0) << "the change made no notification";
+
+    parent.onNotification = [this] { control.reset(); };
+    auto* base = static_cast<CBaseControlWnd*>(control.get());
+    EXPECT_FALSE(base->SetValue(changedValue()));
+    EXPECT_EQ(control, nullptr);
+
+    control = GetParam().create(parent, CRect(CPoint(20, 20), GetParam().size), kControlId);
+    ASSERT_NE(control, nullptr);
+    base = static_cast<CBaseControlWnd*>(control.get());
+    ControlItem item;
+    item.value = changedValue();
+    EXPECT_FALSE(base->ApplyItem(item));
+    EXPECT_EQ(control, nullptr);
     EXPECT_TRUE(::IsWindow(parent.GetSafeHwnd()));
 }
 

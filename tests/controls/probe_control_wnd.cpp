@@ -50,10 +50,10 @@ void CProbeControlWnd::SetGridSpan(CSize span)
     CBaseControlWnd::SetGridSpan(span);
 }
 
-void CProbeControlWnd::SetValue(double v)
+bool CProbeControlWnd::SetValue(double v)
 {
     calls.push_back("SetValue");
-    CBaseControlWnd::SetValue(v);
+    return CBaseControlWnd::SetValue(v);
 }
 
 void CProbeControlWnd::SetSecondaryValue(double v)

@@ -27,7 +27,7 @@ public:
     CSize GetPreferredSize() const override { return CSize(240, 320); }
 
     void SetGridSpan(CSize span) override;
-    void SetValue(double v) override;
+    bool SetValue(double v) override;
     void SetSecondaryValue(double v) override;
     void SetDisplayRange(double min, double max, int decimals, const CString& suffix) override;
     void SetLabel(const CString& text) override;

@@ -1,5 +1,6 @@
 #include "tests/controls/test_slider_wnd.h"
 
+#include "controls/base/live_window.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/win32/palette.h"
 
@@ -104,11 +105,9 @@ bool CTestSliderWnd::Change(double value, bool silent)
     {
         return true;
     }
-    const HWND self = m_hWnd;
-    ::SendMessage(::GetParent(self), WM_COMMAND,
-                  MAKEWPARAM(static_cast<UINT>(GetDlgCtrlID()), kValueChanged),
-                  reinterpret_cast<LPARAM>(self));
-    return ::IsWindow(self) != FALSE;
+    return TellParentOf(*this, WM_COMMAND,
+                        MAKEWPARAM(static_cast<UINT>(GetDlgCtrlID()), kValueChanged),
+                        reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 double CTestSliderWnd::ValueAt(int x) const

@@ -406,15 +406,37 @@ TEST_F(BaseControl, SurvivesItsParentDestroyingItDuringTheNotification)
                       }
                       return 0;
                   });
-        owned->SetValue(0.9);
+        EXPECT_FALSE(owned->SetValue(0.9));
         EXPECT_FALSE(::IsWindow(hwnd));
         if (owned)
         {
             EXPECT_EQ(owned->GetValue(), 0.9);
-            owned->SetValue(0.1); // no window: only stored
+            EXPECT_TRUE(owned->SetValue(0.1)) << "no window, none lost: only stored";
             EXPECT_EQ(owned->GetValue(), 0.1);
         }
     }
+}
+
+TEST_F(BaseControl, ApplyItemStopsWhereTheValuesNotificationDestroyedTheControl)
+{
+    parent.On(WMU_CONTROL_CHANGED,
+              [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+              {
+                  probe.DestroyWindow();
+                  return 0;
+              });
+    ControlItem item;
+    item.value = 0.75;
+    item.secondaryValue = 0.5;
+    probe.calls.clear();
+
+    EXPECT_FALSE(probe.ApplyItem(item));
+
+    ASSERT_FALSE(probe.calls.empty());
+    EXPECT_EQ(probe.calls.back(), "SetValue") << "nothing of the control is set after";
+    EXPECT_EQ(probe.GetSecondaryValue(), 0.0);
+    EXPECT_TRUE(probe.ApplyItem(item)) << "without a window nothing is lost";
+    EXPECT_EQ(probe.GetSecondaryValue(), 0.5);
 }
 
 TEST(BaseControlWithoutWindow, SettersOnlyStore)
