@@ -35,6 +35,14 @@ using Gdiplus::REAL;
 constexpr UINT kPageId = 8719;
 constexpr UINT kInspectorId = 9089;
 constexpr int kMargin = 18;
+// The drop zone's height, and the least it gives up to keep the buttons below
+// it on a page too short for both: its title row, the box's top edge and one
+// line of the invitation.
+constexpr int kDropZoneHeight = 220;
+constexpr int kLeastDropZoneHeight = 88;
+// From the drop zone's bottom to the page's bottom edge: the gap, Analyze, the
+// gap, Save Profile and Cancel, and the page margin.
+constexpr int kButtonsBelowDropZone = 18 + 34 + 12 + 34 + kMargin;
 
 constexpr const wchar_t* kInvitation =
     L"Drop your target audio here\nor click to choose WAV, FLAC, MP3, or OGG";
@@ -222,13 +230,17 @@ ProfileCreatorLayout CProfileCreatorViewportWnd::ComputeLayout(const RECT& clien
     const int y0 = client.top + kMargin;
     const int x1 = x0 + c;
     const int saveRight = x0 + 8 + (c - 28) / 2;
+    // On a page too short for the whole column (a small screen) the drop zone
+    // gives up height so that the buttons stay whole above the bottom edge.
+    const int room = static_cast<int>(client.bottom - y0) - kButtonsBelowDropZone;
+    const int zoneBottom = y0 + std::clamp(room, kLeastDropZoneHeight, kDropZoneHeight);
     return {
         {x0, y0, x1, client.bottom - kMargin},
         {x1 + kMargin, y0, client.right - kMargin, client.bottom - kMargin},
-        {x0, y0, x1, y0 + 220},
-        {x0 + 8, y0 + 238, x1 - 8, y0 + 272},
-        {x0 + 8, y0 + 284, saveRight, y0 + 318},
-        {saveRight + 12, y0 + 284, x1 - 8, y0 + 318},
+        {x0, y0, x1, zoneBottom},
+        {x0 + 8, zoneBottom + 18, x1 - 8, zoneBottom + 52},
+        {x0 + 8, zoneBottom + 64, saveRight, zoneBottom + 98},
+        {saveRight + 12, zoneBottom + 64, x1 - 8, zoneBottom + 98},
     };
 }
 

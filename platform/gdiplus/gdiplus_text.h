@@ -8,7 +8,7 @@ namespace Gdiplus
 {
 
 // A family name as the program asks for it; mapped to an installed font when
-// text is laid out ("Segoe UI" and "MS Shell Dlg" to Liberation Sans, "Times New
+// text is laid out ("Segoe UI" and "MS Shell Dlg" to Cantarell, "Times New
 // Roman" to Liberation Serif, anything else to the default sans). Never fails.
 class FontFamily
 {

@@ -26,13 +26,15 @@ void SetRepeatableFontOptions(PangoContext* context)
 
 std::string MapFontFamily(const std::wstring& family)
 {
-    // Of the installed faces, Liberation Sans sets words closest to the
-    // interface face's widths (within 1 % over the alphabet, where Open Sans
-    // runs 7 % and DejaVu Sans 15 % wider), so captions fit where they were
-    // laid out to fit.
+    // Of the faces Debian installs, Cantarell comes closest to the interface
+    // face's widths where captions were laid out to fit: over English text it
+    // sets regular 0.8 % and bold 4.6 % narrower, and the palette's bold
+    // captions fit their boxes. Liberation Sans matches the averages within
+    // 0.5 % but sets those captions 1-2 px past their boxes; Open Sans and Noto
+    // Sans run 5-7 % wider, Carlito 8-12 % narrower.
     if (family == L"Segoe UI" || family == L"MS Shell Dlg" || family == L"MS Shell Dlg 2")
     {
-        return "Liberation Sans";
+        return "Cantarell";
     }
     if (family == L"Times New Roman")
     {

@@ -34,7 +34,7 @@ struct TextExtent
 TextExtent LogicalExtent(PangoLayout* layout);
 
 // The Pango family that a requested family name is drawn with: "Segoe UI" and
-// "MS Shell Dlg" are Liberation Sans, "Times New Roman" is Liberation Serif, anything
+// "MS Shell Dlg" are Cantarell, "Times New Roman" is Liberation Serif, anything
 // else the default sans. Never fails.
 std::string MapFontFamily(const std::wstring& family);
 

@@ -2,7 +2,8 @@
 // inside the screen's work area, the frame is never made smaller than its
 // least size, and at either size every page shows its controls whole (the
 // profile creator's buttons, the stereo bloom of the creator and the editor,
-// the Maester stage knobs, the Codex graph).
+// the Maester stage knobs, the Codex graph). On a screen smaller than the
+// least size the pages keep their buttons whole.
 
 #include "engine/profiles/synthetic_profile.h"
 #include "platform/win32/window_picture.h"
@@ -33,7 +34,8 @@ RECT ClientOnScreen(HWND hwnd)
 
 // The visible descendants of `hwnd` that show only in part inside `visible`
 // (screen pixels), each seen through every window above it.
-void CollectCutControls(HWND hwnd, const RECT& visible, std::vector<int>& cutIds)
+// A window in `skip` is left out with what it holds.
+void CollectCutControls(HWND hwnd, const RECT& visible, HWND skip, std::vector<int>& cutIds)
 {
     const auto window = brvl::win32::WindowSystem::Instance().Find(hwnd);
     if (!window)
@@ -44,7 +46,7 @@ void CollectCutControls(HWND hwnd, const RECT& visible, std::vector<int>& cutIds
     {
         RECT place{};
         RECT shown{};
-        if (!::IsWindowVisible(child) || !::GetWindowRect(child, &place) ||
+        if (child == skip || !::IsWindowVisible(child) || !::GetWindowRect(child, &place) ||
             !::IntersectRect(&shown, &place, &visible))
         {
             continue;
@@ -56,14 +58,14 @@ void CollectCutControls(HWND hwnd, const RECT& visible, std::vector<int>& cutIds
         RECT inside{};
         const RECT client = ClientOnScreen(child);
         ::IntersectRect(&inside, &client, &shown);
-        CollectCutControls(child, inside, cutIds);
+        CollectCutControls(child, inside, skip, cutIds);
     }
 }
 
-std::vector<int> CutControlsOf(const CWnd& page)
+std::vector<int> CutControlsOf(const CWnd& page, HWND skip = nullptr)
 {
     std::vector<int> cutIds;
-    CollectCutControls(page.GetSafeHwnd(), ClientOnScreen(page.GetSafeHwnd()), cutIds);
+    CollectCutControls(page.GetSafeHwnd(), ClientOnScreen(page.GetSafeHwnd()), skip, cutIds);
     return cutIds;
 }
 
@@ -87,14 +89,22 @@ protected:
         ASSERT_NE(view, nullptr);
     }
 
-    // Each page in turn, with what it must show whole at the frame's size.
-    // Where the Maester stage panel may scroll, each of its controls fits its
-    // height (a scroll shows it whole) instead.
+    // How the Maester stage panel's knobs show: whole, in a panel that scrolls
+    // to each of them whole, or in a panel that scrolls but is lower than a knob.
+    enum class StagePanel
+    {
+        Whole,
+        ScrollsToEachKnobWhole,
+        Scrolls,
+    };
+
+    // Each page in turn, with what it must show whole at the frame's size, and
+    // the profile creator's buttons whole inside their page. Where the Maester
+    // stage panel scrolls, the rest of that page shows whole.
     void ExpectEveryPageShowsItsControlsWhole(const std::string& picturePrefix,
-                                              bool stagePanelMayScroll = false)
+                                              StagePanel stagePanel = StagePanel::Whole)
     {
         const ReferenceProfile profile = BuildSyntheticDefaultProfile();
-        const auto widths = ComputeBandWidths(profile);
         struct Page
         {
             const char* name;
@@ -125,9 +135,15 @@ protected:
             page.show();
             Idle();
             ASSERT_TRUE(page.window->IsWindowVisible());
-            if (stagePanelMayScroll && page.window == &view->maesterPage)
+            if (stagePanel != StagePanel::Whole && page.window == &view->maesterPage)
             {
-                ExpectEachControlFitsTheStagePanel();
+                if (stagePanel == StagePanel::ScrollsToEachKnobWhole)
+                {
+                    ExpectEachControlFitsTheStagePanel();
+                }
+                EXPECT_EQ(CutControlsOf(*page.window, view->maesterPage.stagePanel.GetSafeHwnd()),
+                          std::vector<int>{})
+                    << "controls (by id) outside the stage panel show only in part";
             }
             else
             {
@@ -141,8 +157,19 @@ protected:
 
         const RECT creator = ClientOf(view->profileCreatorPage);
         const ProfileCreatorLayout layout = CProfileCreatorViewportWnd::ComputeLayout(creator);
+        EXPECT_LE(layout.analyzeButton.bottom, creator.bottom) << "Analyze is cut";
         EXPECT_LE(layout.saveButton.bottom, creator.bottom) << "Save Profile is cut";
         EXPECT_LE(layout.cancelButton.bottom, creator.bottom) << "Cancel is cut";
+        EXPECT_LE(layout.dropZone.bottom, layout.analyzeButton.top)
+            << "the drop zone covers the buttons";
+    }
+
+    // The stereo blooms of the creator and the editor and the Codex graph have
+    // room to draw, as they have from the least size up.
+    void ExpectTheGraphsHaveRoom()
+    {
+        const ReferenceProfile profile = BuildSyntheticDefaultProfile();
+        const auto widths = ComputeBandWidths(profile);
         const RECT widthPanel =
             LayOutInspector(ClientOf(view->profileCreatorPage.GetInspector())).widthPanel;
         const RECT creatorBloom{widthPanel.left + 40, widthPanel.top + 52, widthPanel.right - 40,
@@ -216,6 +243,7 @@ TEST_F(WindowSize, TheFirstWindowLiesInsideTheWorkAreaAndShowsEveryPageWhole)
     EXPECT_LE(window.right, 1600);
     EXPECT_LE(window.bottom, 1000);
     ExpectEveryPageShowsItsControlsWhole("first_size_");
+    ExpectTheGraphsHaveRoom();
 }
 
 TEST_F(WindowSize, OnASmallerScreenTheFirstWindowIsHeldToTheWorkArea)
@@ -235,6 +263,18 @@ TEST_F(WindowSize, OnASmallerScreenTheFirstWindowIsHeldToTheWorkArea)
     EXPECT_LE(window.bottom, 984);
 }
 
+// A work area smaller than the least size holds the frame to the screen, so
+// the pages get less room than they were laid out for: their buttons still
+// show whole where they can be clicked.
+TEST_F(WindowSize, OnAScreenSmallerThanTheLeastSizeEveryPageKeepsItsButtonsWhole)
+{
+    StartOn(RECT{0, 0, 1024, 728});
+    RECT window{};
+    frame->GetWindowRect(&window);
+    EXPECT_LE(window.bottom - window.top, 728);
+    ExpectEveryPageShowsItsControlsWhole("small_screen_", StagePanel::Scrolls);
+}
+
 TEST_F(WindowSize, TheFrameKeepsItsLeastSizeAtWhichEveryPageStaysUsable)
 {
     StartOn(RECT{0, 0, 1600, 1000});
@@ -244,7 +284,8 @@ TEST_F(WindowSize, TheFrameKeepsItsLeastSizeAtWhichEveryPageStaysUsable)
     EXPECT_EQ(window.right - window.left, CMainFrame::kLeastFrameSize.cx);
     EXPECT_EQ(window.bottom - window.top, CMainFrame::kLeastFrameSize.cy);
     Idle();
-    ExpectEveryPageShowsItsControlsWhole("least_size_", true);
+    ExpectEveryPageShowsItsControlsWhole("least_size_", StagePanel::ScrollsToEachKnobWhole);
+    ExpectTheGraphsHaveRoom();
 }
 
 } // namespace

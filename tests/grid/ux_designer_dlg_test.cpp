@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <iostream>
@@ -750,3 +751,29 @@ TEST_F(UXDesignerTest, PaintsTheDesignerWithItemsASelectionAndTheColourStrip)
 }
 
 } // namespace
+
+// The palette's captions are laid out for the interface face: set in the face
+// that stands in for it, each fits its title box whole (GDI+ measures the
+// 1/6-em padding at each end that a drawn line keeps clear), so none ends in
+// an ellipsis.
+TEST_F(UXDesignerTest, PaletteCaptionsFitTheirTitleBoxes)
+{
+    CUXDesignerDlg& dialog = Open();
+    const std::vector<ControlCatalogEntry> entries = dialog.palette.GetState().entries;
+    Gdiplus::Bitmap bitmap(200, 50);
+    Gdiplus::Graphics graphics(&bitmap);
+    const Gdiplus::Font titleFont(L"Segoe UI", 11.0f, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    for (const char* caption : {"vertical slider", "output meter", "master knob"})
+    {
+        SCOPED_TRACE(caption);
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const auto& e) { return e.kindName == caption; });
+        ASSERT_NE(entry, entries.end());
+        const RECT title = dialog.palette.GetEntryRects(int(entry - entries.begin())).title;
+        const std::wstring text = Utf8ToWide(caption);
+        Gdiplus::RectF measured;
+        graphics.MeasureString(text.c_str(), int(text.size()), &titleFont, Gdiplus::PointF(0, 0),
+                               &measured);
+        EXPECT_LE(measured.Width, Gdiplus::REAL(title.right - title.left));
+    }
+}

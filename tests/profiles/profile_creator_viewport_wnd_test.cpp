@@ -192,6 +192,30 @@ TEST(CreatorLayout, ColumnWidthAndTheSixRectangles)
               0);
 }
 
+// A page shorter than the column (354 px) keeps its buttons whole above the
+// bottom margin: the drop zone gives up the height, down to its least (88 px),
+// and the buttons keep their sizes and gaps below it.
+TEST(CreatorLayout, OnAShortPageTheDropZoneGivesWaySoTheButtonsStayWhole)
+{
+    struct Case
+    {
+        int height;
+        int zoneBottom;
+    };
+    for (const Case k : {Case{354, 238}, Case{300, 184}, Case{237, 121}, Case{222, 106}})
+    {
+        SCOPED_TRACE(k.height);
+        const ProfileCreatorLayout l = CreatorPage::ComputeLayout(RECT{0, 0, 960, k.height});
+        EXPECT_EQ(CRect(l.dropZone), CRect(18, 18, 338, k.zoneBottom));
+        EXPECT_EQ(CRect(l.analyzeButton), CRect(26, k.zoneBottom + 18, 330, k.zoneBottom + 52));
+        EXPECT_EQ(CRect(l.saveButton), CRect(26, k.zoneBottom + 64, 172, k.zoneBottom + 98));
+        EXPECT_EQ(CRect(l.cancelButton), CRect(184, k.zoneBottom + 64, 330, k.zoneBottom + 98));
+        EXPECT_EQ(l.cancelButton.bottom, k.height - 18);
+    }
+    EXPECT_EQ(CreatorPage::ComputeLayout(RECT{0, 0, 960, 120}).dropZone.bottom, 18 + 88)
+        << "the drop zone keeps its least height";
+}
+
 TEST_F(Creator, CreatesThePageAndItsInspectorAsTheViewExpects)
 {
     wchar_t name[64] = {};
@@ -242,8 +266,10 @@ TEST_F(Creator, AFailedInspectorFailsCreateAndThePageStillCopes)
     failing.UpdateWindow();
     ASSERT_TRUE(::IsWindow(failing.GetSafeHwnd()));
     failing.MoveWindow(0, 0, 300, 200);
-    failing.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(100, 320));
-    failing.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 320));
+    const CPoint save =
+        CRect(CreatorPage::ComputeLayout(RECT{0, 0, 300, 200}).saveButton).CenterPoint();
+    failing.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(save.x, save.y));
+    failing.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(save.x, save.y));
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].action, kProfileCreatorSave);
     EXPECT_FALSE(failing.analyzed);

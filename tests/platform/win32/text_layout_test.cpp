@@ -35,12 +35,11 @@ std::string ResolvedFamily(const char* requested)
 
 TEST(TextLayout, FamiliesMapToInstalledFonts)
 {
-    EXPECT_EQ(MapFontFamily(L"Segoe UI"), "Liberation Sans");
-    EXPECT_EQ(MapFontFamily(L"MS Shell Dlg"), "Liberation Sans");
+    EXPECT_EQ(MapFontFamily(L"Segoe UI"), "Cantarell");
+    EXPECT_EQ(MapFontFamily(L"MS Shell Dlg"), "Cantarell");
     EXPECT_EQ(MapFontFamily(L"Times New Roman"), "Liberation Serif");
     EXPECT_EQ(MapFontFamily(L"Wingdings"), "sans-serif");
-    EXPECT_EQ(ResolvedFamily("Liberation Sans"), "Liberation Sans")
-        << "fonts-liberation2 must be installed";
+    EXPECT_EQ(ResolvedFamily("Cantarell"), "Cantarell") << "fonts-cantarell must be installed";
     EXPECT_EQ(ResolvedFamily("Liberation Serif"), "Liberation Serif");
 }
 
