@@ -81,7 +81,9 @@ TEST_F(DialogTest, DialogUnitsGrowWithTheDpi)
     ASSERT_TRUE(large.CreateIndirect(SampleTemplate()));
     const SIZE at192 = brvl::win32::DialogBaseUnits(large.GetSafeHwnd());
     large.DestroyWindow();
-    EXPECT_NEAR(at192.cx, 2 * at96.cx, 1);
+    // Each size's unit is a whole pixel measured from hinted glyphs, so twice
+    // the small one may be off by a pixel from rounding and one from hinting.
+    EXPECT_NEAR(at192.cx, 2 * at96.cx, 2);
     EXPECT_NEAR(at192.cy, 2 * at96.cy, 2);
 }
 
