@@ -1,7 +1,7 @@
 #include "app/app_toolbar_pane.h"
 
 #include "platform/mfc/frame_wnd.h"
-#include "platform/win32/dpi_scale.h"
+#include "platform/ui_base/dpi_scale.h"
 
 IMPLEMENT_DYNAMIC(CAppToolbarPane, CDockablePane)
 
@@ -29,8 +29,7 @@ void CAppToolbarPane::ConfigureToolbarPane()
 
 int CAppToolbarPane::ScaledBarHeight() const
 {
-    return brvl::win32::ScaleForDpi(m_host.GetBarHeight(),
-                                    static_cast<UINT>(m_host.GetWindowDpi()));
+    return brvl::ui::ScaleForDpi(m_host.GetBarHeight(), static_cast<UINT>(m_host.GetWindowDpi()));
 }
 
 int CAppToolbarPane::OnCreate(LPCREATESTRUCT cs)

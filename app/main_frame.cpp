@@ -5,7 +5,7 @@
 #include "base/path_parts.h"
 #include "platform/mfc/app_services.h"
 #include "platform/mfc/popup_menu.h"
-#include "platform/win32/dpi_scale.h"
+#include "platform/ui_base/dpi_scale.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -191,9 +191,8 @@ void CMainFrame::BuildToolbarButtons()
     host.SetBarHeight(kToolbarBarHeight96);
     if (m_wndToolbarPane.GetSafeHwnd() != nullptr)
     {
-        m_wndToolbarPane.SetMinSize(
-            CSize(0, brvl::win32::ScaleForDpi(kToolbarBarHeight96,
-                                              static_cast<UINT>(host.GetWindowDpi()))));
+        m_wndToolbarPane.SetMinSize(CSize(
+            0, brvl::ui::ScaleForDpi(kToolbarBarHeight96, static_cast<UINT>(host.GetWindowDpi()))));
         RecalcLayout();
     }
     host.SetButtons(buttons);

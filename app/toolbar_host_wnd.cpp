@@ -4,9 +4,9 @@
 #include "platform/mfc/afx_controls.h"
 #include "platform/mfc/afx_res.h"
 #include "platform/mfc/frame_wnd.h"
+#include "platform/ui_base/dpi_scale.h"
 #include "platform/win32/control_messages.h"
 #include "platform/win32/control_styles.h"
-#include "platform/win32/dpi_scale.h"
 #include "platform/win32/resource_data.h"
 
 #include <algorithm>
@@ -195,7 +195,7 @@ const Gdiplus::ImageAttributes& DisabledImageAttributes()
 void DrawButton(Gdiplus::Graphics& graphics, const CToolbarHostWnd::State& state,
                 const CToolbarHostWnd::ItemState& item, const Gdiplus::Font& font)
 {
-    using brvl::win32::ScaleForDpi;
+    using brvl::ui::ScaleForDpi;
     const auto s = [&](int length96) { return ScaleForDpi(length96, state.dpi); };
     const CRect& r = item.rect;
     const ToolbarThemeColors& c = state.colors;
@@ -336,7 +336,7 @@ BOOL CToolbarHostWnd::Create(CWnd* parent, UINT id)
 
 int CToolbarHostWnd::Scale(int length96) const
 {
-    return brvl::win32::ScaleForDpi(length96, static_cast<UINT>(GetWindowDpi()));
+    return brvl::ui::ScaleForDpi(length96, static_cast<UINT>(GetWindowDpi()));
 }
 
 int CToolbarHostWnd::GetWindowDpi() const
@@ -377,7 +377,7 @@ void CToolbarHostWnd::UpdateFont()
     {
         description = LOGFONTW{};
         description.lfHeight =
-            -brvl::win32::PointsToPixels(kFallbackFontPoints, static_cast<UINT>(dpi));
+            -brvl::ui::PointsToPixels(kFallbackFontPoints, static_cast<UINT>(dpi));
         description.lfWeight = FW_NORMAL;
         std::wcsncpy(description.lfFaceName, L"Segoe UI", LF_FACESIZE - 1);
     }
@@ -547,7 +547,7 @@ void CToolbarHostWnd::LayoutButtons()
     font.pixelHeight =
         m_fontDescription.lfHeight != 0
             ? std::abs(m_fontDescription.lfHeight)
-            : brvl::win32::PointsToPixels(kFallbackFontPoints, static_cast<UINT>(GetWindowDpi()));
+            : brvl::ui::PointsToPixels(kFallbackFontPoints, static_cast<UINT>(GetWindowDpi()));
     font.bold = m_fontDescription.lfWeight >= 600;
     m_overflow = false;
     int x = Scale(kEdgeInset96);
@@ -818,7 +818,7 @@ CToolbarHostWnd::State CToolbarHostWnd::GetState()
     }
     state.font.pixelHeight = m_fontDescription.lfHeight != 0
                                  ? std::abs(m_fontDescription.lfHeight)
-                                 : brvl::win32::PointsToPixels(kFallbackFontPoints, state.dpi);
+                                 : brvl::ui::PointsToPixels(kFallbackFontPoints, state.dpi);
     state.font.bold = m_fontDescription.lfWeight >= 600;
     for (size_t i = 0; i < m_items.size(); ++i)
     {
@@ -853,7 +853,7 @@ CToolbarHostWnd::State CToolbarHostWnd::GetState()
 
 void CToolbarHostWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
-    using brvl::win32::ScaleForDpi;
+    using brvl::ui::ScaleForDpi;
     const auto s = [&](int length96) { return ScaleForDpi(length96, state.dpi); };
     const int width = state.size.cx;
     const int height = state.size.cy;

@@ -25,7 +25,7 @@
 #include "controls/text/text_title_wnd.h"
 #include "controls/text/value_readout_wnd.h"
 #include "controls/text/vertical_divider_wnd.h"
-#include "platform/win32/palette.h"
+#include "platform/ui_base/palette.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,9 +6,9 @@
 #include "controls/graphs/graph_feed.h"
 #include "controls/graphs/graph_look.h"
 #include "controls/graphs/graph_window.h"
-#include "controls/graphs/trace_layer.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/trace_layer.h"
 
 #include <cmath>
 

@@ -3,7 +3,9 @@
 
 Layers, lowest first (each may include itself and what is listed):
   base; engine; addons; registry; resources; platform, inside it
-  win32 < gdiplus < stdctrl < mfc < backend, with winmm on win32;
+  win32 < gdiplus < stdctrl < mfc < backend, with winmm on win32 and the
+  interface base ui_base (the program's palette and DPI helper) on win32,
+  read by stdctrl, mfc, backend and every layer above the platform;
   controls; grid; pages and profiles (not each other); app.
 tests/ and bench/ may include anything; nothing else includes tests/.
 wxWidgets, Cairo, Pango and SDL headers appear only in platform/ and in the
@@ -24,11 +26,13 @@ ALLOWED = {
     "registry": {"addons", "engine", "base"},
     "resources": set(),
     "platform/win32": PLATFORM_FLOOR,
+    "platform/ui_base": PLATFORM_FLOOR | {"platform/win32"},
     "platform/gdiplus": PLATFORM_FLOOR | {"platform/win32"},
-    "platform/stdctrl": PLATFORM_FLOOR | {"platform/win32", "platform/gdiplus"},
-    "platform/mfc": PLATFORM_FLOOR | {"platform/win32", "platform/gdiplus", "platform/stdctrl"},
+    "platform/stdctrl": PLATFORM_FLOOR | {"platform/win32", "platform/ui_base", "platform/gdiplus"},
+    "platform/mfc": PLATFORM_FLOOR
+    | {"platform/win32", "platform/ui_base", "platform/gdiplus", "platform/stdctrl"},
     "platform/backend": PLATFORM_FLOOR
-    | {"platform/win32", "platform/gdiplus", "platform/stdctrl", "platform/mfc"},
+    | {"platform/win32", "platform/ui_base", "platform/gdiplus", "platform/stdctrl", "platform/mfc"},
     "platform/winmm": PLATFORM_FLOOR | {"platform/win32"},
 }
 PLATFORM = {layer for layer in ALLOWED if layer.startswith("platform/")}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/mfc/cstring.h"
-#include "platform/win32/palette.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_types.h"
 
 // The snapshot a draw routine paints from: everything of a control its face

@@ -14,4 +14,7 @@ constexpr int kBarFontHeight96 = 12;
 // The bars' text font at a DPI; kept for the process.
 HFONT BarFont(UINT dpi);
 
+// `length96` at the DPI `hwnd` is shown at (brvl::ui::ScaleForDpi).
+int ScaleForWindow(int length96, HWND hwnd);
+
 } // namespace brvl::mfc

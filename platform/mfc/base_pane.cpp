@@ -2,8 +2,9 @@
 
 #include "platform/mfc/bar_theme.h"
 #include "platform/mfc/frame_wnd.h"
-#include "platform/win32/dpi_scale.h"
-#include "platform/win32/palette.h"
+#include "platform/ui_base/dpi_scale.h"
+#include "platform/ui_base/palette.h"
+#include "platform/win32/window_api.h"
 
 #include <map>
 
@@ -24,10 +25,15 @@ HFONT BarFont(UINT dpi)
     HFONT& font = (*fonts)[dpi];
     if (font == nullptr)
     {
-        font = ::CreateFontW(-brvl::win32::ScaleForDpi(kBarFontHeight96, dpi), 0, 0, 0, FW_NORMAL,
-                             0, 0, 0, 0, 0, 0, 0, 0, kBarFontFace);
+        font = ::CreateFontW(-brvl::ui::ScaleForDpi(kBarFontHeight96, dpi), 0, 0, 0, FW_NORMAL, 0,
+                             0, 0, 0, 0, 0, 0, 0, kBarFontFace);
     }
     return font;
+}
+
+int ScaleForWindow(int length96, HWND hwnd)
+{
+    return brvl::ui::ScaleForDpi(length96, ::GetDpiForWindow(hwnd));
 }
 
 } // namespace brvl::mfc

@@ -8,8 +8,8 @@
 #include "platform/mfc/status_bar.h"
 #include "platform/mfc/view.h"
 #include "platform/mfc/win_app.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/accelerators.h"
-#include "platform/win32/palette.h"
 
 #include <algorithm>
 

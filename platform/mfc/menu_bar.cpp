@@ -4,10 +4,10 @@
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/frame_wnd.h"
 #include "platform/mfc/menu.h"
+#include "platform/ui_base/dpi_scale.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/accelerators.h"
 #include "platform/win32/backend_bridge.h"
-#include "platform/win32/dpi_scale.h"
-#include "platform/win32/palette.h"
 
 #include <cwctype>
 
@@ -29,7 +29,7 @@ constexpr int kBarHeight96 = 26;
 constexpr int kItemPadding96 = 10;
 constexpr int kBarInset96 = 4;
 
-using brvl::win32::ScaleForWindow;
+using brvl::mfc::ScaleForWindow;
 
 std::wstring TopItemText(HMENU menu, int index)
 {

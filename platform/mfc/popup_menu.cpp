@@ -2,11 +2,11 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/bar_theme.h"
+#include "platform/ui_base/dpi_scale.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/backend_seam.h"
-#include "platform/win32/dpi_scale.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/message_loop.h"
-#include "platform/win32/palette.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -29,7 +29,7 @@ constexpr int kBorder = 1;
 // runs: the loop cancels any capture it finds when it starts.
 constexpr UINT kTakeCapture = WM_USER + 0x1D0;
 
-using brvl::win32::ScaleForWindow;
+using brvl::mfc::ScaleForWindow;
 
 std::wstring ItemText(HMENU menu, int index)
 {

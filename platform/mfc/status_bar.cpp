@@ -5,8 +5,8 @@
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/frame_wnd.h"
 #include "platform/mfc/menu_bar.h"
-#include "platform/win32/dpi_scale.h"
-#include "platform/win32/palette.h"
+#include "platform/ui_base/dpi_scale.h"
+#include "platform/ui_base/palette.h"
 
 IMPLEMENT_DYNAMIC(CMFCStatusBar, CBasePane)
 
@@ -99,7 +99,7 @@ CSize CMFCStatusBar::CalcFixedLayout(BOOL, BOOL)
     {
         return CSize(0, 0);
     }
-    return CSize(32767, brvl::win32::ScaleForWindow(kBarHeight96, m_hWnd));
+    return CSize(32767, brvl::mfc::ScaleForWindow(kBarHeight96, m_hWnd));
 }
 
 LRESULT CMFCStatusBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)
@@ -163,7 +163,7 @@ CMFCStatusBar::State CMFCStatusBar::GetState() const
 
 void CMFCStatusBar::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
-    using brvl::win32::ScaleForDpi;
+    using brvl::ui::ScaleForDpi;
     using Gdiplus::ColorFromRef;
     using Gdiplus::REAL;
     const int width = state.size.cx;

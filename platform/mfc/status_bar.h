@@ -2,7 +2,7 @@
 
 #include "platform/mfc/base_pane.h"
 #include "platform/mfc/cstring.h"
-#include "platform/win32/dpi_scale.h"
+#include "platform/ui_base/dpi_scale.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ class Graphics;
 // snapshot of all the picture shows, size and DPI included; the static `Draw`
 // paints a State on any Graphics, so a test or a preview needs no window:
 // geometry from the size, lengths designed at 96 DPI through
-// brvl::win32::ScaleForDpi, colours from brvl::palette. OnPaint only takes
+// brvl::ui::ScaleForDpi, colours from brvl::palette. OnPaint only takes
 // the snapshot and draws it. Handlers stay short and tell the parent by message.
 //
 // The bar at the bottom of a frame: a message pane (ID_SEPARATOR, "Ready" when
@@ -36,7 +36,7 @@ public:
     struct State
     {
         CSize size;
-        UINT dpi = brvl::win32::kDesignDpi;
+        UINT dpi = brvl::ui::kDesignDpi;
         bool hasMessagePane = false; // the first pane is ID_SEPARATOR
         std::wstring message;
         std::vector<Indicator> indicators; // left to right

@@ -1,13 +1,13 @@
 // BUTTON: push and default push buttons, automatic check boxes and radio buttons.
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/stdctrl/control_theme.h"
+#include "platform/stdctrl/standard_controls.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/control_messages.h"
 #include "platform/win32/control_styles.h"
-#include "platform/stdctrl/control_theme.h"
-#include "platform/win32/palette.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message_box.h"
-#include "platform/stdctrl/standard_controls.h"
 #include "platform/win32/win_geometry.h"
 #include "platform/win32/window_system.h"
 

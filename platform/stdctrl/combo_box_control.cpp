@@ -2,13 +2,13 @@
 // list window below it. Only the user's choices report CBN_SELCHANGE.
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/stdctrl/control_theme.h"
+#include "platform/stdctrl/standard_controls.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/backend_bridge.h"
 #include "platform/win32/control_messages.h"
 #include "platform/win32/control_styles.h"
-#include "platform/stdctrl/control_theme.h"
-#include "platform/win32/palette.h"
 #include "platform/win32/gdi.h"
-#include "platform/stdctrl/standard_controls.h"
 #include "platform/win32/window_system.h"
 
 #include <algorithm>

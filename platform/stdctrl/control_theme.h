@@ -5,7 +5,7 @@
 #include <string>
 
 // The drawing steps the dialogs and standard controls share; their colours
-// are the program's palette (platform/win32/palette.h).
+// are the program's palette (platform/ui_base/palette.h).
 
 namespace brvl::win32::theme
 {

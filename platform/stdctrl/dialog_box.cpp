@@ -2,8 +2,8 @@
 
 #include "platform/stdctrl/control_theme.h"
 #include "platform/stdctrl/standard_controls.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/backend_seam.h"
-#include "platform/win32/palette.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/message_loop.h"

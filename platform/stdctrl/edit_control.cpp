@@ -3,9 +3,9 @@
 // editing and the clipboard.
 
 #include "platform/stdctrl/control_theme.h"
-#include "platform/win32/palette.h"
 #include "platform/stdctrl/edit_text_model.h"
 #include "platform/stdctrl/standard_controls.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/backend_bridge.h"
 #include "platform/win32/backend_seam.h"
 #include "platform/win32/control_messages.h"

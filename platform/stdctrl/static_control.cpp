@@ -2,13 +2,13 @@
 // SS_NOTIFY it hears the mouse and reports clicks.
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/stdctrl/control_theme.h"
+#include "platform/stdctrl/standard_controls.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/control_messages.h"
 #include "platform/win32/control_styles.h"
-#include "platform/stdctrl/control_theme.h"
-#include "platform/win32/palette.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/resource_data.h"
-#include "platform/stdctrl/standard_controls.h"
 #include "platform/win32/window_system.h"
 
 #include "base/unicode_text.h"

@@ -2,12 +2,12 @@
 // frequency, and WM_HSCROLL reports to its parent for drags and keys.
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/stdctrl/control_theme.h"
+#include "platform/stdctrl/standard_controls.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/control_messages.h"
 #include "platform/win32/control_styles.h"
-#include "platform/stdctrl/control_theme.h"
-#include "platform/win32/palette.h"
 #include "platform/win32/gdi.h"
-#include "platform/stdctrl/standard_controls.h"
 #include "platform/win32/window_system.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "platform/win32/backend_bridge.h"
 #include "platform/win32/backend_seam.h"
-#include "platform/win32/dpi_scale.h"
 #include "platform/win32/window_system.h"
 
 #include <cwchar>
@@ -105,7 +104,10 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT)
     *metrics = NONCLIENTMETRICSW{};
     metrics->cbSize = sizeof(NONCLIENTMETRICSW);
     LOGFONTW& menu = metrics->lfMenuFont;
-    menu.lfHeight = -PointsToPixels(9, WindowSystem::Instance().dpi);
+    // 9 pt at the screen's DPI, as Windows answers; the stand-in stays below
+    // the program's own DPI helper.
+    constexpr int kPointsPerInch = 72;
+    menu.lfHeight = -MulDiv(9, static_cast<int>(WindowSystem::Instance().dpi), kPointsPerInch);
     menu.lfWeight = FW_NORMAL;
     menu.lfCharSet = DEFAULT_CHARSET;
     std::wcsncpy(menu.lfFaceName, L"Segoe UI", LF_FACESIZE - 1);

@@ -57,7 +57,7 @@ END_MESSAGE_MAP()
 namespace
 {
 
-using brvl::win32::ScaleForDpi;
+using brvl::ui::ScaleForDpi;
 
 ToolbarButtonDef Button(int id, const std::wstring& image, int source = 0)
 {

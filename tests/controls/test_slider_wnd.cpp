@@ -2,7 +2,7 @@
 
 #include "controls/base/live_window.h"
 #include "platform/gdiplus/gdiplus.h"
-#include "platform/win32/palette.h"
+#include "platform/ui_base/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +34,7 @@ struct Track
 
 Track TrackOf(CSize size, UINT dpi)
 {
-    const double half = brvl::win32::ScaleForDpi(kThumbWidth96, dpi) / 2.0;
+    const double half = brvl::ui::ScaleForDpi(kThumbWidth96, dpi) / 2.0;
     return {half, std::max(0.0, size.cx - 2 * half)};
 }
 
@@ -42,7 +42,7 @@ Track TrackOf(CSize size, UINT dpi)
 
 void CTestSliderWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
-    using brvl::win32::ScaleForDpi;
+    using brvl::ui::ScaleForDpi;
     using Gdiplus::ColorFromRef;
     using Gdiplus::REAL;
     namespace palette = brvl::palette;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/mfc/afxwin.h"
-#include "platform/win32/dpi_scale.h"
+#include "platform/ui_base/dpi_scale.h"
 
 namespace Gdiplus
 {
@@ -21,7 +21,7 @@ public:
     struct State
     {
         CSize size;
-        UINT dpi = brvl::win32::kDesignDpi;
+        UINT dpi = brvl::ui::kDesignDpi;
         double value = 0.0; // 0..1
         bool enabled = true;
         bool dragging = false;

@@ -3,7 +3,7 @@
 
 #include "tests/platform/framework_fixture.h"
 
-#include "platform/win32/palette.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/window_picture.h"
 
 #include <cairo.h>

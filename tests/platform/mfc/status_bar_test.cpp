@@ -5,9 +5,9 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/status_bar.h"
+#include "platform/ui_base/dpi_scale.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/backend_bridge.h"
-#include "platform/win32/dpi_scale.h"
-#include "platform/win32/palette.h"
 #include "platform/win32/window_picture.h"
 
 #include <filesystem>
@@ -16,7 +16,7 @@
 namespace
 {
 
-using brvl::win32::ScaleForDpi;
+using brvl::ui::ScaleForDpi;
 
 COLORREF PixelAt(const Gdiplus::Bitmap& bitmap, int x, int y)
 {

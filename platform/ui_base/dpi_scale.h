@@ -4,7 +4,7 @@
 
 // Lengths of the user interface are designed at 96 DPI (100 %) and named with
 // the suffix 96 (`kBarHeight96`); these turn them into pixels at a DPI.
-namespace brvl::win32
+namespace brvl::ui
 {
 
 // The DPI at which a length equals its pixels (USER_DEFAULT_SCREEN_DPI).
@@ -17,7 +17,4 @@ int ScaleForDpi(int length96, UINT dpi);
 // half away from zero.
 int PointsToPixels(int points, UINT dpi);
 
-// `length96` at the DPI `hwnd` is shown at.
-int ScaleForWindow(int length96, HWND hwnd);
-
-} // namespace brvl::win32
+} // namespace brvl::ui

@@ -2,10 +2,7 @@
 // line its share by distance, and the layer lands on a picture the way the
 // graphics' own painting would.
 
-#include "controls/graphs/trace_layer.h"
-
-#include "controls/base/painting_helpers.h"
-#include "tests/controls/control_test_kit.h"
+#include "platform/gdiplus/trace_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +23,14 @@ constexpr Gdiplus::ARGB kOpaqueBlue = 0xFF0000FF;
 unsigned Cover(const TraceLayer& layer, int x, int y)
 {
     return layer.PixelAt(x, y) >> 24;
+}
+
+// A picture's pixel as COLORREF.
+COLORREF PictureAt(Gdiplus::Bitmap& bitmap, int x, int y)
+{
+    Gdiplus::Color color;
+    bitmap.GetPixel(x, y, &color);
+    return color.ToCOLORREF();
 }
 
 unsigned Share(double area)
@@ -127,7 +132,9 @@ TEST(TraceLayer, LandsOnAPictureAsTheGraphicsOwnFillWould)
     Gdiplus::Graphics ownGraphics(&byGraphics);
     for (Gdiplus::Graphics* graphics : {&layerGraphics, &ownGraphics})
     {
-        PrepareControlGraphics(*graphics);
+        // As the controls paint: smooth edges, pixel centres at half-pixels.
+        graphics->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        graphics->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         graphics->Clear(Gdiplus::Color(0xFF204060));
     }
     TraceLayer layer(2, 3, 56, 34);
@@ -144,8 +151,8 @@ TEST(TraceLayer, LandsOnAPictureAsTheGraphicsOwnFillWould)
     {
         for (int x = 0; x < 60; ++x)
         {
-            const COLORREF a = PixelAt(byLayer, x, y);
-            const COLORREF b = PixelAt(byGraphics, x, y);
+            const COLORREF a = PictureAt(byLayer, x, y);
+            const COLORREF b = PictureAt(byGraphics, x, y);
             for (int shift = 0; shift < 24; shift += 8)
             {
                 largest = std::max(largest,
@@ -187,7 +194,7 @@ TEST(TraceLayer, EveryPixelLandsInItsPlaceWhateverTheLayersSize)
             for (int x = 0; x < size.first + 6; ++x)
             {
                 const std::uint32_t p = layer.PixelAt(x, y);
-                ASSERT_EQ(PixelAt(bitmap, x, y), RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF))
+                ASSERT_EQ(PictureAt(bitmap, x, y), RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF))
                     << size.first << " x " << size.second << " at " << x << "," << y;
             }
         }
@@ -255,7 +262,7 @@ TEST(TraceLayer, BadInputLeavesTheLayerAsItWas)
         Gdiplus::Bitmap bitmap(4, 4);
         Gdiplus::Graphics graphics(&bitmap);
         empty.DrawOn(graphics);
-        EXPECT_EQ(PixelAt(bitmap, 1, 1), 0u);
+        EXPECT_EQ(PictureAt(bitmap, 1, 1), 0u);
         EXPECT_EQ(empty.PixelAt(0, 0), 0u);
     }
 }

@@ -1,4 +1,4 @@
-#include "controls/graphs/trace_layer.h"
+#include "platform/gdiplus/trace_layer.h"
 
 #include <algorithm>
 #include <array>
