@@ -558,14 +558,22 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
             return true;
         }
     }
-    // Only the region the loop plays is copied, before anything changes, so
-    // that running out of memory leaves the player as it was.
+    // Only the region the loop plays is copied, and a converter to the
+    // playing device's rate made, before anything changes, so that running
+    // out of memory leaves the player as it was and the silence of a switch
+    // never waits for the converter's kernel.
     AudioBuffer copy;
+    std::shared_ptr<const LoopResampler> converter;
+    const int deviceRate = state.PlayingDeviceRate();
     try
     {
         copy.sampleRate = rate;
         copy.samples.assign(source.samples.begin() + 2 * startFrame,
                             source.samples.begin() + 2 * endFrame);
+        if (deviceRate > 0 && deviceRate != rate)
+        {
+            converter = ConverterFor(rate, deviceRate);
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -574,27 +582,18 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
         return false;
     }
 
-    // A converter is made before the device is held, so that the silence of
-    // a switch never waits for it.
-    const int deviceRate = state.PlayingDeviceRate();
-    if (deviceRate > 0 && deviceRate != rate)
-    {
-        ConverterFor(rate, deviceRate);
-    }
     std::shared_ptr<DeviceContext> context = state.HoldDevice();
     if (!context)
     {
+        // Nothing plays any longer (a refused buffer may have ended it since):
+        // a device at the source's own rate.
         Stop();
+        converter.reset();
         context = OpenDevice(rate, errorText);
         if (!context)
         {
             return false;
         }
-    }
-    std::shared_ptr<const LoopResampler> converter;
-    if (context->rate != rate)
-    {
-        converter = ConverterFor(rate, context->rate);
     }
 
     std::vector<WAVEHDR*> toQueue;
