@@ -16,6 +16,9 @@ namespace
 
 constexpr DWORD kBytesPerFrame = 4;
 constexpr double kShortestRegionSeconds = 0.001;
+// Converters kept for pairs of rates: both ways between a track and its
+// preview, whichever of them opened the device.
+constexpr std::size_t kKeptConverters = 4;
 // A callback that passed its playing test just before a stop may queue a
 // buffer after the closing reset; each further round takes it back.
 constexpr int kCloseAttempts = 50;
@@ -208,21 +211,30 @@ struct PreviewPlayer::State
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0;
     std::int64_t readFrame = 0;
+    // Between frames, when the source is converted to the device's rate.
+    std::int64_t readPhase = 0;
     std::int64_t feedStart = 0; // the frame the device's position counts from
     std::atomic<std::int64_t> publishedFrame{0};
     std::atomic<int> sourceRate{0};
     std::int64_t sourceFrames = 0;
     const void* sourceKey = nullptr;
     std::shared_ptr<DeviceContext> context; // the open device and its buffers
+    // Set while the source's rate is not the device's: a switch between the
+    // unprocessed track and the preview keeps the device it plays on.
+    std::shared_ptr<const LoopResampler> converter;
     int framesPerBuffer = kFramesPerBuffer;
     std::shared_ptr<CloseCount> closes = std::make_shared<CloseCount>();
 
     int FillBuffer(std::size_t slotIndex);
+    // The next frame for the device from the looping region, converted.
+    void ReadConverted(std::int16_t* frame);
     // Stops when `only` is null or still the open device's context.
     void StopPlayback(const DeviceContext* only) noexcept;
-    // The open device when it plays at `rate` and can be kept for a new start:
-    // its refills held and its queued buffers taken back. Null otherwise.
-    std::shared_ptr<DeviceContext> HoldDeviceAt(int rate);
+    // The open device when it plays and can be kept for a new start: its
+    // refills held and its queued buffers taken back. Null otherwise.
+    std::shared_ptr<DeviceContext> HoldDevice();
+    // The open device's rate while it plays; 0 otherwise.
+    int PlayingDeviceRate();
 };
 
 namespace
@@ -350,7 +362,11 @@ int PreviewPlayer::State::FillBuffer(std::size_t slotIndex)
     std::vector<std::int16_t>& out = context->slots[slotIndex].samples;
     std::fill(out.begin(), out.end(), std::int16_t{0});
     const int count = std::min<int>(framesPerBuffer, static_cast<int>(out.size() / 2));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; converter && i < count; ++i)
+    {
+        ReadConverted(&out[2 * static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; !converter && i < count; ++i)
     {
         if (readFrame >= loopEnd || readFrame >= frames)
         {
@@ -366,6 +382,26 @@ int PreviewPlayer::State::FillBuffer(std::size_t slotIndex)
         publishedFrame.store(readFrame, std::memory_order_relaxed);
     }
     return count;
+}
+
+void PreviewPlayer::State::ReadConverted(std::int16_t* frame)
+{
+    // The region is the whole source copy; the loop wraps by its length, so
+    // that the position between frames goes on across the seam.
+    const std::int64_t length = loopEnd - loopStart;
+    while (readFrame >= loopEnd)
+    {
+        readFrame -= length;
+    }
+    LoopResampler::Position at{readFrame - loopStart, readPhase};
+    double left = 0.0;
+    double right = 0.0;
+    converter->Read(source.samples, at, left, right);
+    frame[0] = PreviewSampleToPcm16(left);
+    frame[1] = PreviewSampleToPcm16(right);
+    converter->Advance(at);
+    readFrame = loopStart + at.frame;
+    readPhase = at.phase;
 }
 
 void PreviewPlayer::State::StopPlayback(const DeviceContext* only) noexcept
@@ -386,13 +422,19 @@ void PreviewPlayer::State::StopPlayback(const DeviceContext* only) noexcept
     CloseDeviceDetached(std::move(closing), closes);
 }
 
-std::shared_ptr<PreviewPlayer::DeviceContext> PreviewPlayer::State::HoldDeviceAt(int rate)
+int PreviewPlayer::State::PlayingDeviceRate()
+{
+    std::lock_guard guard(lock);
+    return playing.load() && context ? context->rate : 0;
+}
+
+std::shared_ptr<PreviewPlayer::DeviceContext> PreviewPlayer::State::HoldDevice()
 {
     std::shared_ptr<DeviceContext> kept;
     HWAVEOUT device = nullptr;
     {
         std::lock_guard guard(lock);
-        if (!playing.load() || !context || context->rate != rate)
+        if (!playing.load() || !context)
         {
             return nullptr;
         }
@@ -445,6 +487,7 @@ std::int64_t PreviewPlayer::HeardFrame() const
     std::int64_t feedStart = 0;
     std::int64_t loopStart = 0;
     std::int64_t loopLength = 0;
+    std::shared_ptr<const LoopResampler> converter;
     {
         std::lock_guard guard(state.lock);
         if (!state.playing.load() || !state.context)
@@ -455,6 +498,7 @@ std::int64_t PreviewPlayer::HeardFrame() const
         feedStart = state.feedStart;
         loopStart = state.loopStart;
         loopLength = state.loopEnd - state.loopStart;
+        converter = state.converter;
     }
     MMTIME time{};
     time.wType = TIME_SAMPLES;
@@ -463,8 +507,9 @@ std::int64_t PreviewPlayer::HeardFrame() const
     {
         return PublishedFrame();
     }
-    return loopStart +
-           (feedStart - loopStart + static_cast<std::int64_t>(time.u.sample)) % loopLength;
+    const auto played = static_cast<std::int64_t>(time.u.sample);
+    const std::int64_t sourcePlayed = converter ? converter->InputFramesPlayed(played) : played;
+    return loopStart + (feedStart - loopStart + sourcePlayed) % loopLength;
 }
 
 void PreviewPlayer::Stop() noexcept
@@ -513,14 +558,22 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
             return true;
         }
     }
-    // Only the region the loop plays is copied, before anything changes, so
-    // that running out of memory leaves the player as it was.
+    // Only the region the loop plays is copied, and a converter to the
+    // playing device's rate made, before anything changes, so that running
+    // out of memory leaves the player as it was and the silence of a switch
+    // never waits for the converter's kernel.
     AudioBuffer copy;
+    std::shared_ptr<const LoopResampler> converter;
+    const int deviceRate = state.PlayingDeviceRate();
     try
     {
         copy.sampleRate = rate;
         copy.samples.assign(source.samples.begin() + 2 * startFrame,
                             source.samples.begin() + 2 * endFrame);
+        if (deviceRate > 0 && deviceRate != rate)
+        {
+            converter = ConverterFor(rate, deviceRate);
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -529,10 +582,13 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
         return false;
     }
 
-    std::shared_ptr<DeviceContext> context = state.HoldDeviceAt(rate);
+    std::shared_ptr<DeviceContext> context = state.HoldDevice();
     if (!context)
     {
+        // Nothing plays any longer (a refused buffer may have ended it since):
+        // a device at the source's own rate.
         Stop();
+        converter.reset();
         context = OpenDevice(rate, errorText);
         if (!context)
         {
@@ -549,6 +605,8 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
         state.loopStart = startFrame;
         state.loopEnd = endFrame;
         state.readFrame = cursorFrame;
+        state.readPhase = 0;
+        state.converter = std::move(converter);
         state.feedStart = cursorFrame;
         state.publishedFrame.store(cursorFrame, std::memory_order_relaxed);
         state.sourceRate.store(rate, std::memory_order_relaxed);
@@ -580,6 +638,23 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
         }
     }
     return true;
+}
+
+std::shared_ptr<const LoopResampler> PreviewPlayer::ConverterFor(int sourceRate, int deviceRate)
+{
+    const std::pair rates{sourceRate, deviceRate};
+    const auto found = std::find_if(m_converters.begin(), m_converters.end(),
+                                    [&](const auto& kept) { return kept.first == rates; });
+    if (found != m_converters.end())
+    {
+        return found->second;
+    }
+    if (m_converters.size() == kKeptConverters)
+    {
+        m_converters.erase(m_converters.begin());
+    }
+    m_converters.emplace_back(rates, std::make_shared<const LoopResampler>(sourceRate, deviceRate));
+    return m_converters.back().second;
 }
 
 std::shared_ptr<PreviewPlayer::DeviceContext> PreviewPlayer::OpenDevice(int rate,

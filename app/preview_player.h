@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "engine/dsp/loop_resampler.h"
 #include "platform/winmm/mmsystem.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One of the player's rotating device buffers: 16-bit stereo, interleaved.
@@ -21,9 +23,12 @@ struct PreviewBufferSlot
 // rotation refilled from the device's buffer-done notification, and publishes
 // its read position for the view's timer. Start and Stop belong to the
 // interface thread; Stop never blocks it: the device is reset and closed on a
-// closing thread of its own. A start while playing at the same rate keeps the
-// device: it takes the queued buffers back and refills them from the new
-// source, so that the new sound follows within one pull of the driver.
+// closing thread of its own. A start while playing keeps the device: it takes
+// the queued buffers back and refills them from the new source, so that the
+// new sound follows within one pull of the driver. A source at another rate
+// than the device's (a 44.1 kHz track beside its preview at the engine's
+// 48 kHz) is converted to the device's rate as it plays; its frames, rate and
+// positions stay the source's own.
 class PreviewPlayer
 {
 public:
@@ -75,8 +80,14 @@ private:
     // A new device at `rate` with its buffers prepared; null, with `errorText`
     // set, when it cannot be had.
     std::shared_ptr<DeviceContext> OpenDevice(int rate, std::wstring& errorText);
+    // The converter from `sourceRate` to `deviceRate`, made once for a pair of
+    // rates (its kernel takes milliseconds to build) and shared by every start
+    // between them.
+    std::shared_ptr<const LoopResampler> ConverterFor(int sourceRate, int deviceRate);
 
     std::shared_ptr<State> m_state;
+    // Interface thread: the latest converters, by source and device rate.
+    std::vector<std::pair<std::pair<int, int>, std::shared_ptr<const LoopResampler>>> m_converters;
 };
 
 // Nearest 16-bit value of a sample, clamped to [-1, 1] first (ties to even;

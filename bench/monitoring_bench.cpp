@@ -1,8 +1,9 @@
 // How long the user waits for sound: the main view on the headless display
 // with the SDL "disk" sound driver, which writes what would be heard to a file
 // in real time (one pull of 1024 frames about every 21 ms), and a 4-minute
-// 48 kHz track. Each step is driven through the view's own commands and timed
-// against the driver's file:
+// track, once at 48 kHz and once at 44.1 kHz (whose preview, at the engine's
+// 48 kHz, has another rate than the track). Each step is driven through the
+// view's own commands and timed against the driver's file:
 //
 // - Play on a cached preview, and Play after one committed change (one
 //   render): from the transport's Play message to the first non-silent frame
@@ -12,15 +13,18 @@
 //   between the last frame of the old source and the first of the new one,
 //   how long after the press the new one was first heard, and where it
 //   resumed against where the old one stopped. The track and its stand-in
-//   preview carry their own frame number in every sample, so each written
-//   frame says which source and which track frame it is.
+//   preview carry the track's frame number in every sample (the preview the
+//   one of the track frame at its own time, which survives conversion to
+//   within a frame), so each written frame says which source and which track
+//   frame it is.
 // - Import of a 4-minute 24-bit WAV through the import dialog: from the
 //   dialog's answer to the waveform strip holding the new track's peaks with
 //   its paint done.
 //
-//   taskset -c 4 monitoring_bench [rounds]
+//   taskset -c 7 monitoring_bench [rounds]
 //
-// Prints each step's median and worst over the rounds beside its aim.
+// Prints each step's median and worst over the rounds beside its aim, and
+// whether the worst meets it.
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
 #include "base/unicode_text.h"
@@ -43,6 +47,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +66,9 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRate = 48000;
+// The engine's internal rate: the preview's, and the device's in the switches,
+// which start on the preview.
+constexpr int kPreviewRate = 48000;
 constexpr double kTrackSeconds = 240.0;
 // Frame numbers are written as (frame % span + 1) on the left and the block
 // (frame / span + 1) on the right, negative for the preview: no sample is 0,
@@ -73,28 +80,40 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double CodeLeft(std::int64_t frame)
+// `frame` is a track frame, whole or (in the preview at another rate) between two.
+double CodeLeft(double frame)
 {
-    return static_cast<double>(frame % kCodeSpan + 1) / 32767.0;
+    return (std::fmod(frame, static_cast<double>(kCodeSpan)) + 1.0) / 32767.0;
 }
 
-double CodeRight(std::int64_t frame, bool preview)
+double CodeRight(double frame, bool preview)
 {
-    const auto block = static_cast<double>(frame / kCodeSpan + 1);
+    const double block = std::floor(frame / static_cast<double>(kCodeSpan)) + 1.0;
     return (preview ? -block : block) / 32767.0;
 }
 
-AudioBuffer CodedAudio(std::int64_t firstFrame, std::int64_t frames, bool preview)
+// `frames` frames at `rate` from `startSeconds` of a track at `trackRate`.
+AudioBuffer CodedAudio(double startSeconds, std::int64_t frames, int rate, int trackRate,
+                       bool preview)
 {
     AudioBuffer audio;
-    audio.sampleRate = kRate;
+    audio.sampleRate = rate;
     audio.samples.resize(static_cast<std::size_t>(frames) * 2);
     for (std::int64_t i = 0; i < frames; ++i)
     {
-        audio.samples[2 * static_cast<std::size_t>(i)] = CodeLeft(firstFrame + i);
-        audio.samples[2 * static_cast<std::size_t>(i) + 1] = CodeRight(firstFrame + i, preview);
+        const double seconds = startSeconds + static_cast<double>(i) / rate;
+        const double frame =
+            rate == trackRate ? std::round(seconds * trackRate) : seconds * trackRate;
+        audio.samples[2 * static_cast<std::size_t>(i)] = CodeLeft(frame);
+        audio.samples[2 * static_cast<std::size_t>(i) + 1] = CodeRight(frame, preview);
     }
     return audio;
+}
+
+AudioBuffer CodedTrack(int trackRate)
+{
+    return CodedAudio(0.0, static_cast<std::int64_t>(kTrackSeconds * trackRate), trackRate,
+                      trackRate, false);
 }
 
 struct Heard
@@ -200,7 +219,7 @@ struct SwitchFigures
 class Bench
 {
 public:
-    Bench()
+    explicit Bench(int trackRate) : m_trackRate(trackRate)
     {
         fs::create_directories(m_folder / "program" / "profiles");
         fs::create_directories(m_folder / "config");
@@ -224,7 +243,7 @@ public:
         frame->SetWindowPos(nullptr, 0, 0, 1300, 860, SWP_NOZORDER | SWP_NOACTIVATE);
         PumpFor(std::chrono::milliseconds(50));
 
-        m_doc->track = CodedAudio(0, static_cast<std::int64_t>(kTrackSeconds * kRate), false);
+        m_doc->track = CodedTrack(m_trackRate);
         m_doc->trackPath = L"/music/coded.wav";
         ++m_doc->trackLoadCount;
         m_doc->UpdateAllViews(nullptr);
@@ -378,9 +397,11 @@ public:
     {
         const double start = m_view->waveformStrip.viewStart;
         const double end = m_view->waveformStrip.viewEnd;
-        const auto first = static_cast<std::int64_t>(start * kRate);
-        const auto frames = static_cast<std::int64_t>((end - start) * kRate);
-        m_view->monitor.processedBuffer = CodedAudio(first, frames, true);
+        // The view's range, as the render cuts it, at the engine's rate.
+        const double first = std::trunc(start * m_trackRate) / m_trackRate;
+        const auto frames = static_cast<std::int64_t>((end - first) * kPreviewRate);
+        m_view->monitor.processedBuffer =
+            CodedAudio(first, frames, kPreviewRate, m_trackRate, true);
         Transport(kTransportOut);
         m_view->monitor.Play(true);
         Listen([&] { return m_heard.size() >= 2 * 24000; });
@@ -489,16 +510,19 @@ private:
         // Silent frames in the file and the time a reopened device lost
         // between its files alike: the time from the end of the last old
         // frame to the start of the first new one.
-        const double gap = lastOld > 0
-                               ? Ms(HeardAt(firstNew) - HeardAt(lastOld - 1)) - 1000.0 / kRate
-                               : 1000.0 * static_cast<double>(silent) / kRate;
+        const double gap =
+            lastOld > 0 ? Ms(HeardAt(firstNew) - HeardAt(lastOld - 1)) - 1000.0 / kPreviewRate
+                        : 1000.0 * static_cast<double>(silent) / kPreviewRate;
         figures.silenceMs.Add(std::max(0.0, gap));
         figures.heardAfterMs.Add(*heardAfter);
         if (lastOld > 0)
         {
             const Heard old = Decode(m_heard[2 * (lastOld - 1)], m_heard[2 * (lastOld - 1) + 1]);
             const Heard now = Decode(m_heard[2 * firstNew], m_heard[2 * firstNew + 1]);
-            figures.jumpMs.Add(1000.0 * static_cast<double>(now.frame - (old.frame + 1)) / kRate);
+            // The track frame that would have followed the last old one.
+            const double next =
+                static_cast<double>(old.frame) + static_cast<double>(m_trackRate) / kPreviewRate;
+            figures.jumpMs.Add(1000.0 * (static_cast<double>(now.frame) - next) / m_trackRate);
             if (std::getenv("BRVL_BENCH_DEBUG") != nullptr)
             {
                 std::printf(
@@ -523,7 +547,7 @@ private:
                 continue;
             }
             const std::size_t first = std::max(m_batches[b].first, drop);
-            const double skipped = static_cast<double>(first - m_batches[b].first) / kRate;
+            const double skipped = static_cast<double>(first - m_batches[b].first) / kPreviewRate;
             kept.push_back(
                 {first - drop, m_batches[b].at + std::chrono::duration_cast<Clock::duration>(
                                                      std::chrono::duration<double>(skipped))});
@@ -542,7 +566,7 @@ private:
         {
             --batch;
         }
-        const double offset = static_cast<double>(i - batch->first) / kRate;
+        const double offset = static_cast<double>(i - batch->first) / kPreviewRate;
         return batch->at +
                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset));
     }
@@ -553,6 +577,7 @@ private:
         Clock::time_point at;
     };
 
+    int m_trackRate;
     fs::path m_folder =
         fs::temp_directory_path() / ("brvl_monitoring_bench_" + std::to_string(::getpid()));
     fs::path m_heardPath = m_folder / "heard.raw";
@@ -566,17 +591,24 @@ private:
     std::vector<Batch> m_batches;      // of a switch, in m_heard's order
 };
 
-void Row(const char* step, const Figures& figures, const char* aim)
+// The worst figure against its aim: at most `aimMs`, or within `aimMs` of 0
+// either way for a place in the track; no aim when it is negative.
+void Row(const char* step, const Figures& figures, const char* aim, double aimMs,
+         bool eitherWay = false)
 {
-    std::printf("%-44s median %7.1f ms  worst %7.1f ms   aim %s\n", step, figures.Median(),
-                figures.Worst(), aim);
+    const double worst =
+        eitherWay && !figures.values.empty()
+            ? std::max(std::abs(*std::min_element(figures.values.begin(), figures.values.end())),
+                       std::abs(figures.Worst()))
+            : figures.Worst();
+    const char* verdict = aimMs < 0.0 ? "" : worst <= aimMs ? "meets" : "MISSES";
+    std::printf("%-44s median %7.1f ms  worst %7.1f ms   aim %-14s %s\n", step, figures.Median(),
+                figures.Worst(), aim, verdict);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Every step on a track at `trackRate`.
+void RunAt(int trackRate, int rounds)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     PreviewCache::Instance().Clear();
     Figures cached;
     Figures changed;
@@ -584,7 +616,7 @@ int main(int argc, char** argv)
     SwitchFigures inToOut;
     Figures import;
     {
-        Bench bench;
+        Bench bench(trackRate);
         // The first play renders and opens the sound system; it is not counted.
         Figures first;
         bench.PlayAfterChange(first, 1);
@@ -597,9 +629,7 @@ int main(int argc, char** argv)
         const fs::path wav = bench.Folder() / "four_minutes_24bit.wav";
         AudioWriteOptions options;
         options.bitDepth = 24;
-        WriteAudioFile(FsPathToWide(wav),
-                       CodedAudio(0, static_cast<std::int64_t>(kTrackSeconds * kRate), false),
-                       options);
+        WriteAudioFile(FsPathToWide(wav), CodedTrack(trackRate), options);
         for (int round = 0; round < rounds; ++round)
         {
             if (const auto ms = bench.Import(wav))
@@ -608,15 +638,27 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("\n%d rounds, 4-min 48 kHz track, SDL disk driver\n", rounds);
-    Row("Play on a cached preview -> first sound", cached, "<= 100 ms");
-    Row("Play after one change -> first sound", changed, "<= 300 ms");
-    Row("Out -> In while playing: silence", outToIn.silenceMs, "<= 30 ms");
-    Row("  press -> In heard", outToIn.heardAfterMs, "-");
-    Row("  resumed minus where Out stopped", outToIn.jumpMs, "0, same place");
-    Row("In -> Out while playing: silence", inToOut.silenceMs, "<= 30 ms");
-    Row("  press -> Out heard", inToOut.heardAfterMs, "-");
-    Row("  resumed minus where In stopped", inToOut.jumpMs, "0, same place");
-    Row("Import 4-min 24-bit WAV -> waveform shown", import, "<= 300 ms");
+    std::printf("\n%d rounds, 4-min %.1f kHz track, SDL disk driver\n", rounds, trackRate / 1000.0);
+    Row("Play on a cached preview -> first sound", cached, "<= 100 ms", 100.0);
+    Row("Play after one change -> first sound", changed, "<= 300 ms", 300.0);
+    Row("Out -> In while playing: silence", outToIn.silenceMs, "<= 30 ms", 30.0);
+    Row("  press -> In heard", outToIn.heardAfterMs, "-", -1.0);
+    Row("  resumed minus where Out stopped", outToIn.jumpMs, "0, same place", 1.0, true);
+    Row("In -> Out while playing: silence", inToOut.silenceMs, "<= 30 ms", 30.0);
+    Row("  press -> Out heard", inToOut.heardAfterMs, "-", -1.0);
+    Row("  resumed minus where In stopped", inToOut.jumpMs, "0, same place", 1.0, true);
+    Row("Import 4-min 24-bit WAV -> waveform shown", import, "<= 300 ms", 300.0);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    for (const int trackRate : {48000, 44100})
+    {
+        RunAt(trackRate, rounds);
+    }
     return 0;
 }

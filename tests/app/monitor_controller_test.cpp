@@ -75,6 +75,18 @@ protected:
         monitor->SyncLoadedTrack();
     }
 
+    std::pair<int, int> FirstFrameOf(std::size_t buffer) const
+    {
+        return Decode(sound.fake.WrittenBuffers().at(buffer).bytes).front();
+    }
+
+    // The device is done with `buffer`; its refill follows.
+    void PlayOneBuffer(std::size_t buffer)
+    {
+        ASSERT_TRUE(sound.fake.FireDone(HeaderOf(sound.fake.WrittenBuffers().at(buffer))));
+        ASSERT_TRUE(WaitUntil([&] { return sound.fake.WrittenBuffers().size() > buffer + 3; }));
+    }
+
     bool ShownPlaying() const { return strip.playing && transport.playing; }
     bool ShownStopped() const { return !strip.playing && !transport.playing && strip.playheadLit; }
 
@@ -168,8 +180,8 @@ TEST_F(MonitorTest, TheABSwitchRestartsOnTheOtherSourceOnlyWhenItIsHeard)
     // Switching while the track plays restarts on the preview, at the
     // play-head's offset into the region.
     monitor->SetMonitorOriginal(false);
-    EXPECT_EQ(sound.fake.OpenCount(), 2);
-    EXPECT_EQ(sound.fake.LastSampleRate(), 1000u);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    EXPECT_EQ(monitor->player.SourceRate(), 1000);
     EXPECT_DOUBLE_EQ(monitor->startOffset, 4.0);
     EXPECT_EQ(LeftValues(sound.fake.WrittenBuffers()[3].bytes).front(), 500);
     EXPECT_FALSE(transport.monitorSource);
@@ -177,14 +189,14 @@ TEST_F(MonitorTest, TheABSwitchRestartsOnTheOtherSourceOnlyWhenItIsHeard)
 
     // Back to the track.
     monitor->SetMonitorOriginal(true);
-    EXPECT_EQ(sound.fake.OpenCount(), 3);
-    EXPECT_EQ(sound.fake.LastSampleRate(), 8000u);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    EXPECT_EQ(monitor->player.SourceRate(), 8000);
     EXPECT_DOUBLE_EQ(monitor->startOffset, 0.0);
 
     // While nothing plays only the switch moves.
     monitor->Stop();
     monitor->SetMonitorOriginal(false);
-    EXPECT_EQ(sound.fake.OpenCount(), 3);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
     EXPECT_FALSE(transport.monitorSource);
 
     // Choosing the processed sound without a preview stops a running playback.
@@ -210,35 +222,84 @@ TEST_F(MonitorTest, ASwitchWhilePlayingGoesOnAtTheHeardFrameOnTheSameDevice)
     monitor->processedBuffer = MakeAudio(
         1000, 6000, [](std::size_t i) { return (2000.0 + i) / 32767.0; },
         [](std::size_t i) { return (2000.0 + i) / 32767.0; });
-    const auto firstFrameOf = [this](std::size_t buffer)
-    { return Decode(sound.fake.WrittenBuffers().at(buffer).bytes).front(); };
-    const auto playOneBuffer = [this](std::size_t buffer)
-    {
-        ASSERT_TRUE(sound.fake.FireDone(HeaderOf(sound.fake.WrittenBuffers().at(buffer))));
-        ASSERT_TRUE(WaitUntil([&] { return sound.fake.WrittenBuffers().size() > buffer + 3; }));
-    };
 
     monitor->SetMonitorOriginal(true);
     monitor->Play(true);
-    EXPECT_EQ(firstFrameOf(0), std::make_pair(3000, -3000));
-    playOneBuffer(0);
+    EXPECT_EQ(FirstFrameOf(0), std::make_pair(3000, -3000));
+    PlayOneBuffer(0);
     strip.SetPlayhead(7.5); // where a timer tick would put it: the refills' end
 
     monitor->SetMonitorOriginal(false);
     EXPECT_EQ(sound.fake.OpenCount(), 1);
     EXPECT_EQ(sound.fake.WrittenBuffers().size(), 7u);
-    EXPECT_EQ(firstFrameOf(4), std::make_pair(3000 + 4096, 3000 + 4096));
+    EXPECT_EQ(FirstFrameOf(4), std::make_pair(3000 + 4096, 3000 + 4096));
     EXPECT_DOUBLE_EQ(monitor->startOffset, 2.0);
     EXPECT_TRUE(ShownPlaying());
 
     // Back, after the preview played one buffer and wrapped in its region.
-    playOneBuffer(4);
+    PlayOneBuffer(4);
     monitor->SetMonitorOriginal(true);
     EXPECT_EQ(sound.fake.OpenCount(), 1);
     const int heard = 2000 + (3000 + 2 * 4096 - 2000) % 6000;
-    EXPECT_EQ(firstFrameOf(8), std::make_pair(heard, -heard));
+    EXPECT_EQ(FirstFrameOf(8), std::make_pair(heard, -heard));
     EXPECT_DOUBLE_EQ(monitor->startOffset, 0.0);
     EXPECT_TRUE(monitor->player.IsPlaying());
+}
+
+// A track at 44.1 kHz beside its preview at the engine's 48 kHz (here a tenth
+// of each): the switch keeps the device at the rate it opened with and the
+// other source is converted to it, from the frame being heard, with the
+// play-head in that source's own frames and rate.
+TEST_F(MonitorTest, ASwitchBetweenRatesKeepsTheDeviceAndThePlaceInTheTrack)
+{
+    // The track's frame i plays as about (i / 4, -i / 4); the preview of 2 to
+    // 8 s as (i / 4, i / 4) of the track frame i at the same time.
+    const auto track = [](double frame) { return frame / 4.0 / 32767.0; };
+    document.track = MakeAudio(
+        4410, 10 * 4410, [&](std::size_t i) { return track(i); },
+        [&](std::size_t i) { return -track(i); });
+    ++document.trackLoadCount;
+    monitor->SyncLoadedTrack();
+    strip.SetViewRange(2, 8, false);
+    strip.SetPlayhead(3);
+    const auto previewFrameToTrack = [](double i) { return (2.0 + i / 4800.0) * 4410.0; };
+    monitor->processedBuffer = MakeAudio(
+        4800, 6 * 4800, [&](std::size_t i) { return track(previewFrameToTrack(i)); },
+        [&](std::size_t i) { return track(previewFrameToTrack(i)); });
+
+    monitor->SetMonitorOriginal(true);
+    monitor->Play(true);
+    ASSERT_EQ(sound.fake.LastSampleRate(), 4410u);
+    PlayOneBuffer(0);
+
+    // Out: the preview, converted to 4.41 kHz, from track frame 3 * 4410 + 4096.
+    monitor->SetMonitorOriginal(false);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    EXPECT_EQ(sound.fake.LastSampleRate(), 4410u);
+    ASSERT_EQ(sound.fake.WrittenBuffers().size(), 7u);
+    const int outAt = (3 * 4410 + 4096) / 4;
+    EXPECT_NEAR(FirstFrameOf(4).first, outAt, 2);
+    EXPECT_NEAR(FirstFrameOf(4).second, outAt, 2);
+    EXPECT_EQ(monitor->player.SourceRate(), 4800);
+    EXPECT_NEAR(static_cast<double>(monitor->player.HeardFrame()) / 4800 + monitor->startOffset,
+                3.0 + 4096.0 / 4410, 2.0 / 4410);
+    // The play-head after three refills: three device buffers of the preview's
+    // time, counted in the preview's frames.
+    EXPECT_NEAR(static_cast<double>(monitor->player.PublishedFrame()) / 4800 + monitor->startOffset,
+                3.0 + 4 * 4096.0 / 4410, 2.0 / 4410);
+
+    // In again, after one more buffer: the track at its own rate, where the
+    // converted preview had got to.
+    PlayOneBuffer(4);
+    EXPECT_NEAR(static_cast<double>(monitor->player.HeardFrame()) / 4800 + monitor->startOffset,
+                3.0 + 2 * 4096.0 / 4410, 2.0 / 4410);
+    monitor->SetMonitorOriginal(true);
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    const int inAt = (3 * 4410 + 2 * 4096) / 4;
+    EXPECT_NEAR(FirstFrameOf(8).first, inAt, 2);
+    EXPECT_NEAR(FirstFrameOf(8).second, -inAt, 2);
+    EXPECT_EQ(monitor->player.SourceRate(), 4410);
+    EXPECT_TRUE(ShownPlaying());
 }
 
 TEST_F(MonitorTest, AQueuingFailureDuringPlaybackEndsItAndTheTimerClearsTheIndicators)
@@ -295,7 +356,9 @@ TEST_F(MonitorTest, WithoutASoundDeviceOneBoxAndNothingElseChanges)
 TEST_F(MonitorTest, AThousandRapidPlayStopAndSwitchesLeaveNoDevice)
 {
     Load(WriteTrack("track.wav", 8000, 10 * 8000, 0.1));
-    monitor->processedBuffer = Ramp(1000, 2000);
+    // At another rate than the track's, as a 48 kHz preview beside a 44.1 kHz
+    // track: half the switches convert.
+    monitor->processedBuffer = Ramp(8820, 2 * 8820);
     std::optional<DoneFiring> firing{std::in_place, sound.fake};
     for (int i = 0; i < 1000; ++i)
     {

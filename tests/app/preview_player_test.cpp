@@ -184,7 +184,12 @@ TEST_F(PlayerTest, AnUnchangedStartWithoutRestartLeavesPlaybackAlone)
     EXPECT_EQ(LeftValues(written[6].bytes).front(), 4000);
     EXPECT_EQ(written[6].header, written[0].header);
 
-    // Another rate needs another device.
+    // Another rate keeps the device too: the source is converted to its rate.
+    ASSERT_TRUE(Start(Ramp(2000, 10000), 0.0, 5.0, 0.0, true));
+    EXPECT_EQ(sound.fake.OpenCount(), 1);
+    EXPECT_EQ(player->SourceRate(), 2000);
+    // Stopped, the next start opens a device at its source's rate.
+    player->Stop();
     ASSERT_TRUE(Start(Ramp(2000, 10000), 0.0, 5.0, 0.0, true));
     EXPECT_EQ(sound.fake.OpenCount(), 2);
     EXPECT_EQ(sound.fake.LastSampleRate(), 2000u);
