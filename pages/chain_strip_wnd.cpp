@@ -232,9 +232,9 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
                                MixColor(RGB(52, 56, 60), kMixWhite, hovered ? 0.04f : 0.01f), 0x60),
                            Gdiplus::ColorFromRef(0x34312D, 0x58));
     }
-    const REAL titleWidth = w - 6 - (card.group.editable ? 30 : 0);
     DrawPageText(graphics, Utf8ToWide(card.entry.title), PixelFont(10),
-                 enabled ? 0xFFE8E4DC : 0x92E8E4DC, Gdiplus::RectF(x + 6, y, titleWidth, 18),
+                 enabled ? 0xFFE8E4DC : 0x92E8E4DC,
+                 ChainCardTitleBox(card.rect, card.group.editable),
                  {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, false, true});
 
     if (card.group.editable)
@@ -302,6 +302,15 @@ bool ChainStripGroupsEqual(const std::vector<ChainStripGroup>& a,
                           sameEntry);
     };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameGroup);
+}
+
+Gdiplus::RectF ChainCardTitleBox(const RECT& card, bool editable)
+{
+    // The title may run up to the remove button. A box 30 px short of the
+    // card's edge left 8 px unused beside the button and cut titles such as
+    // "Glue Module" short.
+    const LONG right = editable ? card.right - kRemoveInset : card.right;
+    return Gdiplus::RectF(REAL(card.left + 6), REAL(card.top), REAL(right - card.left - 6), 18);
 }
 
 ChainStripLayout ComputeChainStripLayout(const std::vector<ChainStripGroup>& groups,

@@ -105,6 +105,10 @@ struct ChainStripLayout
 ChainStripLayout ComputeChainStripLayout(const std::vector<ChainStripGroup>& groups,
                                          const RECT& client, int scrollOffset);
 
+// Where a card's title is written: from 6 px inside its left edge to its right
+// edge, or to its remove button in an editable group; 18 px high.
+Gdiplus::RectF ChainCardTitleBox(const RECT& card, bool editable);
+
 // A remove button first, then any rectangle holding the point.
 std::optional<ChainStripHitRect> HitTestChainStrip(const std::vector<ChainStripHitRect>& hitRects,
                                                    POINT point);

@@ -5,6 +5,7 @@
 
 #include "controls/base/control_messages.h"
 #include "controls/base/painting_helpers.h"
+#include "pages/page_painting.h"
 #include "platform/win32/backend_bridge.h"
 #include "platform/win32/window_picture.h"
 #include "tests/controls/control_test_kit.h"
@@ -145,6 +146,23 @@ TEST(ChainStripLayout, EmptyGroupsNoGroupsAndLowStrips)
     // Lower than 32 px: the cards come out inverted, as computed.
     const ChainStripLayout low = ComputeChainStripLayout(DefaultChain(), RECT{0, 0, 936, 20}, 0);
     EXPECT_EQ(Show(low.hitRects[1].rect), "(50, 28)-(140, 16)");
+}
+
+TEST(ChainStripLayout, ACardsTitleRunsUpToItsRemoveButton)
+{
+    const ChainStripLayout layout = ComputeChainStripLayout(ChainWithTone(), kStripClient, 0);
+    const RECT card = layout.hitRects[3].rect;
+    const RECT remove = layout.hitRects[4].rect;
+    const Gdiplus::RectF editable = ChainCardTitleBox(card, true);
+    EXPECT_FLOAT_EQ(editable.X, Gdiplus::REAL(card.left + 6));
+    EXPECT_FLOAT_EQ(editable.GetRight(), Gdiplus::REAL(remove.left));
+    EXPECT_FLOAT_EQ(ChainCardTitleBox(card, false).GetRight(), Gdiplus::REAL(card.right));
+
+    // A title such as "Glue Module" shows whole.
+    Gdiplus::Bitmap bitmap(200, 40);
+    const Gdiplus::Graphics graphics(&bitmap);
+    const Gdiplus::Font font(L"Segoe UI", 10, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    EXPECT_LE(MeasurePageText(graphics, L"Glue Module", font), editable.Width);
 }
 
 TEST(ChainStripRecords, EqualityIgnoresOnlyTheSelection)
