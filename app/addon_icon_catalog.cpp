@@ -16,6 +16,11 @@ constexpr float kGlyphInsetX = 19.0f;
 constexpr float kGlyphInsetY = 6.0f;
 constexpr float kGlyphSize = 72.0f;
 constexpr COLORREF kGlyphColour = 0x4E9AE8;
+constexpr Gdiplus::ARGB kTitleText = 0xFFECE7DD;
+constexpr Gdiplus::ARGB kCard = 0xFF181A1E;
+constexpr Gdiplus::ARGB kCardEdge = 0x3CFFFFFF;
+constexpr Gdiplus::ARGB kLabelBand = 0xFF000000;
+constexpr Gdiplus::ARGB kLabelText = 0xC8C8C4BC;
 
 } // namespace
 
@@ -69,18 +74,18 @@ void DrawAddonIconCatalog(Gdiplus::Graphics& graphics, const AddonIconCatalogSta
     const RECT& r = state.rect;
 
     const Font titleFont(L"Segoe UI", 13.0f, FontStyleBold, UnitPixel);
-    const SolidBrush titleBrush(Color(255, 236, 231, 221));
+    const SolidBrush titleBrush{Color(kTitleText)};
     const std::wstring title = AddonIconCatalogTitle(state.ids.size());
     graphics.DrawString(title.c_str(), -1, &titleFont,
                         RectF(static_cast<REAL>(r.left), static_cast<REAL>(r.top),
                               static_cast<REAL>(r.right - r.left), 22.0f),
                         nullptr, &titleBrush);
 
-    const SolidBrush cardBrush(Color(255, 24, 26, 30));
-    const Pen cardPen(Color(60, 255, 255, 255), 0.75f);
-    const SolidBrush bandBrush(Color(255, 0, 0, 0));
+    const SolidBrush cardBrush{Color(kCard)};
+    const Pen cardPen(Color(kCardEdge), 0.75f);
+    const SolidBrush bandBrush{Color(kLabelBand)};
     const Font labelFont(L"Segoe UI", 8.5f, FontStyleBold, UnitPixel);
-    const SolidBrush labelBrush(Color(200, 200, 196, 188));
+    const SolidBrush labelBrush{Color(kLabelText)};
     StringFormat labelFormat;
     labelFormat.SetAlignment(StringAlignmentCenter);
     labelFormat.SetLineAlignment(StringAlignmentNear);

@@ -1,5 +1,7 @@
 #include "grid/designer_test_dlg.h"
 
+#include "platform/ui_base/palette.h"
+
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CDesignerTestDlg, CDialogEx)
@@ -20,7 +22,7 @@ BOOL CDesignerTestDlg::OnInitDialog()
     CRect client;
     GetClientRect(&client);
     viewport.Create(client, this, kViewportId);
-    viewport.SetBackgroundColor(0x100E0C);
+    viewport.SetBackgroundColor(brvl::palette::kControlSurface);
     CControlGridPanelWnd& panel = viewport.panel;
     panel.centreH = 1;
     viewport.LayoutChildren();

@@ -29,6 +29,14 @@ constexpr int kContentExtra = 24;
 constexpr int kBarStrip = 12; // nothing but the scroll bar is drawn in it
 constexpr int kGlyphBox = 64;
 
+// What a card's accent is mixed toward: darks for its two tones, a grey
+// that dims a used add-on, and a light for its outline.
+constexpr COLORREF kCardTopDark = RGB(24, 26, 30);
+constexpr COLORREF kCardBottomDark = RGB(8, 10, 14);
+constexpr COLORREF kUsedDim = RGB(18, 18, 18);
+constexpr COLORREF kUsedGlyphGrey = RGB(128, 128, 128);
+constexpr COLORREF kOutlineLight = RGB(210, 210, 210);
+
 constexpr Gdiplus::ARGB kShadow = 0x24000000;
 constexpr Gdiplus::ARGB kGlossTop = 0x0CFFFFFF;
 constexpr Gdiplus::ARGB kGlossBottom = 0x00FFFFFF;
@@ -125,15 +133,15 @@ AddonBrowserLayout ComputeAddonBrowserLayout(int width, int height, int cardCoun
 
 AddonCardLook AddonCardLookFor(COLORREF accent, bool used, bool hovered)
 {
-    COLORREF top = MixColor(accent, RGB(24, 26, 30), 0.7f);
-    COLORREF bottom = MixColor(accent, RGB(8, 10, 14), 0.82f);
+    COLORREF top = MixColor(accent, kCardTopDark, 0.7f);
+    COLORREF bottom = MixColor(accent, kCardBottomDark, 0.82f);
     COLORREF glyph = accent;
     BYTE outlineAlpha = 88;
     if (used)
     {
-        top = MixColor(top, RGB(18, 18, 18), 0.5f);
-        bottom = MixColor(bottom, RGB(18, 18, 18), 0.5f);
-        glyph = MixColor(accent, RGB(128, 128, 128), 0.6f);
+        top = MixColor(top, kUsedDim, 0.5f);
+        bottom = MixColor(bottom, kUsedDim, 0.5f);
+        glyph = MixColor(accent, kUsedGlyphGrey, 0.6f);
         outlineAlpha = 50;
     }
     else if (hovered)
@@ -146,7 +154,7 @@ AddonCardLook AddonCardLookFor(COLORREF accent, bool used, bool hovered)
     look.top = Opaque(top);
     look.bottom = Opaque(bottom);
     look.outline =
-        Gdiplus::ColorFromRef(MixColor(accent, RGB(210, 210, 210), 0.18f), outlineAlpha).GetValue();
+        Gdiplus::ColorFromRef(MixColor(accent, kOutlineLight, 0.18f), outlineAlpha).GetValue();
     look.glyph = glyph;
     return look;
 }

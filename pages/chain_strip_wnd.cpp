@@ -41,6 +41,34 @@ constexpr int kBarHeight = 12;
 constexpr Gdiplus::ARGB kHeaderTextColor = 0xFFECE7DD;
 constexpr COLORREF kBypassedGlyph = 0x76706C;
 
+constexpr Gdiplus::ARGB kHeaderTop = 0xBC222222;
+constexpr Gdiplus::ARGB kHeaderBottom = 0xAC0E1014;
+constexpr COLORREF kGroupTabDark = RGB(22, 24, 28);
+constexpr Gdiplus::ARGB kCardShadow = 0x24000000;
+// What a card's own colour is mixed toward: darks for its two tones and a
+// light for its border; and its title bar's darker lower half.
+constexpr COLORREF kCardTopDark = RGB(24, 26, 30);
+constexpr COLORREF kCardBottomDark = RGB(8, 10, 14);
+constexpr COLORREF kCardBorderLight = RGB(210, 210, 210);
+constexpr COLORREF kTitleBarDark = RGB(18, 18, 18);
+constexpr Gdiplus::ARGB kCardGloss = 0x0CFFFFFF; // half as strong on a bypassed card
+constexpr Gdiplus::ARGB kCardGlossEnd = 0x00FFFFFF;
+// A bypassed card: greys in place of its colours.
+constexpr COLORREF kBypassedTop = RGB(44, 46, 50);
+constexpr COLORREF kBypassedBottom = RGB(20, 22, 24);
+constexpr COLORREF kBypassedBorder = 0x544E4A;
+constexpr COLORREF kBypassedSelection = 0x807A76;
+constexpr COLORREF kBypassedSelectionEdge = 0x948C88;
+constexpr COLORREF kBypassedSelectionInner = 0x827C78;
+constexpr COLORREF kBypassedTitleTop = RGB(52, 56, 60);
+constexpr COLORREF kBypassedTitleBottom = 0x34312D;
+constexpr Gdiplus::ARGB kRemoveCircle = 0x50FFFFFF; // both brighter under the pointer
+constexpr Gdiplus::ARGB kRemoveCross = 0xDCFFFCF8;
+constexpr Gdiplus::ARGB kAddButtonTop = 0xB4101216;
+constexpr Gdiplus::ARGB kAddButtonBottom = 0xB40A0C10;
+constexpr Gdiplus::ARGB kHoveredAddButtonTop = 0xB416181E;
+constexpr Gdiplus::ARGB kHoveredAddButtonBottom = 0xB40E1014;
+
 // Group and card widths; a group of absurdly many cards stays inside int.
 long long GroupWidth(const ChainStripGroup& group)
 {
@@ -104,7 +132,7 @@ void DrawHeaderTab(Gdiplus::Graphics& graphics, const ChainStripGroup& group,
                                    {last ? x0 + w : x0 + w + 17, t},
                                    {last ? x0 + w : x0 + w + 3, b},
                                    {x0 - 4, b}};
-    COLORREF fill = MixColor(group.color, RGB(22, 24, 28), 0.08f);
+    COLORREF fill = MixColor(group.color, kGroupTabDark, 0.08f);
     if (selected)
     {
         fill = MixColor(fill, kMixWhite, 0.1f);
@@ -155,7 +183,7 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
 
     Gdiplus::GraphicsPath shadow;
     AddRoundedRectFigure(shadow, x - 1.5f, y + 4, w + 3, h + 3, 5);
-    const Gdiplus::SolidBrush shadowBrush(Gdiplus::Color(0x24000000));
+    const Gdiplus::SolidBrush shadowBrush{Gdiplus::Color(kCardShadow)};
     graphics.FillPath(&shadowBrush, &shadow);
 
     Gdiplus::GraphicsPath body;
@@ -165,22 +193,21 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
     {
         FillRoundedTwoTone(
             graphics, bodyRect, 4,
-            Gdiplus::ColorFromRef(MixColor(MixColor(own, RGB(24, 26, 30), 0.7f), kMixWhite, e),
-                                  0xFF),
-            Gdiplus::ColorFromRef(MixColor(MixColor(own, RGB(8, 10, 14), 0.82f), kMixWhite, e / 2),
+            Gdiplus::ColorFromRef(MixColor(MixColor(own, kCardTopDark, 0.7f), kMixWhite, e), 0xFF),
+            Gdiplus::ColorFromRef(MixColor(MixColor(own, kCardBottomDark, 0.82f), kMixWhite, e / 2),
                                   0xFF));
     }
     else
     {
         FillRoundedTwoTone(
             graphics, bodyRect, 4,
-            Gdiplus::ColorFromRef(MixColor(RGB(44, 46, 50), kMixWhite, 0.08f * e), 0x52),
-            Gdiplus::ColorFromRef(MixColor(RGB(20, 22, 24), kMixWhite, 0.04f * e), 0x52));
+            Gdiplus::ColorFromRef(MixColor(kBypassedTop, kMixWhite, 0.08f * e), 0x52),
+            Gdiplus::ColorFromRef(MixColor(kBypassedBottom, kMixWhite, 0.04f * e), 0x52));
     }
     const Gdiplus::Pen border(
         enabled
-            ? Gdiplus::ColorFromRef(MixColor(own, RGB(210, 210, 210), 0.18f), hovered ? 0x86 : 0x58)
-            : Gdiplus::ColorFromRef(0x544E4A, hovered ? 0x43 : 0x2C),
+            ? Gdiplus::ColorFromRef(MixColor(own, kCardBorderLight, 0.18f), hovered ? 0x86 : 0x58)
+            : Gdiplus::ColorFromRef(kBypassedBorder, hovered ? 0x43 : 0x2C),
         1.0f);
     graphics.DrawPath(&border, &body);
 
@@ -188,7 +215,8 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
     graphics.GetClip(&saved);
     graphics.SetClip(&body);
     FillGradientRect(graphics, Gdiplus::RectF(x, y, w, 0.42f * h),
-                     Gdiplus::Color(enabled ? 0x0CFFFFFF : 0x06FFFFFF), Gdiplus::Color(0x00FFFFFF));
+                     Gdiplus::Color(WithAlpha(kCardGloss, enabled ? 0x0C : 0x06)),
+                     Gdiplus::Color(kCardGlossEnd));
     graphics.SetClip(&saved);
 
     if (card.entry.glyph != kNoAddonGlyph)
@@ -201,16 +229,16 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
     if (card.entry.selected)
     {
         const Gdiplus::SolidBrush fill(enabled ? Gdiplus::ColorFromRef(groupColour, 0x0E)
-                                               : Gdiplus::ColorFromRef(0x807A76, 0x07));
+                                               : Gdiplus::ColorFromRef(kBypassedSelection, 0x07));
         graphics.FillPath(&fill, &body);
         const Gdiplus::Pen outline(enabled ? Gdiplus::ColorFromRef(groupColour, 0xD0)
-                                           : Gdiplus::ColorFromRef(0x948C88, 0x68),
+                                           : Gdiplus::ColorFromRef(kBypassedSelectionEdge, 0x68),
                                    2.0f);
         graphics.DrawPath(&outline, &body);
         Gdiplus::GraphicsPath inner;
         AddRoundedRectFigure(inner, x + 1, y + 1, w - 2, h - 2, 3);
         const Gdiplus::Pen innerPen(enabled ? Gdiplus::ColorFromRef(groupColour, 0x48)
-                                            : Gdiplus::ColorFromRef(0x827C78, 0x24),
+                                            : Gdiplus::ColorFromRef(kBypassedSelectionInner, 0x24),
                                     1.0f);
         graphics.DrawPath(&innerPen, &inner);
     }
@@ -223,14 +251,15 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
         FillRoundedTwoTone(graphics, titleBar, 3,
                            Gdiplus::ColorFromRef(MixColor(base, kMixWhite, hovered ? 0.14f : 0.08f),
                                                  hovered ? 0xF0 : 0xE4),
-                           Gdiplus::ColorFromRef(MixColor(base, RGB(18, 18, 18), 0.18f), 0xD6));
+                           Gdiplus::ColorFromRef(MixColor(base, kTitleBarDark, 0.18f), 0xD6));
     }
     else
     {
-        FillRoundedTwoTone(graphics, titleBar, 3,
-                           Gdiplus::ColorFromRef(
-                               MixColor(RGB(52, 56, 60), kMixWhite, hovered ? 0.04f : 0.01f), 0x60),
-                           Gdiplus::ColorFromRef(0x34312D, 0x58));
+        FillRoundedTwoTone(
+            graphics, titleBar, 3,
+            Gdiplus::ColorFromRef(MixColor(kBypassedTitleTop, kMixWhite, hovered ? 0.04f : 0.01f),
+                                  0x60),
+            Gdiplus::ColorFromRef(kBypassedTitleBottom, 0x58));
     }
     DrawPageText(graphics, Utf8ToWide(card.entry.title), PixelFont(10),
                  enabled ? 0xFFE8E4DC : 0x92E8E4DC,
@@ -242,9 +271,10 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
         const REAL cx = REAL(card.removeRect.left + card.removeRect.right) / 2;
         const REAL cy = REAL(card.removeRect.top + card.removeRect.bottom) / 2;
         const Gdiplus::SolidBrush circle(
-            Gdiplus::Color(card.removeHovered ? 0x6EFFFFFF : 0x50FFFFFF));
+            Gdiplus::Color(WithAlpha(kRemoveCircle, card.removeHovered ? 0x6E : 0x50)));
         graphics.FillEllipse(&circle, cx - 7, cy - 7, 14, 14);
-        const RoundCapPen cross(Gdiplus::Color(card.removeHovered ? 0xFFFFFCF8 : 0xDCFFFCF8), 1.5);
+        const RoundCapPen cross(
+            Gdiplus::Color(WithAlpha(kRemoveCross, card.removeHovered ? 0xFF : 0xDC)), 1.5);
         graphics.DrawLine(&cross, cx - 3.2f, cy - 3.2f, cx + 3.2f, cy + 3.2f);
         graphics.DrawLine(&cross, cx + 3.2f, cy - 3.2f, cx - 3.2f, cy + 3.2f);
     }
@@ -262,8 +292,8 @@ void DrawAddButton(Gdiplus::Graphics& graphics, const ChainStripGroup& group, co
         return;
     }
     FillRoundedTwoTone(graphics, Gdiplus::RectF(x, y, w, h), 3,
-                       Gdiplus::Color(hovered ? 0xB416181E : 0xB4101216),
-                       Gdiplus::Color(hovered ? 0xB40E1014 : 0xB40A0C10));
+                       Gdiplus::Color(hovered ? kHoveredAddButtonTop : kAddButtonTop),
+                       Gdiplus::Color(hovered ? kHoveredAddButtonBottom : kAddButtonBottom));
     Gdiplus::GraphicsPath outline;
     AddRoundedRectFigure(outline, x, y, w, h, 3);
     Gdiplus::Pen dashed(
@@ -468,7 +498,7 @@ void CChainStripWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const int selectedGroup = SelectedGroup(groups);
 
     FillGradientRect(graphics, Gdiplus::RectF(6, 6, REAL(std::max(0, width - 16)), 18),
-                     Gdiplus::Color(0xBC222222), Gdiplus::Color(0xAC0E1014));
+                     Gdiplus::Color(kHeaderTop), Gdiplus::Color(kHeaderBottom));
     for (size_t g = 0; g < groups.size(); ++g)
     {
         if (layout.groups[g].width > 0)

@@ -10,6 +10,7 @@
 #include "pages/chain_position_color.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/ui_base/palette.h"
 #include "registry/addon_registry.h"
 
 #include <algorithm>
@@ -233,7 +234,7 @@ BOOL CMaesterViewportWnd::Create(CWnd* parent, const RECT& rect, UINT id)
     BuildDefaultChain();
     ShowSelectedStage();
     CloseAddonBrowser();
-    SetBackgroundColor(0x100E0C);
+    SetBackgroundColor(brvl::palette::kControlSurface);
     return TRUE;
 }
 

@@ -14,6 +14,7 @@ constexpr Gdiplus::ARGB kBodyOutline = 0x1CFFFFFF;
 constexpr Gdiplus::ARGB kGlossTop = 0x0AFFFFFF;
 constexpr Gdiplus::ARGB kGlossBottom = 0x00FFFFFF;
 constexpr float kGlossShare = 0.42f;
+constexpr Gdiplus::ARGB kRule = 0x22FFFFFF;
 
 } // namespace
 
@@ -50,7 +51,7 @@ void PaintRoundedRect(Gdiplus::Graphics& graphics, const Gdiplus::RectF& rect, f
 void PaintStripBackground(Gdiplus::Graphics& graphics, int width, int height, COLORREF color)
 {
     graphics.Clear(Gdiplus::ColorFromRef(color));
-    const Gdiplus::Pen rule(Gdiplus::Color(0x22FFFFFF), 1.0f);
+    const Gdiplus::Pen rule(Gdiplus::Color(kRule), 1.0f);
     const auto bottom = Gdiplus::REAL(height) - 0.5f;
     graphics.DrawLine(&rule, 0.0f, bottom, Gdiplus::REAL(width), bottom);
 }

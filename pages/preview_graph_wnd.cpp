@@ -26,6 +26,12 @@ using Gdiplus::ARGB;
 using Gdiplus::PointF;
 using Gdiplus::REAL;
 
+constexpr ARGB kPanelTop = 0xFF1C1C22;
+constexpr ARGB kPanelBottom = 0xFF0F1015;
+constexpr ARGB kPanelFrame = 0xFF34363F;
+constexpr ARGB kMarkerGlow = 0x4CFFF0D2;
+constexpr ARGB kMarker = 0xECFFF2DA;
+
 void PaintPanel(Gdiplus::Graphics& graphics, CSize size)
 {
     PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, 0xFF0D0E12, 0xFF141218);
@@ -38,9 +44,10 @@ void PaintPanel(Gdiplus::Graphics& graphics, CSize size)
     Gdiplus::GraphicsPath panel;
     AddRoundedRectFigure(panel, 10, 10, width, height, 10);
     const Gdiplus::LinearGradientBrush body(PointF(0, 10), PointF(0, 10 + height),
-                                            Gdiplus::Color(0xFF1C1C22), Gdiplus::Color(0xFF0F1015));
+                                            Gdiplus::Color(kPanelTop),
+                                            Gdiplus::Color(kPanelBottom));
     graphics.FillPath(&body, &panel);
-    const Gdiplus::Pen frame(Gdiplus::Color(0xFF34363F), 1.0f);
+    const Gdiplus::Pen frame(Gdiplus::Color(kPanelFrame), 1.0f);
     graphics.DrawPath(&frame, &panel);
 }
 
@@ -203,9 +210,9 @@ void CPreviewGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 
     const REAL markerTop = 18;
     const REAL markerBottom = REAL(state.size.cy - 18);
-    const Gdiplus::Pen glow(Gdiplus::Color(0x4CFFF0D2), 5.0f);
+    const Gdiplus::Pen glow(Gdiplus::Color(kMarkerGlow), 5.0f);
     graphics.DrawLine(&glow, scene.markerX, markerTop, scene.markerX, markerBottom);
-    const Gdiplus::Pen marker(Gdiplus::Color(0xECFFF2DA), 1.2f);
+    const Gdiplus::Pen marker(Gdiplus::Color(kMarker), 1.2f);
     graphics.DrawLine(&marker, scene.markerX, markerTop, scene.markerX, markerBottom);
 
     DrawControlText(graphics, scene.caption, {11}, 0xB6DCDCDC,

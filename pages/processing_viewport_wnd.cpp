@@ -7,6 +7,7 @@
 #include "pages/page_painting.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/ui_base/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,13 @@ using Gdiplus::REAL;
 
 namespace
 {
+
+constexpr Gdiplus::ARGB kTrough = 0x1CFFFFFF;
+constexpr Gdiplus::ARGB kTroughOutline = 0x48E8E8E4;
+constexpr Gdiplus::ARGB kProgressStart =
+    Gdiplus::ColorFromRef(brvl::palette::kAccent, 0xC2).GetValue();
+constexpr Gdiplus::ARGB kProgressEnd = 0xD6F4AA7A;
+constexpr Gdiplus::ARGB kCancelOutline = 0x54E8E8E4; // filled with the accent
 
 // Progress as the page shows it: NaN as 0, everything else within 0..1.
 double ShownProgress(double progress)
@@ -158,8 +166,8 @@ void DrawProgressBar(Gdiplus::Graphics& graphics, const RECT& bar, double progre
     }
     const Gdiplus::RectF box = PageRectF(bar);
     const Gdiplus::RectF inset(box.X + 0.5f, box.Y + 0.5f, box.Width - 1.0f, box.Height - 1.0f);
-    const Gdiplus::SolidBrush trough{Gdiplus::Color(0x1CFFFFFF)};
-    const Gdiplus::Pen outline(Gdiplus::Color(0x48E8E8E4), 1.0f);
+    const Gdiplus::SolidBrush trough{Gdiplus::Color(kTrough)};
+    const Gdiplus::Pen outline(Gdiplus::Color(kTroughOutline), 1.0f);
     PaintRoundedRect(graphics, inset, 0.45f * box.Height, &trough, &outline);
 
     const long filled = std::lround(double(bar.right - bar.left - 4) * ShownProgress(progress));
@@ -171,7 +179,7 @@ void DrawProgressBar(Gdiplus::Graphics& graphics, const RECT& bar, double progre
     const REAL height = box.Height - 4.0f;
     const Gdiplus::LinearGradientBrush gradient(
         Gdiplus::PointF(left, 0.0f), Gdiplus::PointF(left + REAL(filled), 0.0f),
-        Gdiplus::Color(0xC2E58452), Gdiplus::Color(0xD6F4AA7A));
+        Gdiplus::Color(kProgressStart), Gdiplus::Color(kProgressEnd));
     PaintRoundedRect(graphics, Gdiplus::RectF(left, box.Y + 2.0f, REAL(filled), height),
                      0.45f * height, &gradient, nullptr);
 }
@@ -200,9 +208,9 @@ void CProcessingViewportWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
     if (state.cancelShown && !IsEmptyBox(layout.cancel))
     {
         const Gdiplus::RectF box = PageRectF(layout.cancel);
-        const Gdiplus::ARGB alpha = state.pressedButton ? 0x3A : state.hoverButton ? 0x28 : 0x14;
-        const Gdiplus::SolidBrush fill{Gdiplus::Color(alpha << 24 | 0xE58452)};
-        const Gdiplus::Pen outline(Gdiplus::Color(0x54E8E8E4), 1.0f);
+        const BYTE alpha = state.pressedButton ? 0x3A : state.hoverButton ? 0x28 : 0x14;
+        const Gdiplus::SolidBrush fill{Gdiplus::ColorFromRef(brvl::palette::kAccent, alpha)};
+        const Gdiplus::Pen outline(Gdiplus::Color(kCancelOutline), 1.0f);
         PaintRoundedRect(graphics, InsetRectF(box, 0.5f), 0.46f * box.Height, &fill, &outline);
         DrawControlText(graphics, state.cancelText.c_str(),
                         ControlFont{11.0f, Gdiplus::FontStyleBold}, 0xECF4EEE6, box);

@@ -9,6 +9,7 @@
 #include "pages/page_painting.h"
 #include "pages/page_window.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/ui_base/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,7 +410,7 @@ BOOL CRealmSelectorViewportWnd::Create(CWnd* parent, const RECT& rect, UINT id)
         return FALSE;
     }
     EnsureChildren();
-    SetBackgroundColor(0x100E0C);
+    SetBackgroundColor(brvl::palette::kControlSurface);
     return TRUE;
 }
 

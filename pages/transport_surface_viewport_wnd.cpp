@@ -21,6 +21,12 @@ using Gdiplus::REAL;
 namespace
 {
 
+constexpr ARGB kButtonOutline = 0x5CE8E8E4;
+constexpr ARGB kButtonGlyph = 0xE8F4F0E8;
+constexpr ARGB kSwitchOutline = 0x48E8E8E4;
+constexpr ARGB kProcessOutline = 0x94E23831;
+constexpr ARGB kPressedProcessOutline = 0xBCFFD6D2;
+
 // Stores seconds, a negative value as 0; NaN and moves under 1e-4 s are
 // ignored. True when the field changed.
 bool StoreSeconds(double& field, double seconds)
@@ -251,10 +257,10 @@ void DrawRoundButton(Gdiplus::Graphics& graphics, const RECT& rect, bool isPlay,
         const Gdiplus::SolidBrush fill{Gdiplus::Color(alpha << 24 | tint)};
         graphics.FillEllipse(&fill, box);
     }
-    const Gdiplus::Pen outline(Gdiplus::Color(0x5CE8E8E4), pressed || active ? 1.6f : 1.2f);
+    const Gdiplus::Pen outline(Gdiplus::Color(kButtonOutline), pressed || active ? 1.6f : 1.2f);
     graphics.DrawEllipse(&outline, box);
 
-    const Gdiplus::SolidBrush glyph(Gdiplus::Color(0xE8F4F0E8));
+    const Gdiplus::SolidBrush glyph{Gdiplus::Color(kButtonGlyph)};
     const REAL w = box.Width;
     const REAL h = box.Height;
     if (isPlay)
@@ -321,7 +327,7 @@ void CTransportSurfaceViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
                     state.pressedButton == kTransportStop);
 
     const Gdiplus::RectF whole = InsetRectF(PageRectF(layout.monitorSwitch), 0.5f);
-    const Gdiplus::Pen switchOutline(Gdiplus::Color(0x48E8E8E4), 1.0f);
+    const Gdiplus::Pen switchOutline(Gdiplus::Color(kSwitchOutline), 1.0f);
     PaintRoundedRect(graphics, whole,
                      0.42f * REAL(layout.monitorSwitch.bottom - layout.monitorSwitch.top), nullptr,
                      &switchOutline);
@@ -338,8 +344,8 @@ void CTransportSurfaceViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
                                                          pressed   ? 0x20
                                                          : hovered ? 0x2F
                                                                    : 0x2A));
-    const Gdiplus::Pen processOutline(Gdiplus::Color(pressed ? 0xBCFFD6D2 : 0x94E23831),
-                                      pressed ? 1.4f : 1.1f);
+    const Gdiplus::Pen processOutline(
+        Gdiplus::Color(pressed ? kPressedProcessOutline : kProcessOutline), pressed ? 1.4f : 1.1f);
     const Gdiplus::RectF process = PageRectF(layout.process);
     PaintRoundedRect(graphics, InsetRectF(process, 0.5f), 0.48f * process.Height, &processFill,
                      &processOutline);

@@ -26,9 +26,33 @@ constexpr double kScaleMargin = 0.08;
 constexpr REAL kPanelRadius = 10.0f;
 constexpr Gdiplus::ARGB kTitleText = 0xFFBABEC4;
 constexpr Gdiplus::ARGB kHoveredTitleText = 0xFFD8DCE2;
+constexpr Gdiplus::ARGB kPanelOutline = 0x18FFFFFF;
+constexpr Gdiplus::ARGB kToneMapTop = 0xFF0D0F12;
+constexpr Gdiplus::ARGB kToneMapBottom = 0xFF0A0B0E;
+constexpr Gdiplus::ARGB kToneMapGrid = 0x10FFFFFF;
+constexpr Gdiplus::ARGB kFrequencyLine = 0x0DFFFFFF;
+constexpr Gdiplus::ARGB kReferenceLevel = 0x26FFFFFF; // 0 dB and the level axis
+// The width panel lifts its shades and outline under the pointer and more
+// when pressed, and lights a line along its top.
+constexpr COLORREF kWidthPanelTop = 0x120F0D;
+constexpr COLORREF kWidthPanelBottom = 0x0E0B0A;
+constexpr COLORREF kHoveredWidthPanelTop = 0x181310;
+constexpr COLORREF kPressedWidthPanelTop = 0x191410;
+constexpr COLORREF kLitWidthPanelBottom = 0x110D0B;
+constexpr Gdiplus::ARGB kHoveredPanelOutline = 0x28FFFFFF;
+constexpr Gdiplus::ARGB kPressedPanelOutline = 0x36FFFFFF;
+constexpr COLORREF kWidthPanelTopLine = RGB(236, 174, 112);
+constexpr Gdiplus::ARGB kWidthLineGrid = 0x12FFFFFF;
+constexpr Gdiplus::ARGB kWidthAreaTop = 0x6E58A8E2;
+constexpr Gdiplus::ARGB kWidthAreaBottom = 0x2EECAE5C;
+constexpr Gdiplus::ARGB kWidthLineGlow = 0x2E5AAAE6;
+constexpr Gdiplus::ARGB kWidthLine = 0xE6E6D2A4;
+constexpr Gdiplus::ARGB kWidthBarTrack = 0x24FFFFFF;
+constexpr Gdiplus::ARGB kWidthBarTrackEdge = 0x12FFFFFF;
 
 constexpr ToneCurveLook kSideCurve{RGB(75, 140, 186), 0.95f, 0x2E};
 constexpr ToneCurveLook kMidCurve{RGB(219, 81, 111), 1.05f, 0x34};
+constexpr BYTE kLegendLineAlpha = 0xD6;
 
 struct FrequencyMark
 {
@@ -94,10 +118,10 @@ void DrawToneMapLegend(Gdiplus::Graphics& graphics, const RECT& plot)
     const REAL y = REAL(plot.bottom - 11);
     const REAL pl = REAL(plot.left);
     const ControlFont font{8.5f};
-    RoundCapPen midLine(Gdiplus::Color(0xD6DB516F), 2.0);
+    RoundCapPen midLine(Gdiplus::ColorFromRef(kMidCurve.color, kLegendLineAlpha), 2.0);
     graphics.DrawLine(&midLine, pl + 4, y, pl + 17, y);
     DrawInspectorText(graphics, L"Mid", font, 0xFFDB516F, Box(pl + 21, plot.bottom - 16, 30, 12));
-    RoundCapPen sideLine(Gdiplus::Color(0xD64B8CBA), 2.0);
+    RoundCapPen sideLine(Gdiplus::ColorFromRef(kSideCurve.color, kLegendLineAlpha), 2.0);
     graphics.DrawLine(&sideLine, pl + 57, y, pl + 70, y);
     DrawInspectorText(graphics, L"Side", font, 0xFF4B8CBA, Box(pl + 74, plot.bottom - 16, 36, 12));
 }
@@ -301,8 +325,8 @@ ToneMapBackdrop ToneMapBackdropOf(const RECT& panel, const ReferenceProfile& pro
 void DrawToneMapBackdrop(Gdiplus::Graphics& graphics, const RECT& panel,
                          const ToneMapBackdrop& backdrop)
 {
-    const Gdiplus::Pen outline(Gdiplus::Color(0x18FFFFFF), 1.0f);
-    PaintPanelFrame(graphics, panel, Gdiplus::Color(0xFF0D0F12), Gdiplus::Color(0xFF0A0B0E),
+    const Gdiplus::Pen outline(Gdiplus::Color(kPanelOutline), 1.0f);
+    PaintPanelFrame(graphics, panel, Gdiplus::Color(kToneMapTop), Gdiplus::Color(kToneMapBottom),
                     outline);
     DrawInspectorText(graphics, L"Tone Map", {10.5f}, kTitleText,
                       Box(panel.left + 16, panel.top + 10, 140, 16));
@@ -311,12 +335,12 @@ void DrawToneMapBackdrop(Gdiplus::Graphics& graphics, const RECT& panel,
         return;
     }
     const RECT plot = ToneMapPlot(panel);
-    const Gdiplus::Pen grid(Gdiplus::Color(0x10FFFFFF), 1.0f);
+    const Gdiplus::Pen grid(Gdiplus::Color(kToneMapGrid), 1.0f);
     for (int k = 1; k <= 3; ++k)
     {
         DrawHorizontalLine(graphics, grid, plot, plot.top + (plot.bottom - plot.top) * k * 0.25);
     }
-    const Gdiplus::Pen frequencyLine(Gdiplus::Color(0x0DFFFFFF), 1.0f);
+    const Gdiplus::Pen frequencyLine(Gdiplus::Color(kFrequencyLine), 1.0f);
     for (const ToneMapFrequencyLine& line :
          ToneMapFrequencyLines(plot.left, plot.right, backdrop.axisMaxHz))
     {
@@ -338,7 +362,7 @@ void DrawToneMapLevels(Gdiplus::Graphics& graphics, const RECT& panel,
         return;
     }
     const RECT plot = ToneMapPlot(panel);
-    const Gdiplus::Pen reference(Gdiplus::Color(0x26FFFFFF), 1.0f);
+    const Gdiplus::Pen reference(Gdiplus::Color(kReferenceLevel), 1.0f);
     DrawHorizontalLine(graphics, reference, plot, LevelY(plot, scale, 0.0));
     graphics.DrawLine(&reference, REAL(plot.left), REAL(plot.top), REAL(plot.left),
                       REAL(plot.bottom));
@@ -379,22 +403,22 @@ const wchar_t* WidthViewTitle(int viewMode)
 
 void DrawWidthPanelBackdrop(Gdiplus::Graphics& graphics, const RECT& panel, WidthPanelLook look)
 {
-    COLORREF top = 0x120F0D;
-    COLORREF bottom = 0x0E0B0A;
-    Gdiplus::ARGB outlineColor = 0x18FFFFFF;
+    COLORREF top = kWidthPanelTop;
+    COLORREF bottom = kWidthPanelBottom;
+    Gdiplus::ARGB outlineColor = kPanelOutline;
     REAL outlineWidth = 1.0f;
     if (look.pressed)
     {
-        top = 0x191410;
-        bottom = 0x110D0B;
-        outlineColor = 0x36FFFFFF;
+        top = kPressedWidthPanelTop;
+        bottom = kLitWidthPanelBottom;
+        outlineColor = kPressedPanelOutline;
         outlineWidth = 1.2f;
     }
     else if (look.hover)
     {
-        top = 0x181310;
-        bottom = 0x110D0B;
-        outlineColor = 0x28FFFFFF;
+        top = kHoveredWidthPanelTop;
+        bottom = kLitWidthPanelBottom;
+        outlineColor = kHoveredPanelOutline;
     }
     const Gdiplus::Pen outline(Gdiplus::Color(outlineColor), outlineWidth);
     PaintPanelFrame(graphics, panel, Gdiplus::ColorFromRef(top), Gdiplus::ColorFromRef(bottom),
@@ -402,7 +426,7 @@ void DrawWidthPanelBackdrop(Gdiplus::Graphics& graphics, const RECT& panel, Widt
     if (look.hover || look.pressed)
     {
         const Gdiplus::Pen accent(
-            Gdiplus::ColorFromRef(RGB(236, 174, 112), look.pressed ? 0x3C : 0x22), 1.0f);
+            Gdiplus::ColorFromRef(kWidthPanelTopLine, look.pressed ? 0x3C : 0x22), 1.0f);
         graphics.DrawLine(&accent, REAL(panel.left + 16), REAL(panel.top + 1),
                           REAL(panel.right - 16), REAL(panel.top + 1));
     }
@@ -457,7 +481,7 @@ void DrawWidthContour(Gdiplus::Graphics& graphics, const RECT& panel,
     {
         return;
     }
-    const Gdiplus::Pen grid(Gdiplus::Color(0x12FFFFFF), 1.0f);
+    const Gdiplus::Pen grid(Gdiplus::Color(kWidthLineGrid), 1.0f);
     for (int k = 0; k <= 3; ++k)
     {
         DrawHorizontalLine(graphics, grid, plot, plot.top + k * plotHeight / 3);
@@ -479,15 +503,15 @@ void DrawWidthContour(Gdiplus::Graphics& graphics, const RECT& panel,
     area.AddLine(points.back().X, points.back().Y, REAL(plot.right), REAL(plot.bottom));
     area.CloseFigure();
     const Gdiplus::LinearGradientBrush fill =
-        VerticalBrush(plot, Gdiplus::Color(0x6E58A8E2), Gdiplus::Color(0x2EECAE5C));
+        VerticalBrush(plot, Gdiplus::Color(kWidthAreaTop), Gdiplus::Color(kWidthAreaBottom));
     graphics.FillPath(&fill, &area);
 
     Gdiplus::GraphicsPath curve;
     curve.AddCurve(points.data(), count, kTension);
-    Gdiplus::Pen glow(Gdiplus::Color(0x2E5AAAE6), 6.0f);
+    Gdiplus::Pen glow(Gdiplus::Color(kWidthLineGlow), 6.0f);
     glow.SetLineJoin(Gdiplus::LineJoinRound);
     graphics.DrawPath(&glow, &curve);
-    Gdiplus::Pen line(Gdiplus::Color(0xE6E6D2A4), 2.0f);
+    Gdiplus::Pen line(Gdiplus::Color(kWidthLine), 2.0f);
     line.SetLineJoin(Gdiplus::LineJoinRound);
     graphics.DrawPath(&line, &curve);
 
@@ -530,8 +554,8 @@ void DrawWidthByBand(Gdiplus::Graphics& graphics, const RECT& panel, std::span<c
     const int count = static_cast<int>(n);
     const int rowHeight = (axisY - 8 * (count - 1) - (panel.top + 40)) / std::max(1, count);
 
-    const Gdiplus::SolidBrush track{Gdiplus::Color(0x24FFFFFF)};
-    const Gdiplus::Pen trackEdge(Gdiplus::Color(0x12FFFFFF), 1.0f);
+    const Gdiplus::SolidBrush track{Gdiplus::Color(kWidthBarTrack)};
+    const Gdiplus::Pen trackEdge(Gdiplus::Color(kWidthBarTrackEdge), 1.0f);
     for (int row = 0; row < count; ++row)
     {
         const std::size_t band = n - 1 - static_cast<std::size_t>(row);

@@ -38,6 +38,10 @@ using Gdiplus::REAL;
 
 constexpr UINT kEditButtonId = 21425;
 constexpr COLORREF kEditAccent = 0x221C46;
+constexpr Gdiplus::ARGB kCardTop = 0xFF121419;
+constexpr Gdiplus::ARGB kCardBottom = 0xFF0C0E12;
+constexpr Gdiplus::ARGB kCardOutline = 0x16FFFFFF;
+constexpr Gdiplus::ARGB kSourceHairline = 0x12FFFFFF;
 constexpr int kMargin = 18;
 constexpr int kGap = 10;
 
@@ -72,7 +76,7 @@ void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
                        const std::array<LoudnessCard, 4>& cards)
 {
     const int cardWidth = (row.right - row.left - 30) / 4;
-    const Gdiplus::Pen outline(Gdiplus::Color(0x16FFFFFF), 1.0f);
+    const Gdiplus::Pen outline(Gdiplus::Color(kCardOutline), 1.0f);
     const REAL height = REAL(row.bottom - row.top);
     for (std::size_t k = 0; k < cards.size(); ++k)
     {
@@ -84,7 +88,7 @@ void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
         {
             const Gdiplus::LinearGradientBrush fill(
                 Gdiplus::PointF(REAL(x), REAL(row.top)), Gdiplus::PointF(REAL(x), REAL(row.bottom)),
-                Gdiplus::Color(0xFF121419), Gdiplus::Color(0xFF0C0E12));
+                Gdiplus::Color(kCardTop), Gdiplus::Color(kCardBottom));
             graphics.FillPath(&fill, &body);
         }
         graphics.DrawPath(&outline, &body);
@@ -103,7 +107,7 @@ void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
 
 void DrawSourceLine(Gdiplus::Graphics& graphics, const RECT& line, const CString& text)
 {
-    const Gdiplus::Pen hairline(Gdiplus::Color(0x12FFFFFF), 1.0f);
+    const Gdiplus::Pen hairline(Gdiplus::Color(kSourceHairline), 1.0f);
     graphics.DrawLine(&hairline, REAL(line.left), REAL(line.top + 2), REAL(line.right),
                       REAL(line.top + 2));
     DrawInspectorText(graphics, text, {9.2f}, 0xFF9EA4AC,

@@ -24,6 +24,9 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kDropShadow = 0x22000000;
+constexpr Gdiplus::ARGB kOutline = 0x3CFFFFFF;
+
 void FillRounded(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush, REAL x, REAL y, REAL w,
                  REAL h, REAL radius)
 {
@@ -93,7 +96,7 @@ void DrawActionButton(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     const REAL h = REAL(body.bottom - body.top);
     const COLORREF accent = state.accentColor;
 
-    FillRounded(graphics, Gdiplus::SolidBrush(Gdiplus::Color(0x22000000)), x - 2, y + 4, w + 4,
+    FillRounded(graphics, Gdiplus::SolidBrush(Gdiplus::Color(kDropShadow)), x - 2, y + 4, w + 4,
                 h + 4, 10);
     if (state.hover || state.pressed)
     {
@@ -120,7 +123,7 @@ void DrawActionButton(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     const Gdiplus::LinearGradientBrush fill(Gdiplus::PointF(x, y), Gdiplus::PointF(x, y + h), top,
                                             bottom);
     graphics.FillPath(&fill, &bodyPath);
-    const Gdiplus::Pen outline(Gdiplus::Color(0x3CFFFFFF), 1.0f);
+    const Gdiplus::Pen outline(Gdiplus::Color(kOutline), 1.0f);
     graphics.DrawPath(&outline, &bodyPath);
 
     DrawControlText(graphics, state.label, {12, Gdiplus::FontStyleBold}, 0xECFAF3EB,

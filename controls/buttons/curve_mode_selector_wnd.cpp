@@ -24,6 +24,11 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kTrackTop = 0xFF12151A;
+constexpr Gdiplus::ARGB kTrackBottom = 0xFF0A0C10;
+constexpr Gdiplus::ARGB kTrackEdge = 0x1AFFFFFF;
+constexpr Gdiplus::ARGB kSelectedText = 0xFFF4F6FA; // an unselected one is its mode's colour
+
 struct Segment
 {
     const wchar_t* text;
@@ -187,10 +192,10 @@ void CCurveModeSelectorWnd::Draw(Gdiplus::Graphics& graphics, const State& state
     Gdiplus::GraphicsPath track;
     AddRoundedRectFigure(track, 1, 1, width - 2, kTrackHeight, 10);
     const Gdiplus::LinearGradientBrush trackFill(Gdiplus::PointF(1, 1), Gdiplus::PointF(1, 43),
-                                                 Gdiplus::Color(0xFF12151A),
-                                                 Gdiplus::Color(0xFF0A0C10));
+                                                 Gdiplus::Color(kTrackTop),
+                                                 Gdiplus::Color(kTrackBottom));
     graphics.FillPath(&trackFill, &track);
-    const Gdiplus::Pen trackEdge(Gdiplus::Color(0x1AFFFFFF), 1.0f);
+    const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
     graphics.DrawPath(&trackEdge, &track);
     for (const int index : {0, 1})
     {
@@ -226,7 +231,7 @@ void DrawModeSegment(Gdiplus::Graphics& graphics, const RECT& segment, const wch
     graphics.DrawPath(&outline, &path);
 
     const Gdiplus::Color ink =
-        selected ? Gdiplus::Color(255, 244, 246, 250)
+        selected ? Gdiplus::Color(kSelectedText)
                  : Gdiplus::ColorFromRef(ShadeColor(colour, 0.42, 133.4, 135.72, 139.2));
     DrawControlText(graphics, text, {10.5f, Gdiplus::FontStyleBold}, ink.GetValue(), box);
 }

@@ -24,6 +24,16 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr BackdropLook kBackdrop{0xFF0D0F12, 0xFF12151A, 0x16FFFFFF};
+constexpr Gdiplus::ARGB kShadow = 0x36000000;
+constexpr Gdiplus::ARGB kRim = 0x4EFFFFFF;
+constexpr Gdiplus::ARGB kBodyTop = 0xFF3E4248;
+constexpr Gdiplus::ARGB kBodyBottom = 0xFF181B20;
+constexpr Gdiplus::ARGB kPressedBodyTop = 0xFF1E2228;
+constexpr Gdiplus::ARGB kPressedBodyBottom = 0xFF0C0E12;
+constexpr Gdiplus::ARGB kGloss = 0x22FFFAF4;
+constexpr Gdiplus::ARGB kRimLine = 0x44FFFFFF;
+
 } // namespace
 
 CRoundTransportButtonWnd::CRoundTransportButtonWnd()
@@ -111,7 +121,7 @@ int ParseTransportGlyph(const CString& text)
 void PaintRoundTransportBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                    const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, {0xFF0D0F12, 0xFF12151A, 0x16FFFFFF});
+    PaintBackdrop(graphics, rect, state, kBackdrop);
 }
 
 void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
@@ -139,16 +149,16 @@ void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
     haloBrush.SetSurroundColors(&surround, &one);
     graphics.FillPath(&haloBrush, &halo);
 
-    const Gdiplus::SolidBrush shadow(Gdiplus::Color(0x36000000));
+    const Gdiplus::SolidBrush shadow{Gdiplus::Color(kShadow)};
     graphics.FillEllipse(&shadow, REAL(x0), REAL(y0 + 2), REAL(diameter), REAL(diameter));
-    const Gdiplus::SolidBrush rim(Gdiplus::Color(0x4EFFFFFF));
+    const Gdiplus::SolidBrush rim{Gdiplus::Color(kRim)};
     graphics.FillEllipse(&rim, REAL(x0), REAL(y0), REAL(diameter), REAL(diameter));
 
     const Gdiplus::LinearGradientBrush body(
         Gdiplus::PointF(REAL(std::trunc(x0 + 2)), REAL(std::trunc(y0 + 2))),
         Gdiplus::PointF(REAL(std::trunc(x0 + 2)), REAL(std::trunc(y0 + diameter - 2))),
-        Gdiplus::Color(state.pressed ? 0xFF1E2228 : 0xFF3E4248),
-        Gdiplus::Color(state.pressed ? 0xFF0C0E12 : 0xFF181B20));
+        Gdiplus::Color(state.pressed ? kPressedBodyTop : kBodyTop),
+        Gdiplus::Color(state.pressed ? kPressedBodyBottom : kBodyBottom));
     graphics.FillEllipse(&body, REAL(x0 + 2), REAL(y0 + 2), REAL(diameter - 4), REAL(diameter - 4));
 
     const double lit = state.pressed ? 0.72 : state.hover ? 1.02 : 0.44;
@@ -161,11 +171,11 @@ void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
             Gdiplus::PointF(coreBox.X, coreBox.Y + coreBox.Height), AccentShade(accent, 0xFF, lit),
             AccentShade(accent, 0xFF, shade));
         graphics.FillEllipse(&coreFill, coreBox);
-        const Gdiplus::SolidBrush gloss(Gdiplus::Color(0x22FFFAF4));
+        const Gdiplus::SolidBrush gloss{Gdiplus::Color(kGloss)};
         graphics.FillEllipse(&gloss, REAL(x0 + 8 + 0.18 * core), REAL(y0 + 8 + 0.10 * core),
                              REAL(0.44 * core), REAL(0.22 * core));
     }
-    const Gdiplus::Pen rimLine(Gdiplus::Color(0x44FFFFFF), 1.0f);
+    const Gdiplus::Pen rimLine(Gdiplus::Color(kRimLine), 1.0f);
     graphics.DrawEllipse(&rimLine, REAL(x0 + 2), REAL(y0 + 2), REAL(diameter - 4),
                          REAL(diameter - 4));
     if (core > 0)

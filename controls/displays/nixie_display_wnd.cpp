@@ -17,6 +17,13 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr BackdropLook kBackdrop{0xFF0E1014, 0xFF0A0C0F, 0x16FFFFFF};
+constexpr Gdiplus::ARGB kGlassCentre = 0xFF260B08;
+constexpr Gdiplus::ARGB kGlassRim = 0xFF040206;
+constexpr Gdiplus::ARGB kMesh = 0x4E000000;
+constexpr Gdiplus::ARGB kTubeOutline = 0x3C000000;
+constexpr Gdiplus::ARGB kTubeHighlight = 0x1CFFFFFF;
+
 // From the wide faint halo in to the hot filament.
 struct GlowLayer
 {
@@ -69,7 +76,7 @@ void CNixieDisplayWnd::OnPaint()
 void PaintNixieBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                           const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, {0xFF0E1014, 0xFF0A0C0F, 0x16FFFFFF});
+    PaintBackdrop(graphics, rect, state, kBackdrop);
 }
 
 void DrawNixieDisplay(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state,
@@ -104,8 +111,8 @@ void DrawNixieTube(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, wchar
     AddRoundedRectFigure(body, x, y, w, h, 4.5f);
     Gdiplus::PathGradientBrush glass(&body);
     glass.SetCenterPoint(Gdiplus::PointF(x + 0.5f * w, y + 0.45f * h));
-    glass.SetCenterColor(Gdiplus::Color(0xFF260B08));
-    Gdiplus::Color surround(0xFF040206);
+    glass.SetCenterColor(Gdiplus::Color(kGlassCentre));
+    Gdiplus::Color surround(kGlassRim);
     int one = 1;
     glass.SetSurroundColors(&surround, &one);
     graphics.FillPath(&glass, &body);
@@ -125,7 +132,7 @@ void DrawNixieTube(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, wchar
         }
     }
 
-    const Gdiplus::SolidBrush mesh(Gdiplus::Color(0x4E000000));
+    const Gdiplus::SolidBrush mesh{Gdiplus::Color(kMesh)};
     for (int row = 0;; ++row)
     {
         const REAL rowY = y + 0.5f + 3.6f * row;
@@ -145,8 +152,8 @@ void DrawNixieTube(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, wchar
         }
     }
 
-    const Gdiplus::Pen outline(Gdiplus::Color(0x3C000000), 1.2f);
+    const Gdiplus::Pen outline(Gdiplus::Color(kTubeOutline), 1.2f);
     graphics.DrawPath(&outline, &body);
-    const Gdiplus::Pen highlight(Gdiplus::Color(0x1CFFFFFF), 0.5f);
+    const Gdiplus::Pen highlight(Gdiplus::Color(kTubeHighlight), 0.5f);
     graphics.DrawLine(&highlight, x + 5.5f, y + 1.2f, x + w - 5.5f, y + 1.2f);
 }

@@ -19,6 +19,20 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr BackdropLook kBackdrop{0xFF0E1013, 0xFF13161B, 0x14FFFFFF};
+constexpr Gdiplus::ARGB kShadow = 0x56000000;
+constexpr Gdiplus::ARGB kShadowEdge = 0x00000000;
+constexpr Gdiplus::ARGB kBezelTop = 0xFF3A3E46;
+constexpr Gdiplus::ARGB kBezelBottom = 0xFF14161A;
+constexpr Gdiplus::ARGB kBezelHighlight = 0x46FFFFFF;
+constexpr Gdiplus::ARGB kBezelInner = 0x64000000;
+constexpr Gdiplus::ARGB kWellTop = 0xFF07080A;
+constexpr Gdiplus::ARGB kWellBottom = 0xFF030405;
+// The lens's rim, gloss and glint brighten with the light.
+constexpr RgbBytes kLensRim{255, 255, 255};
+constexpr RgbBytes kGloss{0xFF, 0xFC, 0xF4};
+constexpr RgbBytes kGlint{0xFF, 0xFD, 0xF8};
+
 Gdiplus::Color WithAlpha(int alpha, const RgbBytes& rgb)
 {
     return Gdiplus::Color(BYTE(std::clamp(alpha, 0, 255)), rgb.red, rgb.green, rgb.blue);
@@ -59,7 +73,7 @@ void CPanelLightWnd::OnPaint()
 void PaintPanelLightBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, {0xFF0E1013, 0xFF13161B, 0x14FFFFFF});
+    PaintBackdrop(graphics, rect, state, kBackdrop);
 }
 
 void FillRadialEllipse(Gdiplus::Graphics& graphics, REAL cx, REAL cy, REAL radius,
@@ -102,21 +116,21 @@ void DrawPanelLight(Gdiplus::Graphics& graphics, const RECT& rect, const Control
         FillRadialEllipse(graphics, cx, cy, 0.47f * shorter, WithAlpha(scaled(28), colours.bright),
                           WithAlpha(0, colours.bright));
     }
-    FillRadialEllipse(graphics, cx, cy + 0.22f * m, 1.08f * m, Gdiplus::Color(0x56000000),
-                      Gdiplus::Color(0x00000000));
+    FillRadialEllipse(graphics, cx, cy + 0.22f * m, 1.08f * m, Gdiplus::Color(kShadow),
+                      Gdiplus::Color(kShadowEdge));
     if (m > 0)
     {
         const Gdiplus::LinearGradientBrush bezel(
             Gdiplus::PointF(cx - m, cy - m), Gdiplus::PointF(cx + m, cy + m),
-            Gdiplus::Color(0xFF3A3E46), Gdiplus::Color(0xFF14161A));
+            Gdiplus::Color(kBezelTop), Gdiplus::Color(kBezelBottom));
         graphics.FillEllipse(&bezel, cx - m, cy - m, 2 * m, 2 * m);
-        const Gdiplus::Pen highlight(Gdiplus::Color(0x46FFFFFF), 1.1f);
+        const Gdiplus::Pen highlight(Gdiplus::Color(kBezelHighlight), 1.1f);
         graphics.DrawEllipse(&highlight, cx - m + 0.6f, cy - m + 0.6f, 2 * m - 1.2f, 2 * m - 1.2f);
-        const Gdiplus::Pen inner(Gdiplus::Color(0x64000000), 1.0f);
+        const Gdiplus::Pen inner(Gdiplus::Color(kBezelInner), 1.0f);
         graphics.DrawEllipse(&inner, cx - m + 1.2f, cy - m + 1.2f, 2 * m - 2.4f, 2 * m - 2.4f);
         const Gdiplus::LinearGradientBrush wellFill(
             Gdiplus::PointF(cx, cy - well), Gdiplus::PointF(cx, cy + well),
-            Gdiplus::Color(0xFF07080A), Gdiplus::Color(0xFF030405));
+            Gdiplus::Color(kWellTop), Gdiplus::Color(kWellBottom));
         graphics.FillEllipse(&wellFill, cx - well, cy - well, 2 * well, 2 * well);
     }
 
@@ -139,12 +153,11 @@ void DrawPanelLight(Gdiplus::Graphics& graphics, const RECT& rect, const Control
     }
     if (u > 0)
     {
-        const Gdiplus::Pen rim(Gdiplus::Color(BYTE(38 + scaled(52)), 255, 255, 255), 0.8f);
+        const Gdiplus::Pen rim(WithAlpha(38 + scaled(52), kLensRim), 0.8f);
         graphics.DrawEllipse(&rim, cx - u, cy - u, 2 * u, 2 * u);
         FillRadialEllipse(graphics, cx - 0.28f * u, cy - 0.44f * u, 0.23f * u,
-                          Gdiplus::Color(BYTE(52 + scaled(72)), 0xFF, 0xFC, 0xF4),
-                          Gdiplus::Color(0x00FFFCF4));
-        const Gdiplus::SolidBrush glint(Gdiplus::Color(BYTE(60 + scaled(80)), 0xFF, 0xFD, 0xF8));
+                          WithAlpha(52 + scaled(72), kGloss), WithAlpha(0, kGloss));
+        const Gdiplus::SolidBrush glint(WithAlpha(60 + scaled(80), kGlint));
         graphics.FillEllipse(&glint, cx - 0.43f * u, cy - 0.536f * u, 0.3f * u, 0.16f * u);
     }
     graphics.ResetClip();

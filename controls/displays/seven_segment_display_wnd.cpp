@@ -18,6 +18,11 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kFrame = 0x16FFFFFF;
+constexpr Gdiplus::ARGB kSheenClear = 0x00FFFFFF;
+constexpr Gdiplus::ARGB kSheen = 0x12FFFFFF;
+constexpr Gdiplus::ARGB kUnlit = 0x48000000; // a dark segment or point
+
 void FillHexagon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                  const Gdiplus::RectF& box, bool horizontal)
 {
@@ -81,16 +86,16 @@ void PaintSevenSegmentBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                  const ControlDrawState& state)
 {
     // The frame sits on the outermost pixels, clear of the strip and the panel.
-    PaintBackdrop(graphics, rect, state, {.frame = 0x16FFFFFF});
+    PaintBackdrop(graphics, rect, state, {.frame = kFrame});
     if (!state.drawBackground)
     {
         return;
     }
     const REAL width = REAL(rect.right - rect.left);
     const REAL height = REAL(rect.bottom - rect.top);
-    const Gdiplus::LinearGradientBrush strip(
-        Gdiplus::PointF(7, height - 6), Gdiplus::PointF(7, height - 4), Gdiplus::Color(0x00FFFFFF),
-        Gdiplus::Color(0x12FFFFFF));
+    const Gdiplus::LinearGradientBrush strip(Gdiplus::PointF(7, height - 6),
+                                             Gdiplus::PointF(7, height - 4),
+                                             Gdiplus::Color(kSheenClear), Gdiplus::Color(kSheen));
     graphics.FillRectangle(&strip, 7.0f, height - 6, width - 14, 2.0f);
     const Gdiplus::SolidBrush panel(
         AccentShade(state.accentColor, 0x14, 1.0, ChannelRounding::Round));
@@ -133,7 +138,7 @@ void DrawSevenSegmentDisplay(Gdiplus::Graphics& graphics, const RECT& rect,
         }
         else
         {
-            const Gdiplus::SolidBrush dot(Gdiplus::Color(0x48000000));
+            const Gdiplus::SolidBrush dot{Gdiplus::Color(kUnlit)};
             graphics.FillEllipse(&dot, x, y, c, c);
         }
     }
@@ -178,7 +183,7 @@ void DrawDigitSegment(Gdiplus::Graphics& graphics, const Gdiplus::RectF& box, bo
 {
     if (!lit)
     {
-        FillHexagon(graphics, Gdiplus::SolidBrush(Gdiplus::Color(0x48000000)), box, horizontal);
+        FillHexagon(graphics, Gdiplus::SolidBrush(Gdiplus::Color(kUnlit)), box, horizontal);
         return;
     }
     const Gdiplus::RectF grown(box.X - 1.8f, box.Y - 1.8f, box.Width + 3.6f, box.Height + 3.6f);

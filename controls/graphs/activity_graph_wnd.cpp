@@ -27,6 +27,18 @@ using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
 
+constexpr ARGB kPanelTop = 0xFF1A1A20;
+constexpr ARGB kPanelBottom = 0xFF0E0F14;
+constexpr ARGB kPanelOutline = 0xFF32343E;
+constexpr ARGB kLevelLine = 0x16D2D6DC;
+constexpr ARGB kTimeLine = 0x22D2D6DC;
+constexpr ARGB kCentreLine = 0x3CB4C3D2;
+constexpr ARGB kPointCore = 0xF0FFF8EB;
+constexpr ARGB kCursorGlow = 0x00FCE2B0; // lit to its middle
+constexpr ARGB kCursorHalo = 0xFFF4E4BA; // held fainter while still
+constexpr ARGB kCursorLine = 0xFFFFF2D8;
+constexpr ARGB kLegendBackdrop = 0x32181C22;
+
 constexpr double kCursorStep = 1e-6;
 constexpr REAL kCursorBandWidth = 56;
 constexpr REAL kLegendItemWidth = 100;
@@ -75,9 +87,10 @@ void PaintBackground(Gdiplus::Graphics& graphics, CSize size)
     Gdiplus::GraphicsPath panel;
     AddRoundedRectFigure(panel, 10, 10, width - 20, height - 20, 10);
     const Gdiplus::LinearGradientBrush body(PointF(0, 10), PointF(0, height - 10),
-                                            Gdiplus::Color(0xFF1A1A20), Gdiplus::Color(0xFF0E0F14));
+                                            Gdiplus::Color(kPanelTop),
+                                            Gdiplus::Color(kPanelBottom));
     graphics.FillPath(&body, &panel);
-    const Gdiplus::Pen outline(Gdiplus::Color(0xFF32343E), 1.0f);
+    const Gdiplus::Pen outline(Gdiplus::Color(kPanelOutline), 1.0f);
     graphics.DrawPath(&outline, &panel);
 }
 
@@ -94,13 +107,13 @@ void StrokeRounded(Gdiplus::Graphics& graphics, const std::vector<PointF>& point
 
 void DrawGrid(Gdiplus::Graphics& graphics, const Plot& plot)
 {
-    const Gdiplus::Pen level(Gdiplus::Color(0x16D2D6DC), 1.0f);
+    const Gdiplus::Pen level(Gdiplus::Color(kLevelLine), 1.0f);
     for (const double offset : {-1.0, -0.5, 0.5, 1.0})
     {
         const REAL y = REAL(plot.centre + offset * plot.halfHeight);
         graphics.DrawLine(&level, plot.left, y, plot.right, y);
     }
-    const Gdiplus::Pen time(Gdiplus::Color(0x22D2D6DC), 1.0f);
+    const Gdiplus::Pen time(Gdiplus::Color(kTimeLine), 1.0f);
     for (const double quarter : {0.25, 0.5, 0.75})
     {
         const REAL x = REAL(plot.left + quarter * (plot.right - plot.left));
@@ -135,7 +148,7 @@ void DrawTrace(Gdiplus::Graphics& graphics, const Plot& plot, const std::vector<
              ValueAtColumn(trace, double(kActivityColumns - 1) * fraction) * plot.halfHeight);
     const Gdiplus::SolidBrush outer{Gdiplus::Color(WithAlpha(look.glow, (look.glow >> 24) + 30))};
     graphics.FillEllipse(&outer, x - 6.5f, y - 6.5f, 13.0f, 13.0f);
-    const Gdiplus::SolidBrush inner{Gdiplus::Color(0xF0FFF8EB)};
+    const Gdiplus::SolidBrush inner{Gdiplus::Color(kPointCore)};
     graphics.FillEllipse(&inner, x - 2.8f, y - 2.8f, 5.6f, 5.6f);
 }
 
@@ -170,19 +183,18 @@ void DrawCursorBand(Gdiplus::Graphics& graphics, const Plot& plot, double fracti
 {
     const REAL x = REAL(plot.left + (plot.right - plot.left) * fraction);
     const REAL left = x - kCursorBandWidth / 2;
-    constexpr ARGB kGlow = 0x00FCE2B0;
     Gdiplus::LinearGradientBrush band(PointF(left, 0), PointF(left + kCursorBandWidth, 0),
-                                      Gdiplus::Color(kGlow), Gdiplus::Color(kGlow));
-    const Gdiplus::Color stops[] = {Gdiplus::Color(kGlow),
-                                    Gdiplus::Color(WithAlpha(kGlow, playing ? 0x1E : 0x10)),
-                                    Gdiplus::Color(kGlow)};
+                                      Gdiplus::Color(kCursorGlow), Gdiplus::Color(kCursorGlow));
+    const Gdiplus::Color stops[] = {Gdiplus::Color(kCursorGlow),
+                                    Gdiplus::Color(WithAlpha(kCursorGlow, playing ? 0x1E : 0x10)),
+                                    Gdiplus::Color(kCursorGlow)};
     const REAL positions[] = {0.0f, 0.5f, 1.0f};
     band.SetInterpolationColors(stops, positions, 3);
     graphics.FillRectangle(&band, left, plot.top, kCursorBandWidth, plot.bottom - plot.top);
 
-    const Gdiplus::Pen halo(Gdiplus::Color(playing ? 0x50F4E4BA : 0x30F4E4BA), 4.5f);
+    const Gdiplus::Pen halo(Gdiplus::Color(WithAlpha(kCursorHalo, playing ? 0x50 : 0x30)), 4.5f);
     graphics.DrawLine(&halo, x, plot.top, x, plot.bottom);
-    const Gdiplus::Pen line(Gdiplus::Color(playing ? 0xE6FFF2D8 : 0xACFFF2D8), 1.2f);
+    const Gdiplus::Pen line(Gdiplus::Color(WithAlpha(kCursorLine, playing ? 0xE6 : 0xAC)), 1.2f);
     graphics.DrawLine(&line, x, plot.top, x, plot.bottom);
 }
 
@@ -219,7 +231,7 @@ void DrawLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& sta
     }
     const REAL y = 15;
     REAL x = 20;
-    const Gdiplus::SolidBrush backdrop{Gdiplus::Color(0x32181C22)};
+    const Gdiplus::SolidBrush backdrop{Gdiplus::Color(kLegendBackdrop)};
     for (const Item& item : items)
     {
         graphics.FillRectangle(&backdrop, x - 5, y - 2, kLegendItemWidth, 16.0f);
@@ -370,7 +382,7 @@ void CActivityGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     }
     DrawEnvelope(graphics, plot, state.derived.sourceEnvelope, kSourceLook);
     DrawEnvelope(graphics, plot, state.derived.processedEnvelope, kProcessedLook);
-    const Gdiplus::Pen centre(Gdiplus::Color(0x3CB4C3D2), 1.0f);
+    const Gdiplus::Pen centre(Gdiplus::Color(kCentreLine), 1.0f);
     graphics.DrawLine(&centre, plot.left, plot.centre, plot.right, plot.centre);
     DrawCursorBand(graphics, plot, fraction, state.playing);
     if (state.derived.hasDynamicsTrace || state.derived.hasLimiterTrace)

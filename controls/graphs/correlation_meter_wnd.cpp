@@ -22,6 +22,10 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kTrack = 0xFF14181E;
+constexpr Gdiplus::ARGB kTrackEdge = 0x2EF0F4F8;
+constexpr Gdiplus::ARGB kCentreMark = 0x46EC9C62;
+
 constexpr std::size_t kLeastFrames = 64;
 constexpr double kSilence = 1e-12;
 
@@ -110,13 +114,13 @@ void CCorrelationMeterWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
                       Gdiplus::PointF(18, 26));
 
     const int width = std::max(state.size.cx - 36, 120);
-    const Gdiplus::SolidBrush track(Gdiplus::Color(0xFF14181E));
+    const Gdiplus::SolidBrush track{Gdiplus::Color(kTrack)};
     graphics.FillRectangle(&track, 18.0f, 70.0f, REAL(width), 16.0f);
-    const Gdiplus::Pen trackEdge(Gdiplus::Color(0x2EF0F4F8), 1.0f);
+    const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
     graphics.DrawRectangle(&trackEdge, 18.0f, 70.0f, REAL(width), 16.0f);
 
     const REAL centre = REAL(18 + width / 2);
-    const Gdiplus::Pen centreMark(Gdiplus::Color(0x46EC9C62), 1.0f);
+    const Gdiplus::Pen centreMark(Gdiplus::Color(kCentreMark), 1.0f);
     graphics.DrawLine(&centreMark, centre, 64.0f, centre, 92.0f);
 
     const Gdiplus::Color colour(ValueColour(state.correlation));

@@ -26,6 +26,9 @@ using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
 
+constexpr ARGB kBaseline = 0x4EFFFFFF;
+constexpr ARGB kGridLine = 0x12DCE0E6;
+
 // Below this largest delta the scale stays at 3 dB, so small wobbles stay small.
 constexpr double kLeastDeltaScaleDb = 0.5;
 constexpr double kQuietDeltaScaleDb = 3;
@@ -140,9 +143,9 @@ void CEnergyDeltaGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const double scaleDb = bars.scaleDb > kLeastDeltaScaleDb ? bars.scaleDb : kQuietDeltaScaleDb;
     const double pixelsPerDb = 0.34 * plot.height / scaleDb;
 
-    const Gdiplus::Pen baseline(Gdiplus::Color(0x4EFFFFFF), 1.0f);
+    const Gdiplus::Pen baseline(Gdiplus::Color(kBaseline), 1.0f);
     graphics.DrawLine(&baseline, plot.left, y0, plot.left + plot.width, y0);
-    const Gdiplus::Pen grid(Gdiplus::Color(0x12DCE0E6), 1.0f);
+    const Gdiplus::Pen grid(Gdiplus::Color(kGridLine), 1.0f);
     for (int j = 0; j <= 4; ++j)
     {
         const REAL y = plot.top + REAL(j) * 0.25f * plot.height;

@@ -21,6 +21,8 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kTrace = 0x6E07F6F7; // its dots are fainter, and more so when still
+
 constexpr std::size_t kLeastFrames = 256;
 constexpr double kSilentPeak = 1e-5;
 constexpr REAL kDot = 2.4f;
@@ -115,14 +117,14 @@ void CGoniometerWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     {
         screen.emplace_back(cx + point.X * halfWidth * kReach, cy - point.Y * halfHeight * kReach);
     }
-    const Gdiplus::SolidBrush dot(Gdiplus::Color(state.playing ? 0x3407F6F7 : 0x2207F6F7));
+    const Gdiplus::SolidBrush dot(Gdiplus::Color(WithAlpha(kTrace, state.playing ? 0x34 : 0x22)));
     for (const Gdiplus::PointF& point : screen)
     {
         graphics.FillEllipse(&dot, point.X - kDot / 2, point.Y - kDot / 2, kDot, kDot);
     }
     if (screen.size() >= 2)
     {
-        const Gdiplus::Pen trace(Gdiplus::Color(0x6E07F6F7), 1.0f);
+        const Gdiplus::Pen trace(Gdiplus::Color(kTrace), 1.0f);
         DrawLongCurve(graphics, trace, screen, 0.35f);
     }
 }

@@ -26,6 +26,12 @@ namespace
 using Gdiplus::PointF;
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kHighsLegend = 0xD0FFC278;
+constexpr Gdiplus::ARGB kMidsLegend = 0xD0A2E484;
+constexpr Gdiplus::ARGB kHalfCircle = 0x40C8CED6;
+constexpr Gdiplus::ARGB kBaseLine = 0x1CB4BAC4;
+constexpr Gdiplus::ARGB kCentreDot = 0xDC8EE4FF;
+
 // The two bands whose balance the needles show, in Hz (Highs has no upper
 // edge: both its filters sit at 2400 Hz).
 constexpr double kHighsLowHz = 2400;
@@ -90,10 +96,10 @@ struct RoundPen : Gdiplus::Pen
 
 void DrawLegend(Gdiplus::Graphics& graphics)
 {
-    const Gdiplus::Pen highs(Gdiplus::Color(0xD0FFC278), 1.6f);
+    const Gdiplus::Pen highs(Gdiplus::Color(kHighsLegend), 1.6f);
     graphics.DrawLine(&highs, 20.0f, 33.0f, 34.0f, 33.0f);
     DrawGraphSmallText(graphics, L"Highs", PointF(39, 28));
-    const Gdiplus::Pen mids(Gdiplus::Color(0xD0A2E484), 1.6f);
+    const Gdiplus::Pen mids(Gdiplus::Color(kMidsLegend), 1.6f);
     graphics.DrawLine(&mids, 20.0f, 45.0f, 34.0f, 45.0f);
     DrawGraphSmallText(graphics, L"Mids", PointF(39, 40));
 }
@@ -101,7 +107,7 @@ void DrawLegend(Gdiplus::Graphics& graphics)
 void DrawGrid(Gdiplus::Graphics& graphics, Centre centre, int radius)
 {
     const REAL r = REAL(radius);
-    const Gdiplus::Pen circle(Gdiplus::Color(0x40C8CED6), 1.2f);
+    const Gdiplus::Pen circle(Gdiplus::Color(kHalfCircle), 1.2f);
     graphics.DrawArc(&circle, centre.x - r, centre.y - r, 2 * r, 2 * r, 180.0f, 180.0f);
     const Gdiplus::Pen spoke(Gdiplus::Color(kGraphGuide), 1.0f);
     for (const double degrees : {135.0, 45.0, 90.0})
@@ -109,9 +115,9 @@ void DrawGrid(Gdiplus::Graphics& graphics, Centre centre, int radius)
         const PointF end = centre.At(degrees / 180 * std::numbers::pi, r);
         graphics.DrawLine(&spoke, centre.x, centre.y, end.X, end.Y);
     }
-    const Gdiplus::Pen base(Gdiplus::Color(0x1CB4BAC4), 1.0f);
+    const Gdiplus::Pen base(Gdiplus::Color(kBaseLine), 1.0f);
     graphics.DrawLine(&base, centre.x - r, centre.y, centre.x + r, centre.y);
-    const Gdiplus::SolidBrush dot(Gdiplus::Color(0xDC8EE4FF));
+    const Gdiplus::SolidBrush dot{Gdiplus::Color(kCentreDot)};
     graphics.FillEllipse(&dot, centre.x - 2, centre.y - 2, 4.0f, 4.0f);
 }
 

@@ -24,6 +24,11 @@ namespace
 using Gdiplus::PointF;
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kBackgroundTop = 0xFF0C0E12;
+constexpr Gdiplus::ARGB kBackgroundBottom = 0xFF121217;
+constexpr Gdiplus::ARGB kBaseline = 0x4EFFBF7A;
+constexpr Gdiplus::ARGB kBandGuide = 0x18C8CDD4;
+
 constexpr std::array<const wchar_t*, kToneBands> kBandNames = {L"Low", L"Low-Mid", L"High-Mid",
                                                                L"High"};
 constexpr REAL kTension = 0.35f;
@@ -111,8 +116,9 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
     const REAL width = REAL(state.size.cx);
     const REAL height = REAL(state.size.cy);
-    const Gdiplus::LinearGradientBrush background(
-        PointF(0, 0), PointF(0, height), Gdiplus::Color(0xFF0C0E12), Gdiplus::Color(0xFF121217));
+    const Gdiplus::LinearGradientBrush background(PointF(0, 0), PointF(0, height),
+                                                  Gdiplus::Color(kBackgroundTop),
+                                                  Gdiplus::Color(kBackgroundBottom));
     graphics.FillRectangle(&background, 0.0f, 0.0f, width, height);
 
     const ToneCurve& curve = state.curve;
@@ -129,7 +135,7 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     }
     const Plot plot = PlotOf(state.size);
     const REAL y0 = plot.Baseline();
-    const Gdiplus::Pen baseline(Gdiplus::Color(0x4EFFBF7A), 1.0f);
+    const Gdiplus::Pen baseline(Gdiplus::Color(kBaseline), 1.0f);
     graphics.DrawLine(&baseline, plot.left, y0, plot.right, y0);
     for (std::size_t band = 0; band < kToneBands; ++band)
     {
@@ -150,7 +156,7 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     StrokeCurve(graphics, *points, look.glow, look.glowWidth);
     StrokeCurve(graphics, *points, look.line, look.lineWidth);
 
-    const Gdiplus::Pen guide(Gdiplus::Color(0x18C8CDD4), 1.0f);
+    const Gdiplus::Pen guide(Gdiplus::Color(kBandGuide), 1.0f);
     for (std::size_t band = 0; band < kToneBands; ++band)
     {
         const REAL x = (*points)[band + 1].X;

@@ -21,6 +21,11 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kFace = 0xFF0D0E12;
+constexpr Gdiplus::ARGB kTrack = 0xFF12161C;
+constexpr Gdiplus::ARGB kTrackEdge = 0x2EC8D2DC;
+constexpr Gdiplus::ARGB kScaleTick = 0x3CBEC3C8;
+
 constexpr double kFullScaleDb = 12.0;
 
 // The bar's height for `db` of reduction; an unusable number shows none.
@@ -78,7 +83,7 @@ void CCompressorMeterControlWnd::OnPaint()
 
 void CCompressorMeterControlWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
-    graphics.Clear(Gdiplus::Color(0xFF0D0E12));
+    graphics.Clear(Gdiplus::Color(kFace));
     const int width = state.size.cx;
     const int height = state.size.cy;
     const int barWidth = width - 24;
@@ -90,9 +95,9 @@ void CCompressorMeterControlWnd::Draw(Gdiplus::Graphics& graphics, const State& 
     }
 
     const Gdiplus::RectF track(4, 4, REAL(barWidth), REAL(barHeight));
-    const Gdiplus::SolidBrush trackFill(Gdiplus::Color(0xFF12161C));
+    const Gdiplus::SolidBrush trackFill{Gdiplus::Color(kTrack)};
     graphics.FillRectangle(&trackFill, track);
-    const Gdiplus::Pen trackEdge(Gdiplus::Color(0x2EC8D2DC), 1.0f);
+    const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
     graphics.DrawRectangle(&trackEdge, track);
 
     const COLORREF accent = state.snapshot.accentColor;
@@ -114,7 +119,7 @@ void CCompressorMeterControlWnd::Draw(Gdiplus::Graphics& graphics, const State& 
         graphics.FillRectangle(&fill, 5.0f, 5.0f, REAL(barWidth - 2), REAL(reading - 1));
     }
 
-    const Gdiplus::Pen scalePen(Gdiplus::Color(0x3CBEC3C8), 1.0f);
+    const Gdiplus::Pen scalePen(Gdiplus::Color(kScaleTick), 1.0f);
     for (const int k : {3, 6, 9, 12})
     {
         const REAL y = REAL(k * barHeight / 12 + 4);

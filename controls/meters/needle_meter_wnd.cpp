@@ -23,6 +23,15 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr BackdropLook kBackdrop{0xFF0D0F12, 0xFF13161B, 0x16FFFFFF};
+constexpr Gdiplus::ARGB kDialTrack = 0x466E747C;
+constexpr Gdiplus::ARGB kTick = 0x3CACB2BA;
+constexpr Gdiplus::ARGB kNeedleShadow = 0x54000000;
+constexpr Gdiplus::ARGB kNeedle = 0xF0F7ECD2;
+constexpr Gdiplus::ARGB kHub = 0xFF1C1F25;
+constexpr Gdiplus::ARGB kHubEdge = 0x46FFFFFF;
+constexpr Gdiplus::ARGB kHubRing = 0x30FFFFFF;
+
 constexpr double kTicks[] = {-20, -15, -10, -5, 0, 3, 6};
 
 // The point at `radius` from the centre on the dial's angle of `position`.
@@ -80,7 +89,7 @@ void CNeedleMeterWnd::OnPaint()
 void PaintNeedleMeterBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                 const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, {0xFF0D0F12, 0xFF13161B, 0x16FFFFFF});
+    PaintBackdrop(graphics, rect, state, kBackdrop);
 }
 
 void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state,
@@ -96,14 +105,14 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
     if (r > 0)
     {
         const Gdiplus::RectF dial(REAL(cx - r), REAL(cy - r), REAL(2 * r), REAL(2 * r));
-        Gdiplus::Pen track(Gdiplus::Color(0x466E747C), 8);
+        Gdiplus::Pen track(Gdiplus::Color(kDialTrack), 8);
         RoundCaps(track);
         graphics.DrawArc(&track, dial, 155, 230);
         Gdiplus::Pen hot(AccentShade(state.accentColor, 0xA8, 1.0, ChannelRounding::Round), 8);
         RoundCaps(hot);
         graphics.DrawArc(&hot, dial, 351, 34);
 
-        const Gdiplus::Pen tickPen(Gdiplus::Color(0x3CACB2BA), 1.0f);
+        const Gdiplus::Pen tickPen(Gdiplus::Color(kTick), 1.0f);
         for (const double tick : kTicks)
         {
             if (tick < min || tick > max)
@@ -121,21 +130,21 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
 
         const double p = std::isnan(state.value) ? 0.0 : std::clamp(state.value, 0.0, 1.0);
         const Gdiplus::PointF tip = OnDial(cx, cy, 0.84 * r, p);
-        Gdiplus::Pen shadow(Gdiplus::Color(0x54000000), 5);
+        Gdiplus::Pen shadow(Gdiplus::Color(kNeedleShadow), 5);
         RoundCaps(shadow);
         graphics.DrawLine(&shadow, REAL(cx + 1), REAL(cy + 2), tip.X + 1, tip.Y + 2);
-        Gdiplus::Pen needle(Gdiplus::Color(0xF0F7ECD2), 3.4f);
+        Gdiplus::Pen needle(Gdiplus::Color(kNeedle), 3.4f);
         RoundCaps(needle);
         graphics.DrawLine(&needle, REAL(cx), REAL(cy), tip.X, tip.Y);
 
         const double hub = 0.16 * outer;
-        const Gdiplus::SolidBrush hubFill(Gdiplus::Color(0xFF1C1F25));
-        const Gdiplus::Pen hubEdge(Gdiplus::Color(0x46FFFFFF), 1.0f);
+        const Gdiplus::SolidBrush hubFill{Gdiplus::Color(kHub)};
+        const Gdiplus::Pen hubEdge(Gdiplus::Color(kHubEdge), 1.0f);
         const Gdiplus::RectF hubBox(REAL(cx - hub), REAL(cy - hub), REAL(2 * hub), REAL(2 * hub));
         graphics.FillEllipse(&hubFill, hubBox);
         graphics.DrawEllipse(&hubEdge, hubBox);
         const double ring = 0.58 * hub;
-        const Gdiplus::Pen ringPen(Gdiplus::Color(0x30FFFFFF), 1.0f);
+        const Gdiplus::Pen ringPen(Gdiplus::Color(kHubRing), 1.0f);
         graphics.DrawEllipse(&ringPen, REAL(cx - ring), REAL(cy - ring), REAL(2 * ring),
                              REAL(2 * ring));
         const Gdiplus::SolidBrush dot(

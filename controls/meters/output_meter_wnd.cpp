@@ -19,6 +19,12 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kBarTop = 0x4E22252A;
+constexpr Gdiplus::ARGB kBarBottom = 0x4E121418;
+constexpr Gdiplus::ARGB kBarFrame = 0x30FFFFFF;
+constexpr Gdiplus::ARGB kTick = 0x46969CA4;
+constexpr Gdiplus::ARGB kLevelMarker = 0xF0FAF8F2;
+
 constexpr double kScaleTop = 36;
 constexpr double kTicksDb[] = {-60, -40, -20, -12, -6, -3, 0};
 constexpr BYTE kRowAlpha = 0xE4;
@@ -82,10 +88,10 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         const REAL barHeight = REAL(bottom - kScaleTop);
         const Gdiplus::LinearGradientBrush body(Gdiplus::PointF(REAL(bar.left), REAL(kScaleTop)),
                                                 Gdiplus::PointF(REAL(bar.left), REAL(bottom)),
-                                                Gdiplus::Color(0x4E22252A),
-                                                Gdiplus::Color(0x4E121418));
+                                                Gdiplus::Color(kBarTop),
+                                                Gdiplus::Color(kBarBottom));
         graphics.FillRectangle(&body, REAL(bar.left), REAL(kScaleTop), barWidth, barHeight);
-        const Gdiplus::Pen frame(Gdiplus::Color(0x30FFFFFF), 1.0f);
+        const Gdiplus::Pen frame(Gdiplus::Color(kBarFrame), 1.0f);
         graphics.DrawRectangle(&frame, REAL(bar.left) + 0.5f, REAL(kScaleTop) + 0.5f, barWidth - 1,
                                barHeight - 1);
     }
@@ -94,7 +100,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         return; // a scale of no height would divide by zero
     }
 
-    const Gdiplus::Pen tickPen(Gdiplus::Color(0x46969CA4), 1.0f);
+    const Gdiplus::Pen tickPen(Gdiplus::Color(kTick), 1.0f);
     for (const double tick : kTicksDb)
     {
         if (tick < minDb || tick > maxDb)
@@ -111,7 +117,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
 
     const double rowSpan = bottom - kScaleTop >= 2 ? bottom - kScaleTop : 1;
     Gdiplus::Pen rowPen(Gdiplus::Color(0), 1.0f);
-    const Gdiplus::Pen marker(Gdiplus::Color(0xF0FAF8F2), 2.0f);
+    const Gdiplus::Pen marker(Gdiplus::Color(kLevelMarker), 2.0f);
     for (const Bar& bar : bars)
     {
         const double level = OutputMeterLevelY(bar.value, minDb, maxDb, kScaleTop, bottom);

@@ -20,6 +20,8 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kBaseline = 0x5C5E6670;
+
 // A tab is its text plus 14 on each side, and 4 apart from the next.
 constexpr int kTabPadding = 28;
 constexpr int kTabGap = 4;
@@ -131,7 +133,7 @@ void DrawMenuBarControl(Gdiplus::Graphics& graphics, const RECT& rect,
     ReleaseDC(nullptr, screen);
 
     const RECT& strip = layout.strip;
-    const Gdiplus::Pen baseline(Gdiplus::Color(0x5C5E6670), 1.0f);
+    const Gdiplus::Pen baseline(Gdiplus::Color(kBaseline), 1.0f);
     graphics.DrawLine(&baseline, REAL(strip.left) + 0.5f, REAL(strip.bottom) - 0.5f,
                       REAL(strip.right) - 0.5f, REAL(strip.bottom) - 0.5f);
 

@@ -18,6 +18,11 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kTrackTop = 0xFF12151A;
+constexpr Gdiplus::ARGB kTrackBottom = 0xFF090B0E;
+constexpr Gdiplus::ARGB kTrackEdge = 0x3AFFFFFF;
+constexpr Gdiplus::ARGB kDivider = 0x2AFFFFFF;
+
 RECT Strip(const RECT& rect)
 {
     return {rect.left + 14, rect.top + 24, rect.right - 14, rect.bottom - 18};
@@ -35,7 +40,7 @@ void DrawSegment(Gdiplus::Graphics& graphics, const ControlDrawState& state,
     const REAL sh = REAL(strip.bottom - strip.top);
     if (i > 0)
     {
-        const Gdiplus::Pen divider(Gdiplus::Color(0x2AFFFFFF), 1.0f);
+        const Gdiplus::Pen divider(Gdiplus::Color(kDivider), 1.0f);
         graphics.DrawLine(&divider, xi + 0.5f, top + 5, xi + 0.5f, REAL(strip.bottom) - 5);
     }
     const bool selected = i == s.selectedIndex;
@@ -82,11 +87,11 @@ void DrawSegmentSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Cont
     }
     Gdiplus::GraphicsPath path;
     AddRoundedRectFigure(path, left, top, width, height, 8);
-    const Gdiplus::LinearGradientBrush fill(Gdiplus::PointF(left, top),
-                                            Gdiplus::PointF(left, top + height),
-                                            Gdiplus::Color(0xFF12151A), Gdiplus::Color(0xFF090B0E));
+    const Gdiplus::LinearGradientBrush fill(
+        Gdiplus::PointF(left, top), Gdiplus::PointF(left, top + height), Gdiplus::Color(kTrackTop),
+        Gdiplus::Color(kTrackBottom));
     graphics.FillPath(&fill, &path);
-    const Gdiplus::Pen edge(Gdiplus::Color(0x3AFFFFFF), 1.0f);
+    const Gdiplus::Pen edge(Gdiplus::Color(kTrackEdge), 1.0f);
     graphics.DrawPath(&edge, &path);
 
     // Segments narrower than a pixel do not fit and are not drawn.

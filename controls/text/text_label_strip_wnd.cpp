@@ -14,6 +14,13 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+namespace
+{
+
+constexpr Gdiplus::ARGB kStripEdge = 0x2AFFFFFF;
+
+} // namespace
+
 void DrawTextLabelStrip(Gdiplus::Graphics& graphics, const RECT& rect,
                         const ControlDrawState& state)
 {
@@ -22,7 +29,7 @@ void DrawTextLabelStrip(Gdiplus::Graphics& graphics, const RECT& rect,
     Gdiplus::GraphicsPath strip;
     strip.AddRectangle(BoxIn(rect, 0, top, Gdiplus::REAL(width), 24));
     const Gdiplus::SolidBrush fill(Gdiplus::ColorFromRef(state.accentColor, 0xD6));
-    const Gdiplus::Pen edge(Gdiplus::Color(0x2AFFFFFF), 1.0f);
+    const Gdiplus::Pen edge(Gdiplus::Color(kStripEdge), 1.0f);
     graphics.FillPath(&fill, &strip);
     graphics.DrawPath(&edge, &strip);
     DrawBoxedText(graphics, LabelStripTexts(state).first, {12.5f, true, 0xF5FFF7F0},

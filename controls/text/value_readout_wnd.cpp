@@ -13,6 +13,14 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+namespace
+{
+
+constexpr Gdiplus::ARGB kReadoutPanel = 0x16241812;
+constexpr Gdiplus::ARGB kReadoutFrame = 0x16FFFFFF;
+
+} // namespace
+
 void PaintValueReadoutBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                  const ControlDrawState& state)
 {
@@ -24,12 +32,12 @@ void PaintValueReadoutBackground(Gdiplus::Graphics& graphics, const RECT& rect,
     const Gdiplus::REAL height = Gdiplus::REAL(rect.bottom - rect.top);
     if (state.drawBackground)
     {
-        const Gdiplus::SolidBrush panel{Gdiplus::Color(0x16241812)};
+        const Gdiplus::SolidBrush panel{Gdiplus::Color(kReadoutPanel)};
         graphics.FillRectangle(&panel, BoxIn(rect, 6, 6, width - 12, height - 12));
     }
     if (state.drawBorder)
     {
-        const Gdiplus::Pen frame(Gdiplus::Color(0x16FFFFFF), 1.0f);
+        const Gdiplus::Pen frame(Gdiplus::Color(kReadoutFrame), 1.0f);
         graphics.DrawRectangle(&frame, BoxIn(rect, 0.5f, 0.5f, width - 1, height - 1));
     }
 }

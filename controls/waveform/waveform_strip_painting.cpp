@@ -10,6 +10,29 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr Gdiplus::ARGB kBackgroundTop = 0xFF0F1113;
+constexpr Gdiplus::ARGB kBackgroundBottom = 0xFF15181B;
+constexpr Gdiplus::ARGB kFrameTop = 0xFF1F2327;
+constexpr Gdiplus::ARGB kFrameBottom = 0xFF111316;
+constexpr Gdiplus::ARGB kFrameEdge = 0xFF383E44;
+constexpr Gdiplus::ARGB kFrameLight = 0x30FFFFFF;
+constexpr Gdiplus::ARGB kNoPeaksLine = 0x2AC4CCD4;
+constexpr Gdiplus::ARGB kCentreLine = 0x22BEC8D2;
+constexpr Gdiplus::ARGB kLeftLane = 0xBC96C3EB;
+constexpr Gdiplus::ARGB kRightLane = 0xB2E1C6AA;
+constexpr Gdiplus::ARGB kOutsideRange = 0x84060708;
+constexpr Gdiplus::ARGB kRange = 0x42A5583A;
+constexpr Gdiplus::ARGB kRangeEdge = 0x6CAAD7FF;
+constexpr Gdiplus::ARGB kGrip = 0x86AAD7FF;
+constexpr Gdiplus::ARGB kLitGrip = 0xEBD2EBFF;
+constexpr Gdiplus::ARGB kProgressVeil = 0x84445C70;
+constexpr Gdiplus::ARGB kProgressStart = 0x9CDB516F;
+constexpr Gdiplus::ARGB kProgressEnd = 0xC4E86E7E;
+constexpr Gdiplus::ARGB kProgressTextShadow = 0xB4080A0C;
+constexpr Gdiplus::ARGB kProgressText = 0xF2F4F0EC;
+constexpr Gdiplus::ARGB kPlayheadGlow = 0x52FFEFC4;
+constexpr Gdiplus::ARGB kPlayhead = 0xF2FFEFC4;
+
 constexpr double kNoWidth = 1e-4;
 
 bool HasArea(const RECT& rect)
@@ -46,13 +69,13 @@ void DrawFrame(Gdiplus::Graphics& graphics, const RECT& wave, int radius)
     Gdiplus::GraphicsPath frame;
     AddRoundedRectFigure(frame, REAL(wave.left), REAL(wave.top), REAL(wave.right - wave.left),
                          REAL(wave.bottom - wave.top), REAL(radius));
-    const Gdiplus::LinearGradientBrush fill(Gdiplus::PointF(0, REAL(wave.top)),
-                                            Gdiplus::PointF(0, REAL(wave.bottom)),
-                                            Gdiplus::Color(0xFF1F2327), Gdiplus::Color(0xFF111316));
+    const Gdiplus::LinearGradientBrush fill(
+        Gdiplus::PointF(0, REAL(wave.top)), Gdiplus::PointF(0, REAL(wave.bottom)),
+        Gdiplus::Color(kFrameTop), Gdiplus::Color(kFrameBottom));
     graphics.FillPath(&fill, &frame);
-    const Gdiplus::Pen edge(Gdiplus::Color(0xFF383E44), 1.0f);
+    const Gdiplus::Pen edge(Gdiplus::Color(kFrameEdge), 1.0f);
     graphics.DrawPath(&edge, &frame);
-    HorizontalLine(graphics, 0x30FFFFFF, wave.left + radius, wave.right - radius, wave.top + 1);
+    HorizontalLine(graphics, kFrameLight, wave.left + radius, wave.right - radius, wave.top + 1);
 }
 
 // One lane: a bar per pixel column, as tall as the loudest sample under it.
@@ -99,8 +122,8 @@ void DrawWaveform(Gdiplus::Graphics& graphics, const RECT& wave,
     if (!hasPeaks)
     {
         const int k = wave.bottom - wave.top > 18 ? 6 : 3;
-        HorizontalLine(graphics, 0x2AC4CCD4, wave.left + 10, wave.right - 10, mid - k);
-        HorizontalLine(graphics, 0x2AC4CCD4, wave.left + 10, wave.right - 10, mid + k);
+        HorizontalLine(graphics, kNoPeaksLine, wave.left + 10, wave.right - 10, mid - k);
+        HorizontalLine(graphics, kNoPeaksLine, wave.left + 10, wave.right - 10, mid + k);
         return;
     }
     // Each lane's centre comes from its height before a short strip raises it.
@@ -108,33 +131,33 @@ void DrawWaveform(Gdiplus::Graphics& graphics, const RECT& wave,
     const int upperCentre = wave.top + 5 + upperHalf;
     const int lowerHalf = (wave.bottom - mid - 8) / 2;
     const int lowerCentre = mid + 3 + lowerHalf;
-    HorizontalLine(graphics, 0x22BEC8D2, wave.left + 6, wave.right - 6, mid);
+    HorizontalLine(graphics, kCentreLine, wave.left + 6, wave.right - 6, mid);
     const Lane lanes[2] = {
-        {&state.peaks->left, upperCentre, std::max(upperHalf, 2), 0xBC96C3EB},
-        {&state.peaks->right, lowerCentre, std::max(lowerHalf, 2), 0xB2E1C6AA},
+        {&state.peaks->left, upperCentre, std::max(upperHalf, 2), kLeftLane},
+        {&state.peaks->right, lowerCentre, std::max(lowerHalf, 2), kRightLane},
     };
     DrawLanes(graphics, wave, state, lanes);
 }
 
 void DrawViewRange(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& range)
 {
-    FillRect(graphics, 0x84060708, wave.left, wave.top, range.left, wave.bottom);
-    FillRect(graphics, 0x84060708, range.right, wave.top, wave.right, wave.bottom);
-    FillRect(graphics, 0x42A5583A, range.left, range.top, range.right, range.bottom);
-    VerticalLine(graphics, 0x6CAAD7FF, 1.0f, range.left, wave.top, wave.bottom);
-    VerticalLine(graphics, 0x6CAAD7FF, 1.0f, range.right, wave.top, wave.bottom);
+    FillRect(graphics, kOutsideRange, wave.left, wave.top, range.left, wave.bottom);
+    FillRect(graphics, kOutsideRange, range.right, wave.top, wave.right, wave.bottom);
+    FillRect(graphics, kRange, range.left, range.top, range.right, range.bottom);
+    VerticalLine(graphics, kRangeEdge, 1.0f, range.left, wave.top, wave.bottom);
+    VerticalLine(graphics, kRangeEdge, 1.0f, range.right, wave.top, wave.bottom);
 }
 
 void DrawProgress(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& range,
                   const CWaveformStripWnd::State& state)
 {
-    FillRect(graphics, 0x84445C70, wave.left, wave.top, wave.right, wave.bottom);
+    FillRect(graphics, kProgressVeil, wave.left, wave.top, wave.right, wave.bottom);
     const int rangeWidth = range.right - range.left;
     const int filled = static_cast<int>(std::lround(rangeWidth * state.progressFraction));
     const int barWidth = std::min(std::max(filled, 2), rangeWidth);
-    const Gdiplus::LinearGradientBrush bar(Gdiplus::PointF(REAL(range.left), 0),
-                                           Gdiplus::PointF(REAL(range.left + barWidth), 0),
-                                           Gdiplus::Color(0x9CDB516F), Gdiplus::Color(0xC4E86E7E));
+    const Gdiplus::LinearGradientBrush bar(
+        Gdiplus::PointF(REAL(range.left), 0), Gdiplus::PointF(REAL(range.left + barWidth), 0),
+        Gdiplus::Color(kProgressStart), Gdiplus::Color(kProgressEnd));
     graphics.FillRectangle(&bar, range.left, range.top, barWidth, range.bottom - range.top);
 
     CString text;
@@ -144,13 +167,13 @@ void DrawProgress(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& ran
                              REAL(wave.bottom - wave.top));
     const ControlFont font{18, Gdiplus::FontStyleBold};
     const Gdiplus::RectF shadow(box.X + 1, box.Y + 1, box.Width, box.Height);
-    DrawControlText(graphics, text, font, 0xB4080A0C, shadow);
-    DrawControlText(graphics, text, font, 0xF2F4F0EC, box);
+    DrawControlText(graphics, text, font, kProgressTextShadow, shadow);
+    DrawControlText(graphics, text, font, kProgressText, box);
 }
 
 void DrawGrip(Gdiplus::Graphics& graphics, const RECT& wave, int x, bool lit)
 {
-    FillRect(graphics, lit ? 0xEBD2EBFF : 0x86AAD7FF, x - 1, wave.top + 4, x + 1, wave.bottom - 4);
+    FillRect(graphics, lit ? kLitGrip : kGrip, x - 1, wave.top + 4, x + 1, wave.bottom - 4);
 }
 
 } // namespace
@@ -163,7 +186,7 @@ void DrawWaveformStrip(Gdiplus::Graphics& graphics, const RECT& rect,
     const RECT& wave = layout.waveRect;
     const Gdiplus::LinearGradientBrush background(
         Gdiplus::PointF(0, 0), Gdiplus::PointF(0, REAL(std::max<int>(size.cy, 1))),
-        Gdiplus::Color(0xFF0F1113), Gdiplus::Color(0xFF15181B));
+        Gdiplus::Color(kBackgroundTop), Gdiplus::Color(kBackgroundBottom));
     graphics.FillRectangle(&background, 0, 0, size.cx, size.cy);
     DrawFrame(graphics, wave, layout.cornerRadius);
 
@@ -191,8 +214,7 @@ void DrawWaveformStrip(Gdiplus::Graphics& graphics, const RECT& rect,
     DrawGrip(graphics, wave, startX, lit(kZoneStartEdge));
     DrawGrip(graphics, wave, endX, lit(kZoneEndEdge));
     const int x = TimeToX(state.playhead, wave, state.zoom);
-    VerticalLine(graphics, 0x52FFEFC4, REAL(layout.playheadWidth + 2), x, wave.top - 2,
+    VerticalLine(graphics, kPlayheadGlow, REAL(layout.playheadWidth + 2), x, wave.top - 2,
                  wave.bottom + 2);
-    VerticalLine(graphics, 0xF2FFEFC4, REAL(layout.playheadWidth), x, wave.top - 3,
-                 wave.bottom + 3);
+    VerticalLine(graphics, kPlayhead, REAL(layout.playheadWidth), x, wave.top - 3, wave.bottom + 3);
 }
