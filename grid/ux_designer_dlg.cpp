@@ -380,44 +380,39 @@ void CUXDesignerDlg::OnItemTextChanged()
     ApplyItemFields();
 }
 
+// Every number field changes the same way: the field is read alone (a text
+// that is no number is refused by the exchange), a value above its range is
+// refused with the reason and the grid keeps what it has, and any other value
+// goes to the layout through `apply`.
+void CUXDesignerDlg::ApplyNumberField(int id, const int& value, const DesignerLimit& limit,
+                                      void (*apply)(DesignerLayout&, int))
+{
+    if (updatingFields || !ExchangeField(id, TRUE))
+    {
+        return;
+    }
+    if (value > limit.high)
+    {
+        AfxMessageBox(LimitText(limit).c_str(), MB_OK);
+        return;
+    }
+    apply(grid.layout, value);
+    grid.Invalidate(FALSE);
+}
+
 void CUXDesignerDlg::OnCellSizeChanged()
 {
-    if (updatingFields)
-    {
-        return;
-    }
-    if (!ExchangeField(kCellSizeEdit, TRUE))
-    {
-        return;
-    }
-    // Too large a value is refused and the grid keeps its cells; one below 1
-    // asks for the designer's large cells.
-    if (cellSizeValue > kCellSizeLimit.high)
-    {
-        AfxMessageBox(LimitText(kCellSizeLimit).c_str(), MB_OK);
-        return;
-    }
-    grid.layout.cellSize = cellSizeValue > 0 ? cellSizeValue : 80;
-    grid.Invalidate(FALSE);
+    // One below 1 asks for the designer's large cells.
+    ApplyNumberField(kCellSizeEdit, cellSizeValue, kCellSizeLimit,
+                     [](DesignerLayout& layout, int value)
+                     { layout.cellSize = value > 0 ? value : 80; });
 }
 
 void CUXDesignerDlg::OnPaddingChanged()
 {
-    if (updatingFields)
-    {
-        return;
-    }
-    if (!ExchangeField(kPaddingEdit, TRUE))
-    {
-        return;
-    }
-    if (paddingValue > kPaddingLimit.high)
-    {
-        AfxMessageBox(LimitText(kPaddingLimit).c_str(), MB_OK);
-        return;
-    }
-    grid.layout.padding = paddingValue >= 0 ? paddingValue : 0;
-    grid.Invalidate(FALSE);
+    ApplyNumberField(kPaddingEdit, paddingValue, kPaddingLimit,
+                     [](DesignerLayout& layout, int value)
+                     { layout.padding = value >= 0 ? value : 0; });
 }
 
 void CUXDesignerDlg::OnCopyFields()

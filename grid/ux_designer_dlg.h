@@ -9,6 +9,8 @@
 
 #include <vector>
 
+struct DesignerLimit;
+
 // The developer's layout editor: the kind palette, the placement grid, a strip
 // of accent colours and the fields of the layout and of the selected item. It
 // loads and exports layout files and test-runs the layout in the test dialog.
@@ -97,6 +99,10 @@ private:
     // members and their text); false when its text is refused.
     bool ExchangeField(int id, BOOL saveAndValidate);
     void ReadItemTextFields();
+    // Reads the number field `id` into `value` (its exchanged member) and
+    // hands a value within `limit` to `apply`.
+    void ApplyNumberField(int id, const int& value, const DesignerLimit& limit,
+                          void (*apply)(DesignerLayout&, int));
 
     int exchangeOnly = 0; // the control id of ExchangeField's exchange, 0 for all
 };
