@@ -4,6 +4,9 @@
 // is timed from that request to the end of the process. Prints each run, the
 // median and the worst. Needs a display (xvfb-run).
 
+#include "bench/program_timing.h"
+#include "platform/backend/wx/x11_close_request.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,15 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -55,19 +55,6 @@ Window WindowTitled(Display* display, const char* title)
     return found;
 }
 
-void RequestClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 // Milliseconds from the close request to the end of the process; -1 when the
 // window never showed or the program did not end within 20 s.
 double TimeOneExit(Display* display, const std::string& program)
@@ -81,12 +68,7 @@ double TimeOneExit(Display* display, const std::string& program)
     const pid_t child = ::fork();
     if (child == 0)
     {
-        ::setenv("HOME", home, 1);
-        ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ExecProgramAt(program, home);
     }
     double exitMs = -1.0;
     Window window = 0;
@@ -101,7 +83,7 @@ double TimeOneExit(Display* display, const std::string& program)
         // Idle: start-up's own work (first paints, the view's first timers) is over.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const auto asked = std::chrono::steady_clock::now();
-        RequestClose(display, window);
+        brvl::backend::wxui::SendX11CloseRequest(display, window);
         while (std::chrono::steady_clock::now() - asked < std::chrono::seconds(20))
         {
             if (::waitpid(child, nullptr, WNOHANG) == child)
@@ -128,31 +110,12 @@ double TimeOneExit(Display* display, const std::string& program)
 
 int main(int argc, char** argv)
 {
-    const std::string program = argc > 1 ? argv[1] : BRVL_PROGRAM_PATH;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-    {
-        std::fputs("A display is needed (run under xvfb-run).\n", stderr);
-        return 1;
-    }
-    std::vector<double> exits;
-    for (int i = 0; i < kRuns; ++i)
-    {
-        const double ms = TimeOneExit(display, program);
-        std::printf("run %d: ended %8.1f ms after the close request\n", i + 1, ms);
-        if (ms >= 0.0)
+    return TimeProgramRuns(
+        argc, argv, kRuns, "runs", "the program never showed its window or never ended",
+        [](Display* display, const std::string& program, int run)
         {
-            exits.push_back(ms);
-        }
-    }
-    XCloseDisplay(display);
-    if (exits.empty())
-    {
-        std::puts("the program never showed its window or never ended");
-        return 1;
-    }
-    std::sort(exits.begin(), exits.end());
-    std::printf("median %.1f ms, worst %.1f ms over %zu runs\n", exits[exits.size() / 2],
-                exits.back(), exits.size());
-    return 0;
+            const double ms = TimeOneExit(display, program);
+            std::printf("run %d: ended %8.1f ms after the close request\n", run, ms);
+            return ms;
+        });
 }

@@ -4,6 +4,8 @@
 // Prints each run, the median and the worst, with the program's own
 // "Startup.InitToViewLoaded" line beside each. Needs a display (xvfb-run).
 
+#include "bench/program_timing.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,14 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace
 {
@@ -73,13 +73,8 @@ Run TimeOneStart(Display* display, const std::string& program)
     {
         ::dup2(pipeEnds[1], STDERR_FILENO);
         ::close(pipeEnds[0]);
-        ::setenv("HOME", home, 1);
-        ::setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("BRVL_DEBUG", "1", 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ExecProgramAt(program, home);
     }
     ::close(pipeEnds[1]);
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
@@ -123,35 +118,12 @@ Run TimeOneStart(Display* display, const std::string& program)
 
 int main(int argc, char** argv)
 {
-    const std::string program = argc > 1 ? argv[1] : BRVL_PROGRAM_PATH;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-    {
-        std::fputs("A display is needed (run under xvfb-run).\n", stderr);
-        return 1;
-    }
-    std::vector<double> shown;
-    for (int i = 0; i < kRuns; ++i)
-    {
-        const Run run = TimeOneStart(display, program);
-        std::printf("run %2d: main window painted after %8.1f ms   (%s)\n", i + 1, run.shownMs,
-                    run.startupLine.c_str());
-        if (run.shownMs >= 0.0)
-        {
-            shown.push_back(run.shownMs);
-        }
-    }
-    XCloseDisplay(display);
-    if (shown.empty())
-    {
-        std::puts("the main window never showed");
-        return 1;
-    }
-    std::sort(shown.begin(), shown.end());
-    const double median = shown.size() % 2 == 1
-                              ? shown[shown.size() / 2]
-                              : 0.5 * (shown[shown.size() / 2 - 1] + shown[shown.size() / 2]);
-    std::printf("median %.1f ms, worst %.1f ms over %zu starts\n", median, shown.back(),
-                shown.size());
-    return 0;
+    return TimeProgramRuns(argc, argv, kRuns, "starts", "the main window never showed",
+                           [](Display* display, const std::string& program, int run)
+                           {
+                               const Run timed = TimeOneStart(display, program);
+                               std::printf("run %2d: main window painted after %8.1f ms   (%s)\n",
+                                           run, timed.shownMs, timed.startupLine.c_str());
+                               return timed.shownMs;
+                           });
 }
