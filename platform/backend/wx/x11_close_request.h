@@ -1,8 +1,9 @@
 #pragma once
 
-// Internal to platform/backend/wx: asking an X client to close a window. Kept
-// apart from the wx files because the X headers define macros (None, Status,
-// Bool) that clash with them.
+// Internal to platform/backend/wx (and the exit timing, which closes the
+// program as a window manager does): asking an X client to close a window.
+// Kept apart from the wx files because the X headers define macros (None,
+// Status, Bool) that clash with them.
 
 namespace brvl::backend::wxui
 {
