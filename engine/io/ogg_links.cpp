@@ -6,13 +6,28 @@ namespace
 {
 
 constexpr size_t kPageHeaderBytes = 27;
+constexpr size_t kChecksumOffset = 22;
 constexpr unsigned char kBeginningOfStream = 0x02;
+constexpr unsigned char kEndOfStream = 0x04;
+constexpr int64_t kNoGranule = -1; // no packet ends on the page
 
 struct PageHeader
 {
-    bool beginsStream = false;
+    unsigned char flags = 0;
+    int64_t granule = kNoGranule;
+    uint32_t serial = 0;
     int64_t totalBytes = 0; // header, segment table and body
 };
+
+uint64_t LittleEndian(const unsigned char* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+    {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
 
 bool ReadPageHeader(std::FILE* file, PageHeader& page)
 {
@@ -33,8 +48,48 @@ bool ReadPageHeader(std::FILE* file, PageHeader& page)
     {
         bodyBytes += lacing[i];
     }
-    page.beginsStream = (header[5] & kBeginningOfStream) != 0;
+    page.flags = header[5];
+    page.granule = static_cast<int64_t>(LittleEndian(header + 6, 8));
+    page.serial = static_cast<uint32_t>(LittleEndian(header + 14, 4));
     page.totalBytes = static_cast<int64_t>(kPageHeaderBytes + segmentCount) + bodyBytes;
+    return true;
+}
+
+// The page checksum: CRC-32 with the generator 0x04C11DB7, no reflection,
+// starting from zero, over the page with its checksum field zeroed.
+uint32_t PageChecksum(const std::vector<unsigned char>& page)
+{
+    uint32_t crc = 0;
+    for (const unsigned char byte : page)
+    {
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+// The page at offset with its end-of-stream flag cleared and its checksum
+// made right again; false when the page cannot be read whole.
+bool ClearEndFlag(std::FILE* file, const PageHeader& page, int64_t offset, OggPagePatch& patch)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(page.totalBytes));
+    if (fseeko(file, offset, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    {
+        return false;
+    }
+    bytes[5] &= static_cast<unsigned char>(~kEndOfStream);
+    std::memset(bytes.data() + kChecksumOffset, 0, 4);
+    const uint32_t crc = PageChecksum(bytes);
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[kChecksumOffset + i] = static_cast<unsigned char>(crc >> (8 * i));
+    }
+    patch.offset = offset;
+    std::memcpy(patch.bytes.data(), bytes.data() + OggPagePatch::kFirstByte, patch.bytes.size());
     return true;
 }
 
@@ -52,16 +107,47 @@ std::vector<OggLink> FindOggLinks(std::FILE* file)
     // Multiplexed streams open with several beginning pages in a row: they
     // belong to one link, so only a beginning page after data starts a new one.
     bool previousBegan = false;
+    uint32_t linkSerial = 0;
+    // The last page of the link's stream flagged as its end, while no later
+    // page of that stream is known.
+    int64_t flaggedEnd = -1;
+    PageHeader flaggedPage;
     PageHeader page;
     while (position < fileBytes && fseeko(file, position, SEEK_SET) == 0 &&
            ReadPageHeader(file, page))
     {
-        if (page.beginsStream && !previousBegan)
+        const bool beginsStream = (page.flags & kBeginningOfStream) != 0;
+        if (beginsStream && !previousBegan)
         {
-            links.push_back({position, 0});
+            links.push_back({position, 0, -1, {}});
+            linkSerial = page.serial;
+            flaggedEnd = -1;
         }
-        previousBegan = page.beginsStream;
+        previousBegan = beginsStream;
+        if (!links.empty() && page.serial == linkSerial)
+        {
+            OggPagePatch patch;
+            if (flaggedEnd >= 0 && ClearEndFlag(file, flaggedPage, flaggedEnd, patch))
+            {
+                links.back().earlyEnds.push_back(patch);
+            }
+            flaggedEnd = -1;
+            if ((page.flags & kEndOfStream) != 0)
+            {
+                flaggedEnd = position;
+                flaggedPage = page;
+            }
+            if (page.granule != kNoGranule)
+            {
+                links.back().lastGranule = page.granule;
+            }
+        }
         position += page.totalBytes;
+    }
+    // Where the walk lost the pages, their positions say nothing of the end.
+    if (position != fileBytes && !links.empty())
+    {
+        links.back().lastGranule = kNoGranule;
     }
     for (size_t i = 0; i < links.size(); ++i)
     {

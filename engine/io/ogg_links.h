@@ -1,8 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+// Bytes of the file to be read as other bytes: the flags, granule position,
+// serial number, sequence number and checksum of one page header.
+struct OggPagePatch
+{
+    static constexpr int64_t kFirstByte = 5; // the header's flags
+    int64_t offset = 0;                      // of the page in the file
+    std::array<unsigned char, 21> bytes{};
+};
 
 // One logical bitstream of a chained Ogg file: the byte range from its first
 // beginning-of-stream page up to the next link (or the end of the file).
@@ -10,6 +20,14 @@ struct OggLink
 {
     int64_t offset = 0;
     int64_t length = 0;
+    // The granule position of the last page of the link's first stream, -1
+    // when none states one or the walk did not reach the end of the file.
+    // Positions count samples from zero, so the stream holds no more frames
+    // than this.
+    int64_t lastGranule = -1;
+    // Pages flagged as the end of the stream that more pages of it follow;
+    // read with the flag cleared, so that the decoder goes on to the last one.
+    std::vector<OggPagePatch> earlyEnds;
 };
 
 // The links of an Ogg file, found by walking its page headers. A file that does

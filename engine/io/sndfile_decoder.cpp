@@ -52,7 +52,7 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// One link of a chained Ogg file, seen by libsndfile as a file of its own.
+// One link of an Ogg file, seen by libsndfile as a file of its own.
 struct LinkSource
 {
     std::FILE* file = nullptr;
@@ -94,6 +94,20 @@ sf_count_t LinkRead(void* buffer, sf_count_t count, void* data)
         return 0;
     }
     const size_t got = std::fread(buffer, 1, static_cast<size_t>(wanted), source.file);
+    // Overlay the page headers that are read other than they are stored.
+    const int64_t first = source.link.offset + source.position;
+    const int64_t last = first + static_cast<int64_t>(got);
+    for (const OggPagePatch& patch : source.link.earlyEnds)
+    {
+        const int64_t patchFirst = patch.offset + OggPagePatch::kFirstByte;
+        const int64_t from = std::max(first, patchFirst);
+        const int64_t to = std::min(last, patchFirst + static_cast<int64_t>(patch.bytes.size()));
+        if (from < to)
+        {
+            std::memcpy(static_cast<char*>(buffer) + (from - first),
+                        patch.bytes.data() + (from - patchFirst), static_cast<size_t>(to - from));
+        }
+    }
     source.position += static_cast<sf_count_t>(got);
     return static_cast<sf_count_t>(got);
 }
@@ -109,6 +123,19 @@ sf_count_t LinkTell(void* data)
 }
 
 SF_VIRTUAL_IO kLinkIo{LinkLength, LinkSeek, LinkRead, LinkWrite, LinkTell};
+
+// libsndfile counts an Ogg stream from its first audio page's granule
+// position less that page's samples, which a stream whose start an encoder
+// trimmed puts below zero; positions count from zero, so the stream still
+// holds no more than its last page's position.
+sf_count_t StatedOggFrames(const SF_INFO& info, const OggLink& link)
+{
+    if (info.frames == kUnknownFrameCount || link.lastGranule <= 0)
+    {
+        return info.frames;
+    }
+    return std::min<sf_count_t>(info.frames, link.lastGranule);
+}
 
 class SndfileDecode
 {
@@ -127,7 +154,7 @@ private:
     }
     [[noreturn]] void FailToOpen() const;
     void DecodeChain(const std::vector<OggLink>& links);
-    void DecodeStream(SNDFILE* file, const SF_INFO& info);
+    void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames);
 
     const std::wstring& m_path;
     const std::string& m_decoderName;
@@ -148,14 +175,16 @@ AudioBuffer SndfileDecode::Run()
     {
         Fail(std::strerror(EISDIR));
     }
-    // libsndfile decodes only the first link of a chained Ogg file.
+    // libsndfile decodes only the first link of a chained Ogg file, and stops
+    // at the first page flagged as a stream's end: it reads Ogg link by link,
+    // through the page walk's view of each.
     std::vector<OggLink> links;
     FileHandle scan(std::fopen(m_fsPath.c_str(), "rb"));
     if (scan)
     {
         links = FindOggLinks(scan.get());
     }
-    if (links.size() > 1)
+    if (!links.empty())
     {
         DecodeChain(links);
         return std::move(m_buffer);
@@ -168,7 +197,7 @@ AudioBuffer SndfileDecode::Run()
     {
         FailToOpen();
     }
-    DecodeStream(file.get(), info);
+    DecodeStream(file.get(), info, info.frames);
     return std::move(m_buffer);
 }
 
@@ -200,23 +229,24 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
                  " Hz, the first " + std::to_string(first.channels) + " channels at " +
                  std::to_string(first.samplerate) + " Hz");
         }
-        DecodeStream(file.get(), info);
+        DecodeStream(file.get(), info, StatedOggFrames(info, links[i]));
     }
 }
 
-void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info)
+void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames)
 {
     if ((info.channels != 1 && info.channels != 2) || info.samplerate <= 0 || info.frames <= 0)
     {
         Fail("unsupported channel count, sample rate, or frame count");
     }
     m_buffer.sampleRate = info.samplerate;
-    const bool lengthKnown = info.frames != kUnknownFrameCount;
+    const bool lengthKnown = statedFrames != kUnknownFrameCount;
     std::vector<double> block(static_cast<size_t>(kReadBlockFrames * info.channels));
     sf_count_t framesRead = 0;
     int errorCode = SF_ERR_NO_ERROR;
     std::string detail;
-    while (!lengthKnown || framesRead < info.frames)
+    // To where the decoder stops: a stream may hold more than it states.
+    for (;;)
     {
         const sf_count_t got = sf_readf_double(file, block.data(), kReadBlockFrames);
         if (got > 0)
@@ -237,7 +267,7 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info)
     // Without a stated length the stream ends where the decoder stops. The
     // library reports lost sync at that end whether or not the stream was cut,
     // so what was decoded is the track, as a WAV cut short is.
-    const bool complete = lengthKnown ? framesRead >= info.frames : framesRead > 0;
+    const bool complete = lengthKnown ? framesRead >= statedFrames : framesRead > 0;
     if (!complete)
     {
         // The file's text is often the code's text again: say it once.

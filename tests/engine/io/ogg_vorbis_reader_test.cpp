@@ -1,0 +1,195 @@
+#include "engine/io/audio_file_reader.h"
+#include "engine/io/audio_file_writer.h"
+
+#include "tests/support/signals.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr int kOggGranuleOffset = 6;
+constexpr unsigned char kOggEndOfStream = 0x04;
+
+// Every page of an Ogg file as its bytes, in file order.
+std::vector<std::string> SplitOggPages(const std::string& file)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    std::vector<std::string> pages;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+    {
+        pages.emplace_back(reinterpret_cast<const char*>(page.header), page.header_len);
+        pages.back().append(reinterpret_cast<const char*>(page.body), page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return pages;
+}
+
+// Granule positions are little-endian, as the host is.
+int64_t PageGranule(const void* header)
+{
+    int64_t granule = 0;
+    std::memcpy(&granule, static_cast<const char*>(header) + kOggGranuleOffset, sizeof(granule));
+    return granule;
+}
+
+void SetPageGranule(unsigned char* header, int64_t granule)
+{
+    std::memcpy(header + kOggGranuleOffset, &granule, sizeof(granule));
+}
+
+// Joins the pages again after edit(page header, page index) changed them,
+// with each page's checksum made right for its new header.
+std::string JoinOggPages(std::vector<std::string> pages,
+                         const std::function<void(unsigned char*, size_t)>& edit)
+{
+    std::string file;
+    for (size_t i = 0; i < pages.size(); ++i)
+    {
+        auto* bytes = reinterpret_cast<unsigned char*>(pages[i].data());
+        edit(bytes, i);
+        const long headerBytes = 27 + bytes[26];
+        ogg_page page{bytes, headerBytes, bytes + headerBytes,
+                      static_cast<long>(pages[i].size()) - headerBytes};
+        ogg_page_checksum_set(&page);
+        file += pages[i];
+    }
+    return file;
+}
+
+// The frames libvorbisfile, the format's reference decoder, gives for a file.
+int64_t ReferenceFrameCount(const std::filesystem::path& path)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0)
+    {
+        ADD_FAILURE() << "the reference decoder cannot open " << path;
+        return -1;
+    }
+    int64_t frames = 0;
+    float** channels = nullptr;
+    int link = 0;
+    for (long got; (got = ov_read_float(&file, &channels, 4096, &link)) != 0;)
+    {
+        EXPECT_GT(got, 0) << "the reference decoder finds the stream damaged";
+        frames += std::max(got, 0L);
+    }
+    ov_clear(&file);
+    return frames;
+}
+
+// Noise, so that the stream spans a good many pages.
+std::string EncodedNoise(const TempDir& dir, double seconds)
+{
+    WriteAudioFile((dir / "noise.ogg").wstring(), StereoNoise(44100, seconds, 0.5, 7), {});
+    return ReadFileBytes(dir / "noise.ogg");
+}
+
+} // namespace
+
+// An encoder that trims the start of a stream may leave the first audio page
+// a granule position below zero (-104 in files met in the wild), the pages
+// after it counting from there. The stream is as long as the format's
+// reference decoder makes it.
+TEST(OggVorbisReader, AFirstAudioPageBelowZeroIsReadWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedNoise(dir, 2.0));
+    // The identification page and the comment and setup page come first.
+    ASSERT_GT(pages.size(), 4u);
+    ASSERT_EQ(PageGranule(pages[1].data()), 0);
+    const int64_t shift = PageGranule(pages[2].data()) + 104;
+    WriteFileBytes(dir / "trimmed.ogg",
+                   JoinOggPages(pages,
+                                [&](unsigned char* header, size_t index)
+                                {
+                                    if (index >= 2)
+                                    {
+                                        SetPageGranule(header, PageGranule(header) - shift);
+                                    }
+                                }));
+
+    const AudioBuffer track = ReadAudioFile((dir / "trimmed.ogg").wstring());
+    EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), ReferenceFrameCount(dir / "trimmed.ogg"));
+}
+
+// Some editors flag several pages at the end of a stream as its last one. The
+// stream goes on to the last page of its serial number, as other players read it.
+TEST(OggVorbisReader, EndOfStreamFlagsBeforeTheLastPageDoNotCutTheTrack)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedNoise(dir, 2.0));
+    ASSERT_GT(pages.size(), 5u);
+    WriteFileBytes(dir / "flagged.ogg", JoinOggPages(pages,
+                                                     [&](unsigned char* header, size_t index)
+                                                     {
+                                                         if (index + 3 >= pages.size())
+                                                         {
+                                                             header[5] |= kOggEndOfStream;
+                                                         }
+                                                     }));
+
+    const AudioBuffer track = ReadAudioFile((dir / "flagged.ogg").wstring());
+    EXPECT_EQ(track.FrameCount(), 2u * 44100u);
+    EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), ReferenceFrameCount(dir / "flagged.ogg"));
+    // The noise runs to the end: the last pages were decoded, not padded.
+    double tailPeak = 0.0;
+    for (size_t i = track.samples.size() - 2 * 4410; i < track.samples.size(); ++i)
+    {
+        tailPeak = std::max(tailPeak, std::abs(track.samples[i]));
+    }
+    EXPECT_GT(tailPeak, 0.25);
+}
+
+// A stream with audio missing in its middle is damaged, whether whole pages
+// went missing or bytes did, leaving a page the walk over the file cannot step past.
+TEST(OggVorbisReader, AStreamWithAGapIsRefused)
+{
+    TempDir dir;
+    const std::string whole = EncodedNoise(dir, 2.0);
+    const std::vector<std::string> pages = SplitOggPages(whole);
+    ASSERT_GT(pages.size(), 6u);
+    std::string droppedPage;
+    for (size_t i = 0; i < pages.size(); ++i)
+    {
+        droppedPage += i == pages.size() / 2 ? "" : pages[i];
+    }
+    const size_t middle = whole.size() / 2;
+    const std::string lostBytes =
+        whole.substr(0, middle) + whole.substr(whole.find("OggS", middle + 4000));
+    for (const auto& [name, bytes] :
+         {std::pair{"dropped-page.ogg", droppedPage}, std::pair{"lost-bytes.ogg", lostBytes}})
+    {
+        WriteFileBytes(dir / name, bytes);
+        try
+        {
+            const AudioBuffer track = ReadAudioFile((dir / name).wstring());
+            ADD_FAILURE() << name << " read as " << track.FrameCount() << " frames";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      "Failed to read OGG file '" + std::string(name) +
+                          "': the decoder stopped before reading the full stream");
+        }
+    }
+}
