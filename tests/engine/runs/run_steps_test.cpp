@@ -1,18 +1,12 @@
 #include "engine/runs/run_steps.h"
 
 #include "engine/profiles/synthetic_profile.h"
+#include "engine/settings/mastering_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-namespace
-{
-
-constexpr double kDefaultCeiling = 0.998138427734375;
-
-} // namespace
 
 TEST(RunSteps, CompatibilityCheckListsErrorsAndWarningsInOrder)
 {
@@ -90,16 +84,17 @@ TEST(RunSteps, Stage4CeilingMovesTowardsTheReferencePeak)
     {
         double base, peak, strength, floor, expected;
     };
+    const double factoryCeiling = MatchSettings{}.peakCeiling;
     const Case cases[] = {
-        {kDefaultCeiling, 0.5, 1.0, 1e-6, 0.5},
-        {kDefaultCeiling, 1.2, 1.0, 1e-6, kDefaultCeiling}, // never above the run's own
-        {kDefaultCeiling, 0.5, 0.0, 1e-6, kDefaultCeiling},
-        {kDefaultCeiling, 0.5, 0.5, 1e-6, (kDefaultCeiling + 0.5) / 2},
-        {kDefaultCeiling, 0.5, 3.0, 1e-6, 0.5},             // strength above 1 counts as 1
-        {kDefaultCeiling, 0.0, 1.0, 1e-6, kDefaultCeiling}, // no reference peak
-        {kDefaultCeiling, -1.0, 1.0, 1e-6, kDefaultCeiling},
-        {kDefaultCeiling, 1e-9, 1.0, 1e-6, 1e-6}, // held at the floor
-        {1e-8, 0.5, 1.0, 1e-6, 1e-6},             // a base below the floor
+        {factoryCeiling, 0.5, 1.0, 1e-6, 0.5},
+        {factoryCeiling, 1.2, 1.0, 1e-6, factoryCeiling}, // never above the run's own
+        {factoryCeiling, 0.5, 0.0, 1e-6, factoryCeiling},
+        {factoryCeiling, 0.5, 0.5, 1e-6, (factoryCeiling + 0.5) / 2},
+        {factoryCeiling, 0.5, 3.0, 1e-6, 0.5},            // strength above 1 counts as 1
+        {factoryCeiling, 0.0, 1.0, 1e-6, factoryCeiling}, // no reference peak
+        {factoryCeiling, -1.0, 1.0, 1e-6, factoryCeiling},
+        {factoryCeiling, 1e-9, 1.0, 1e-6, 1e-6}, // held at the floor
+        {1e-8, 0.5, 1.0, 1e-6, 1e-6},            // a base below the floor
     };
     for (const Case& c : cases)
     {
