@@ -31,10 +31,13 @@ constexpr ARGB kPanelBottom = 0xFF0F1015;
 constexpr ARGB kPanelFrame = 0xFF34363F;
 constexpr ARGB kMarkerGlow = 0x4CFFF0D2;
 constexpr ARGB kMarker = 0xECFFF2DA;
+constexpr ARGB kBackgroundBottom = 0xFF141218; // under the graphs' shared top
+constexpr ARGB kBaseline = 0x4EFF76A2;
 
 void PaintPanel(Gdiplus::Graphics& graphics, CSize size)
 {
-    PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, 0xFF0D0E12, 0xFF141218);
+    PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, kGraphBackgroundTop,
+                         kBackgroundBottom);
     const REAL width = REAL(size.cx - 20);
     const REAL height = REAL(size.cy - 20);
     if (width <= 0 || height <= 0)
@@ -62,6 +65,10 @@ struct EnvelopeLook
     ARGB peakLine;
     REAL peakWidth;
 };
+
+constexpr EnvelopeLook kOutputLook{0x56DB516F, 0x36E4728C, 0xAAE8849A, 1.15f,
+                                   0x34DB516F, 0xECDB516F, 1.95f};
+constexpr EnvelopeLook kSourceLook{0x344B8CBA, 0x2C6CA4CA, 0x807CB0D4, 1.0f, 0, 0xAA4B8CBA, 1.35f};
 
 void DrawEnvelope(TraceLayer& layer, const PreviewEnvelopeShape& shape, float baseline,
                   const EnvelopeLook& look)
@@ -184,18 +191,15 @@ void CPreviewGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     {
         if (scene.outputShown)
         {
-            DrawEnvelope(
-                layer, scene.output, scene.baseline,
-                {0x56DB516F, 0x36E4728C, 0xAAE8849A, 1.15f, 0x34DB516F, 0xECDB516F, 1.95f});
+            DrawEnvelope(layer, scene.output, scene.baseline, kOutputLook);
         }
         if (scene.sourceShown)
         {
-            DrawEnvelope(layer, scene.source, scene.baseline,
-                         {0x344B8CBA, 0x2C6CA4CA, 0x807CB0D4, 1.0f, 0, 0xAA4B8CBA, 1.35f});
+            DrawEnvelope(layer, scene.source, scene.baseline, kSourceLook);
         }
         layer.Stroke({PointF(scene.plot.X, scene.baseline),
                       PointF(scene.plot.X + scene.plot.Width, scene.baseline)},
-                     1.0f, 0x4EFF76A2);
+                     1.0f, kBaseline);
     }
     for (const PreviewLane& lane : scene.lanes)
     {
@@ -215,7 +219,7 @@ void CPreviewGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const Gdiplus::Pen marker(Gdiplus::Color(kMarker), 1.2f);
     graphics.DrawLine(&marker, scene.markerX, markerTop, scene.markerX, markerBottom);
 
-    DrawControlText(graphics, scene.caption, {11}, 0xB6DCDCDC,
+    DrawControlText(graphics, scene.caption, {11}, kGraphTitleText,
                     Gdiplus::RectF(20, 10, REAL(state.size.cx - 40), 20),
                     Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
 }

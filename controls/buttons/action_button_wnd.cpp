@@ -26,6 +26,7 @@ using Gdiplus::REAL;
 
 constexpr Gdiplus::ARGB kDropShadow = 0x22000000;
 constexpr Gdiplus::ARGB kOutline = 0x3CFFFFFF;
+constexpr Gdiplus::ARGB kLabelText = 0xECFAF3EB;
 
 void FillRounded(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush, REAL x, REAL y, REAL w,
                  REAL h, REAL radius)
@@ -126,6 +127,6 @@ void DrawActionButton(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     const Gdiplus::Pen outline(Gdiplus::Color(kOutline), 1.0f);
     graphics.DrawPath(&outline, &bodyPath);
 
-    DrawControlText(graphics, state.label, {12, Gdiplus::FontStyleBold}, 0xECFAF3EB,
+    DrawControlText(graphics, state.label, {12, Gdiplus::FontStyleBold}, kLabelText,
                     Gdiplus::RectF(x, y, w, h));
 }

@@ -33,6 +33,8 @@ constexpr Gdiplus::ARGB kPressedBodyTop = 0xFF1E2228;
 constexpr Gdiplus::ARGB kPressedBodyBottom = 0xFF0C0E12;
 constexpr Gdiplus::ARGB kGloss = 0x22FFFAF4;
 constexpr Gdiplus::ARGB kRimLine = 0x44FFFFFF;
+constexpr Gdiplus::ARGB kPressedGlyph = 0xF5FFF7EC;
+constexpr Gdiplus::ARGB kGlyph = 0xF5FAF3E8;
 
 } // namespace
 
@@ -180,7 +182,7 @@ void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
                          REAL(diameter - 4));
     if (core > 0)
     {
-        DrawTransportGlyph(graphics, coreBox, glyph, state.pressed ? 0xF5FFF7EC : 0xF5FAF3E8);
+        DrawTransportGlyph(graphics, coreBox, glyph, state.pressed ? kPressedGlyph : kGlyph);
     }
 }
 

@@ -23,6 +23,7 @@ constexpr Gdiplus::ARGB kGlassRim = 0xFF040206;
 constexpr Gdiplus::ARGB kMesh = 0x4E000000;
 constexpr Gdiplus::ARGB kTubeOutline = 0x3C000000;
 constexpr Gdiplus::ARGB kTubeHighlight = 0x1CFFFFFF;
+constexpr Gdiplus::ARGB kLabelText = 0xD6E8E4DC;
 
 // From the wide faint halo in to the hot filament.
 struct GlowLayer
@@ -85,7 +86,7 @@ void DrawNixieDisplay(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     const REAL width = REAL(rect.right - rect.left);
     const REAL height = REAL(rect.bottom - rect.top);
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, 0xD6E8E4DC,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
                     Gdiplus::RectF(6, 4, width - 12, 14));
     // A display 23 pixels high or less has no room for its tubes.
     if (height - 23 <= 0)

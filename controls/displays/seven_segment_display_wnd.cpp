@@ -22,6 +22,7 @@ constexpr Gdiplus::ARGB kFrame = 0x16FFFFFF;
 constexpr Gdiplus::ARGB kSheenClear = 0x00FFFFFF;
 constexpr Gdiplus::ARGB kSheen = 0x12FFFFFF;
 constexpr Gdiplus::ARGB kUnlit = 0x48000000; // a dark segment or point
+constexpr Gdiplus::ARGB kLabelText = 0xD6E8E4DC;
 
 void FillHexagon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                  const Gdiplus::RectF& box, bool horizontal)
@@ -107,7 +108,7 @@ void DrawSevenSegmentDisplay(Gdiplus::Graphics& graphics, const RECT& rect,
 {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, 0xD6E8E4DC,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
                     Gdiplus::RectF(6, 4, REAL(width - 12), 14));
 
     const int digitWidth = ((width - 28) - 28) / 4;

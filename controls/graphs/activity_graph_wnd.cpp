@@ -27,6 +27,7 @@ using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
 
+constexpr ARGB kBackgroundBottom = 0xFF141218; // under the shared top
 constexpr ARGB kPanelTop = 0xFF1A1A20;
 constexpr ARGB kPanelBottom = 0xFF0E0F14;
 constexpr ARGB kPanelOutline = 0xFF32343E;
@@ -38,6 +39,15 @@ constexpr ARGB kCursorGlow = 0x00FCE2B0; // lit to its middle
 constexpr ARGB kCursorHalo = 0xFFF4E4BA; // held fainter while still
 constexpr ARGB kCursorLine = 0xFFFFF2D8;
 constexpr ARGB kLegendBackdrop = 0x32181C22;
+constexpr ARGB kLevelLabel = 0x6CC8D0DA;
+constexpr ARGB kSourceLegend = 0xBE4B8CBA;
+constexpr ARGB kProcessedLegend = 0xD2DB516F;
+constexpr ARGB kLimiterLegend = 0xDCFFC828;
+constexpr ARGB kDynamicsLegend = 0xD29678FF;
+constexpr ARGB kLegendText = 0xA8C4C8CE;
+constexpr ARGB kGraphName = 0x60D2D6DC;
+constexpr ARGB kTimeLabel = 0x76BAC0C8;
+constexpr ARGB kNoAudioText = 0x6CC4C8D0;
 
 constexpr double kCursorStep = 1e-6;
 constexpr REAL kCursorBandWidth = 56;
@@ -81,7 +91,8 @@ double DrawnFraction(double fraction)
 // The client's shade with a rounded panel on it.
 void PaintBackground(Gdiplus::Graphics& graphics, CSize size)
 {
-    PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, 0xFF0D0E12, 0xFF141218);
+    PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, kGraphBackgroundTop,
+                         kBackgroundBottom);
     const REAL width = REAL(size.cx);
     const REAL height = REAL(size.cy);
     Gdiplus::GraphicsPath panel;
@@ -208,7 +219,7 @@ void DrawReductionScale(Gdiplus::Graphics& graphics, const Plot& plot)
     for (const auto& mark : marks)
     {
         const REAL y = REAL(plot.centre + mark.offset * plot.halfHeight);
-        DrawControlText(graphics, mark.text, {8}, 0x6CC8D0DA, RectF(plot.left + 3, y - 5, 36, 10),
+        DrawControlText(graphics, mark.text, {8}, kLevelLabel, RectF(plot.left + 3, y - 5, 36, 10),
                         Gdiplus::StringAlignmentNear);
     }
 }
@@ -220,14 +231,14 @@ void DrawLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& sta
         const wchar_t* name;
         ARGB colour;
     };
-    std::vector<Item> items = {{L"Source", 0xBE4B8CBA}, {L"Processed", 0xD2DB516F}};
+    std::vector<Item> items = {{L"Source", kSourceLegend}, {L"Processed", kProcessedLegend}};
     if (state.derived.hasLimiterTrace)
     {
-        items.push_back({L"Limiter GR", 0xDCFFC828});
+        items.push_back({L"Limiter GR", kLimiterLegend});
     }
     if (state.derived.hasDynamicsTrace)
     {
-        items.push_back({L"Dynamics GR", 0xD29678FF});
+        items.push_back({L"Dynamics GR", kDynamicsLegend});
     }
     const REAL y = 15;
     REAL x = 20;
@@ -237,10 +248,10 @@ void DrawLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& sta
         graphics.FillRectangle(&backdrop, x - 5, y - 2, kLegendItemWidth, 16.0f);
         const Gdiplus::SolidBrush swatch{Gdiplus::Color(item.colour)};
         graphics.FillRectangle(&swatch, x, y + 2.5f, 8.0f, 8.0f);
-        DrawControlTextAt(graphics, item.name, {9}, 0xA8C4C8CE, PointF(x + 12, y));
+        DrawControlTextAt(graphics, item.name, {9}, kLegendText, PointF(x + 12, y));
         x += kLegendItemWidth;
     }
-    DrawControlText(graphics, L"ACTIVITY", {9, Gdiplus::FontStyleBold}, 0x60D2D6DC,
+    DrawControlText(graphics, L"ACTIVITY", {9, Gdiplus::FontStyleBold}, kGraphName,
                     RectF(10, 15, REAL(state.size.cx - 28), 13), Gdiplus::StringAlignmentFar);
 }
 
@@ -265,7 +276,7 @@ void DrawTimeAxis(Gdiplus::Graphics& graphics, const Plot& plot, double duration
             left = x - kLabelWidth;
             alignment = Gdiplus::StringAlignmentFar;
         }
-        DrawControlText(graphics, ActivityTimeLabel(part * durationSec).c_str(), {8}, 0x76BAC0C8,
+        DrawControlText(graphics, ActivityTimeLabel(part * durationSec).c_str(), {8}, kTimeLabel,
                         RectF(left, bottom - 25, kLabelWidth, 12), alignment);
     }
 }
@@ -366,7 +377,7 @@ void CActivityGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 
     if (!state.hasProcessedAudio)
     {
-        DrawControlText(graphics, L"Process a preview to see activity", {13}, 0x6CC4C8D0,
+        DrawControlText(graphics, L"Process a preview to see activity", {13}, kNoAudioText,
                         RectF(30, 30, width - 60, height - 60));
         return;
     }

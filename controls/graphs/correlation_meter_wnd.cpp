@@ -25,6 +25,10 @@ using Gdiplus::REAL;
 constexpr Gdiplus::ARGB kTrack = 0xFF14181E;
 constexpr Gdiplus::ARGB kTrackEdge = 0x2EF0F4F8;
 constexpr Gdiplus::ARGB kCentreMark = 0x46EC9C62;
+constexpr Gdiplus::ARGB kOutOfPhaseReading = 0xE6FF7070;
+constexpr Gdiplus::ARGB kWideReading = 0xE6FFC278;
+constexpr Gdiplus::ARGB kCorrelatedReading = 0xE6A2E484;
+constexpr Gdiplus::ARGB kReadingText = 0xE8F0F4F8;
 
 constexpr std::size_t kLeastFrames = 64;
 constexpr double kSilence = 1e-12;
@@ -33,9 +37,9 @@ Gdiplus::ARGB ValueColour(double correlation)
 {
     if (correlation < 0)
     {
-        return 0xE6FF7070;
+        return kOutOfPhaseReading;
     }
-    return correlation < 0.35 ? 0xE6FFC278 : 0xE6A2E484;
+    return correlation < 0.35 ? kWideReading : kCorrelatedReading;
 }
 
 } // namespace
@@ -110,7 +114,7 @@ void CCorrelationMeterWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     DrawGraphTitle(graphics, L"Correlation", Gdiplus::PointF(18, 10));
     wchar_t reading[32];
     std::swprintf(reading, 32, L"%.2f", state.correlation);
-    DrawControlTextAt(graphics, reading, {16, Gdiplus::FontStyleBold}, 0xE8F0F4F8,
+    DrawControlTextAt(graphics, reading, {16, Gdiplus::FontStyleBold}, kReadingText,
                       Gdiplus::PointF(18, 26));
 
     const int width = std::max(state.size.cx - 36, 120);

@@ -26,8 +26,11 @@ using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
 
+constexpr ARGB kBackgroundTop = 0xFF0C0E12;
+constexpr ARGB kBackgroundBottom = 0xFF121217;
 constexpr ARGB kBaseline = 0x4EFFFFFF;
 constexpr ARGB kGridLine = 0x12DCE0E6;
+constexpr ARGB kBandLabel = 0x96BABEC4;
 
 // Below this largest delta the scale stays at 3 dB, so small wobbles stay small.
 constexpr double kLeastDeltaScaleDb = 0.5;
@@ -95,7 +98,7 @@ void DrawFrequencyLabels(Gdiplus::Graphics& graphics, const Plot& plot, REAL slo
     for (const auto& label : labels)
     {
         const REAL x = plot.left + (REAL(label.slot) + 0.5f) * slot;
-        DrawControlText(graphics, label.text, {9}, 0x96BABEC4,
+        DrawControlText(graphics, label.text, {9}, kBandLabel,
                         RectF(x - 24, plot.top + plot.height + 4, 48, 14));
     }
 }
@@ -124,13 +127,13 @@ void CEnergyDeltaGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
     const REAL width = REAL(state.size.cx);
     const REAL height = REAL(state.size.cy);
-    PaintGraphBackground(graphics, RECT{0, 0, state.size.cx, state.size.cy}, 0xFF0C0E12,
-                         0xFF121217);
+    PaintGraphBackground(graphics, RECT{0, 0, state.size.cx, state.size.cy}, kBackgroundTop,
+                         kBackgroundBottom);
 
     const EnergyBars& bars = state.bars;
     CString title;
     title.Format(L"Energy  %ls", bars.delta ? L"Delta" : L"Profile");
-    DrawControlText(graphics, title, {11}, 0xB6DCDCDC, RectF(20, 10, width - 40, 20),
+    DrawControlText(graphics, title, {11}, kGraphTitleText, RectF(20, 10, width - 40, 20),
                     Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
 
     const Plot plot{18, 30, (width - 18) - 18, (height - 44) - 30};

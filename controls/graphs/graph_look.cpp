@@ -4,9 +4,17 @@
 
 #include <algorithm>
 
+namespace
+{
+
+constexpr Gdiplus::ARGB kBackgroundBottom = 0xFF12141A;
+constexpr Gdiplus::ARGB kSmallText = 0x9CCCD0D4;
+
+} // namespace
+
 void PaintGraphBackground(Gdiplus::Graphics& graphics, const RECT& rect)
 {
-    PaintGraphBackground(graphics, rect, 0xFF0D0E12, 0xFF12141A);
+    PaintGraphBackground(graphics, rect, kGraphBackgroundTop, kBackgroundBottom);
 }
 
 void PaintGraphBackground(Gdiplus::Graphics& graphics, const RECT& rect, Gdiplus::ARGB topColour,
@@ -24,12 +32,12 @@ void PaintGraphBackground(Gdiplus::Graphics& graphics, const RECT& rect, Gdiplus
 
 void DrawGraphTitle(Gdiplus::Graphics& graphics, const wchar_t* text, Gdiplus::PointF origin)
 {
-    DrawControlTextAt(graphics, text, {11}, 0xB6DCDCDC, origin);
+    DrawControlTextAt(graphics, text, {11}, kGraphTitleText, origin);
 }
 
 void DrawGraphSmallText(Gdiplus::Graphics& graphics, const wchar_t* text, Gdiplus::PointF origin)
 {
-    DrawControlTextAt(graphics, text, {8.5f}, 0x9CCCD0D4, origin);
+    DrawControlTextAt(graphics, text, {8.5f}, kSmallText, origin);
 }
 
 void DrawLongCurve(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen,

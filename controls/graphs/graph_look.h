@@ -9,6 +9,8 @@
 
 constexpr Gdiplus::ARGB kGraphPlotFrame = 0x3CC8CED6;
 constexpr Gdiplus::ARGB kGraphGuide = 0x22B4BAC4;
+constexpr Gdiplus::ARGB kGraphBackgroundTop = 0xFF0D0E12;
+constexpr Gdiplus::ARGB kGraphTitleText = 0xB6DCDCDC;
 
 // The dark vertical gradient behind a graph.
 void PaintGraphBackground(Gdiplus::Graphics& graphics, const RECT& rect);

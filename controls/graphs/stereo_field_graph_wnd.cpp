@@ -306,8 +306,9 @@ void CStereoFieldGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     PaintGraphBackground(graphics, RECT{0, 0, width, height});
     wchar_t title[64];
     std::swprintf(title, 64, L"Stereo Field  %.0f ms", state.windowSec * 1000);
-    DrawControlText(graphics, title, {11}, 0xB6DCDCDC, Gdiplus::RectF(20, 10, REAL(width - 40), 20),
-                    Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
+    DrawControlText(graphics, title, {11}, kGraphTitleText,
+                    Gdiplus::RectF(20, 10, REAL(width - 40), 20), Gdiplus::StringAlignmentNear,
+                    Gdiplus::StringAlignmentNear);
     DrawLegend(graphics);
 
     const int radius = FieldRadius(state.size);

@@ -3,6 +3,7 @@
 #include "controls/base/client_state.h"
 #include "controls/base/control_text.h"
 #include "controls/graphs/graph_feed.h"
+#include "controls/graphs/graph_look.h"
 #include "controls/graphs/graph_window.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/cstring.h"
@@ -28,6 +29,7 @@ constexpr Gdiplus::ARGB kBackgroundTop = 0xFF0C0E12;
 constexpr Gdiplus::ARGB kBackgroundBottom = 0xFF121217;
 constexpr Gdiplus::ARGB kBaseline = 0x4EFFBF7A;
 constexpr Gdiplus::ARGB kBandGuide = 0x18C8CDD4;
+constexpr Gdiplus::ARGB kBandLabel = 0x96BABEC4;
 
 constexpr std::array<const wchar_t*, kToneBands> kBandNames = {L"Low", L"Low-Mid", L"High-Mid",
                                                                L"High"};
@@ -124,7 +126,7 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const ToneCurve& curve = state.curve;
     CString title;
     title.Format(L"Tone  %ls  %ls", curve.delta ? L"Delta" : L"Profile", L"Adaptive");
-    DrawControlText(graphics, title.GetString(), {11}, 0xB6DCDCDC,
+    DrawControlText(graphics, title.GetString(), {11}, kGraphTitleText,
                     Gdiplus::RectF(20, 10, width - 40, 20), Gdiplus::StringAlignmentNear,
                     Gdiplus::StringAlignmentNear);
 
@@ -140,7 +142,7 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     for (std::size_t band = 0; band < kToneBands; ++band)
     {
         const REAL x = (*points)[band + 1].X;
-        DrawControlText(graphics, kBandNames[band], {10}, 0x96BABEC4,
+        DrawControlText(graphics, kBandNames[band], {10}, kBandLabel,
                         Gdiplus::RectF(x - 38, plot.bottom + 3, 76, 16));
     }
 

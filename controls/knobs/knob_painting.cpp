@@ -19,6 +19,10 @@ constexpr Gdiplus::ARGB kFaceTop = 0xFF24282E;
 constexpr Gdiplus::ARGB kFaceBottom = 0xFF14171C;
 constexpr Gdiplus::ARGB kCapFill = 0xFF1C1F25;
 constexpr Gdiplus::ARGB kCapRim = 0x46FFFFFF;
+constexpr Gdiplus::ARGB kLargeLabelText = 0xDCE8E4DC;
+constexpr Gdiplus::ARGB kSmallLabelText = 0xD6DEDCD6;
+constexpr Gdiplus::ARGB kValueText = 0xEAF2EEE8;
+constexpr Gdiplus::ARGB kSecondaryText = 0xB09AA2AA;
 constexpr BYTE kCentreDotAlpha = 0xD7;
 constexpr double kCentreDotDiameter = 8;
 
@@ -50,12 +54,12 @@ struct TextLayout
 };
 
 constexpr TextLayout kLargeTexts{18,
-                                 {12, Gdiplus::FontStyleBold, 0xDCE8E4DC, 18, 20},
-                                 {18, Gdiplus::FontStyleBold, 0xEAF2EEE8, 38, 28},
-                                 {11, Gdiplus::FontStyleRegular, 0xB09AA2AA, 66, 18}};
+                                 {12, Gdiplus::FontStyleBold, kLargeLabelText, 18, 20},
+                                 {18, Gdiplus::FontStyleBold, kValueText, 38, 28},
+                                 {11, Gdiplus::FontStyleRegular, kSecondaryText, 66, 18}};
 constexpr TextLayout kSmallTexts{8,
-                                 {10, Gdiplus::FontStyleBold, 0xD6DEDCD6, 12, 16},
-                                 {14, Gdiplus::FontStyleBold, 0xEAF2EEE8, 28, 20},
+                                 {10, Gdiplus::FontStyleBold, kSmallLabelText, 12, 16},
+                                 {14, Gdiplus::FontStyleBold, kValueText, 28, 20},
                                  {0, 0, 0, 0, 0}};
 
 Gdiplus::RectF Circle(const KnobGeometry& g, double radius)

@@ -25,6 +25,8 @@ constexpr Gdiplus::ARGB kFace = 0xFF0D0E12;
 constexpr Gdiplus::ARGB kTrack = 0xFF12161C;
 constexpr Gdiplus::ARGB kTrackEdge = 0x2EC8D2DC;
 constexpr Gdiplus::ARGB kScaleTick = 0x3CBEC3C8;
+constexpr Gdiplus::ARGB kScaleLabel = 0x8CBEC3C8;
+constexpr Gdiplus::ARGB kReadoutText = 0xC8DCE0E6;
 
 constexpr double kFullScaleDb = 12.0;
 
@@ -126,7 +128,7 @@ void CCompressorMeterControlWnd::Draw(Gdiplus::Graphics& graphics, const State& 
         graphics.DrawLine(&scalePen, 4.0f, y, REAL(scaleRight), y);
         CString text;
         text.Format(L"-%d", k);
-        DrawControlTextAt(graphics, text, {8}, 0x8CBEC3C8,
+        DrawControlTextAt(graphics, text, {8}, kScaleLabel,
                           Gdiplus::PointF(REAL(scaleRight + 2), y - 6));
     }
 
@@ -136,6 +138,6 @@ void CCompressorMeterControlWnd::Draw(Gdiplus::Graphics& graphics, const State& 
     {
         readout.Format(L"%.1f", -double(db));
     }
-    DrawControlTextAt(graphics, readout, {9, Gdiplus::FontStyleBold}, 0xC8DCE0E6,
+    DrawControlTextAt(graphics, readout, {9, Gdiplus::FontStyleBold}, kReadoutText,
                       Gdiplus::PointF(4, REAL(height - 16)));
 }

@@ -31,6 +31,9 @@ constexpr Gdiplus::ARGB kNeedle = 0xF0F7ECD2;
 constexpr Gdiplus::ARGB kHub = 0xFF1C1F25;
 constexpr Gdiplus::ARGB kHubEdge = 0x46FFFFFF;
 constexpr Gdiplus::ARGB kHubRing = 0x30FFFFFF;
+constexpr Gdiplus::ARGB kScaleLabel = 0x96A8AEB6;
+constexpr Gdiplus::ARGB kLabelText = 0xD6E8E4DC;
+constexpr Gdiplus::ARGB kValueText = 0xEAF2EEE8;
 
 constexpr double kTicks[] = {-20, -15, -10, -5, 0, 3, 6};
 
@@ -124,7 +127,7 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
             const Gdiplus::PointF at = OnDial(cx, cy, r + 18, p);
             wchar_t text[32];
             std::swprintf(text, 32, L"%.0f", tick);
-            DrawControlText(graphics, text, {8}, 0x96A8AEB6,
+            DrawControlText(graphics, text, {8}, kScaleLabel,
                             Gdiplus::RectF(at.X - 12, at.Y - 7, 24, 14));
         }
 
@@ -152,8 +155,8 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         graphics.FillEllipse(&dot, REAL(cx - 3), REAL(cy - 3), 6.0f, 6.0f);
     }
 
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, 0xD6E8E4DC,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
                     Gdiplus::RectF(10, REAL(height - 42), REAL(width - 20), 18));
-    DrawControlText(graphics, state.valueText, {18, Gdiplus::FontStyleBold}, 0xEAF2EEE8,
+    DrawControlText(graphics, state.valueText, {18, Gdiplus::FontStyleBold}, kValueText,
                     Gdiplus::RectF(10, REAL(height - 26), REAL(width - 20), 24));
 }

@@ -24,6 +24,8 @@ constexpr Gdiplus::ARGB kBarBottom = 0x4E121418;
 constexpr Gdiplus::ARGB kBarFrame = 0x30FFFFFF;
 constexpr Gdiplus::ARGB kTick = 0x46969CA4;
 constexpr Gdiplus::ARGB kLevelMarker = 0xF0FAF8F2;
+constexpr Gdiplus::ARGB kLabelText = 0xD6DEDCD6;
+constexpr Gdiplus::ARGB kScaleLabel = 0xB0A4AAB2;
 
 constexpr double kScaleTop = 36;
 constexpr double kTicksDb[] = {-60, -40, -20, -12, -6, -3, 0};
@@ -79,7 +81,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
     const Bar bars[] = {{width - 38, width - 28, state.value},
                         {width - 24, width - 14, state.secondaryValue}};
 
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, 0xD6DEDCD6,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
                     Gdiplus::RectF(8, 12, REAL(width - 16), 16));
 
     for (const Bar& bar : bars)
@@ -111,7 +113,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         graphics.DrawLine(&tickPen, REAL(width - 49), y, REAL(width - 42), y);
         wchar_t text[32];
         std::swprintf(text, 32, L"%.0f", tick);
-        DrawControlText(graphics, text, {9}, 0xB0A4AAB2, Gdiplus::RectF(2, y - 7, 26, 14),
+        DrawControlText(graphics, text, {9}, kScaleLabel, Gdiplus::RectF(2, y - 7, 26, 14),
                         Gdiplus::StringAlignmentFar);
     }
 

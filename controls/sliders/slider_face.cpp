@@ -19,6 +19,8 @@ constexpr Gdiplus::ARGB kThumbFill = 0xEBE4E0DA;
 constexpr Gdiplus::ARGB kThumbRim = 0x48FFFFFF;
 constexpr BYTE kThumbDotAlpha = 0xDC;
 constexpr Gdiplus::ARGB kValueText = 0xEAF2EEE8;
+constexpr Gdiplus::ARGB kLabelText = 0xD6DEDCD6;
+constexpr Gdiplus::ARGB kVerticalLabelText = 0xD6B2B6BC;
 constexpr REAL kTrackThickness = 8;
 
 BYTE FillAlpha(const ControlDrawState& state)
@@ -119,14 +121,14 @@ void DrawSliderFace(Gdiplus::Graphics& graphics, const RECT& rect, const Control
     const ControlFont valueFont{14, Gdiplus::FontStyleBold};
     if (horizontal)
     {
-        DrawControlText(graphics, state.label.GetString(), caption, 0xD6DEDCD6,
+        DrawControlText(graphics, state.label.GetString(), caption, kLabelText,
                         Box(layout.labelBox), Gdiplus::StringAlignmentNear);
         DrawControlText(graphics, state.valueText.GetString(), valueFont, kValueText,
                         Box(layout.valueBox), Gdiplus::StringAlignmentFar);
     }
     else
     {
-        DrawControlText(graphics, state.label.GetString(), caption, 0xD6B2B6BC,
+        DrawControlText(graphics, state.label.GetString(), caption, kVerticalLabelText,
                         Box(layout.labelBox));
         DrawControlText(graphics, state.valueText.GetString(), valueFont, kValueText,
                         Box(layout.valueBox));

@@ -35,6 +35,11 @@ constexpr Gdiplus::ARGB kBodyTopColor = 0xFF12151A;
 constexpr Gdiplus::ARGB kBodyBottomColor = 0xFF080A0D;
 constexpr Gdiplus::ARGB kBodyEdge = 0x3AFFFFFF;
 constexpr Gdiplus::ARGB kDivider = 0x2CFFFFFF;
+constexpr Gdiplus::ARGB kSelectedLetter = 0xEEFAF4EC;
+constexpr Gdiplus::ARGB kLitLetter = 0xD6E2E0DA;
+constexpr Gdiplus::ARGB kLetter = 0xAEE2E0DA;
+constexpr Gdiplus::ARGB kSelectedCaption = 0xD0FFF8F0;
+constexpr Gdiplus::ARGB kCaption = 0x96B8B8B5;
 
 int HalfWidth(const RECT& rect)
 {
@@ -104,13 +109,13 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
                 graphics.FillPath(&fill, &pill);
             }
         }
-        const Gdiplus::ARGB letterColour = selected ? 0xEEFAF4EC : lit ? 0xD6E2E0DA : 0xAEE2E0DA;
+        const Gdiplus::ARGB letterColour = selected ? kSelectedLetter : lit ? kLitLetter : kLetter;
         DrawControlText(graphics, i == 0 ? L"A" : L"B", 15, true,
                         Gdiplus::RectF(xi, top + 16, REAL(hw), 16), letterColour,
                         TextPlacement::Middle);
         DrawControlText(graphics, i == 0 ? L"ORIG" : L"PROC", 7.5f, false,
                         Gdiplus::RectF(xi, top + 31, REAL(hw), 10),
-                        selected ? 0xD0FFF8F0 : 0x96B8B8B5, TextPlacement::Middle);
+                        selected ? kSelectedCaption : kCaption, TextPlacement::Middle);
     }
 }
 

@@ -21,6 +21,8 @@ namespace
 using Gdiplus::REAL;
 
 constexpr Gdiplus::ARGB kBaseline = 0x5C5E6670;
+constexpr Gdiplus::ARGB kSelectedItemText = 0xE4F8F2EC;
+constexpr Gdiplus::ARGB kItemText = 0xB8D6DAE0;
 
 // A tab is its text plus 14 on each side, and 4 apart from the next.
 constexpr int kTabPadding = 28;
@@ -157,7 +159,7 @@ void DrawMenuBarControl(Gdiplus::Graphics& graphics, const RECT& rect,
         DrawControlText(graphics, SelectionItemText(s, i), 18, true,
                         Gdiplus::RectF(REAL(item.left), REAL(item.top),
                                        REAL(item.right - item.left), REAL(item.bottom - item.top)),
-                        selected ? 0xE4F8F2EC : 0xB8D6DAE0, TextPlacement::Middle);
+                        selected ? kSelectedItemText : kItemText, TextPlacement::Middle);
     }
 }
 

@@ -22,6 +22,9 @@ constexpr Gdiplus::ARGB kTrackTop = 0xFF12151A;
 constexpr Gdiplus::ARGB kTrackBottom = 0xFF090B0E;
 constexpr Gdiplus::ARGB kTrackEdge = 0x3AFFFFFF;
 constexpr Gdiplus::ARGB kDivider = 0x2AFFFFFF;
+constexpr Gdiplus::ARGB kSelectedSegmentText = 0xE8FAF3EB;
+constexpr Gdiplus::ARGB kSegmentText = 0xAEBEC4CB;
+constexpr Gdiplus::ARGB kLabelText = 0xD6DEDCD6;
 
 RECT Strip(const RECT& rect)
 {
@@ -63,7 +66,7 @@ void DrawSegment(Gdiplus::Graphics& graphics, const ControlDrawState& state,
     }
     DrawControlText(graphics, SelectionItemText(s, i), 11, true,
                     Gdiplus::RectF(xi + 3, top + 3, REAL(sw - 6), sh - 6),
-                    selected ? 0xE8FAF3EB : 0xAEBEC4CB, TextPlacement::Middle);
+                    selected ? kSelectedSegmentText : kSegmentText, TextPlacement::Middle);
 }
 
 } // namespace
@@ -74,7 +77,7 @@ void DrawSegmentSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Cont
     DrawControlText(graphics, state.label, 10, true,
                     Gdiplus::RectF(REAL(rect.left + 6), REAL(rect.top + 6),
                                    REAL(rect.right - rect.left - 12), 14),
-                    0xD6DEDCD6, TextPlacement::Middle);
+                    kLabelText, TextPlacement::Middle);
 
     const RECT strip = Strip(rect);
     const REAL left = REAL(strip.left);

@@ -33,6 +33,9 @@ constexpr ARGB kTrackEdge = 0x3AFFFFFF;
 constexpr ARGB kOffKnobTop = 0xFF2C2F35; // an on knob is the accent's
 constexpr ARGB kOffKnobBottom = 0xFF181B20;
 constexpr ARGB kKnobEdge = 0x48FFFFFF;
+constexpr ARGB kLabelText = 0xD6DEDCD6;
+constexpr ARGB kOnText = 0xF5FFF3E7;
+constexpr ARGB kOffText = 0xBCC0C5CC;
 
 bool OnFrom(double v)
 {
@@ -128,10 +131,10 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
         return Gdiplus::RectF(REAL(r.left), REAL(r.top), REAL(r.right - r.left),
                               REAL(r.bottom - r.top));
     };
-    DrawControlText(graphics, state.label, 10, true, box(layout.labelBox), 0xD6DEDCD6,
+    DrawControlText(graphics, state.label, 10, true, box(layout.labelBox), kLabelText,
                     TextPlacement::Top);
     DrawControlText(graphics, on ? L"ON" : L"OFF", 11, true, box(layout.stateBox),
-                    on ? 0xF5FFF3E7 : 0xBCC0C5CC, TextPlacement::Top);
+                    on ? kOnText : kOffText, TextPlacement::Top);
 }
 
 CToggleSwitchWnd::CToggleSwitchWnd()

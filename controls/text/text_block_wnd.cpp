@@ -12,15 +12,23 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+namespace
+{
+
+constexpr Gdiplus::ARGB kTitleText = 0xECF2EEE8;
+constexpr Gdiplus::ARGB kBodyText = 0xE0E6E2DC;
+
+} // namespace
+
 void DrawTextBlock(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state)
 {
     const Gdiplus::REAL width = Gdiplus::REAL(rect.right - rect.left);
     const Gdiplus::REAL height = Gdiplus::REAL(rect.bottom - rect.top);
     const ShownTexts texts = TextBlockTexts(state);
-    DrawBoxedText(graphics, texts.first, {13.0f, true, 0xECF2EEE8},
+    DrawBoxedText(graphics, texts.first, {13.0f, true, kTitleText},
                   BoxIn(rect, 10, 8, width - 20, 20), Gdiplus::StringAlignmentNear,
                   Gdiplus::StringAlignmentNear, TextFlow::OneLine);
-    DrawBoxedText(graphics, texts.second, {13.0f, false, 0xE0E6E2DC},
+    DrawBoxedText(graphics, texts.second, {13.0f, false, kBodyText},
                   BoxIn(rect, 10, 32, width - 20, height - 40), Gdiplus::StringAlignmentNear,
                   Gdiplus::StringAlignmentNear, TextFlow::Wrapped);
 }

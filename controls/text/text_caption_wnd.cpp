@@ -13,11 +13,18 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+namespace
+{
+
+constexpr Gdiplus::ARGB kCaptionText = 0xD0D8DCE2;
+
+} // namespace
+
 void DrawTextCaption(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state)
 {
     const LONG width = rect.right - rect.left;
     const LONG height = rect.bottom - rect.top;
-    DrawBoxedText(graphics, CaptionTexts(state).first, {12.0f, false, 0xD0D8DCE2},
+    DrawBoxedText(graphics, CaptionTexts(state).first, {12.0f, false, kCaptionText},
                   BoxIn(rect, 0, 0, Gdiplus::REAL(std::max<LONG>(0, width)), Gdiplus::REAL(height)),
                   Gdiplus::StringAlignmentCenter, Gdiplus::StringAlignmentCenter,
                   TextFlow::OneLine);

@@ -13,6 +13,13 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+namespace
+{
+
+constexpr Gdiplus::ARGB kTitleText = 0xECE8ECF2;
+
+} // namespace
+
 void DrawTextTitle(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state)
 {
     graphics.Clear(Gdiplus::ColorFromRef(state.backgroundColor));
@@ -23,7 +30,7 @@ void DrawTextTitle(Gdiplus::Graphics& graphics, const RECT& rect, const ControlD
     const LONG width = rect.right - rect.left;
     const LONG height = rect.bottom - rect.top;
     DrawBoxedText(
-        graphics, TitleTexts(state).first, {18.0f, true, 0xECE8ECF2},
+        graphics, TitleTexts(state).first, {18.0f, true, kTitleText},
         BoxIn(rect, 2, 0, Gdiplus::REAL(std::max<LONG>(0, width - 2)), Gdiplus::REAL(height)),
         Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, TextFlow::OneLine);
 }
