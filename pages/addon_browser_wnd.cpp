@@ -40,6 +40,11 @@ constexpr COLORREF kOutlineLight = RGB(210, 210, 210);
 constexpr Gdiplus::ARGB kShadow = 0x24000000;
 constexpr Gdiplus::ARGB kGlossTop = 0x0CFFFFFF;
 constexpr Gdiplus::ARGB kGlossBottom = 0x00FFFFFF;
+constexpr Gdiplus::ARGB kNameText = 0xFFECE7DD;
+constexpr Gdiplus::ARGB kUsedNameText = 0xFF787672;
+constexpr Gdiplus::ARGB kDescriptionText = 0xFFA09B91;
+constexpr Gdiplus::ARGB kUsedDescriptionText = 0xFF5A5854;
+constexpr Gdiplus::ARGB kUsedBadgeText = 0xFF64625E;
 
 Gdiplus::ARGB Opaque(COLORREF colour)
 {
@@ -85,17 +90,17 @@ void DrawCard(Gdiplus::Graphics& graphics, const CAddonBrowserWnd::State& state,
             graphics, glyph,
             Gdiplus::RectF(left + 12, top + (h - kGlyphBox) / 2, kGlyphBox, kGlyphBox), look.glyph);
     }
-    DrawPageText(graphics, Utf8ToWide(card.displayName),
-                 PagePointFont(11.0f, Gdiplus::FontStyleBold), card.used ? 0xFF787672 : 0xFFECE7DD,
-                 Gdiplus::RectF(left + 84, top + 14, w - 96, 24),
-                 {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear, false, true});
+    DrawPageText(
+        graphics, Utf8ToWide(card.displayName), PagePointFont(11.0f, Gdiplus::FontStyleBold),
+        card.used ? kUsedNameText : kNameText, Gdiplus::RectF(left + 84, top + 14, w - 96, 24),
+        {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear, false, true});
     DrawPageText(graphics, Utf8ToWide(card.description), PagePointFont(9.0f),
-                 card.used ? 0xFF5A5854 : 0xFFA09B91,
+                 card.used ? kUsedDescriptionText : kDescriptionText,
                  Gdiplus::RectF(left + 84, top + 42, w - 96, h - 50),
                  {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear, true, true});
     if (card.used)
     {
-        DrawPageText(graphics, L"Used", PagePointFont(8.0f, Gdiplus::FontStyleBold), 0xFF64625E,
+        DrawPageText(graphics, L"Used", PagePointFont(8.0f, Gdiplus::FontStyleBold), kUsedBadgeText,
                      Gdiplus::RectF(left + w - 50, top + 8, 42, 16),
                      {Gdiplus::StringAlignmentFar, Gdiplus::StringAlignmentNear, false, true});
     }

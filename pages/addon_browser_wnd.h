@@ -3,6 +3,7 @@
 #include "pages/addon_glyphs.h"
 #include "pages/card_list_scroll.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_messages.h"
 
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
         CSize size;
         const std::vector<AddonCard>* cards = nullptr;
         COLORREF accentColor = 0xDCA050;
-        COLORREF backgroundColor = 0x100E0C;
+        COLORREF backgroundColor = brvl::palette::kControlSurface;
         int scrollOffset = 0;
         int hoverIndex = -1;
         bool barHover = false;
@@ -93,7 +94,7 @@ public:
 
     std::vector<AddonCard> cards;
     COLORREF accentColor = 0xDCA050;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     int scrollOffset = 0;
     int contentHeight = 0;
     std::vector<CardHitRect> rows;

@@ -16,6 +16,8 @@ constexpr int kBarWidth = 6;    // the track's width
 constexpr int kZoneMargin = 3;  // the bar zone reaches this far either side of the track
 constexpr int kLeastThumb = 28; // the shortest thumb
 constexpr float kBarRadius = 3.0f;
+constexpr Gdiplus::ARGB kTrack = 0x14FFFFFF;
+constexpr Gdiplus::ARGB kHoveredTrack = 0x1CFFFFFF;
 
 // A single-precision result made whole towards zero, held inside int first so a
 // huge quotient cannot overflow the conversion.
@@ -162,7 +164,7 @@ void PaintCardScrollBar(Gdiplus::Graphics& graphics, const CardScrollBar& bar, b
     {
         return;
     }
-    FillRounded(graphics, bar.trackRect, Gdiplus::Color(hover.bar ? 0x1CFFFFFF : 0x14FFFFFF));
+    FillRounded(graphics, bar.trackRect, Gdiplus::Color(hover.bar ? kHoveredTrack : kTrack));
     const BYTE alpha = dragging ? 224 : hover.thumb ? 196 : 138;
     FillRounded(graphics, bar.thumbRect, Gdiplus::ColorFromRef(accent, alpha));
 }

@@ -1,5 +1,12 @@
 #include "pages/chain_position_color.h"
 
+namespace
+{
+
+constexpr COLORREF kOtherPositionColor = 0x808080;
+
+} // namespace
+
 COLORREF ChainPositionColor(std::string_view position)
 {
     static constexpr struct
@@ -19,5 +26,5 @@ COLORREF ChainPositionColor(std::string_view position)
             return entry.colour;
         }
     }
-    return 0x808080;
+    return kOtherPositionColor;
 }

@@ -68,6 +68,9 @@ constexpr Gdiplus::ARGB kAddButtonTop = 0xB4101216;
 constexpr Gdiplus::ARGB kAddButtonBottom = 0xB40A0C10;
 constexpr Gdiplus::ARGB kHoveredAddButtonTop = 0xB416181E;
 constexpr Gdiplus::ARGB kHoveredAddButtonBottom = 0xB40E1014;
+constexpr Gdiplus::ARGB kTitleText = 0xFFE8E4DC;
+constexpr Gdiplus::ARGB kBypassedTitleText = 0x92E8E4DC;
+constexpr COLORREF kBarAccent = 0xD8D8D8;
 
 // Group and card widths; a group of absurdly many cards stays inside int.
 long long GroupWidth(const ChainStripGroup& group)
@@ -262,7 +265,7 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
             Gdiplus::ColorFromRef(kBypassedTitleBottom, 0x58));
     }
     DrawPageText(graphics, Utf8ToWide(card.entry.title), PixelFont(10),
-                 enabled ? 0xFFE8E4DC : 0x92E8E4DC,
+                 enabled ? kTitleText : kBypassedTitleText,
                  ChainCardTitleBox(card.rect, card.group.editable),
                  {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, false, true});
 
@@ -753,7 +756,7 @@ void CChainStripViewportWnd::EnsureChildren()
         ::IsWindow(bar.GetSafeHwnd()))
     {
         bar.vertical = 0;
-        bar.accent = 0xD8D8D8;
+        bar.accent = kBarAccent;
         RepaintWhole(bar);
         StoreAndRepaint(bar, bar.background, backgroundColor);
     }

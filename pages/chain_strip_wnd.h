@@ -3,6 +3,7 @@
 #include "grid/grid_offset_bar_wnd.h"
 #include "pages/addon_glyphs.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_messages.h"
 
 #include <optional>
@@ -123,7 +124,7 @@ public:
     {
         CSize size;
         const std::vector<ChainStripGroup>* groups = nullptr;
-        COLORREF backgroundColor = 0x100E0C;
+        COLORREF backgroundColor = brvl::palette::kControlSurface;
         int scrollOffset = 0;
         int hoverGroup = -1;
         int hoverEntry = -1;
@@ -141,7 +142,7 @@ public:
     static void Draw(Gdiplus::Graphics& graphics, const State& state);
 
     std::vector<ChainStripGroup> groups;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     int scrollOffset = 0;
     int contentWidth = 0;
     std::vector<ChainStripHitRect> hitRects;
@@ -188,7 +189,7 @@ public:
 
     CChainStripWnd strip;
     CGridOffsetBarWnd bar;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }

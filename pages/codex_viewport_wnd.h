@@ -9,6 +9,7 @@
 #include "engine/audio_buffer.h"
 #include "pages/preview_graph_wnd.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 
 // Which tab, and so which graph, the Codex page shows.
 enum CodexMode : int
@@ -56,7 +57,7 @@ public:
     void SetCursor(double seconds);
     void SetPlaying(bool play);
 
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     LayoutTree layout;
     CSegmentSwitchWnd tabSwitch;
     CPreviewGraphWnd previewGraph;

@@ -26,6 +26,11 @@ constexpr int kStripPaneHeight = 132;
 constexpr int kPaneGap = 12;
 constexpr int kPageInset = 12;
 constexpr COLORREF kBrowserAccent = 0xDCA050;
+constexpr COLORREF kDefaultCardColor = 0x767676;
+constexpr COLORREF kFitOffColor = 0x101010;
+constexpr COLORREF kFitMediumColor = 0xD0964A; // also before any fit is known
+constexpr COLORREF kFitHighColor = 0x80BE48;
+constexpr COLORREF kFitLowColor = 0x4E4EC4;
 constexpr const char* kConfidenceKey = "stage2.adaptive_confidence";
 constexpr const char* kDistanceKey = "stage2.spectral_distance_db";
 
@@ -49,7 +54,7 @@ ChainStripEntry DefaultCard(const std::string& id, const std::string& title, boo
     ChainStripEntry entry;
     entry.id = id;
     entry.title = title;
-    entry.color = 0x767676;
+    entry.color = kDefaultCardColor;
     entry.selected = selected;
     entry.enabled = true;
     entry.glyph = AddonGlyphForId(id);
@@ -139,7 +144,7 @@ ControlItem DisabledAddonTitle(const ProcessorDescriptor& descriptor)
     item.kind = ControlKind::TextTitle;
     item.parameterId = "addon_disabled_title";
     item.label = descriptor.displayName + " (Disabled)";
-    item.accentColor = 0x5284E5;
+    item.accentColor = brvl::palette::kAccent;
     item.value = 0.0;
     item.visible = true;
     item.drawBorder = false;
@@ -176,22 +181,22 @@ FitReadout FitReadoutFor(bool adaptiveEnabled, const double* confidence)
 {
     if (!adaptiveEnabled)
     {
-        return {"Off", 0x101010};
+        return {"Off", kFitOffColor};
     }
     if (confidence == nullptr)
     {
-        return {"Fit: --", 0xD0964A};
+        return {"Fit: --", kFitMediumColor};
     }
     if (*confidence >= 0.85)
     {
-        return {"Fit: High", 0x80BE48};
+        return {"Fit: High", kFitHighColor};
     }
     if (*confidence >= 0.6)
     {
-        return {"Fit: Medium", 0xD0964A};
+        return {"Fit: Medium", kFitMediumColor};
     }
     // Below 0.6, and NaN, which compares with nothing and reads "Fit: Low".
-    return {"Fit: Low", 0x4E4EC4};
+    return {"Fit: Low", kFitLowColor};
 }
 
 std::vector<ChainStripGroup> DefaultMaesterChain()

@@ -7,6 +7,7 @@
 #include "pages/chain_strip_wnd.h"
 #include "pages/stage_meter_binding.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_messages.h"
 
 #include <array>
@@ -86,14 +87,14 @@ public:
     struct State
     {
         CSize size;
-        COLORREF backgroundColor = 0x100E0C;
+        COLORREF backgroundColor = brvl::palette::kControlSurface;
     };
 
     CChainStripViewportWnd chainStrip;
     CControlGridViewportWnd stagePanel;
     CAddonBrowserWnd addonBrowser;
     LayoutTree layout;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     bool browserShown = false;
     std::string browserFilter;
     AudioBuffer previewResult;    // written by the owner, then RefreshStageMetrics

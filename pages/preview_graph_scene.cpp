@@ -11,6 +11,11 @@ namespace
 
 using Gdiplus::PointF;
 
+constexpr Gdiplus::ARGB kLimiterLaneLine = 0xFFC200; // RGB: each use of a line sets its alpha
+constexpr Gdiplus::ARGB kLimiterLaneFill = 0x3076E29C;
+constexpr Gdiplus::ARGB kDynamicsLaneLine = 0x82C8FF;
+constexpr Gdiplus::ARGB kDynamicsLaneFill = 0x303C78C8;
+
 constexpr double kLaneRangeDb = 12.0;
 
 // A time (already held to the audio) as a frame index within it.
@@ -265,10 +270,10 @@ PreviewGraphScene ComposePreviewGraph(const PreviewGraphInput& input, CSize size
             Gdiplus::ARGB fill;
             float top;
         } lanes[] = {
-            {L"Limiter GR", FindSeries(*input.output, "stage4.gain_reduction_db"), 0xFFC200,
-             0x3076E29C, 42.0f},
-            {L"Dynamics GR", FindDynamicsGainReductionSeries(*input.output), 0x82C8FF, 0x303C78C8,
-             float(42 + laneSpace * 0.5)},
+            {L"Limiter GR", FindSeries(*input.output, "stage4.gain_reduction_db"), kLimiterLaneLine,
+             kLimiterLaneFill, 42.0f},
+            {L"Dynamics GR", FindDynamicsGainReductionSeries(*input.output), kDynamicsLaneLine,
+             kDynamicsLaneFill, float(42 + laneSpace * 0.5)},
         };
         for (const auto& lane : lanes)
         {

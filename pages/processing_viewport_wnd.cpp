@@ -23,6 +23,9 @@ constexpr Gdiplus::ARGB kProgressStart =
     Gdiplus::ColorFromRef(brvl::palette::kAccent, 0xC2).GetValue();
 constexpr Gdiplus::ARGB kProgressEnd = 0xD6F4AA7A;
 constexpr Gdiplus::ARGB kCancelOutline = 0x54E8E8E4; // filled with the accent
+constexpr Gdiplus::ARGB kTitleText = 0xEAF4EEE6;
+constexpr Gdiplus::ARGB kStatusText = 0xAAD6D6D0;
+constexpr Gdiplus::ARGB kCancelText = 0xECF4EEE6;
 
 // Progress as the page shows it: NaN as 0, everything else within 0..1.
 double ShownProgress(double progress)
@@ -199,9 +202,9 @@ void CProcessingViewportWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
     const ProcessingLayout layout =
         ComputeProcessingLayout(RECT{0, 0, width, height}, state.cancelShown);
     DrawControlText(graphics, ProcessingTitleText(state.title, state.progress).c_str(),
-                    ControlFont{16.0f, Gdiplus::FontStyleBold}, 0xEAF4EEE6, PageRectF(layout.title),
+                    ControlFont{16.0f, Gdiplus::FontStyleBold}, kTitleText, PageRectF(layout.title),
                     Gdiplus::StringAlignmentNear);
-    DrawControlText(graphics, state.statusText.c_str(), ControlFont{9.5f}, 0xAAD6D6D0,
+    DrawControlText(graphics, state.statusText.c_str(), ControlFont{9.5f}, kStatusText,
                     PageRectF(layout.status), Gdiplus::StringAlignmentNear);
     DrawProgressBar(graphics, layout.bar, state.progress);
 
@@ -213,7 +216,7 @@ void CProcessingViewportWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
         const Gdiplus::Pen outline(Gdiplus::Color(kCancelOutline), 1.0f);
         PaintRoundedRect(graphics, InsetRectF(box, 0.5f), 0.46f * box.Height, &fill, &outline);
         DrawControlText(graphics, state.cancelText.c_str(),
-                        ControlFont{11.0f, Gdiplus::FontStyleBold}, 0xECF4EEE6, box);
+                        ControlFont{11.0f, Gdiplus::FontStyleBold}, kCancelText, box);
     }
 }
 

@@ -66,9 +66,12 @@ struct CardLook
     Gdiplus::ARGB bottom;
 };
 
+constexpr CardLook kRestingCard{0xFF16191E, 0xFF101216};
+constexpr CardLook kHoveredCard{0xFF313439, 0xFF2C2E31};
+
 CardLook CardLookFor(bool hovered, bool pressed)
 {
-    CardLook look = hovered ? CardLook{0xFF313439, 0xFF2C2E31} : CardLook{0xFF16191E, 0xFF101216};
+    CardLook look = hovered ? kHoveredCard : kRestingCard;
     if (pressed)
     {
         look = {Pressed(look.top), Pressed(look.bottom)};

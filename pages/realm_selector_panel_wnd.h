@@ -3,6 +3,7 @@
 #include "pages/card_list_scroll.h"
 #include "pages/library_entry.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_messages.h"
 
 #include <string>
@@ -70,7 +71,7 @@ public:
         const std::vector<LibraryEntry>* customEntries = nullptr;
         std::string selectedPath;
         COLORREF accentColor = 0xDCA050;
-        COLORREF backgroundColor = 0x100E0C;
+        COLORREF backgroundColor = brvl::palette::kControlSurface;
         int scrollOffset = 0;
         int factoryNameWidth = 35;
         int customNameWidth = 35;
@@ -106,7 +107,7 @@ public:
     std::vector<LibraryEntry> customEntries;
     std::string selectedPath;
     COLORREF accentColor = 0xDCA050;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     int scrollOffset = 0;
     int contentHeight = 0;
     int factoryNameWidth = 0;

@@ -37,6 +37,9 @@ constexpr Gdiplus::ARGB kPillBackdrop = 0xFF0C0E10;
 constexpr Gdiplus::ARGB kShadow = 0x24000000;
 constexpr Gdiplus::ARGB kTitleColor = 0xFFECE7DD;
 constexpr Gdiplus::ARGB kSubtitleColor = 0xFF78746C;
+constexpr COLORREF kProfileAccent = 0x20A5DA;
+constexpr COLORREF kStyleAccent = 0xD0964A;
+constexpr COLORREF kPresetAccent = 0x80BE48;
 
 Gdiplus::Font TitleFont()
 {
@@ -54,17 +57,21 @@ struct BoxLook
     BYTE chevronAlpha;
 };
 
+constexpr BoxLook kPressedBox{0xFF0A0C10, 0xFF06080A, 160, 0xFFC8C4BC, 160};
+constexpr BoxLook kHoveredBox{0xFF16191E, 0xFF101218, 110, 0xFFF8F4EC, 200};
+constexpr BoxLook kRestingBox{0xFF101216, 0xFF0A0C10, 50, 0xFFECE7DD, 120};
+
 BoxLook BoxLookFor(int hoverZone, int pressedZone)
 {
     if (pressedZone == RealmPillZoneValueBox)
     {
-        return {0xFF0A0C10, 0xFF06080A, 160, 0xFFC8C4BC, 160};
+        return kPressedBox;
     }
     if (hoverZone == RealmPillZoneValueBox)
     {
-        return {0xFF16191E, 0xFF101218, 110, 0xFFF8F4EC, 200};
+        return kHoveredBox;
     }
-    return {0xFF101216, 0xFF0A0C10, 50, 0xFFECE7DD, 120};
+    return kRestingBox;
 }
 
 void DrawValueBox(Gdiplus::Graphics& graphics, const CRealmSelectorWnd::State& state,
@@ -430,10 +437,11 @@ void CRealmSelectorViewportWnd::EnsureChildren()
         COLORREF accent;
     };
     const PillRow rows[] = {
-        {&profilePill, kRealmProfilePillId, L"LORE", L"Reference", L"Balanced", 0x20A5DA},
+        {&profilePill, kRealmProfilePillId, L"LORE", L"Reference", L"Balanced", kProfileAccent},
         {&stylePill, kRealmStylePillId, L"PROTOCOL", L"Mastering Style", L"Reference Master",
-         0xD0964A},
-        {&presetPill, kRealmPresetPillId, L"CHRONICLE", L"Saved preset", L"Untitled", 0x80BE48},
+         kStyleAccent},
+        {&presetPill, kRealmPresetPillId, L"CHRONICLE", L"Saved preset", L"Untitled",
+         kPresetAccent},
     };
     for (const PillRow& row : rows)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_messages.h"
 
 #include <array>
@@ -140,7 +141,7 @@ public:
     CRealmSelectorWnd profilePill;
     CRealmSelectorWnd stylePill;
     CRealmSelectorWnd presetPill;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }

@@ -26,6 +26,17 @@ constexpr ARGB kButtonGlyph = 0xE8F4F0E8;
 constexpr ARGB kSwitchOutline = 0x48E8E8E4;
 constexpr ARGB kProcessOutline = 0x94E23831;
 constexpr ARGB kPressedProcessOutline = 0xBCFFD6D2;
+constexpr ARGB kPlayTint = 0xE48452;
+constexpr ARGB kStopTint = 0xD66E5C;
+constexpr ARGB kSelectedHalfText = 0xEEF8F2EA;
+constexpr ARGB kHalfText = 0xC0E0E0DC;
+constexpr ARGB kTimeCaption = 0x96D0D0CC;
+constexpr ARGB kTimeText = 0xE8F4EEE6;
+constexpr ARGB kInSelected = 0xA84B8CBA;
+constexpr ARGB kInHovered = 0x28549CD0;
+constexpr ARGB kOutSelected = 0xA8DB516F;
+constexpr ARGB kOutHovered = 0x28DB516F;
+constexpr ARGB kProcessText = 0xF4FFF6F4;
 
 // Stores seconds, a negative value as 0; NaN and moves under 1e-4 s are
 // ignored. True when the field changed.
@@ -250,7 +261,7 @@ void DrawRoundButton(Gdiplus::Graphics& graphics, const RECT& rect, bool isPlay,
     {
         return;
     }
-    const ARGB tint = isPlay ? 0xE48452 : 0xD66E5C;
+    const ARGB tint = isPlay ? kPlayTint : kStopTint;
     const ARGB alpha = pressed ? 0x3A : active ? 0xA8 : hovered ? 0x28 : 0;
     if (alpha != 0)
     {
@@ -289,7 +300,7 @@ void DrawSwitchHalf(Gdiplus::Graphics& graphics, const RECT& half, const wchar_t
         PaintRoundedRect(graphics, inner, 0.38f * inner.Height, &brush, nullptr);
     }
     DrawControlText(graphics, text, ControlFont{11.0f, Gdiplus::FontStyleBold},
-                    selected ? 0xEEF8F2EA : 0xC0E0E0DC, box);
+                    selected ? kSelectedHalfText : kHalfText, box);
 }
 
 } // namespace
@@ -312,11 +323,11 @@ void CTransportSurfaceViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
         const REAL left = REAL(readout.left);
         const REAL boxWidth = REAL(readout.right - readout.left);
         DrawControlText(graphics, state.showStatus ? state.statusCaption.c_str() : L"TIME",
-                        ControlFont{8.0f, Gdiplus::FontStyleBold}, 0x96D0D0CC,
+                        ControlFont{8.0f, Gdiplus::FontStyleBold}, kTimeCaption,
                         Gdiplus::RectF(left, REAL(readout.top + 2), boxWidth, 10.0f));
         DrawControlText(graphics,
                         state.showStatus ? state.statusText.c_str() : state.timeText.c_str(),
-                        ControlFont{16.0f, Gdiplus::FontStyleBold}, 0xE8F4EEE6,
+                        ControlFont{16.0f, Gdiplus::FontStyleBold}, kTimeText,
                         Gdiplus::RectF(left, REAL(readout.top + 10), boxWidth,
                                        REAL(readout.bottom - readout.top - 10)));
     }
@@ -332,9 +343,9 @@ void CTransportSurfaceViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
                      0.42f * REAL(layout.monitorSwitch.bottom - layout.monitorSwitch.top), nullptr,
                      &switchOutline);
     DrawSwitchHalf(graphics, layout.in, L"In", state.monitorSource,
-                   state.hoverButton == kTransportIn, 0xA84B8CBA, 0x28549CD0);
+                   state.hoverButton == kTransportIn, kInSelected, kInHovered);
     DrawSwitchHalf(graphics, layout.out, L"Out", !state.monitorSource,
-                   state.hoverButton == kTransportOut, 0xA8DB516F, 0x28DB516F);
+                   state.hoverButton == kTransportOut, kOutSelected, kOutHovered);
 
     const bool pressed = state.pressedButton == kTransportProcess;
     const bool hovered = !pressed && state.hoverButton == kTransportProcess;
@@ -350,7 +361,7 @@ void CTransportSurfaceViewportWnd::Draw(Gdiplus::Graphics& graphics, const State
     PaintRoundedRect(graphics, InsetRectF(process, 0.5f), 0.48f * process.Height, &processFill,
                      &processOutline);
     DrawControlText(graphics, state.processLabel.c_str(),
-                    ControlFont{18.0f, Gdiplus::FontStyleBold}, 0xF4FFF6F4, process);
+                    ControlFont{18.0f, Gdiplus::FontStyleBold}, kProcessText, process);
 }
 
 void CTransportSurfaceViewportWnd::OnPaint()

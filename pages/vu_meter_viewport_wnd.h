@@ -2,6 +2,7 @@
 
 #include "controls/meters/output_meter_wnd.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 
 // A narrow panel of two vertical level meters side by side: "Source" for the
 // unprocessed track and "Output" for the processed preview. It only makes,
@@ -25,7 +26,7 @@ public:
     // less the margins.
     void PlaceMeters();
 
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     COutputMeterWnd sourceMeter;
     COutputMeterWnd outputMeter;
 
