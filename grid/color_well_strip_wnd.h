@@ -3,6 +3,7 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/afx_controls.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 
 #include <string>
 #include <string_view>
@@ -23,8 +24,8 @@ class CColorWellStripWnd : public CStatic
 
 public:
     static constexpr UINT kControlId = 20483;
-    static constexpr COLORREF kDefaultCurrentColor = 0x5284E5;
-    static constexpr COLORREF kDefaultBackground = 0x100E0C;
+    static constexpr COLORREF kDefaultCurrentColor = brvl::palette::kAccent;
+    static constexpr COLORREF kDefaultBackground = brvl::palette::kControlSurface;
 
     // The seven built-in colours, in well order.
     static const std::vector<COLORREF>& BuiltInColors();

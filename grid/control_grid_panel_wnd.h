@@ -6,6 +6,7 @@
 #include "grid/control_grid_messages.h"
 #include "grid/grid_pack_params.h"
 #include "grid/grid_packer.h"
+#include "platform/ui_base/palette.h"
 
 #include <atomic>
 #include <memory>
@@ -52,7 +53,7 @@ public:
     int scrollX = 0; // clamped to the content by every layout
     int scrollY = 0;
     RECT content{0, 0, 0, 0}; // of the last layout, after centring, before scrolling
-    COLORREF background = 0x100E0C;
+    COLORREF background = brvl::palette::kControlSurface;
     std::atomic<bool> alive{true}; // falls with WM_DESTROY, never rises again
     bool rebuilding = false;       // control notifications are dropped meanwhile
 

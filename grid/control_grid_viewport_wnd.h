@@ -3,6 +3,7 @@
 #include "engine/audio_buffer.h"
 #include "grid/control_grid_panel_wnd.h"
 #include "grid/grid_offset_bar_wnd.h"
+#include "platform/ui_base/palette.h"
 
 #include <string>
 
@@ -31,7 +32,7 @@ public:
     CControlGridPanelWnd panel;
     CGridOffsetBarWnd horizontalBar;
     CGridOffsetBarWnd verticalBar;
-    COLORREF background = 0x100E0C;
+    COLORREF background = brvl::palette::kControlSurface;
 
     // "BrimvaleControlGridViewportWnd", visible; the children with it.
     BOOL Create(const RECT& rect, CWnd* parent, UINT id);

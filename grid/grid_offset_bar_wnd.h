@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 
 // The thin scroll bar of a control grid: it shows which part of a longer
 // content is visible and lets the user drag that part. It scrolls nothing
@@ -37,8 +38,8 @@ public:
         int contentExtent = 0;
         int viewExtent = 0;
         int offset = 0;
-        COLORREF accent = 0x5284E5;
-        COLORREF background = 0x100E0C;
+        COLORREF accent = brvl::palette::kAccent;
+        COLORREF background = brvl::palette::kControlSurface;
         bool hoverBar = false;
         bool hoverThumb = false;
         bool dragging = false;
@@ -49,8 +50,8 @@ public:
     int contentExtent = 0; // never negative
     int viewExtent = 0;    // never negative
     int offset = 0;        // 0 .. max(0, content - view)
-    COLORREF accent = 0x5284E5;
-    COLORREF background = 0x100E0C;
+    COLORREF accent = brvl::palette::kAccent;
+    COLORREF background = brvl::palette::kControlSurface;
     bool hoverBar = false;
     bool hoverThumb = false;
     bool dragging = false;
