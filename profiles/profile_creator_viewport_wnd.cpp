@@ -32,6 +32,21 @@ namespace
 
 using Gdiplus::REAL;
 
+constexpr COLORREF kPressedZoneTop = 0x1E2E49;
+constexpr COLORREF kPressedZoneBottom = 0x121C2D;
+constexpr COLORREF kHoveredZoneTop = 0x192231;
+constexpr COLORREF kHoveredZoneBottom = 0x12161D;
+constexpr COLORREF kZoneTop = 0x1D1917;
+constexpr COLORREF kZoneBottom = 0x151210;
+constexpr Gdiplus::ARGB kActiveZoneDash = 0xD2E9B66C;
+constexpr Gdiplus::ARGB kZoneDash = 0x96BC8E52;
+constexpr Gdiplus::ARGB kActiveZoneInnerLine = 0x52FFE4BC;
+constexpr Gdiplus::ARGB kZoneInnerLine = 0x205F646C;
+constexpr Gdiplus::ARGB kHoveredButtonText = 0xFFFCF6EC;
+constexpr Gdiplus::ARGB kButtonText = 0xFFF4EFE8;
+constexpr Gdiplus::ARGB kTitleText = 0xFFECE7DD;
+constexpr Gdiplus::ARGB kZoneText = 0xFFA8ACB2;
+
 constexpr UINT kPageId = 8719;
 constexpr UINT kInspectorId = 9089;
 constexpr int kMargin = 18;
@@ -87,25 +102,26 @@ void DrawDropZone(Gdiplus::Graphics& graphics, const RECT& zone, bool hover, boo
     const bool active = hover || pressed;
     if (pressed)
     {
-        FillVertical(graphics, path, box, 0x1E2E49, 0x121C2D);
+        FillVertical(graphics, path, box, kPressedZoneTop, kPressedZoneBottom);
     }
     else if (hover)
     {
-        FillVertical(graphics, path, box, 0x192231, 0x12161D);
+        FillVertical(graphics, path, box, kHoveredZoneTop, kHoveredZoneBottom);
     }
     else
     {
-        FillVertical(graphics, path, box, 0x1D1917, 0x151210);
+        FillVertical(graphics, path, box, kZoneTop, kZoneBottom);
     }
 
-    Gdiplus::Pen dashed(Gdiplus::Color(active ? 0xD2E9B66C : 0x96BC8E52), pressed ? 2.8f : 2.2f);
+    Gdiplus::Pen dashed(Gdiplus::Color(active ? kActiveZoneDash : kZoneDash),
+                        pressed ? 2.8f : 2.2f);
     const REAL activeDashes[] = {6, 4};
     const REAL idleDashes[] = {8, 5};
     dashed.SetDashStyle(Gdiplus::DashStyleDash);
     dashed.SetDashPattern(active ? activeDashes : idleDashes, 2);
     dashed.SetLineJoin(Gdiplus::LineJoinRound);
     graphics.DrawPath(&dashed, &path);
-    const Gdiplus::Pen inner(Gdiplus::Color(active ? 0x52FFE4BC : 0x205F646C), 1.0f);
+    const Gdiplus::Pen inner(Gdiplus::Color(active ? kActiveZoneInnerLine : kZoneInnerLine), 1.0f);
     graphics.DrawPath(&inner, &path);
 }
 
@@ -153,7 +169,7 @@ void DrawCreatorButton(Gdiplus::Graphics& graphics, const RECT& rect, const wcha
                           REAL(rect.top + 1));
     }
     DrawControlText(graphics, label, {12.0f, Gdiplus::FontStyleBold},
-                    hover ? 0xFFFCF6EC : 0xFFF4EFE8, box);
+                    hover ? kHoveredButtonText : kButtonText, box);
 }
 
 bool IsProfileSourceExtension(const CString& path)
@@ -264,7 +280,7 @@ void CProfileCreatorViewportWnd::Draw(Gdiplus::Graphics& graphics, const State& 
     graphics.Clear(Opaque(state.backgroundColor));
     const ProfileCreatorLayout layout = ComputeLayout(RECT{0, 0, state.size.cx, state.size.cy});
 
-    DrawControlTextAt(graphics, L"Create Profile", {18.0f, Gdiplus::FontStyleBold}, 0xFFECE7DD,
+    DrawControlTextAt(graphics, L"Create Profile", {18.0f, Gdiplus::FontStyleBold}, kTitleText,
                       Gdiplus::PointF(REAL(layout.panel.left), REAL(layout.panel.top - 2)));
 
     const RECT& zone = layout.dropZone;
@@ -274,7 +290,7 @@ void CProfileCreatorViewportWnd::Draw(Gdiplus::Graphics& graphics, const State& 
                                  REAL(zone.bottom - zone.top - 70));
     DrawControlText(graphics,
                     state.targetPath.IsEmpty() ? kInvitation : state.targetPath.GetString(),
-                    {11.0f}, 0xFFA8ACB2, textBox);
+                    {11.0f}, kZoneText, textBox);
 
     if (!state.targetPath.IsEmpty())
     {

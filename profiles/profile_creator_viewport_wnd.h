@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "profiles/reference_profile_viewport_wnd.h"
 
 namespace Gdiplus
@@ -67,7 +68,7 @@ public:
     struct State
     {
         CSize size;
-        COLORREF backgroundColor = 0x100E0C;
+        COLORREF backgroundColor = brvl::palette::kControlSurface;
         CString targetPath;
         bool analyzed = false;
         ProfileCreatorLooks looks;
@@ -89,7 +90,7 @@ public:
     State GetState() const;
     static void Draw(Gdiplus::Graphics& graphics, const State& state);
 
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     CString targetPath;
     bool analyzed = false;
     CReferenceProfileViewportWnd inspector;

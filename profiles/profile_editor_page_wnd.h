@@ -5,6 +5,7 @@
 #include "controls/sliders/horizontal_slider_wnd.h"
 #include "engine/profiles/reference_profile.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_messages.h"
 #include "profiles/spectrum_spline_editor_wnd.h"
 #include "profiles/stereo_bloom_wnd.h"
@@ -105,7 +106,7 @@ public:
     bool hasProfile = false;
     std::wstring profilePath;
     std::wstring errorText;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     bool actionsDisabled = false;
     int curveMode = 0;
     ReferenceProfile loadedProfile;

@@ -32,6 +32,10 @@ constexpr Gdiplus::ARGB kToneMapBottom = 0xFF0A0B0E;
 constexpr Gdiplus::ARGB kToneMapGrid = 0x10FFFFFF;
 constexpr Gdiplus::ARGB kFrequencyLine = 0x0DFFFFFF;
 constexpr Gdiplus::ARGB kReferenceLevel = 0x26FFFFFF; // 0 dB and the level axis
+constexpr Gdiplus::ARGB kMidLegendText = 0xFFDB516F;
+constexpr Gdiplus::ARGB kSideLegendText = 0xFF4B8CBA;
+constexpr Gdiplus::ARGB kFrequencyLabel = 0xFF6A727C;
+constexpr Gdiplus::ARGB kBandLabel = 0xFF9EA4AC;
 // The width panel lifts its shades and outline under the pointer and more
 // when pressed, and lights a line along its top.
 constexpr COLORREF kWidthPanelTop = 0x120F0D;
@@ -49,6 +53,8 @@ constexpr Gdiplus::ARGB kWidthLineGlow = 0x2E5AAAE6;
 constexpr Gdiplus::ARGB kWidthLine = 0xE6E6D2A4;
 constexpr Gdiplus::ARGB kWidthBarTrack = 0x24FFFFFF;
 constexpr Gdiplus::ARGB kWidthBarTrackEdge = 0x12FFFFFF;
+constexpr Gdiplus::ARGB kWidthBandLabel = 0xFFA8AEB6;
+constexpr Gdiplus::ARGB kWidthScaleLabel = 0xD2D6DBE2;
 
 constexpr ToneCurveLook kSideCurve{RGB(75, 140, 186), 0.95f, 0x2E};
 constexpr ToneCurveLook kMidCurve{RGB(219, 81, 111), 1.05f, 0x34};
@@ -120,10 +126,12 @@ void DrawToneMapLegend(Gdiplus::Graphics& graphics, const RECT& plot)
     const ControlFont font{8.5f};
     RoundCapPen midLine(Gdiplus::ColorFromRef(kMidCurve.color, kLegendLineAlpha), 2.0);
     graphics.DrawLine(&midLine, pl + 4, y, pl + 17, y);
-    DrawInspectorText(graphics, L"Mid", font, 0xFFDB516F, Box(pl + 21, plot.bottom - 16, 30, 12));
+    DrawInspectorText(graphics, L"Mid", font, kMidLegendText,
+                      Box(pl + 21, plot.bottom - 16, 30, 12));
     RoundCapPen sideLine(Gdiplus::ColorFromRef(kSideCurve.color, kLegendLineAlpha), 2.0);
     graphics.DrawLine(&sideLine, pl + 57, y, pl + 70, y);
-    DrawInspectorText(graphics, L"Side", font, 0xFF4B8CBA, Box(pl + 74, plot.bottom - 16, 36, 12));
+    DrawInspectorText(graphics, L"Side", font, kSideLegendText,
+                      Box(pl + 74, plot.bottom - 16, 36, 12));
 }
 
 // The two ends of a width bar's gradient: greener and narrower to bluer and
@@ -346,7 +354,7 @@ void DrawToneMapBackdrop(Gdiplus::Graphics& graphics, const RECT& panel,
     {
         graphics.DrawLine(&frequencyLine, REAL(line.x), REAL(plot.top), REAL(line.x),
                           REAL(plot.bottom));
-        DrawControlText(graphics, line.label, {8.0f}, 0xFF6A727C,
+        DrawControlText(graphics, line.label, {8.0f}, kFrequencyLabel,
                         Box(line.x - 20, plot.bottom + 5, 40, 12), Gdiplus::StringAlignmentCenter,
                         Gdiplus::StringAlignmentNear);
     }
@@ -517,7 +525,7 @@ void DrawWidthContour(Gdiplus::Graphics& graphics, const RECT& panel,
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        DrawInspectorText(graphics, kStereoBands[i].name, {8.5f}, 0xFF9EA4AC,
+        DrawInspectorText(graphics, kStereoBands[i].name, {8.5f}, kBandLabel,
                           Box(points[i].X - 24, plot.bottom + 8, 48, 14));
     }
 }
@@ -561,7 +569,7 @@ void DrawWidthByBand(Gdiplus::Graphics& graphics, const RECT& panel, std::span<c
         const std::size_t band = n - 1 - static_cast<std::size_t>(row);
         const int y = panel.top + 48 + row * (rowHeight + 8);
         const double v = Clamp01(widths[band]);
-        DrawInspectorText(graphics, kStereoBands[band].name, {9.0f}, 0xFFA8AEB6,
+        DrawInspectorText(graphics, kStereoBands[band].name, {9.0f}, kWidthBandLabel,
                           Box(panel.left + 18, y - 2, 70, 14));
         if (barWidth <= 0)
         {
@@ -600,7 +608,7 @@ void DrawWidthByBand(Gdiplus::Graphics& graphics, const RECT& panel, std::span<c
     {
         if (lefts[i])
         {
-            DrawInspectorText(graphics, kWidthScaleLabels[i], {8.5f}, 0xD2D6DBE2,
+            DrawInspectorText(graphics, kWidthScaleLabels[i], {8.5f}, kWidthScaleLabel,
                               Box(*lefts[i], axisY + 8, labelWidths[i] + 2, 14));
         }
     }

@@ -42,6 +42,16 @@ constexpr Gdiplus::ARGB kCardTop = 0xFF121419;
 constexpr Gdiplus::ARGB kCardBottom = 0xFF0C0E12;
 constexpr Gdiplus::ARGB kCardOutline = 0x16FFFFFF;
 constexpr Gdiplus::ARGB kSourceHairline = 0x12FFFFFF;
+constexpr Gdiplus::ARGB kNoProfileTitle = 0xFFE6E8EC;
+constexpr Gdiplus::ARGB kNoProfileText = 0xFF969EA6;
+constexpr Gdiplus::ARGB kCardTitleText = 0xFF989EA6;
+constexpr Gdiplus::ARGB kCardValueText = 0xFFEAE8E1;
+constexpr Gdiplus::ARGB kCardCaptionText = 0xFF7E848C;
+constexpr Gdiplus::ARGB kSourceText = 0xFF9EA4AC;
+constexpr COLORREF kLoudnessAccent = 0xE0A866;
+constexpr COLORREF kRangeAccent = 0xDA84B2;
+constexpr COLORREF kPeakAccent = 0x8EC25E;
+constexpr COLORREF kRmsAccent = 0x5EB2D6;
 constexpr int kMargin = 18;
 constexpr int kGap = 10;
 
@@ -64,12 +74,12 @@ void DrawNoProfile(Gdiplus::Graphics& graphics, CSize size, const CString& error
     const double top = size.cy * 0.34;
     const bool failed = !errorText.IsEmpty();
     DrawControlText(graphics, failed ? L"Reference Profile Unavailable" : L"Load Reference",
-                    {18.0f, Gdiplus::FontStyleBold}, 0xFFE6E8EC, Box(40, top, w - 80, 36));
+                    {18.0f, Gdiplus::FontStyleBold}, kNoProfileTitle, Box(40, top, w - 80, 36));
     DrawControlText(graphics,
                     failed ? errorText.GetString()
                            : L"Load a profile to inspect its tone fingerprint, loudness target, "
                              L"width profile, and dynamics summary.",
-                    {11.0f}, 0xFF969EA6, Box(60, top + 44, w - 120, 120));
+                    {11.0f}, kNoProfileText, Box(60, top + 44, w - 120, 120));
 }
 
 void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
@@ -96,11 +106,11 @@ void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
         graphics.FillRectangle(&accent, REAL(x + 14), REAL(row.top + 14), 30.0f, 3.0f);
 
         const double textWidth = cardWidth - 28;
-        DrawInspectorText(graphics, card.title, {8.8f}, 0xFF989EA6,
+        DrawInspectorText(graphics, card.title, {8.8f}, kCardTitleText,
                           Box(x + 14, row.top + 20, textWidth, 13));
-        DrawInspectorText(graphics, card.value, {14.0f, Gdiplus::FontStyleBold}, 0xFFEAE8E1,
+        DrawInspectorText(graphics, card.value, {14.0f, Gdiplus::FontStyleBold}, kCardValueText,
                           Box(x + 14, row.top + 36, textWidth, 22));
-        DrawInspectorText(graphics, card.caption, {8.6f}, 0xFF7E848C,
+        DrawInspectorText(graphics, card.caption, {8.6f}, kCardCaptionText,
                           Box(x + 14, row.bottom - 18, textWidth, 11));
     }
 }
@@ -110,7 +120,7 @@ void DrawSourceLine(Gdiplus::Graphics& graphics, const RECT& line, const CString
     const Gdiplus::Pen hairline(Gdiplus::Color(kSourceHairline), 1.0f);
     graphics.DrawLine(&hairline, REAL(line.left), REAL(line.top + 2), REAL(line.right),
                       REAL(line.top + 2));
-    DrawInspectorText(graphics, text, {9.2f}, 0xFF9EA4AC,
+    DrawInspectorText(graphics, text, {9.2f}, kSourceText,
                       Box(line.left + 2, line.top + 6, line.right - line.left - 4, 14));
 }
 
@@ -312,11 +322,11 @@ std::array<LoudnessCard, 4> LoudnessCardsOf(const ReferenceProfile& profile)
     const double rmsDb = 20.0 * std::log10(std::max(1e-9, profile.referenceMatchRms));
     return {{
         {L"Integrated LUFS", FormatFixed(profile.integratedLufs, 1, L" LUFS"), L"Target loudness",
-         0xE0A866},
+         kLoudnessAccent},
         {L"Loudness Range", FormatFixed(profile.loudnessRange, 1, L" LU"), L"ITU-R BS.1770",
-         0xDA84B2},
-        {L"Peak", FormatFixed(profile.truePeak, 3, L""), L"Reference Sample", 0x8EC25E},
-        {L"Reference RMS", FormatFixed(rmsDb, 2, L" dBFS"), L"(Mid Signal RMS)", 0x5EB2D6},
+         kRangeAccent},
+        {L"Peak", FormatFixed(profile.truePeak, 3, L""), L"Reference Sample", kPeakAccent},
+        {L"Reference RMS", FormatFixed(rmsDb, 2, L" dBFS"), L"(Mid Signal RMS)", kRmsAccent},
     }};
 }
 

@@ -4,6 +4,7 @@
 #include "controls/buttons/breadcrumb_button_wnd.h"
 #include "engine/profiles/reference_profile.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/ui_base/palette.h"
 #include "profiles/profile_inspector_panels.h"
 
 #include <array>
@@ -98,7 +99,7 @@ public:
         CSize size;
         bool hasProfile = false;
         CString errorText;
-        COLORREF backgroundColor = 0x100E0C;
+        COLORREF backgroundColor = brvl::palette::kControlSurface;
         ReferenceProfile profile;
         int widthViewMode = 0;
         bool widthPanelHover = false;
@@ -127,7 +128,7 @@ public:
     bool hasProfile = false;
     CString profilePath;
     CString errorText;
-    COLORREF backgroundColor = 0x100E0C;
+    COLORREF backgroundColor = brvl::palette::kControlSurface;
     ReferenceProfile profile;
     CBreadcrumbButtonWnd editButton;
     RECT widthPanelRect{};

@@ -51,6 +51,8 @@ constexpr Gdiplus::ARGB kLevelText = 0x70808892;
 constexpr Gdiplus::ARGB kPointOutline = 0xE40E1014;
 constexpr Gdiplus::ARGB kHintText = 0xFFAFB4BC;
 constexpr Gdiplus::ARGB kLegendText = 0xFF6E7680;
+constexpr Gdiplus::ARGB kActivePointCore = 0xDCFFF8EE;
+constexpr Gdiplus::ARGB kPointCore = 0xB4FFF8EE;
 
 struct GridFrequency
 {
@@ -201,7 +203,7 @@ void DrawControlPoints(Gdiplus::Graphics& graphics, const CProfileSpectrumEditor
         const COLORREF body = active ? Editor::ActiveBodyColor(own) : own;
         FillCircle(graphics, c, 16, Gdiplus::ColorFromRef(body, 0xE8));
         graphics.DrawEllipse(&outline, c.X - 8, c.Y - 8, 16.0f, 16.0f);
-        FillCircle(graphics, c, 5, Gdiplus::Color(active ? 0xDCFFF8EE : 0xB4FFF8EE));
+        FillCircle(graphics, c, 5, Gdiplus::Color(active ? kActivePointCore : kPointCore));
     }
 }
 

@@ -18,6 +18,8 @@ END_MESSAGE_MAP()
 namespace
 {
 
+constexpr Gdiplus::ARGB kTitleText = 0xFFAFB4BC;
+
 // The bloom's insets inside the client, and its value box.
 constexpr int kSideInset = 24;
 constexpr int kTopInset = 30;
@@ -62,7 +64,7 @@ void CProfileStereoBloomWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
     }
     const RECT client{0, 0, state.size.cx, state.size.cy};
     PaintProfileGraphBackground(graphics, client);
-    DrawControlText(graphics, L"Stereo Field Bloom", {8.5f}, 0xFFAFB4BC,
+    DrawControlText(graphics, L"Stereo Field Bloom", {8.5f}, kTitleText,
                     Gdiplus::RectF(12, 6, 150, 12), Gdiplus::StringAlignmentNear,
                     Gdiplus::StringAlignmentNear);
     const RECT area{kSideInset, kTopInset, client.right - kSideInset, client.bottom - kBottomInset};
