@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CToolbarHostWnd, CWnd)
 
@@ -51,6 +52,14 @@ constexpr int kPlaceholderInsetX96 = 10;
 constexpr int kPlaceholderInsetY96 = 8;
 constexpr int kMaxTipWidth = 420;
 constexpr UINT_PTR kFirstToolId = 0x5000;
+
+// By theme index.
+constexpr ToolbarThemeColors kThemes[] = {
+    {0xF8F8F8, 0xDADADA, 0xF9F2EC, 0xE3C4AA, 0xF5E8DE, 0xF8ECE2, 0xDABA9E},
+    {0xFBF4F1, 0xE0CEC4, 0xFCECDF, 0xDBA67A, 0xF8E0CB, 0xF8E3D1, 0xC68E62},
+    {0xF6F9F9, 0xD6DDDD, 0xD2F3FF, 0x43B0E2, 0xB1E7FC, 0xBEECFF, 0x2A95CD},
+    {0xF6F4F3, 0xD9D2CD, 0xEFE7E1, 0xA29080, 0xE2D8CF, 0xE8DED6, 0x937E6D},
+};
 
 bool IsButtonLike(int type)
 {
@@ -282,17 +291,7 @@ void DrawButton(Gdiplus::Graphics& graphics, const CToolbarHostWnd::State& state
 
 ToolbarThemeColors ToolbarTheme(int index)
 {
-    switch (index)
-    {
-    case 1:
-        return {0xFBF4F1, 0xE0CEC4, 0xFCECDF, 0xDBA67A, 0xF8E0CB, 0xF8E3D1, 0xC68E62};
-    case 2:
-        return {0xF6F9F9, 0xD6DDDD, 0xD2F3FF, 0x43B0E2, 0xB1E7FC, 0xBEECFF, 0x2A95CD};
-    case 3:
-        return {0xF6F4F3, 0xD9D2CD, 0xEFE7E1, 0xA29080, 0xE2D8CF, 0xE8DED6, 0x937E6D};
-    default:
-        return {0xF8F8F8, 0xDADADA, 0xF9F2EC, 0xE3C4AA, 0xF5E8DE, 0xF8ECE2, 0xDABA9E};
-    }
+    return kThemes[index >= 0 && index < int(std::size(kThemes)) ? index : 0];
 }
 
 void CToolbarHostWnd::CToolbarCmdUIState::Enable(BOOL on)
