@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/layout/control_kind.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_types.h"
 
 #include <string>
@@ -18,7 +19,7 @@ struct ControlItem
     std::string secondaryText;
     std::string toolTip;
     std::string textValue;
-    COLORREF accentColor = 0x5284E5;
+    COLORREF accentColor = brvl::palette::kAccent;
     double value = 0.0; // normalised 0 to 1
     bool hasSecondaryValue = false;
     double secondaryValue = 0.0;

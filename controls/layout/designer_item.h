@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/layout/control_kind.h"
+#include "platform/ui_base/palette.h"
 #include "platform/win32/win_types.h"
 
 #include <string>
@@ -21,7 +22,7 @@ struct DesignerItem
     int spanY = 1;
     bool drawBorder = true;
     bool drawBackground = true;
-    COLORREF accentColor = 0x5284E5; // stored as a signed decimal integer
+    COLORREF accentColor = brvl::palette::kAccent; // stored as a signed decimal integer
     double value = 0.5;
     double secondaryValue = 0.0;
     bool hasSecondaryValue = false;
