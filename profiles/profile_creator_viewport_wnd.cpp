@@ -42,6 +42,9 @@ constexpr Gdiplus::ARGB kActiveZoneDash = 0xD2E9B66C;
 constexpr Gdiplus::ARGB kZoneDash = 0x96BC8E52;
 constexpr Gdiplus::ARGB kActiveZoneInnerLine = 0x52FFE4BC;
 constexpr Gdiplus::ARGB kZoneInnerLine = 0x205F646C;
+constexpr COLORREF kButtonOutline = RGB(236, 231, 221); // these three take their alpha by state
+constexpr COLORREF kPrimaryHighlight = RGB(255, 214, 162);
+constexpr COLORREF kSecondaryHighlight = RGB(255, 160, 160);
 constexpr Gdiplus::ARGB kHoveredButtonText = 0xFFFCF6EC;
 constexpr Gdiplus::ARGB kButtonText = 0xFFF4EFE8;
 constexpr Gdiplus::ARGB kTitleText = 0xFFECE7DD;
@@ -155,15 +158,16 @@ void DrawCreatorButton(Gdiplus::Graphics& graphics, const RECT& rect, const wcha
     FillVertical(graphics, path, box, body.top, body.bottom);
 
     const BYTE outlineAlpha = pressed ? 0x96 : hover ? 0x84 : 0x78;
-    const Gdiplus::Pen outline(Gdiplus::Color(outlineAlpha, 236, 231, 221), pressed ? 1.2f : 1.0f);
+    const Gdiplus::Pen outline(Gdiplus::ColorFromRef(kButtonOutline, outlineAlpha),
+                               pressed ? 1.2f : 1.0f);
     graphics.DrawPath(&outline, &path);
 
     if (hover || pressed)
     {
         const BYTE alpha = pressed ? 0x46 : 0x2E;
         const Gdiplus::Color highlight = style == ButtonStyle::Primary
-                                             ? Gdiplus::Color(alpha, 255, 214, 162)
-                                             : Gdiplus::Color(alpha, 255, 160, 160);
+                                             ? Gdiplus::ColorFromRef(kPrimaryHighlight, alpha)
+                                             : Gdiplus::ColorFromRef(kSecondaryHighlight, alpha);
         const Gdiplus::Pen line(highlight, 1.0f);
         graphics.DrawLine(&line, REAL(rect.left + 12), REAL(rect.top + 1), REAL(rect.right - 12),
                           REAL(rect.top + 1));
