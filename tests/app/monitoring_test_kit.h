@@ -29,6 +29,15 @@ namespace monitoring_test
 
 using namespace brvl::winmm;
 
+// An Apprentice page layout: the strength knob and a light bound to the final
+// limiter's gain reduction, for the tests that watch the meters follow sound.
+inline constexpr const char* kApprenticeKnobAndLimiterLight =
+    R"({"pluginId": "apprentice", "items": [
+    {"kind": "master_knob", "parameterId": "stage2.strength", "gridX": 0, "gridY": 0,
+     "spanX": 4, "spanY": 4},
+    {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 5, "gridY": 0,
+     "spanX": 1, "spanY": 1}]})";
+
 using Frames = std::vector<std::pair<int, int>>;
 
 inline AudioBuffer MakeAudio(int rate, std::size_t frames,

@@ -25,11 +25,7 @@ protected:
         // limiter's reduction, which reaches 1 dB two seconds into the preview.
         fs::create_directories(folders.program / "plugins");
         WriteFileBytes(folders.program / "plugins" / "apprentice.json",
-                       R"({"pluginId": "apprentice", "items": [
-            {"kind": "master_knob", "parameterId": "stage2.strength", "gridX": 0, "gridY": 0,
-             "spanX": 4, "spanY": 4},
-            {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 5, "gridY": 0,
-             "spanX": 1, "spanY": 1}]})");
+                       monitoring_test::kApprenticeKnobAndLimiterLight);
         Open();
         LoadTrack(GeneratedTrack(44100, 4.0));
         view->waveformStrip.SetViewRange(0.0, 4.0, false);

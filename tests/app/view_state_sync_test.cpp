@@ -380,12 +380,7 @@ TEST_F(ViewStateSyncTest, StoppedEverythingReadsZero)
 {
     // The Apprentice page from a layout file with a panel light bound to the
     // final limiter's gain reduction.
-    WriteFileBytes(program / "plugins" / "apprentice.json",
-                   R"({"pluginId": "apprentice", "items": [
-        {"kind": "master_knob", "parameterId": "stage2.strength", "gridX": 0, "gridY": 0,
-         "spanX": 4, "spanY": 4},
-        {"kind": "panel_light", "parameterId": "stage4_led", "gridX": 5, "gridY": 0,
-         "spanX": 1, "spanY": 1}]})");
+    WriteFileBytes(program / "plugins" / "apprentice.json", kApprenticeKnobAndLimiterLight);
     Open();
     CBaseControlWnd* light = ControlWithId(view->apprenticePage.panel, "stage4_led");
     ASSERT_NE(light, nullptr) << "the layout file's light";
