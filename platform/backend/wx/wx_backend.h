@@ -109,8 +109,10 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnCanvasSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
-    // Moves the tree's window to where the native client area now lies.
+    // Moves the tree's window to where the native client area now lies
+    // (FollowNative), unless a sync is under way or nothing is shown.
     void FollowNativePlace();
+    void FollowNative();
     void OnCanvasPaint(wxPaintEvent& event);
 
     HWND m_hwnd;
@@ -120,6 +122,8 @@ private:
     UINT m_iconId = 0; // the resource id of the icon shown; 0 for none
     wxSize m_leastClientSize{0, 0};
     bool m_syncing = false;
+    wxPoint m_placedOrigin{-1, -1}; // screen point of the client area, as last placed or followed
+    bool m_placeUnchecked = false;  // shown, and not yet compared with the native place
 };
 
 // The screen point (tree coordinates) of a point of `hwnd`'s native canvas.

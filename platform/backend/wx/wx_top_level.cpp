@@ -65,19 +65,33 @@ void NativeTopLevel::SyncFromTree()
     {
         SetClientSize(size);
     }
-    // The native client area is put on the tree's client origin, so screen
-    // points agree on both sides; a window manager's frame around it is
-    // allowed for by moving the whole frame by the difference.
-    const wxPoint shown = IsShown() ? m_canvas->GetScreenPosition() : GetPosition();
-    if (shown != wxPoint(origin.x, origin.y))
+    const wxPoint treeOrigin(origin.x, origin.y);
+    if (IsShown() && treeOrigin == m_placedOrigin)
     {
-        Move(GetPosition() + wxPoint(origin.x, origin.y) - shown);
+        // The tree's window stayed where it was put: any difference is the
+        // window manager's frame or the user's move, which the tree follows.
+        FollowNative();
+    }
+    else
+    {
+        // The native client area is put on the tree's client origin, so screen
+        // points agree on both sides; a window manager's frame around it is
+        // allowed for by moving the whole frame by the difference.
+        const wxPoint shown = IsShown() ? m_canvas->GetScreenPosition() : GetPosition();
+        if (shown != treeOrigin)
+        {
+            Move(GetPosition() + treeOrigin - shown);
+        }
+        m_placedOrigin = treeOrigin;
     }
     m_canvas->SetSize(GetClientSize());
     const bool visible = ::IsWindowVisible(m_hwnd) != FALSE;
     if (visible != IsShown())
     {
         Show(visible);
+        // A window manager frames the window as it maps it, without a move
+        // event; the first paint comes after that.
+        m_placeUnchecked = visible;
     }
     m_syncing = outerSync;
 }
@@ -88,10 +102,16 @@ void NativeTopLevel::FollowNativePlace()
     {
         return;
     }
-    // The user or the window manager moved (or maximised) the native window:
-    // the tree's window follows, so every screen point taken from it (menus,
-    // tool tips, centred boxes) is where the window is now.
+    FollowNative();
+}
+
+void NativeTopLevel::FollowNative()
+{
+    // The user or the window manager moved (or maximised, or framed) the
+    // native window: the tree's window follows, so every screen point taken
+    // from it (menus, tool tips, centred boxes) is where the window is now.
     const wxPoint shown = m_canvas->GetScreenPosition();
+    m_placedOrigin = shown;
     POINT origin{0, 0};
     ::ClientToScreen(m_hwnd, &origin);
     if (shown == wxPoint(origin.x, origin.y))
@@ -100,11 +120,12 @@ void NativeTopLevel::FollowNativePlace()
     }
     RECT window{};
     ::GetWindowRect(m_hwnd, &window);
+    const bool outerSync = m_syncing;
     m_syncing = true;
     ::SetWindowPos(m_hwnd, nullptr, window.left + shown.x - origin.x,
                    window.top + shown.y - origin.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_syncing = false;
+    m_syncing = outerSync;
 }
 
 void NativeTopLevel::OnMove(wxMoveEvent& event)
@@ -197,6 +218,11 @@ void NativeTopLevel::OnCanvasPaint(wxPaintEvent&)
     if (m_picture.IsOk())
     {
         dc.DrawBitmap(m_picture, 0, 0, false);
+    }
+    if (m_placeUnchecked)
+    {
+        m_placeUnchecked = false;
+        CallAfter([this] { FollowNativePlace(); });
     }
 }
 
