@@ -1,6 +1,9 @@
 // The built program as a user starts it: its own process on the display,
 // driven only by the keyboard as a user would, ended from its File menu.
 
+#include "base/unicode_text.h"
+#include "engine/audio_buffer.h"
+#include "engine/io/wav_writer.h"
 #include "tests/display/display_test_support.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -364,6 +368,35 @@ TEST_F(ProgramOnDisplay, ItsMenusOpenUnderTheMenuBarOfAWindowAFrameWasPutAround)
     EXPECT_LE(menuAt.y, window.y + 40) << "the File menu opened below its menu bar";
     EXPECT_NEAR(menuAt.x, window.x, 8) << "the File menu opened away from its menu bar";
 
+    // An import names the track in the window's title, which the window
+    // manager is told of: the window stays where it is.
+    AudioBuffer take;
+    take.sampleRate = 48000;
+    for (int i = 0; i < 3 * take.sampleRate; ++i)
+    {
+        const double tone = 0.3 * std::sin(2.0 * M_PI * 440.0 * i / take.sampleRate);
+        take.samples.insert(take.samples.end(), {tone, tone});
+    }
+    WriteWavFile(FsPathToWide(home / "Take.wav"), take, 16);
+    const POINT onImport{window.x + 32, window.y + 51};
+    ASSERT_EQ(display.Run("xdotool mousemove " + At(onImport) + " sleep 0.3 click 1").status, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        { return display.Run("xdotool search --onlyvisible --name '^Import Audio'").status == 0; },
+        std::chrono::seconds(20), std::chrono::milliseconds(100)))
+        << "the import button did not open the file dialog";
+    ASSERT_EQ(display
+                  .Run("xdotool sleep 0.8 key ctrl+l sleep 0.3 type --delay 10 '" +
+                       (home / "Take.wav").string() + "'")
+                  .status,
+              0);
+    ASSERT_EQ(display.Run("xdotool sleep 0.3 key Return").status, 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return display.Run("xdotool getwindowname " + mainWindow).output == "BRVL - Take.wav\n";
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(100)))
+        << "the imported track's name did not come into the title";
     const POINT after = display.TopLeftOf(mainWindow);
     EXPECT_EQ(after.x, window.x);
     EXPECT_EQ(after.y, window.y) << "the window moved by itself";
