@@ -222,7 +222,7 @@ public:
                 return Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") !=
                        std::string::npos;
             },
-            std::chrono::seconds(20), std::chrono::milliseconds(50));
+            std::chrono::seconds(30), std::chrono::milliseconds(50));
     }
 
     ~FramedDisplay()
@@ -314,7 +314,8 @@ TEST_F(ProgramOnDisplay, ItsMenusOpenUnderTheMenuBarOfAWindowAFrameWasPutAround)
 {
     FramedDisplay display;
     ASSERT_TRUE(display.Framing())
-        << "no virtual display with a window manager (Xvfb and openbox) could be started";
+        << "no virtual display with a window manager (Xvfb and openbox) could be started on \""
+        << display.Name() << "\": " << display.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output;
     child = StartProgram(home.Path(), display.Name());
     ASSERT_GT(child, 0);
     std::string mainWindow;
@@ -331,17 +332,22 @@ TEST_F(ProgramOnDisplay, ItsMenusOpenUnderTheMenuBarOfAWindowAFrameWasPutAround)
     ASSERT_GT(inFrame.y, 0) << "the window manager put no caption above the window";
     const POINT window = display.TopLeftOf(mainWindow);
 
-    // "File" is the menu bar's first item, at the window's top left. The window
-    // learns where its frame put it with its first paint, which a loaded
-    // machine may bring late: until then a menu may open where the window was
-    // asked to be, so the menu is opened again (for a while) while it does.
-    const POINT onFile{window.x + 20, window.y + 8};
+    // The File menu is opened from the keyboard (the window manager gave the
+    // new window the focus), so that no click can land on one of its items.
+    // The window learns where its frame put it with its first paint, which a
+    // loaded machine may bring late: until then the menu may open where the
+    // window was asked to be, so it is opened again (for a while) while it does.
     POINT menuAt{-1, -1};
     const auto placed = [&] { return menuAt.y >= window.y + 16; };
+    const auto onlyTheMainWindow = [&]
+    {
+        return WaitUntil([&] { return display.ProgramWindows().size() == 1; },
+                         std::chrono::seconds(5), std::chrono::milliseconds(100));
+    };
     WaitUntil(
         [&]
         {
-            if (display.Run("xdotool mousemove " + At(onFile) + " sleep 0.3 click 1").status != 0)
+            if (display.Run("xdotool key alt+f").status != 0)
             {
                 return false;
             }
@@ -357,7 +363,9 @@ TEST_F(ProgramOnDisplay, ItsMenusOpenUnderTheMenuBarOfAWindowAFrameWasPutAround)
                 },
                 std::chrono::seconds(5), std::chrono::milliseconds(100));
             menuAt = menu.empty() ? POINT{-1, -1} : display.TopLeftOf(menu);
-            display.Run("xdotool key Escape sleep 0.3");
+            // The first Escape closes the menu, the second leaves the menu bar.
+            display.Run("xdotool key Escape sleep 0.2 key Escape");
+            onlyTheMainWindow();
             return placed();
         },
         std::chrono::seconds(20), std::chrono::milliseconds(200));
