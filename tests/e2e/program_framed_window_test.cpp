@@ -1,0 +1,347 @@
+// The built program on a display with a window manager, as on a desktop: the
+// manager puts a frame (caption and border) around each window as it maps it.
+// The other display tests share one display without a manager; this one starts
+// its own, so it runs alone with the program road's time bounds.
+
+#include "base/unicode_text.h"
+#include "engine/audio_buffer.h"
+#include "engine/io/wav_writer.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct ScreenPoint
+{
+    int x = 0;
+    int y = 0;
+};
+
+// "x y", as xdotool takes a screen point.
+std::string At(ScreenPoint point)
+{
+    return std::to_string(point.x) + " " + std::to_string(point.y);
+}
+
+// Starts the program on `display` with a home of its own and no sound device.
+pid_t StartProgram(const std::filesystem::path& home, const std::string& display)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// A virtual display of its own with a window manager that frames every window
+// (a caption and a border around it, as a desktop does); the shared display of
+// the other tests has none. Its windows are looked at by X id, so the shared
+// display's other windows never get in the way.
+class FramedDisplay
+{
+public:
+    FramedDisplay()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+        {
+            return;
+        }
+        m_server = ::fork();
+        if (m_server == 0)
+        {
+            Quiet(m_logs / "server.log");
+            ::close(ready[0]);
+            ::dup2(ready[1], 3);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char number[16] = {};
+        const ssize_t got = ::read(ready[0], number, sizeof number - 1);
+        ::close(ready[0]);
+        if (got <= 0)
+        {
+            return;
+        }
+        m_name = ":" + std::string(number, std::strcspn(number, "\n"));
+        // The window manager now and then fails to open a display that has
+        // just started; it is started again then.
+        int starts = 0;
+        m_framing = WaitUntil(
+            [&]
+            {
+                if (ManagerEnded() && starts < 5)
+                {
+                    StartManager();
+                    ++starts;
+                }
+                return Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(50));
+    }
+
+    ~FramedDisplay()
+    {
+        for (const pid_t process : {m_manager, m_server})
+        {
+            if (process > 0)
+            {
+                ::kill(process, SIGTERM);
+                ::waitpid(process, nullptr, 0);
+            }
+        }
+    }
+
+    FramedDisplay(const FramedDisplay&) = delete;
+    FramedDisplay& operator=(const FramedDisplay&) = delete;
+
+    bool Framing() const { return m_framing; }
+
+    // What the server and the window manager reported, for a failure's message.
+    std::string Reports() const
+    {
+        return ReadFileBytes(m_logs / "server.log") + ReadFileBytes(m_logs / "manager.log");
+    }
+    const std::string& Name() const { return m_name; }
+
+    CommandResult Run(const std::string& command) const
+    {
+        return RunCommand("DISPLAY=" + m_name + " " + command);
+    }
+
+    // The visible windows of the program, by X id.
+    std::vector<std::string> ProgramWindows() const
+    {
+        std::vector<std::string> ids;
+        std::istringstream lines(Run("xdotool search --onlyvisible --classname brvl").output);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            {
+                ids.push_back(line);
+            }
+        }
+        return ids;
+    }
+
+    // Where a window's own area (inside any frame) begins on the screen.
+    ScreenPoint TopLeftOf(const std::string& windowId) const
+    {
+        const std::string info = Run("xwininfo -id " + windowId).output;
+        ScreenPoint at{-1, -1};
+        std::sscanf(info.c_str() + std::min(info.size(), info.find("Absolute upper-left X:")),
+                    "Absolute upper-left X: %d", &at.x);
+        std::sscanf(info.c_str() + std::min(info.size(), info.find("Absolute upper-left Y:")),
+                    "Absolute upper-left Y: %d", &at.y);
+        return at;
+    }
+
+    // Where a window lies inside the frame the window manager put around it.
+    ScreenPoint PlaceInFrameOf(const std::string& windowId) const
+    {
+        const std::string info = Run("xwininfo -id " + windowId).output;
+        ScreenPoint at{0, 0};
+        std::sscanf(info.c_str() + std::min(info.size(), info.find("Relative upper-left X:")),
+                    "Relative upper-left X: %d", &at.x);
+        std::sscanf(info.c_str() + std::min(info.size(), info.find("Relative upper-left Y:")),
+                    "Relative upper-left Y: %d", &at.y);
+        return at;
+    }
+
+private:
+    bool ManagerEnded()
+    {
+        if (m_manager > 0 && ::waitpid(m_manager, nullptr, WNOHANG) == m_manager)
+        {
+            m_manager = -1;
+        }
+        return m_manager <= 0;
+    }
+
+    void StartManager()
+    {
+        m_manager = ::fork();
+        if (m_manager == 0)
+        {
+            Quiet(m_logs / "manager.log");
+            ::setenv("DISPLAY", m_name.c_str(), 1);
+            ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    // A server or window manager child keeps its reports to a file of its
+    // own: they would mix with the test's, and an output it held open would
+    // keep the test's run waiting after the test.
+    static void Quiet(const std::filesystem::path& log)
+    {
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(nothing, 0);
+        ::dup2(file, 1);
+        ::dup2(file, 2);
+    }
+
+    TempDir m_logs;
+    pid_t m_server = -1;
+    pid_t m_manager = -1;
+    std::string m_name;
+    bool m_framing = false;
+};
+
+class ProgramInAFrame : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (child > 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+
+    TempDir home;
+    pid_t child = -1;
+};
+
+// A window manager frames the window as it maps it, which moves the window's
+// area on the screen without a move of the window itself: the program's menus
+// still open under their menu bar, and the window stays where it was put.
+TEST_F(ProgramInAFrame, ItsMenusOpenUnderTheMenuBarAndTheWindowStaysWhereItWasPut)
+{
+    FramedDisplay display;
+    ASSERT_TRUE(display.Framing())
+        << "no virtual display with a window manager (Xvfb and openbox) could be started on \""
+        << display.Name() << "\": " << display.Run("xprop -root _NET_SUPPORTING_WM_CHECK").output
+        << display.Reports();
+    child = StartProgram(home.Path(), display.Name());
+    ASSERT_GT(child, 0);
+    std::string mainWindow;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<std::string> windows = display.ProgramWindows();
+            mainWindow = windows.size() == 1 ? windows.front() : std::string();
+            return !mainWindow.empty() && display.TopLeftOf(mainWindow).y > 0;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(100)))
+        << "the main window did not show";
+    const ScreenPoint inFrame = display.PlaceInFrameOf(mainWindow);
+    ASSERT_GT(inFrame.y, 0) << "the window manager put no caption above the window";
+    const ScreenPoint window = display.TopLeftOf(mainWindow);
+
+    // The File menu is opened from the keyboard (the window manager gave the
+    // new window the focus), so that no click can land on one of its items.
+    // The window learns where its frame put it with its first paint, which a
+    // loaded machine may bring late: until then the menu may open where the
+    // window was asked to be, so it is opened again (for a while) while it does.
+    ScreenPoint menuAt{-1, -1};
+    const auto placed = [&] { return menuAt.y >= window.y + 16; };
+    const auto onlyTheMainWindow = [&]
+    {
+        return WaitUntil([&] { return display.ProgramWindows().size() == 1; },
+                         std::chrono::seconds(5), std::chrono::milliseconds(100));
+    };
+    WaitUntil(
+        [&]
+        {
+            if (display.Run("xdotool key alt+f").status != 0)
+            {
+                return false;
+            }
+            std::string menu;
+            WaitUntil(
+                [&]
+                {
+                    for (const std::string& id : display.ProgramWindows())
+                    {
+                        menu = id != mainWindow ? id : menu;
+                    }
+                    return !menu.empty();
+                },
+                std::chrono::seconds(5), std::chrono::milliseconds(100));
+            menuAt = menu.empty() ? ScreenPoint{-1, -1} : display.TopLeftOf(menu);
+            // The first Escape closes the menu, the second leaves the menu bar.
+            display.Run("xdotool key Escape sleep 0.2 key Escape");
+            onlyTheMainWindow();
+            return placed();
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(200));
+    ASSERT_NE(menuAt.y, -1) << "File did not open its menu";
+    EXPECT_TRUE(placed()) << "the File menu opened " << window.y + 16 - menuAt.y
+                          << " px too high, over the menu bar (the window's caption is "
+                          << inFrame.y << " px)";
+    EXPECT_LE(menuAt.y, window.y + 40) << "the File menu opened below its menu bar";
+    EXPECT_NEAR(menuAt.x, window.x, 8) << "the File menu opened away from its menu bar";
+
+    // An import names the track in the window's title, which the window
+    // manager is told of: the window stays where it is.
+    AudioBuffer take;
+    take.sampleRate = 48000;
+    for (int i = 0; i < 3 * take.sampleRate; ++i)
+    {
+        const double tone = 0.3 * std::sin(2.0 * M_PI * 440.0 * i / take.sampleRate);
+        take.samples.insert(take.samples.end(), {tone, tone});
+    }
+    WriteWavFile(FsPathToWide(home / "Take.wav"), take, 16);
+    const ScreenPoint onImport{window.x + 32, window.y + 51};
+    ASSERT_EQ(display.Run("xdotool mousemove " + At(onImport) + " sleep 0.3 click 1").status, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        { return display.Run("xdotool search --onlyvisible --name '^Import Audio'").status == 0; },
+        std::chrono::seconds(20), std::chrono::milliseconds(100)))
+        << "the import button did not open the file dialog";
+    ASSERT_EQ(display
+                  .Run("xdotool sleep 0.8 key ctrl+l sleep 0.3 type --delay 10 '" +
+                       (home / "Take.wav").string() + "'")
+                  .status,
+              0);
+    ASSERT_EQ(display.Run("xdotool sleep 0.3 key Return").status, 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return display.Run("xdotool getwindowname " + mainWindow).output == "BRVL - Take.wav\n";
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(100)))
+        << "the imported track's name did not come into the title";
+    const ScreenPoint after = display.TopLeftOf(mainWindow);
+    EXPECT_EQ(after.x, window.x);
+    EXPECT_EQ(after.y, window.y) << "the window moved by itself";
+    // Ended before its display goes.
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    child = -1;
+}
+
+} // namespace
