@@ -2,6 +2,7 @@
 // driven only by the keyboard as a user would, ended from its File menu.
 
 #include "tests/display/display_test_support.h"
+#include "tests/support/program_process.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,19 +96,8 @@ std::optional<int> WaitForExit(pid_t child, std::chrono::milliseconds limit)
 // Starts the program with a home of its own and no sound device.
 pid_t StartProgram(const std::filesystem::path& home)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return child;
+    return StartProgramProcess(BRVL_PROGRAM_PATH, home,
+                               {{"SDL_AUDIODRIVER", "dummy"}, {"NO_AT_BRIDGE", "1"}});
 }
 
 class ProgramOnDisplay : public DisplayTest

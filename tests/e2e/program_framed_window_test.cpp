@@ -6,6 +6,7 @@
 #include "base/unicode_text.h"
 #include "engine/audio_buffer.h"
 #include "engine/io/wav_writer.h"
+#include "tests/support/program_process.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -44,20 +45,9 @@ std::string At(ScreenPoint point)
 // Starts the program on `display` with a home of its own and no sound device.
 pid_t StartProgram(const std::filesystem::path& home, const std::string& display)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return child;
+    return StartProgramProcess(
+        BRVL_PROGRAM_PATH, home,
+        {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"NO_AT_BRIDGE", "1"}});
 }
 
 // A virtual display of its own with a window manager that frames every window

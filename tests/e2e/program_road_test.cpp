@@ -22,6 +22,7 @@
 #include "platform/mfc/frame_wnd.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/shell_folders.h"
+#include "tests/support/program_process.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -415,19 +416,10 @@ protected:
     void Start(const char* soundDriver = "disk")
     {
         std::remove(soundFile.c_str());
-        child = ::fork();
-        if (child == 0)
-        {
-            ::setenv("HOME", home.c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-            ::setenv("SDL_AUDIODRIVER", soundDriver, 1);
-            ::setenv("SDL_DISKAUDIOFILE", soundFile.c_str(), 1);
-            ::setenv("SDL_DISKAUDIODELAY", "5", 1);
-            ::execl(BRVL_PROGRAM_PATH, BRVL_PROGRAM_PATH, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        child = StartProgramProcess(BRVL_PROGRAM_PATH, home,
+                                    {{"SDL_AUDIODRIVER", soundDriver},
+                                     {"SDL_DISKAUDIOFILE", soundFile.string()},
+                                     {"SDL_DISKAUDIODELAY", "5"}});
         mainWindow = WaitForWindow("BRVL");
         ASSERT_FALSE(mainWindow.empty()) << "start: the main window did not show";
         const Geometry g = GeometryOf(mainWindow);
