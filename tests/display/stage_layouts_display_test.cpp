@@ -1,6 +1,7 @@
 #include "tests/display/display_test_support.h"
 
 #include "base/unicode_text.h"
+#include "controls/switches/toggle_switch_wnd.h"
 #include "grid/parameter_page.h"
 #include "pages/apprentice_viewport_wnd.h"
 #include "pages/maester_viewport_wnd.h"
@@ -66,6 +67,34 @@ protected:
                 EXPECT_FALSE(both.IntersectRect(&rect, &other)) << id << " overlaps " << otherId;
             }
             placed.emplace_back(id, rect);
+        }
+    }
+
+    // Each switch's caption fits the box its switch gives it at the size the
+    // panel gives the switch: a caption cut short names nothing.
+    static void ExpectSwitchCaptionsWhole(const CControlGridViewportWnd& viewport)
+    {
+        Gdiplus::Bitmap bitmap(200, 50);
+        Gdiplus::Graphics graphics(&bitmap);
+        const Gdiplus::Font captionFont(L"Segoe UI", 10.0f, Gdiplus::FontStyleBold,
+                                        Gdiplus::UnitPixel);
+        for (const ControlGridEntry& entry : viewport.panel.entries)
+        {
+            const auto* toggle = dynamic_cast<const CToggleSwitchWnd*>(entry.control.get());
+            if (toggle == nullptr)
+            {
+                continue;
+            }
+            CRect client;
+            ::GetClientRect(toggle->GetSafeHwnd(), &client);
+            const RECT box = ToggleSwitchLayout::Of(client, false).labelBox;
+            const CString caption = toggle->GetLabel();
+            Gdiplus::RectF measured;
+            graphics.MeasureString(caption.GetString(), caption.GetLength(), &captionFont,
+                                   Gdiplus::PointF(0, 0), &measured);
+            EXPECT_LE(measured.Width, Gdiplus::REAL(box.right - box.left))
+                << entry.item.parameterId << ": \"" << WideToUtf8(caption.GetString())
+                << "\" is cut";
         }
     }
 
@@ -136,6 +165,7 @@ TEST_F(StageLayoutsDisplayTest, TheStagePanelsShowTheirReadoutsAndTheLightBeside
         ASSERT_TRUE(DispatchUntil([&] { return TextOf(page.stagePanel, p.readout) == p.text; }))
             << TextOf(page.stagePanel, p.readout);
         ExpectWholeAndApart(page.stagePanel);
+        ExpectSwitchCaptionsWhole(page.stagePanel);
         const auto path = kDisplayOutput / ("display_stage_layout_" + std::string(p.id) + ".png");
         EXPECT_GT(PhotographOnceShown(path, ScreenAreaOf(page.stagePanel)), kBlankColours);
     }
@@ -160,6 +190,7 @@ TEST_F(StageLayoutsDisplayTest, TheApprenticePageShowsTheLimiterLightBesideItsKn
                                         1.0, 1.0};
     ASSERT_TRUE(page.UpdateMeterBindings(Limiting(), 0.1)) << "the light is on the page";
     ExpectWholeAndApart(page);
+    ExpectSwitchCaptionsWhole(page);
     const auto path = kDisplayOutput / "display_stage_layout_apprentice.png";
     EXPECT_GT(PhotographOnceShown(path, ScreenAreaOf(page)), kBlankColours);
     page.DestroyWindow();
