@@ -26,26 +26,36 @@ namespace
 
 constexpr int kRuns = 5;
 
-// The top-level window titled exactly `title`, or 0.
-Window WindowTitled(Display* display, const char* title)
+// The viewable window titled exactly `title` among `parent`'s children, or
+// within their own children down to `depth` levels: a window manager that
+// frames windows puts the program's inside a frame of its own. 0 when none.
+Window WindowTitled(Display* display, Window parent, const char* title, int depth = 3)
 {
-    Window root = 0, parent = 0;
+    Window root = 0, grandparent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+    if (depth == 0 || XQueryTree(display, parent, &root, &grandparent, &children, &count) == 0)
     {
         return 0;
     }
     for (unsigned i = 0; i < count && found == 0; ++i)
     {
         XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable)
+        {
+            continue;
+        }
         char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable && XFetchName(display, children[i], &name) != 0)
+        if (XFetchName(display, children[i], &name) != 0)
         {
             found = std::strcmp(name, title) == 0 ? children[i] : 0;
             XFree(name);
+        }
+        if (found == 0)
+        {
+            found = WindowTitled(display, children[i], title, depth - 1);
         }
     }
     if (children != nullptr)
@@ -76,7 +86,7 @@ double TimeOneExit(Display* display, const std::string& program)
     while (window == 0 && std::chrono::steady_clock::now() < shownBy)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        window = WindowTitled(display, "BRVL");
+        window = WindowTitled(display, DefaultRootWindow(display), "BRVL");
     }
     if (window != 0)
     {
