@@ -80,6 +80,10 @@ void HeadlessBackend::Key(UINT virtualKey, wchar_t character, UINT modifiers)
     win32::QueueKey(virtualKey, true, character, modifiers);
     win32::QueueKey(virtualKey, false, 0, modifiers);
     PumpPendingMessages();
+    // A stroke is whole: the hand lets go of its modifiers with the key, as
+    // real input reports on the next event, so a character sent on its own
+    // afterwards is typed with nothing held.
+    win32::WindowSystem::Instance().keyModifiers = 0;
 }
 
 void HeadlessBackend::DropFiles(POINT screen, std::vector<std::wstring> paths)

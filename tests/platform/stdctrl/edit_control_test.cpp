@@ -196,6 +196,19 @@ TEST_F(EditControlTest, PastingWithNothingOnTheClipboardKeepsTheSelection)
     EXPECT_EQ(changes, 0);
 }
 
+// A shortcut's modifier ends with its stroke: a character that arrives on its
+// own afterwards (as a dialog's own WM_CHAR does) is typed, not taken for a
+// Ctrl chord and dropped.
+TEST_F(EditControlTest, AShortcutLeavesNoModifierHeldForTheNextCharacter)
+{
+    Make(ES_AUTOHSCROLL);
+    session->Key('A', 0, MK_CONTROL);
+    edit.SendMessage(WM_CHAR, L'B', 0);
+    session->Key(VK_END, 0, MK_SHIFT);
+    edit.SendMessage(WM_CHAR, L'C', 0);
+    EXPECT_EQ(Text(), L"BC");
+}
+
 // A click finds its place on a long line with a few measurements; measuring
 // every prefix of a pasted 200 000 characters took hours.
 TEST_F(EditControlTest, AClickOnAHugePastedLineFindsItsPlace)
