@@ -86,9 +86,11 @@ function(brvl_folder_tests label)
         target_compile_options(${target} PRIVATE -O1)
     endif()
     if(BRVL_TEST_SHARDS GREATER 0 AND NOT ARG_PER_CASE)
-        # Under the sanitizers starting a process (and the display and font
-        # set-up of the window tests) costs more than most test cases, so there
-        # each program runs whole, split into shards that keep the cores busy.
+        # Starting a process (and the display and font set-up of the window
+        # tests) costs more than most test cases, and several times more under
+        # the sanitizers, so each program runs whole, split into shards that
+        # keep the cores busy. Its cases therefore pass in any order and
+        # beside each other in one process.
         math(EXPR last "${BRVL_TEST_SHARDS} - 1")
         foreach(shard RANGE ${last})
             set(name ${target}_shard${shard})

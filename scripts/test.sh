@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs what is needed, checks that includes point down the layers, builds,
 # and runs every test twice: once in the normal build and once under
-# AddressSanitizer + UndefinedBehaviorSanitizer; the threaded tests run a
-# third time under ThreadSanitizer. Last, the fuzz harnesses are built and
-# each runs over its seeds for a few seconds.
+# AddressSanitizer + UndefinedBehaviorSanitizer, where the fuzz harnesses also
+# replay their seeds; the threaded tests run a third time under
+# ThreadSanitizer. Each build builds only the programs its tests run.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,12 @@ cd "$(dirname "$0")/.."
 ./scripts/check-format.sh
 
 jobs="$(nproc)"
+# Each test program runs as a few processes rather than one per test case:
+# starting a process (and the display and font set-up of the window tests)
+# costs more than most test cases. The display and end-to-end tests keep one
+# process per case (their folders say so).
+shards="$((jobs * 2))"
+test_programs="brvl_test_programs"
 run_tests() {
     ./scripts/run-ctest.sh "$1" --output-on-failure -j "$jobs"
 }
@@ -20,16 +26,17 @@ run_tests() {
 # Line tables only: a failure's backtrace keeps its file and line, and the
 # optimised build compiles about a third faster than with full debug records.
 release_flags="-O2 -g1 -DNDEBUG"
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$release_flags"
+BUILD_TARGETS="$test_programs" ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$release_flags" \
+    -DBRVL_TEST_SHARDS="$shards"
 run_tests build
 
 # -O1 with line tables: the sanitizers' reports keep their file and line, and
 # the tests run several times faster than unoptimised, which matters on
-# two-core machines. A sanitized process takes long to start, so here each test
-# program runs as a few processes rather than one per test case.
-./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DBRVL_SANITIZE=ON -DBRVL_BUILD_BENCH=OFF -DBRVL_TEST_SHARDS="$((jobs * 2))"
+# two-core machines.
+BUILD_TARGETS="$test_programs" ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DBRVL_SANITIZE=ON -DBRVL_BUILD_BENCH=OFF \
+    -DBRVL_TEST_SHARDS="$shards"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0" \
     run_tests build-asan
@@ -55,9 +62,4 @@ TSAN_OPTIONS="$tsan_options" ./build-tsan/tests/engine/brvl_engine_thread_tests 
 TSAN_OPTIONS="$tsan_options" ./build-tsan/tests/app/brvl_app_thread_tests
 (cd build-tsan && TSAN_OPTIONS="$tsan_options" ctest --output-on-failure -L sound)
 
-# The fuzz harnesses, built with clang from the program's own libraries: a
-# harness that no longer builds, or fails on its own seeds, fails here rather
-# than at the next long fuzzing run.
-./scripts/build-fuzz.sh check 5
-
-echo "All tests passed (normal, address/undefined-behaviour and thread sanitizer builds, fuzz harnesses)."
+echo "All tests passed (normal, address/undefined-behaviour and thread sanitizer builds, fuzz harnesses' seeds)."

@@ -1,7 +1,7 @@
 // libFuzzer harness for the FLAC, Ogg and MP3 path through ReadAudioFile: any
 // byte string under the name given by FUZZ_EXTENSION (".flac", ".ogg", ".mp3")
 // must either read or fail with a runtime error; never crash or hang.
-// Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ), never by the normal build.
+// Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ, or the sanitizer build as a seed replay).
 #include "engine/io/audio_file_reader.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Writes the seed files of the FLAC, Ogg and MP3 reader fuzzers: a fraction of
 // a second of a stereo and of a mono tone in each format, and a two-link Ogg
-// chain. Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ), run by scripts/build-fuzz.sh.
+// chain. Built by tests/fuzz/CMakeLists.txt , run by scripts/build-fuzz.sh and before the seed
+// replays.
 #include <sndfile.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // libFuzzer harness for the WAV reader: any byte string must either read or fail
 // with a runtime error; never crash, hang or allocate far beyond its own size.
-// Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ), never by the normal build.
+// Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ, or the sanitizer build as a seed replay).
 #include "engine/io/wav_reader.h"
 
 #include <cstddef>
