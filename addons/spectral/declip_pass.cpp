@@ -103,6 +103,76 @@ double DeclipBounded(double rebuilt, double input, double bound)
     return std::signbit(input) ? -rebuiltMagnitude : rebuiltMagnitude;
 }
 
+// How close to the flat top of its sign a marked sample must lie to count as
+// clipped: about three steps of 16-bit audio at full scale, so that a top that
+// went through a fixed-point file still reads as flat.
+constexpr double kFlatTopShare = 1.0 - 1e-4;
+
+// Which marked samples may be rebuilt: those on the flat top that clipping
+// leaves, the largest magnitude of their sign in the channel. A marked sample
+// below it (a widened neighbour, a natural peak near the clip level) was never
+// clipped: its value is known, and rebuilding it could only move it away.
+std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bool>& marks,
+                                 double clipLevel)
+{
+    double positiveTop = 0.0;
+    double negativeTop = 0.0;
+    for (double value : x)
+    {
+        if (std::isfinite(value))
+        {
+            positiveTop = std::max(positiveTop, value);
+            negativeTop = std::max(negativeTop, -value);
+        }
+    }
+    std::vector<bool> clipped(x.size(), false);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double top = std::signbit(x[i]) ? negativeTop : positiveTop;
+        clipped[i] = marks[i] && std::fabs(x[i]) >= clipLevel &&
+                     (std::fabs(x[i]) >= kFlatTopShare * top || std::isinf(x[i]));
+    }
+    return clipped;
+}
+
+// A run of clipped samples shorter than this hides too little of a peak for
+// the bound to be the only thing holding its rebuild down: reaching the bound
+// there says the resynthesis, not the signal, set the height.
+constexpr std::size_t kShortestBoundedRun = 4;
+
+// Where the rebuild of a run of clipped samples cannot be trusted, the run
+// keeps its input: a run within a hop of either end of the track, where the
+// frames read silence beyond the end and the hard edge they see spreads over
+// every bin, and a short run with a sample the last pass's bound holds down.
+void KeepUntrustedRuns(std::vector<double>& y, std::span<const double> x,
+                       const std::vector<bool>& clipped, std::size_t hop, double bound)
+{
+    const std::size_t n = x.size();
+    std::size_t i = 0;
+    while (i < n)
+    {
+        if (!clipped[i])
+        {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool atBound = false;
+        while (end < n && clipped[end])
+        {
+            atBound = atBound || std::fabs(y[end]) >= bound * std::fabs(x[end]);
+            ++end;
+        }
+        const bool atEdge = i < hop || n - end < hop;
+        if (atEdge || (atBound && end - i < kShortestBoundedRun))
+        {
+            std::copy(x.begin() + static_cast<long>(i), x.begin() + static_cast<long>(end),
+                      y.begin() + static_cast<long>(i));
+        }
+        i = end;
+    }
+}
+
 // One flag per hop of the track: whether any sample in it is marked.
 std::vector<bool> MarkedHops(const std::vector<bool>& marks, std::size_t hop)
 {
@@ -198,6 +268,7 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
                                                anyMarkedHop(h - hopsPerFrame, h + hopsPerFrame + 1);
     }
 
+    const std::vector<bool> clipped = ClippedSamples(x, marks, level);
     std::vector<double> y = x;
     for (int p = 0; p < settings.passes; ++p)
     {
@@ -213,7 +284,7 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
             const std::size_t end = std::min(y.size(), static_cast<std::size_t>((h + 1) * hop));
             for (std::size_t i = static_cast<std::size_t>(h * hop); i < end; ++i)
             {
-                if (marks[i])
+                if (clipped[i])
                 {
                     y[i] = DeclipBounded(y[i], x[i], b);
                 }
@@ -224,6 +295,8 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
             }
         }
     }
+    KeepUntrustedRuns(y, x, clipped, frame.Hop(),
+                      DeclipBound(settings.passes - 1, settings.passes));
     for (std::size_t i = 0; i < y.size(); ++i)
     {
         samples[i] = y[i] * settings.postGain;

@@ -5,16 +5,22 @@
 #include <vector>
 
 // The rebuilding of clipped peaks in one channel. The samples at or above the
-// clip level are marked, and two on each side of each of them; the unmarked
-// samples are taken as known. Every pass resynthesises the current estimate
-// through the spectral frame, keeping only the band and, of it, the bins near
-// the frame's strongest (a share of the strongest that falls pass by pass, the
-// smoothing radius keeping each strong bin's neighbours with it); the marked
-// samples take the result, each between its own input value and that value
-// times b = (1 - p / P) * 2 + 1 (3 in the first pass, 1 + 2 / P in the last),
-// and the known samples are put back. A marked sample is thus pulled out
-// beyond its clipped value towards what the strong partials around it make of
-// it, and never below what was seen.
+// clip level are marked, and two on each side of each of them; the frames over
+// marks are worked. Of the marked samples only those on the flat top that
+// clipping leaves (the channel's largest magnitude of their sign) are rebuilt;
+// the others, and every unmarked sample, are taken as known. Every pass
+// resynthesises the current estimate through the spectral frame, keeping only
+// the band and, of it, the bins near the frame's strongest (a share of the
+// strongest that falls pass by pass, the smoothing radius keeping each strong
+// bin's neighbours with it); the clipped samples take the result, each between
+// its own input value and that value times b = (1 - p / P) * 2 + 1 (3 in the
+// first pass, 1 + 2 / P in the last), and the known samples are put back. A
+// clipped sample is thus pulled out beyond its flat top towards what the strong
+// partials around it make of it, and never below what was seen. Where the
+// rebuild cannot be trusted the run of clipped samples keeps its input: within
+// a hop of either end of the track, and in a run of fewer than four samples
+// that the last bound holds down. So the rebuild never moves a sample that was
+// not clipped.
 
 struct DeclipSettings
 {

@@ -53,6 +53,13 @@ constexpr std::array<AddonParamDef, 8> kTable{{
 // A bin this quiet has no magnitude to divide by; it goes to the floor.
 constexpr double kLeastMagnitude = 1e-18;
 
+// The de-reverb's threshold and floor are levels of the unscaled transform's
+// bins, on which a sine of amplitude 1 centred on a bin reads N / 4: its -40 dB
+// threshold is a floor about 100 dB under a full-scale sine in one bin, which
+// a room's tail reaches. The frame reads that sine as 1, so its magnitudes are
+// taken onto the unscaled scale before the comparison.
+constexpr double kUnscaledPerFullScale = static_cast<double>(kSpectralFrameLength) / 4.0;
+
 struct DeReverbPass
 {
     DeReverbLevels levels;
@@ -80,7 +87,9 @@ void TakeAwayReverbFloor(std::vector<double>& samples, double sampleRate, const 
                       {
                           gains[k] =
                               band.Contains(k)
-                                  ? DeReverbGain(pass.levels, std::abs(spectrum[k]), reverbFloor[k])
+                                  ? DeReverbGain(pass.levels,
+                                                 std::abs(spectrum[k]) * kUnscaledPerFullScale,
+                                                 reverbFloor[k] * kUnscaledPerFullScale)
                                   : 1.0;
                       }
                       MovingAverageSmooth(gains, radius, prefix);

@@ -4,8 +4,10 @@
 
 #include <span>
 
-// The levels of the de-reverb on the scale of the spectral frame's bin
-// magnitudes, in dBFS (a full-scale sine centred on a bin reads 1, 0 dB).
+// The levels of the de-reverb on the scale of the unscaled forward transform's
+// bin magnitudes (a sine of amplitude 1 centred on a bin of a 4096-sample frame
+// reads 1024), as the threshold and floor parameters are meant; the add-on
+// brings the frame's full-scale magnitudes onto this scale.
 struct DeReverbLevels
 {
     double amount;    // the share of the floor taken away, 0 .. 1

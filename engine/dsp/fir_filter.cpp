@@ -64,48 +64,70 @@ std::size_t NextPowerOfTwo(std::size_t n)
     return power;
 }
 
-// A signal beyond its ends, mirrored about its first and its last sample:
-// x[-k] = x[k] and x[L - 1 + k] = x[L - 1 - k]. The extension keeps the local
-// level (a DC offset, a slow sway) without a step and without turning the
-// content at the very edge into a level of its own; where the mirror would
-// reach past the other end of a short signal, the far end's value stands.
-// Both ends, as far as the filter reaches, are read when it is made, before
-// any output is handed over.
-class MirroredEdges
+// A signal beyond its ends, holding the level it has at each end: the
+// straight line through the end's first `span` values under a Hann taper, read
+// at the end. The filter cannot tell content slower than its own resolution
+// (its length) from a level, so the span is half its length: a DC offset or an
+// infrasonic sway goes on without a step, while the content at the edge,
+// which the taper averages out, is not repeated. A mirror would keep the level
+// too, but it repeats an onset near an edge beyond it, so the filter's
+// pre-echo (or, at the end, its ringing) would be added twice; beyond the edge
+// the track is taken as silent but for its level, as it would be inside a
+// longer track after a pause. Both ends are read when it is made, before any
+// output is handed over.
+class HeldEdges
 {
 public:
-    MirroredEdges(std::size_t length, std::size_t reach, const SignalReader& read)
-        : m_length(static_cast<std::ptrdiff_t>(length)), m_head(std::min(length, reach + 1)),
-          m_tail(m_head.size())
+    HeldEdges(std::size_t length, std::size_t filterLength, const SignalReader& read)
     {
-        read(0, m_head);
-        read(length - m_tail.size(), m_tail);
+        std::vector<double> end(std::min(length, std::max<std::size_t>(filterLength / 2, 1)));
+        read(0, end);
+        m_first = LevelAtFirst(end);
+        read(length - end.size(), end);
+        std::reverse(end.begin(), end.end());
+        m_last = LevelAtFirst(end);
     }
 
-    // The value at a position outside the signal. Past the filter's reach the
-    // mirror stops at the last value read: the blocks read that far, but no
-    // output that is kept depends on those values.
-    double At(std::ptrdiff_t i) const
-    {
-        const auto kept = static_cast<std::ptrdiff_t>(m_head.size());
-        if (i < 0)
-        {
-            return m_head[static_cast<std::size_t>(std::min(-i, kept - 1))];
-        }
-        const std::ptrdiff_t fromEnd = std::min(i - (m_length - 1), kept - 1);
-        return m_tail[static_cast<std::size_t>(kept - 1 - fromEnd)];
-    }
+    // The value at a position outside the signal.
+    double At(std::ptrdiff_t i) const { return i < 0 ? m_first : m_last; }
 
 private:
-    std::ptrdiff_t m_length;
-    std::vector<double> m_head;
-    std::vector<double> m_tail;
+    // The straight line through the values under a Hann taper (least squares),
+    // read at the first value: a sway's level at the edge itself, where a mean
+    // would lag behind by half the span.
+    static double LevelAtFirst(std::span<const double> values)
+    {
+        const double pi = std::acos(-1.0);
+        const double n = static_cast<double>(values.size());
+        // Weighted sums of 1, t and t squared, and of the values and t times them.
+        double s0 = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+        double y0 = 0.0;
+        double y1 = 0.0;
+        for (std::size_t j = 0; j < values.size(); ++j)
+        {
+            const double t = static_cast<double>(j);
+            const double w = 0.5 - 0.5 * std::cos(2.0 * pi * (t + 0.5) / n);
+            s0 += w;
+            s1 += w * t;
+            s2 += w * t * t;
+            y0 += w * values[j];
+            y1 += w * t * values[j];
+        }
+        const double spread = s0 * s2 - s1 * s1;
+        const double slope = spread > 0.0 ? (s0 * y1 - s1 * y0) / spread : 0.0;
+        return (y0 - slope * s1) / s0;
+    }
+
+    double m_first = 0.0;
+    double m_last = 0.0;
 };
 
 // Reads x[start, start + destination.size()) of a signal of `length` values
-// into destination, the mirrored edges where that lies outside the signal.
-void ReadMirrored(std::span<double> destination, std::size_t length, const SignalReader& read,
-                  const MirroredEdges& edges, std::ptrdiff_t start)
+// into destination, the held edges where that lies outside the signal.
+void ReadExtended(std::span<double> destination, std::size_t length, const SignalReader& read,
+                  const HeldEdges& edges, std::ptrdiff_t start)
 {
     const auto n = static_cast<std::ptrdiff_t>(destination.size());
     const auto size = static_cast<std::ptrdiff_t>(length);
@@ -232,12 +254,12 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
     work.resize(blockFft);
     std::vector<double>& filtered = scratch.filtered;
     filtered.resize(step);
-    const MirroredEdges edges(length, filterLength, read);
+    const HeldEdges edges(length, filterLength, read);
     // Output j is linear-convolution sample centre + j, which needs x from
     // centre + j - (filterLength - 1) on.
     std::ptrdiff_t inputStart =
         static_cast<std::ptrdiff_t>(centre) - static_cast<std::ptrdiff_t>(reread);
-    ReadMirrored(inputs, length, read, edges, inputStart);
+    ReadExtended(inputs, length, read, edges, inputStart);
     for (std::size_t first = 0; first < length; first += 2 * step)
     {
         if (first > 0)
@@ -245,7 +267,7 @@ void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<
             std::copy(inputs.end() - static_cast<std::ptrdiff_t>(reread), inputs.end(),
                       inputs.begin());
             inputStart += static_cast<std::ptrdiff_t>(2 * step);
-            ReadMirrored(std::span<double>(inputs).subspan(reread), length, read, edges,
+            ReadExtended(std::span<double>(inputs).subspan(reread), length, read, edges,
                          inputStart + static_cast<std::ptrdiff_t>(reread));
         }
         for (std::size_t t = 0; t < blockFft; ++t)

@@ -14,13 +14,13 @@
 std::vector<double> DesignFirFromCurve(const std::vector<double>& curve, int fftSize);
 
 // x filtered by h, aligned on the filter's centre tap h.size() / 2 and as long
-// as x: y[j] = sum over k of h[k] * x[j + h.size() / 2 - k], with x mirrored
-// about its first and its last sample beyond its ends (x[-k] = x[k]; where a
-// mirror would pass the other end of a short x, that end's value). A track
-// that does not start or end at zero (a DC offset, infrasonic sway) thus meets
-// no step at its edges, which the filter would turn into a click; one that
-// starts and ends in silence is filtered as if silence went on. Overlap-save
-// in blocks, so the working memory follows the filter's length, not the
+// as x: y[j] = sum over k of h[k] * x[j + h.size() / 2 - k], with x beyond
+// each end holding the level it has there (the Hann-weighted least-squares line
+// through its h.size() / 2 values nearest that end, read at the end). A track that does not start
+// or end at zero (a DC offset, infrasonic sway) thus meets no step at its edges, which the filter
+// would turn into a click; the content at an edge is not repeated beyond it, so an onset right
+// beside an edge gets the pre-echo it would get after a pause inside a longer track, not twice
+// that. Overlap-save in blocks, so the working memory follows the filter's length, not the
 // signal's. An empty h gives silence.
 std::vector<double> FastConvolve(std::span<const double> x, std::span<const double> h);
 
@@ -41,7 +41,7 @@ using SignalReader = std::function<void(std::size_t first, std::span<double> des
 
 // FastConvolveBlocks on a signal of `length` values that is read piece by
 // piece rather than held: a signal computed from another one where it is read
-// needs no storage of its own. First both ends (as far as the filter reaches)
+// needs no storage of its own. First both ends (half the filter's length each)
 // are read, then the signal in ascending order. The same promise holds: read never asks again for
 // a sample whose output has been handed over.
 void FastConvolveBlocks(std::size_t length, const SignalReader& read, std::span<const double> h,

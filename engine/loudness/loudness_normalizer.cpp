@@ -96,7 +96,8 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
         result.peakDbAfter = SamplePeakDb(buffer);
         return result;
     }
-    if (Within(before, options))
+    const bool withinAlready = Within(before, options);
+    if (withinAlready && options.limitToTarget == 0)
     {
         result.lufsAfter = before;
         result.peakDbAfter = SamplePeakDb(buffer);
@@ -122,9 +123,48 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
     AudioBuffer work;
     work.sampleRate = buffer.sampleRate;
     work.samples = buffer.samples;
+    const auto limitWork = [&limiter, &work]
+    {
+        AudioBuffer limited = limiter(work);
+        if (limited.sampleRate != work.sampleRate || limited.samples.size() != work.samples.size())
+        {
+            throw std::logic_error("Limiter returned a buffer of another length or rate");
+        }
+        work.samples = std::move(limited.samples);
+    };
     const int passLimit = std::max(1, options.maxPasses);
     double current = before;
-    while (true)
+    if (withinAlready)
+    {
+        // No gain is due, but the delivery's ceiling still is: a track near
+        // its target can hold overs that a file must not carry. The limiter
+        // hands back what it finds within the ceiling unchanged.
+        result.passes = 1;
+        if (options.beforePass)
+        {
+            options.beforePass(result.passes);
+        }
+        limitWork();
+        if (work.samples == buffer.samples)
+        {
+            result.passes = 0;
+            result.lufsAfter = before;
+            result.peakDbAfter = SamplePeakDb(buffer);
+            result.withinTolerance = true;
+            return result;
+        }
+        current = IntegratedOrMinusInfinity(work);
+    }
+    // After a limit-only pass the loop goes on only when limiting cost the
+    // track its place within the tolerance (and a pass is left).
+    bool more = true;
+    if (withinAlready)
+    {
+        result.withinTolerance = Within(current, options);
+        more = !result.withinTolerance && std::isfinite(current) && current >= kQuietestLufs &&
+               result.passes < passLimit;
+    }
+    while (more)
     {
         ++result.passes;
         const double gainDb = options.targetLufs - current;
@@ -139,17 +179,10 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
         }
         ScaleSamples(work.samples, DbToGain(gainDb));
         result.gainDb += gainDb;
-        AudioBuffer limited = limiter(work);
-        if (limited.sampleRate != work.sampleRate || limited.samples.size() != work.samples.size())
-        {
-            throw std::logic_error("Limiter returned a buffer of another length or rate");
-        }
-        work.samples = std::move(limited.samples);
+        result.gainApplied = true;
+        limitWork();
         current = IntegratedOrMinusInfinity(work);
-        if (!std::isfinite(current) || current < kQuietestLufs || result.passes >= passLimit)
-        {
-            break;
-        }
+        more = std::isfinite(current) && current >= kQuietestLufs && result.passes < passLimit;
     }
     if (!result.withinTolerance && !std::isinf(current))
     {
@@ -157,7 +190,6 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
     }
     buffer.samples = std::move(work.samples);
     result.lufsAfter = current;
-    result.gainApplied = true;
     result.peakDbAfter = SamplePeakDb(buffer);
     return result;
 }

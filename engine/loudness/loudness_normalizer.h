@@ -30,7 +30,10 @@ struct LoudnessNormalizeResult
 };
 
 // Brings the integrated loudness of the buffer to the target, changing its
-// samples in place (rate, meter series and stage metrics stay). Audio that has
+// samples in place (rate, meter series and stage metrics stay). In limiter mode
+// a track already within the tolerance gets no gain, but its true peak is
+// still limited to the ceiling (one pass, counted; more only when that limiting
+// took it out of the tolerance). Audio that has
 // no measurable loudness (empty, too short, silent) is left alone. Refuses with
 // std::invalid_argument, before touching anything, a target that is not a
 // finite level at or under 0 LUFS, a tolerance that is not a finite value of at

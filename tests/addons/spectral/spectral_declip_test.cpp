@@ -3,9 +3,12 @@
 #include "addons/kit/spectral_band.h"
 #include "addons/spectral/declip_pass.h"
 #include "engine/decibels.h"
+#include "engine/io/audio_file_reader.h"
+#include "engine/io/audio_file_writer.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/plain_overlap_add.h"
 #include "tests/support/signals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,9 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -126,20 +132,51 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
         std::copy(kept.begin(), kept.end(), bins.begin());
     };
     const std::vector<bool> marks = MarkClippedSamples(x, s.clipLevel);
+    // Only the marked samples on the flat top of their sign are rebuilt.
+    double tops[2] = {0.0, 0.0}; // positive, negative
+    for (double value : x)
+    {
+        tops[value < 0.0 ? 1 : 0] = std::max(tops[value < 0.0 ? 1 : 0], std::fabs(value));
+    }
+    std::vector<bool> clipped(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        clipped[i] = marks[i] && std::fabs(x[i]) >= s.clipLevel &&
+                     std::fabs(x[i]) >= (1.0 - 1e-4) * tops[x[i] < 0.0 ? 1 : 0];
+    }
     std::vector<double> y = x;
+    double b = 1.0;
     for (int p = 0; p < s.passes; ++p)
     {
         share = std::pow(10.0, -3.0 * (p + 1) / s.passes); // -60 dB in the last pass
         const std::vector<double> resynthesised = PlainOverlapAdd(y, s.frameLength, rule);
-        const double b = (1.0 - static_cast<double>(p) / s.passes) * 2.0 + 1.0;
+        b = (1.0 - static_cast<double>(p) / s.passes) * 2.0 + 1.0;
         for (std::size_t i = 0; i < x.size(); ++i)
         {
             // Between the input and b times it, on the input's side of 0.
             const double magnitude = std::fabs(x[i]);
             const double rebuilt =
                 std::clamp(std::copysign(1.0, x[i]) * resynthesised[i], magnitude, magnitude * b);
-            y[i] = marks[i] ? std::copysign(rebuilt, x[i]) : x[i];
+            y[i] = clipped[i] ? std::copysign(rebuilt, x[i]) : x[i];
         }
+    }
+    // A run within a hop of an end, or one of fewer than four samples that the
+    // last bound holds down, keeps its input.
+    const std::size_t hop = s.frameLength / 4;
+    for (std::size_t first = 0; first < x.size();)
+    {
+        std::size_t end = first;
+        bool atBound = false;
+        while (end < x.size() && clipped[end])
+        {
+            atBound = atBound || std::fabs(y[end]) >= b * std::fabs(x[end]);
+            ++end;
+        }
+        if (end > first && (first < hop || x.size() - end < hop || (atBound && end - first < 4)))
+        {
+            std::copy(x.begin() + first, x.begin() + end, y.begin() + first);
+        }
+        first = std::max(end, first + 1);
     }
     for (double& value : y)
     {
@@ -221,13 +258,16 @@ TEST(SpectralDeclip, AClippedSampleMarksTwoOnEachSideWithinTheTrack)
 }
 
 // A rebuilt value stays within its own input magnitude times the last pass's
-// bound, 1 + 2 / P, and a spike's neighbours, which the band-limited spike
-// rings far beyond, reach it: 3 times with one pass (iterations below 1.5),
-// 2 with two, 1.25 with the default 8, and never more.
+// bound, 1 + 2 / P: 3 times with one pass (iterations below 1.5), 2 with two,
+// 1.25 with the default 8, and never below the flat top. A lone full-scale
+// spike on a quiet bed, whose band-limited resynthesis rings far beyond any of
+// those bounds, is a peak whose height only the bound would set: it and its
+// neighbours (which were never clipped) keep their input.
 TEST(SpectralDeclip, TheLastPassBoundsEachRebuiltValueByItsOwnMagnitude)
 {
-    const std::vector<double> x = SpikesOnAQuietBed(40000, {9000, 25000});
-    const std::vector<bool> marks = MarkClippedSamples(x, kClipLevel);
+    const std::vector<double> sines = HardClipped(SinesUnder5kHz(40000), kClipLevel);
+    const std::vector<double> spikes = SpikesOnAQuietBed(40000, {9000, 25000});
+    const std::vector<bool> marks = MarkClippedSamples(sines, kClipLevel);
     struct Case
     {
         double iterations;
@@ -237,17 +277,20 @@ TEST(SpectralDeclip, TheLastPassBoundsEachRebuiltValueByItsOwnMagnitude)
     for (const Case& c : cases)
     {
         const AudioBuffer output =
-            ProcessedBy<SpectralDeclip>(Stereo(x, x), {{"iterations", c.iterations}});
+            ProcessedBy<SpectralDeclip>(Stereo(sines, spikes), {{"iterations", c.iterations}});
         const std::vector<double> y = Channel(output, 0);
         double largest = 0.0;
-        for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t i = 0; i < sines.size(); ++i)
         {
             if (marks[i])
             {
-                largest = std::max(largest, std::fabs(y[i]) / std::fabs(x[i]));
+                ASSERT_GE(std::fabs(y[i]), std::fabs(sines[i])) << "sample " << i;
+                largest = std::max(largest, std::fabs(y[i]) / std::fabs(sines[i]));
             }
         }
-        EXPECT_NEAR(largest, c.bound, 1e-12) << "iterations " << c.iterations;
+        EXPECT_LE(largest, c.bound + 1e-12) << "iterations " << c.iterations;
+        EXPECT_GT(largest, 1.0) << "iterations " << c.iterations << ": nothing was rebuilt";
+        EXPECT_EQ(Channel(output, 1), spikes) << "iterations " << c.iterations;
     }
 }
 
@@ -314,8 +357,9 @@ TEST(SpectralDeclip, MatchesThePassWrittenOutStepByStep)
     EXPECT_NE(limited, free);
 }
 
-// At the defaults the samples that are not marked come out exactly as they
-// went in, and leaving out the frames over no mark changes no output.
+// At the defaults every sample that was not clipped comes out exactly as it
+// went in, the marked neighbours of clipped ones too, and leaving out the
+// frames over no mark changes no output.
 TEST(SpectralDeclip, UnmarkedSamplesStayAndFramesWithoutMarksChangeNothing)
 {
     std::vector<double> x = Noise(200000, 0.3, 5);
@@ -326,7 +370,6 @@ TEST(SpectralDeclip, UnmarkedSamplesStayAndFramesWithoutMarksChangeNothing)
     const std::vector<double> clippedSines = HardClipped(SinesUnder5kHz(60000), kClipLevel);
     for (const std::vector<double>* input : {&std::as_const(x), &clippedSines})
     {
-        const std::vector<bool> marks = MarkClippedSamples(*input, kClipLevel);
         for (std::size_t frameLength : {4096u, 8192u})
         {
             SCOPED_TRACE(::testing::Message() << "N " << frameLength);
@@ -338,12 +381,18 @@ TEST(SpectralDeclip, UnmarkedSamplesStayAndFramesWithoutMarksChangeNothing)
             std::vector<double> whole = *input;
             RunDeclipPass(whole, kRate, settings);
             ASSERT_EQ(skipping, whole);
+            std::size_t rebuilt = 0;
             for (std::size_t i = 0; i < input->size(); ++i)
             {
-                if (!marks[i])
+                if (std::fabs((*input)[i]) < kClipLevel)
                 {
                     ASSERT_EQ(skipping[i], (*input)[i]) << "sample " << i;
                 }
+                rebuilt += skipping[i] != (*input)[i] ? 1 : 0;
+            }
+            if (input == &clippedSines)
+            {
+                EXPECT_GT(rebuilt, 0u) << "no clipped sample was rebuilt";
             }
         }
     }
@@ -532,4 +581,192 @@ TEST(SpectralDeclip, NonFiniteSamplesStayInTheirFramesAndChannel)
             }
         }
     }
+}
+
+namespace
+{
+
+// A band's bar at 120 beats a minute: kick on one and three, snare on two and
+// four, hats on the eighths, a sawtooth bass following the beats, piano-like
+// chords changing every bar and a singing line with vibrato. `seed` varies
+// the hits and the pan, so that two channels differ as a mix's do.
+std::vector<double> BandMix(std::size_t frames, int rate, unsigned seed)
+{
+    std::vector<double> x(frames, 0.0);
+    const std::vector<double> noise = Noise(frames, 1.0, seed);
+    const double pi = std::numbers::pi;
+    const std::size_t beat = static_cast<std::size_t>(rate / 2);
+    const double bassNotes[] = {55.0, 55.0, 73.42, 65.41, 49.0, 49.0, 61.74, 58.27};
+    const double chords[][3] = {
+        {220.0, 277.18, 329.63}, {293.66, 369.99, 440.0}, {196.0, 246.94, 293.66}};
+    const double pan = 0.8 + 0.05 * static_cast<double>(seed % 5);
+    double kickPhase = 0.0;
+    double hat = 0.0;
+    double previousNoise = 0.0;
+    double snareBody = 0.0;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const std::size_t inBeat = i % beat;
+        const std::size_t beatIndex = i / beat;
+        const double t = static_cast<double>(inBeat) / rate;
+        const double time = static_cast<double>(i) / rate;
+        double value = 0.0;
+        if (beatIndex % 2 == 0)
+        {
+            if (inBeat == 0)
+            {
+                kickPhase = 0.0;
+            }
+            kickPhase += 2.0 * pi * (48.0 + 100.0 * std::exp(-t / 0.025)) / rate;
+            value += 0.9 * std::exp(-t / 0.18) * std::sin(kickPhase);
+        }
+        else
+        {
+            snareBody += 0.35 * (noise[i] - snareBody);
+            value +=
+                0.45 * std::exp(-t / 0.09) * (snareBody + 0.4 * std::sin(2.0 * pi * 185.0 * t));
+        }
+        const double eighth = static_cast<double>(i % (beat / 2)) / rate;
+        hat = noise[(i * 7 + 13) % frames] - previousNoise;
+        previousNoise = noise[(i * 7 + 13) % frames];
+        value += 0.08 * pan * std::exp(-eighth / 0.025) * hat;
+        const double bassHz = bassNotes[beatIndex % 8];
+        double bass = 0.0;
+        for (int k = 1; k <= 8; ++k)
+        {
+            bass += std::sin(2.0 * pi * bassHz * k * t) / k;
+        }
+        value += 0.22 * std::min(1.0, t / 0.005) * std::exp(-t / 0.6) * bass;
+        const std::size_t bar = i / (4 * beat);
+        const double inBar = static_cast<double>(i % (4 * beat)) / rate;
+        for (double root : chords[bar % 3])
+        {
+            double note = 0.0;
+            for (int k = 1; k <= 8; ++k)
+            {
+                note += std::sin(2.0 * pi * root * k * 1.0008 * inBar + k) / std::pow(k, 1.5);
+            }
+            value += 0.09 * pan * std::min(1.0, inBar / 0.004) * std::exp(-inBar / 0.9) * note;
+        }
+        const double leadHz = 440.0 * (1.0 + 0.006 * std::sin(2.0 * pi * 5.5 * time));
+        value += 0.07 * (std::sin(2.0 * pi * leadHz * time) +
+                         0.4 * std::sin(4.0 * pi * leadHz * time + 0.3));
+        x[i] = value;
+    }
+    return x;
+}
+
+double PeakOf(const std::vector<double>& x)
+{
+    double peak = 0.0;
+    for (double value : x)
+    {
+        peak = std::max(peak, std::fabs(value));
+    }
+    return peak;
+}
+
+std::vector<double> Scaled(std::vector<double> x, double gain)
+{
+    for (double& value : x)
+    {
+        value *= gain;
+    }
+    return x;
+}
+
+// A mix that went through a lossy codec: its stereo file written as Ogg Vorbis
+// and read back decodes to values a little over full scale at its loudest
+// peaks, which a fixed-point decode flattens.
+std::pair<std::vector<double>, std::vector<double>> DecodedLossyMix(std::size_t frames)
+{
+    const AudioBuffer mix =
+        Stereo(Scaled(BandMix(frames, kRate, 3), 0.9), Scaled(BandMix(frames, kRate, 4), 0.9));
+    TempDir dir;
+    AudioWriteOptions write;
+    write.format = 2;
+    write.bitrateKbps = 160;
+    WriteAudioFile((dir / "mix.ogg").wstring(), mix, write);
+    const AudioBuffer decoded = ReadAudioFile((dir / "mix.ogg").wstring());
+    return {Channel(decoded, 0), Channel(decoded, 1)};
+}
+
+double ErrorDb(const std::vector<double>& y, const std::vector<double>& original)
+{
+    double error = 0.0;
+    double signal = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+    {
+        error += (y[i] - original[i]) * (y[i] - original[i]);
+        signal += original[i] * original[i];
+    }
+    return 10.0 * std::log10(std::max(error, 1e-300) / signal);
+}
+
+} // namespace
+
+// Real-music-like tracks clipped at full scale as a master is: a decoded
+// lossy mix with a few natural overs, a band's mix driven 1, 3 and 6 dB into
+// the clip, and a tone and a drum loop that start on their first sample and
+// stop on their last. At its defaults the add-on leaves none of them further
+// from its unclipped original than the clipped input was, and on average
+// brings them at least 3 dB closer.
+TEST(SpectralDeclip, NoClippedTrackEndsFurtherFromItsOriginal)
+{
+    const std::size_t frames = FramesIn(6.0, kRate);
+    struct Case
+    {
+        std::string name;
+        std::vector<double> left;
+        std::vector<double> right;
+    };
+    std::vector<Case> cases;
+    {
+        auto [left, right] = DecodedLossyMix(frames);
+        const double gain = DbToGain(0.6) / std::max(PeakOf(left), PeakOf(right));
+        cases.push_back({"decoded lossy, natural overs", Scaled(left, gain), Scaled(right, gain)});
+    }
+    const std::vector<double> mixLeft = BandMix(frames, kRate, 1);
+    const std::vector<double> mixRight = BandMix(frames, kRate, 2);
+    const double mixPeak = std::max(PeakOf(mixLeft), PeakOf(mixRight));
+    for (double depthDb : {1.0, 3.0, 6.0})
+    {
+        const double gain = DbToGain(depthDb) / mixPeak;
+        cases.push_back({"mix clipped " + std::to_string(depthDb).substr(0, 3) + " dB",
+                         Scaled(mixLeft, gain), Scaled(mixRight, gain)});
+    }
+    const std::size_t toneFrames = FramesIn(1.5, kRate);
+    const std::vector<double> tone = Sine(110.0, kRate, toneFrames, DbToGain(0.1));
+    cases.push_back({"110 Hz tone, hard ends", tone, tone});
+    const std::vector<double> loop = DrumAndBass(FramesIn(2.0, kRate));
+    const double loopGain = DbToGain(3.0) / PeakOf(loop);
+    cases.push_back({"drum loop, hard ends", Scaled(loop, loopGain), Scaled(loop, loopGain)});
+
+    double sumOfChangesDb = 0.0;
+    for (const Case& c : cases)
+    {
+        const std::vector<double> clippedLeft = HardClipped(c.left, 1.0);
+        const std::vector<double> clippedRight = HardClipped(c.right, 1.0);
+        const AudioBuffer rebuilt = ProcessedBy<SpectralDeclip>(Stereo(clippedLeft, clippedRight));
+        std::vector<double> original = c.left;
+        original.insert(original.end(), c.right.begin(), c.right.end());
+        std::vector<double> clipped = clippedLeft;
+        clipped.insert(clipped.end(), clippedRight.begin(), clippedRight.end());
+        std::vector<double> y = Channel(rebuilt, 0);
+        const std::vector<double> yRight = Channel(rebuilt, 1);
+        y.insert(y.end(), yRight.begin(), yRight.end());
+        std::size_t overs = 0;
+        for (double value : original)
+        {
+            overs += std::fabs(value) > 1.0 ? 1 : 0;
+        }
+        const double before = ErrorDb(clipped, original);
+        const double after = ErrorDb(y, original);
+        std::printf("%-30s %7zu overs: error %7.2f dB -> %7.2f dB (%+.2f)\n", c.name.c_str(), overs,
+                    before, after, after - before);
+        EXPECT_LE(after, before + 1e-9) << c.name;
+        sumOfChangesDb += after - before;
+    }
+    EXPECT_LE(sumOfChangesDb / static_cast<double>(cases.size()), -3.0)
+        << "the error falls too little on average";
 }

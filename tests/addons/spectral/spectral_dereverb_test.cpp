@@ -155,9 +155,51 @@ TEST(SpectralDeReverb, ASteadyToneSitsOnItsOwnFloor)
     {
         EXPECT_NEAR(ToneGainDbBetween(input, half, kBinCentredHz, from, end, channel),
                     GainToDb(std::sqrt(0.75), 0.0), 0.01);
-        // The floor of -80 dBFS holds the tone's bins at 1e-4, a sine of about 1e-4.
+        // The floor of -80 dB holds the tone's bins far under a sine of 1e-4.
         EXPECT_LT(RmsBetween(whole, channel, from, end), 2e-4) << "channel " << channel;
     }
+}
+
+// Tone bursts in a room: each 0.2 s burst rings on in a tail that would die
+// away over 1.4 s, and the next burst comes a second later. At its defaults
+// the de-reverb lowers the later half of each tail, where the room is heard
+// alone; a dry steady tone (its own floor) loses no more than the amount of
+// 0.5 takes from a bin at its floor.
+TEST(SpectralDeReverb, AtItsDefaultsItLowersAReverbTailAndSparesADryTone)
+{
+    const std::size_t frames = FramesIn(8.0, kRate);
+    const std::size_t period = FramesIn(1.0, kRate);
+    const std::size_t burst = FramesIn(0.2, kRate);
+    const std::vector<double> tone = Sine(440.0, kRate, frames, 0.5);
+    const std::vector<double> room = Noise(frames, 0.3, 21);
+    const double decayPerSample = 6.9 / (1.4 * kRate); // 60 dB in 1.4 s
+    std::vector<double> wet(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const std::size_t t = i % period;
+        wet[i] = t < burst ? tone[i] + room[i]
+                           : room[i] * std::exp(-decayPerSample * static_cast<double>(t - burst));
+    }
+    const AudioBuffer reverberant = InterleaveStereo(wet, wet, kRate);
+    const AudioBuffer treated = ProcessedBy<SpectralDeReverb>(reverberant, {});
+    double tailIn = 0.0;
+    double tailOut = 0.0;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        if (i % period > (burst + period) / 2)
+        {
+            tailIn += reverberant.samples[2 * i] * reverberant.samples[2 * i];
+            tailOut += treated.samples[2 * i] * treated.samples[2 * i];
+        }
+    }
+    EXPECT_LT(10.0 * std::log10(tailOut / tailIn), -1.0) << "the tails kept their energy";
+
+    const AudioBuffer dry = StereoSine(kBinCentredHz, kRate, 4.0, 0.5);
+    const AudioBuffer kept = ProcessedBy<SpectralDeReverb>(dry, {});
+    const double toneDb =
+        ToneGainDbBetween(dry, kept, kBinCentredHz, FramesIn(1.0, kRate), FramesIn(3.0, kRate), 0);
+    EXPECT_GE(toneDb, GainToDb(std::sqrt(0.75), 0.0) - 0.05);
+    EXPECT_LE(toneDb, 0.05);
 }
 
 // Outside the cut-offs only the smoother's spread reaches: 16 bins at 48 kHz

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,12 +15,45 @@
 namespace
 {
 
-// The textbook sum, aligned on the centre tap and with the signal mirrored
-// about its end samples beyond them, as FastConvolve promises.
+// The level at one end of x: the Hann-weighted least-squares line through its
+// `count` values nearest that end, read at the end sample.
+double LevelAtEnd(const std::vector<double>& x, std::size_t count, bool atStart)
+{
+    double weights = 0.0;
+    double meanT = 0.0;
+    double meanX = 0.0;
+    const auto at = [&](std::size_t j) { return atStart ? x[j] : x[x.size() - 1 - j]; };
+    const auto weight = [count](std::size_t j)
+    { return std::pow(std::sin(std::numbers::pi * (static_cast<double>(j) + 0.5) / count), 2.0); };
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        weights += weight(j);
+        meanT += weight(j) * static_cast<double>(j);
+        meanX += weight(j) * at(j);
+    }
+    meanT /= weights;
+    meanX /= weights;
+    double covariance = 0.0;
+    double variance = 0.0;
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        const double dt = static_cast<double>(j) - meanT;
+        covariance += weight(j) * dt * (at(j) - meanX);
+        variance += weight(j) * dt * dt;
+    }
+    const double slope = variance > 0.0 ? covariance / variance : 0.0;
+    return meanX - slope * meanT;
+}
+
+// The textbook sum, aligned on the centre tap and with the signal beyond each
+// end holding its level there, as FastConvolve promises.
 std::vector<double> DirectConvolve(const std::vector<double>& x, const std::vector<double>& h)
 {
     const auto length = static_cast<std::ptrdiff_t>(x.size());
     const auto centre = static_cast<std::ptrdiff_t>(h.size() / 2);
+    const std::size_t span = std::min(x.size(), std::max<std::size_t>(h.size() / 2, 1));
+    const double before = LevelAtEnd(x, span, true);
+    const double after = LevelAtEnd(x, span, false);
     std::vector<double> y(x.size(), 0.0);
     for (std::ptrdiff_t j = 0; j < length; ++j)
     {
@@ -27,9 +61,9 @@ std::vector<double> DirectConvolve(const std::vector<double>& x, const std::vect
         for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(h.size()); ++k)
         {
             const std::ptrdiff_t at = j + centre - k;
-            const std::ptrdiff_t i = std::clamp<std::ptrdiff_t>(
-                at < 0 ? -at : (at >= length ? 2 * (length - 1) - at : at), 0, length - 1);
-            sum += static_cast<long double>(h[k]) * x[i];
+            const double value =
+                at < 0 ? before : (at >= length ? after : x[static_cast<std::size_t>(at)]);
+            sum += static_cast<long double>(h[k]) * value;
         }
         y[j] = static_cast<double>(sum);
     }
@@ -135,6 +169,74 @@ TEST(FastConvolve, ATrackWithADcOffsetMeetsNoStepAtItsEdges)
         ASSERT_NEAR(y[t], x[t], 0.02) << "sample " << t << " of the start";
         ASSERT_NEAR(y[frames - 1 - t], x[frames - 1 - t], 0.02)
             << "sample " << t << " from the end";
+    }
+}
+
+double LevelDb(std::span<const double> values)
+{
+    double sum = 0.0;
+    for (double v : values)
+    {
+        sum += v * v;
+    }
+    return 10.0 * std::log10(std::max(sum / static_cast<double>(values.size()), 1e-30));
+}
+
+// A kick-like hit 1 ms into the track, after a near-silent millisecond, through
+// a narrow bass boost and a treble lift of the kind stage 2 designs, whose
+// long ringing carries the pre-echo: it must be what the same hit gets after a
+// second of silence, not twice that. The same holds for a hit that stops 1 ms
+// before the end.
+TEST(FastConvolve, AnOnsetBesideAnEdgeIsFilteredAsAfterSilence)
+{
+    const int rate = 48000;
+    const int n = 4096;
+    std::vector<double> curve(n / 2 + 1);
+    for (std::size_t k = 0; k < curve.size(); ++k)
+    {
+        const double hz = static_cast<double>(k) * rate / n;
+        const double octavesFrom80Hz = std::log2(std::max(hz, 1.0) / 80.0);
+        curve[k] = 0.5 + 1.5 * hz / (hz + 3000.0) +
+                   3.0 * std::exp(-octavesFrom80Hz * octavesFrom80Hz / 0.04);
+    }
+    const std::vector<double> h = DesignFirFromCurve(curve, n);
+    const std::size_t ms = FramesIn(0.001, rate);
+    const std::size_t frames = FramesIn(0.5, rate);
+    std::vector<double> hit = Noise(frames, 0.008, 5); // about -42 dBFS before the onset
+    const std::vector<double> burst = Noise(frames, 0.9, 6);
+    for (std::size_t i = ms; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i - ms) / rate;
+        hit[i] = (0.3 * burst[i] + 0.7 * std::sin(2.0 * std::numbers::pi * 80.0 * t)) *
+                 std::exp(-t / 0.1);
+    }
+    const std::size_t silence = FramesIn(1.0, rate);
+    for (bool atEnd : {false, true})
+    {
+        SCOPED_TRACE(atEnd ? "a hit that stops at the end" : "a hit at the start");
+        std::vector<double> track = hit;
+        if (atEnd)
+        {
+            std::reverse(track.begin(), track.end());
+        }
+        std::vector<double> longer(silence, 0.0);
+        longer.insert(atEnd ? longer.begin() : longer.end(), track.begin(), track.end());
+        const std::vector<double> alone = FastConvolve(track, h);
+        const std::vector<double> inside = FastConvolve(longer, h);
+        const std::size_t offset = atEnd ? 0 : silence;
+        // The millisecond before the onset holds the pre-echo alone.
+        const std::size_t quietFirst = atEnd ? frames - ms : 0;
+        EXPECT_NEAR(LevelDb(std::span<const double>(alone.data() + quietFirst, ms)),
+                    LevelDb(std::span<const double>(inside.data() + offset + quietFirst, ms)), 0.5)
+            << "the millisecond beside the edge";
+        // Five-millisecond windows over the 50 ms beside the edge.
+        for (std::size_t w = 0; w < 10; ++w)
+        {
+            const std::size_t first = atEnd ? frames - (w + 1) * 5 * ms : w * 5 * ms;
+            const std::span<const double> a(alone.data() + first, 5 * ms);
+            const std::span<const double> b(inside.data() + offset + first, 5 * ms);
+            EXPECT_NEAR(LevelDb(a), LevelDb(b), 0.5) << "window " << w << " from the edge";
+        }
     }
 }
 

@@ -1,13 +1,17 @@
 #include "engine/loudness/loudness_normalizer.h"
 
 #include "engine/decibels.h"
+#include "engine/io/audio_file_reader.h"
+#include "engine/io/audio_file_writer.h"
 #include "engine/loudness/loudness.h"
 #include "loudness_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/signals.h"
 #include "tests/support/special_values.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -59,6 +63,8 @@ LoudnessNormalizeOptions Options(double targetLufs, int limitToTarget, int maxPa
 TEST(NormalizeLoudness, WithinToleranceChangesNothing)
 {
     AudioBuffer buffer = NoiseAt(-14.2);
+    ASSERT_LT(MeasureWithOracle(buffer).truePeakDbtp, -1.0 - 1.0)
+        << "the fixture should be within the ceiling";
     const AudioBuffer original = buffer;
     for (int limitToTarget : {0, 1})
     {
@@ -324,6 +330,77 @@ TEST(NormalizeLoudness, LimitToTargetHoldsTheTruePeakCeiling)
     EXPECT_LE(MeasureWithOracle(buffer).truePeakDbtp, -1.0 + 0.1)
         << "4x true peak went over the ceiling";
     EXPECT_LE(result.passes, 3);
+}
+
+// A mastered track near the target: loud noise clipped at full scale, whose
+// samples reach 0 dBFS and whose peaks between samples go well over.
+AudioBuffer ClippedMasterAt(double lufs)
+{
+    AudioBuffer buffer = NoiseAt(lufs + 0.5, 10.0);
+    for (double& sample : buffer.samples)
+    {
+        sample = std::clamp(sample, -1.0, 1.0);
+    }
+    return buffer;
+}
+
+TEST(NormalizeLoudness, ATrackWithinToleranceStillGetsItsCeilingInEveryLosslessFile)
+{
+    const AudioBuffer master = ClippedMasterAt(-10.1);
+    const double before = Integrated(master);
+    LoudnessNormalizeOptions options = Options(-10.0, 1);
+    options.ceilingDbtp = -0.5;
+    ASSERT_NEAR(before, -10.0, 0.5) << "the fixture should be within the tolerance";
+    ASSERT_GT(MeasureWithOracle(master).truePeakDbtp, options.ceilingDbtp + 0.5)
+        << "the fixture should be over the ceiling";
+
+    AudioBuffer buffer = master;
+    const LoudnessNormalizeResult result = NormalizeLoudnessToTarget(buffer, options);
+    EXPECT_FALSE(result.gainApplied) << "within the tolerance no gain is due";
+    EXPECT_EQ(result.gainDb, 0.0);
+    EXPECT_EQ(result.passes, 1);
+    EXPECT_TRUE(result.withinTolerance);
+    EXPECT_NEAR(result.lufsAfter, Integrated(buffer), 1e-9);
+    EXPECT_NEAR(result.lufsAfter, -10.0, 0.5);
+
+    struct Case
+    {
+        const char* name;
+        int format;
+        int bitDepth;
+    };
+    const Case cases[] = {
+        {"w16.wav", 0, 16}, {"w24.wav", 0, 24}, {"f16.flac", 1, 16}, {"f24.flac", 1, 24}};
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioWriteOptions write;
+        write.format = c.format;
+        write.bitDepth = c.bitDepth;
+        WriteAudioFile((dir / c.name).wstring(), buffer, write);
+        const OracleReading written = MeasureWithOracle(ReadAudioFile((dir / c.name).wstring()));
+        EXPECT_LE(written.truePeakDbtp, options.ceilingDbtp + 0.1)
+            << "4x true peak of the file went over the ceiling";
+        EXPECT_NEAR(written.integratedLufs, -10.0, 0.5);
+    }
+}
+
+TEST(NormalizeLoudness, LimitingThatCostsTheToleranceIsMadeUpByGainPasses)
+{
+    // Hard-clipped noise just over the tolerance's lower edge, with a ceiling
+    // so low that limiting alone takes it out of the tolerance.
+    AudioBuffer buffer = ClippedMasterAt(-10.4);
+    LoudnessNormalizeOptions options = Options(-10.0, 1);
+    options.ceilingDbtp = -2.0;
+    ASSERT_NEAR(Integrated(buffer), -10.0, 0.5);
+
+    const LoudnessNormalizeResult result = NormalizeLoudnessToTarget(buffer, options);
+    EXPECT_TRUE(result.gainApplied);
+    EXPECT_GT(result.passes, 1);
+    EXPECT_TRUE(result.withinTolerance);
+    EXPECT_NEAR(Integrated(buffer), -10.0, 0.5);
+    EXPECT_LE(MeasureWithOracle(buffer).truePeakDbtp, options.ceilingDbtp + 0.1);
 }
 
 } // namespace
