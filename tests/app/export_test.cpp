@@ -970,6 +970,26 @@ TEST_F(ExportControllerTest, AnExportRemovesWhatKilledExportsLeftInItsFolder)
     EXPECT_TRUE(fs::exists(other));
 }
 
+TEST_F(ExportControllerTest, AMasterInPlaceWhoseFolderFlushFailedIsWrittenAndSaidSo)
+{
+    LoadTrack("take.wav", 1.0, 48000);
+    const std::wstring out = W(temp / "music" / "master");
+    Confirm(out, ExportWav);
+    {
+        const FolderFlushFailure flush;
+        controller->StartExport();
+        ASSERT_TRUE(WaitForResult());
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{
+                              L"Processed audio written to:\n" + out +
+                              L".wav\n\nThe file was written, but the system could not confirm "
+                              L"it is on the disk: " +
+                              out + L".wav: Input/output error."});
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_FALSE(doc.output.samples.empty()) << "the export succeeded";
+    EXPECT_NEAR(double(ReadAudioFile(out + L".wav").FrameCount()), 48000.0, 48.0);
+}
+
 TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)
 {
     LoadTrack("take.wav");
