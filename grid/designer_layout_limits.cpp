@@ -1,5 +1,6 @@
 #include "grid/designer_layout_limits.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -43,4 +44,23 @@ std::vector<std::wstring> HoldToDesignerLimits(DesignerLayout& layout)
         Hold(kSpanLimit, L"spanY", owner, item.spanY, notes);
     }
     return notes;
+}
+
+std::wstring HeldValuesText(const std::vector<std::wstring>& held)
+{
+    // A box with a line per value of a file that holds thousands of them is
+    // taller than any screen, and measuring its text stops the program.
+    std::wstring text;
+    const size_t named = std::min(held.size(), kNamedHeldValues);
+    for (size_t i = 0; i < named; ++i)
+    {
+        text += (text.empty() ? L"" : L"\n") + held[i];
+    }
+    if (held.size() > named)
+    {
+        const size_t more = held.size() - named;
+        text += L"\n... and " + std::to_wstring(more) +
+                (more == 1 ? L" more value" : L" more values") + L" held the same way.";
+    }
+    return text;
 }

@@ -28,6 +28,9 @@ inline constexpr int HeldTo(const DesignerLimit& limit, int value)
     return value < limit.low ? limit.low : value > limit.high ? limit.high : value;
 }
 
+// The held values a message names one by one; the rest it counts.
+inline constexpr size_t kNamedHeldValues = 8;
+
 // "cellSize must be from 1 to 1024."
 std::wstring LimitText(const DesignerLimit& limit);
 
@@ -35,3 +38,7 @@ std::wstring LimitText(const DesignerLimit& limit);
 // ranges. Returns one line per value changed, naming the field (and the item),
 // what the file said and the range; empty when every value was in range.
 std::vector<std::wstring> HoldToDesignerLimits(DesignerLayout& layout);
+
+// The message for the lines HoldToDesignerLimits returned: the first
+// kNamedHeldValues of them, then how many more values were held.
+std::wstring HeldValuesText(const std::vector<std::wstring>& held);

@@ -636,6 +636,34 @@ TEST_F(UXDesignerTest, LoadHoldsHugeGeometryToItsRangeAndSaysWhich)
     EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
 }
 
+// A hostile file holds a value out of range in every one of many items: the
+// box names the first few and counts the rest, so it stays a few lines long.
+TEST_F(UXDesignerTest, LoadOfManyHeldValuesNamesAFewAndCountsTheRest)
+{
+    CUXDesignerDlg& dialog = Open();
+    constexpr int kItems = 100000;
+    std::string many = R"({"pluginId":"many","items":[)";
+    for (int i = 1; i <= kItems; ++i)
+    {
+        many += std::string(i == 1 ? "" : ",") + R"({"kind":"small_knob","gridX":-1})";
+    }
+    WriteFileBytes(root / "many.json", many + "]}");
+    answers.push_back((root / "many.json").wstring());
+    Press(1003);
+    ASSERT_EQ(boxTexts.size(), 1u);
+    std::wstring expected;
+    for (int i = 1; i <= 8; ++i)
+    {
+        expected +=
+            L"Item " + std::to_wstring(i) + L": gridX -1 is outside 0 to 4095; 0 is used.\n";
+    }
+    EXPECT_EQ(boxTexts[0], expected + L"... and 99992 more values held the same way.");
+    ASSERT_EQ(Layout().items.size(), size_t(kItems));
+    EXPECT_EQ(Layout().items.back().gridX, 0);
+    WindowPicture picture;
+    EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
+}
+
 TEST_F(UXDesignerTest, TypedCellSizeOrPaddingAboveItsRangeIsRefusedAndNamed)
 {
     Open();
