@@ -231,6 +231,12 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
         }
         DecodeStream(file.get(), info, StatedOggFrames(info, links[i]));
     }
+    // A cut file reads as far as it goes without an error, and names no
+    // length to fall short of: only the end mark it lacks tells.
+    if (!links.back().ended)
+    {
+        m_buffer.sourceLength = {0, m_buffer.FrameCount(), true};
+    }
 }
 
 void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames)
