@@ -297,3 +297,33 @@ TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
         }
     }
 }
+
+// An Opus stream's last granule position may state a few samples more than its
+// packets hold (10 in files met in the wild). The reference decoder plays the
+// samples the packets hold, and so does the reader; a page missing from the
+// middle is still damage. The encoder pads the last packet, which holds up to
+// 20 ms (960 samples) more than the stream's length: the position is moved
+// past that padding.
+TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 3.0));
+    ASSERT_GT(pages.size(), 6u);
+    WriteFileBytes(dir / "over.ogg", JoinOggPages(pages,
+                                                  [&](unsigned char* header, size_t index)
+                                                  {
+                                                      if (index + 1 == pages.size())
+                                                      {
+                                                          SetPageGranule(header,
+                                                                         PageGranule(header) + 970);
+                                                      }
+                                                  }));
+    const AudioBuffer track = ReadAudioFile((dir / "over.ogg").wstring());
+    EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), ReferenceOpusFrameCount(dir / "over.ogg"));
+    EXPECT_GE(track.FrameCount(), 3u * 48000u);
+    EXPECT_LT(track.FrameCount(), 3u * 48000u + 960u);
+    EXPECT_FALSE(track.sourceLength.IsShort());
+
+    WriteFileBytes(dir / "gap.ogg", WithoutPage(pages, pages.size() / 2));
+    EXPECT_THROW(ReadAudioFile((dir / "gap.ogg").wstring()), std::runtime_error);
+}
