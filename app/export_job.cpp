@@ -5,6 +5,7 @@
 #include "base/unicode_text.h"
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/io/io_error.h"
 #include "engine/io/short_source.h"
 #include "engine/loudness/loudness_normalizer.h"
 #include "engine/runs/full_run.h"
@@ -57,7 +58,7 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
     return result;
 }
 
-ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report)
+ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, std::string* unconfirmed)
 {
     // Shares of the bar: the engine run is most of the work, the write of a
     // long lossy file the next largest; a phase that does not run is skipped.
@@ -109,7 +110,18 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report)
     write.progress = [&report](double fraction)
     { report(kWriteStart + fraction * (1.0 - kWriteStart - 0.01), "Writing file"); };
     RemoveStaleTempFilesOfExportFolder(job.outputPath);
-    WriteAudioFile(job.outputPath, out, write);
+    try
+    {
+        WriteAudioFile(job.outputPath, out, write);
+    }
+    catch (const UnconfirmedWrite& note)
+    {
+        if (unconfirmed == nullptr)
+        {
+            throw;
+        }
+        *unconfirmed = note.what();
+    }
     return processed;
 }
 
@@ -149,12 +161,14 @@ void RunExportJob(ExportJob& job)
     auto result = std::make_unique<ExportResult>();
     try
     {
-        ProcessResult processed = RunExportPhases(job, report);
+        std::string unconfirmed;
+        ProcessResult processed = RunExportPhases(job, report, &unconfirmed);
         post(1.0, "Completed"); // the file is in place: too late to cancel
         result->success = true;
         result->audio = std::move(processed.audio);
         result->outputPath = job.outputPath;
         result->shortSourceText = Utf8ToWide(ShortSourceReadText(job.audio));
+        result->unconfirmedText = Utf8ToWide(unconfirmed);
     }
     catch (const std::exception& error)
     {

@@ -34,6 +34,9 @@ struct ExportResult
     // Set when the track's file ended before its header said:
     // "read 15.0 s of 30.0 s".
     std::wstring shortSourceText;
+    // Set when the file is in place but the system could not confirm it
+    // reached the disk: the reason, as the writer gave it.
+    std::wstring unconfirmedText;
 };
 
 // Everything one export run needs, copied on the interface thread; the worker
@@ -74,8 +77,10 @@ using ExportReport = std::function<void(double fraction, const char* stageText)>
 // through report before it starts and the run and the write also as they go,
 // so the fraction climbs to just under 1 only while the file is written. What
 // report throws leaves no file (an existing one stays) and no temporary file.
-// Returns the engine's result.
-ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report);
+// Returns the engine's result. A file written whose place on the disk the
+// system could not confirm is no failure: unconfirmed gets the writer's text.
+ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report,
+                              std::string* unconfirmed = nullptr);
 
 // The body of the export thread: runs, resamples, normalises and writes, then
 // posts the outcome. Progress is posted only when its text changes; a record

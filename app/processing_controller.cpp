@@ -324,15 +324,23 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
             monitor->SyncLoadedTrack();
         }
         std::wstring text = L"Processed audio written to:\n" + owned->outputPath;
-        if (owned->shortSourceText.empty())
+        if (owned->shortSourceText.empty() && owned->unconfirmedText.empty())
         {
             ShowBox(text, MB_ICONINFORMATION);
             return;
         }
-        // A master of a file that ended early is a partial success.
-        ShowBox(text + L"\n\nThe track's file ended early: " + owned->shortSourceText +
-                    L". The master holds only what was read.",
-                MB_ICONWARNING);
+        // A master of a file that ended early, or one whose place on the disk
+        // is unconfirmed, is a partial success.
+        if (!owned->shortSourceText.empty())
+        {
+            text += L"\n\nThe track's file ended early: " + owned->shortSourceText +
+                    L". The master holds only what was read.";
+        }
+        if (!owned->unconfirmedText.empty())
+        {
+            text += L"\n\n" + owned->unconfirmedText + L".";
+        }
+        ShowBox(text, MB_ICONWARNING);
         return;
     }
     if (!owned->cancelled && !owned->errorText.empty())

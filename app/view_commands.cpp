@@ -178,12 +178,10 @@ void CBrimvaleView::ImportTrack(const std::wstring& path, bool rememberFolder)
     }
     // The track is what the file holds; a recorder that stopped mid-write left
     // a header promising more, and a master of it will be as short.
-    const std::string read = ShortSourceReadText(doc->track);
-    if (!read.empty())
+    const std::string warning = ShortSourceImportText(doc->track);
+    if (!warning.empty())
     {
-        AfxMessageBox((L"The file ended before its header says it should: " + Utf8ToWide(read) +
-                       L".\n\nThe track holds only what was read.")
-                          .c_str(),
+        AfxMessageBox((Utf8ToWide(warning) + L"\n\nThe track holds only what was read.").c_str(),
                       MB_ICONWARNING);
     }
 }

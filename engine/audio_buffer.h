@@ -22,13 +22,15 @@ struct StageMetric
 
 // How long a file's header says its audio is, against how much of it its reader
 // found: a recorder that stopped mid-write leaves a header promising more. Both
-// in frames; zero when the format states no length.
+// in frames; zero when the format states no length. A stream that states no
+// length but marks its end (Ogg) is cut when that mark is missing.
 struct SourceLength
 {
     size_t declaredFrames = 0;
     size_t readFrames = 0;
+    bool endMissing = false;
 
-    bool IsShort() const { return readFrames < declaredFrames; }
+    bool IsShort() const { return readFrames < declaredFrames || endMissing; }
 };
 
 // One track (or one preview range) in memory. Always two channels, interleaved

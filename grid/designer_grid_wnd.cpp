@@ -297,12 +297,13 @@ void CDesignerGridWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const Geometry geometry = GeometryOf(state.layout);
     DrawGridLines(graphics, geometry.Pitch(), state.size);
 
+    PlacedItemPainter painter;
     for (const DesignerItem& item : state.layout.items)
     {
         const RECT rect = geometry.ItemRect(item);
         if (Paintable(rect, state.size))
         {
-            DrawPlacedItemBuffered(graphics, rect, item);
+            painter.Draw(graphics, rect, item);
         }
         if (item.instanceId == state.selectedId)
         {

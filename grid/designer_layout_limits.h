@@ -28,10 +28,24 @@ inline constexpr int HeldTo(const DesignerLimit& limit, int value)
     return value < limit.low ? limit.low : value > limit.high ? limit.high : value;
 }
 
+// The longest text (in characters) a layout's item or page id keeps: more than
+// any control shows on the largest screen, and short enough that laying it out
+// again at each repaint costs nothing a user would notice.
+inline constexpr size_t kLayoutTextLimit = 1024;
+
+// The held values a message names one by one; the rest it counts.
+inline constexpr size_t kNamedHeldValues = 8;
+
 // "cellSize must be from 1 to 1024."
 std::wstring LimitText(const DesignerLimit& limit);
 
 // Holds the cell size, the padding and every item's cells and spans to their
-// ranges. Returns one line per value changed, naming the field (and the item),
-// what the file said and the range; empty when every value was in range.
+// ranges, and the page id and every item's texts to kLayoutTextLimit
+// characters. Returns one line per value changed, naming the field (and the
+// item), what the file said and the range or length; empty when every value
+// was in range.
 std::vector<std::wstring> HoldToDesignerLimits(DesignerLayout& layout);
+
+// The message for the lines HoldToDesignerLimits returned: the first
+// kNamedHeldValues of them, then how many more values were held.
+std::wstring HeldValuesText(const std::vector<std::wstring>& held);

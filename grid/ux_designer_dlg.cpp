@@ -595,12 +595,7 @@ void CUXDesignerDlg::OnLoad()
     ShowItemFields();
     if (!held.empty())
     {
-        std::wstring text;
-        for (const std::wstring& line : held)
-        {
-            text += (text.empty() ? L"" : L"\n") + line;
-        }
-        AfxMessageBox(text.c_str(), MB_OK);
+        AfxMessageBox(HeldValuesText(held).c_str(), MB_OK);
     }
 }
 

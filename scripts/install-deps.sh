@@ -8,7 +8,7 @@ PACKAGES="
   cmake ninja-build g++ pkg-config git python3 clang-format
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libsndfile1-dev libmpg123-dev libogg-dev libvorbis-dev
+  nlohmann-json3-dev libsndfile1-dev libmpg123-dev libogg-dev libvorbis-dev libopusfile-dev
   libcairo2-dev libpango1.0-dev libwxgtk3.2-dev libsdl2-dev libx11-dev
   libsamplerate0-dev libfftw3-dev libebur128-dev
   xvfb xauth xdotool x11-utils openbox fonts-open-sans fonts-liberation2 fonts-cantarell

@@ -7,6 +7,8 @@
 
 // Writes the buffer (two channels at its sampleRate) to path, replacing an
 // existing file only once everything was written: a failure throws
-// std::runtime_error and leaves whatever was there before untouched.
+// std::runtime_error and leaves whatever was there before untouched. When the
+// new file is in place but its folder could not be flushed, UnconfirmedWrite
+// (engine/io/io_error.h) says so.
 void WriteAudioFile(const std::wstring& path, const AudioBuffer& buffer,
                     const AudioWriteOptions& options);

@@ -22,3 +22,9 @@ std::string MakeIoError(const std::string& text, const std::wstring& path,
 {
     return MakeIoError(text, path, reason ? reason.message() : std::string());
 }
+
+UnconfirmedWrite::UnconfirmedWrite(const std::wstring& path, const std::error_code& reason)
+    : std::runtime_error(MakeIoError(
+          "The file was written, but the system could not confirm it is on the disk", path, reason))
+{
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -10,3 +11,12 @@ std::string MakeIoError(const std::string& text, const std::wstring& path,
                         const std::string& reason);
 std::string MakeIoError(const std::string& text, const std::wstring& path,
                         const std::error_code& reason);
+
+// A write whose new file replaced the target, but whose folder could not be
+// flushed afterwards: the file reads the new bytes, only whether they survive
+// a power loss is unknown. Not a failed write, and never reported as one.
+class UnconfirmedWrite : public std::runtime_error
+{
+public:
+    UnconfirmedWrite(const std::wstring& path, const std::error_code& reason);
+};

@@ -228,6 +228,10 @@ void Mp3Decode::OpenFile()
     {
         Fail(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno));
     }
+    if (info.st_size == 0)
+    {
+        Fail("the file is empty");
+    }
     // A tag that claims more than the file holds is damaged, and skipping it
     // would skip the audio behind it: the decoder starts after its header and
     // finds the first frame itself.
@@ -309,6 +313,13 @@ AudioBuffer Mp3Decode::Run()
         }
         if (m_channels == 0)
         {
+            // A stream that ends or fails before its first frame held none:
+            // the library's own text speaks of reading the stream, which
+            // tells a user nothing.
+            if (result != MPG123_OK && m_source.file != nullptr && !std::ferror(m_source.file))
+            {
+                Fail("not an MP3 file");
+            }
             AcceptFormat();
         }
         if (result == MPG123_NEED_MORE)

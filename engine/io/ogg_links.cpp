@@ -119,7 +119,7 @@ std::vector<OggLink> FindOggLinks(std::FILE* file)
         const bool beginsStream = (page.flags & kBeginningOfStream) != 0;
         if (beginsStream && !previousBegan)
         {
-            links.push_back({position, 0, -1, {}});
+            links.push_back({position, 0, -1, false, {}});
             linkSerial = page.serial;
             flaggedEnd = -1;
         }
@@ -132,7 +132,8 @@ std::vector<OggLink> FindOggLinks(std::FILE* file)
                 links.back().earlyEnds.push_back(patch);
             }
             flaggedEnd = -1;
-            if ((page.flags & kEndOfStream) != 0)
+            links.back().ended = (page.flags & kEndOfStream) != 0;
+            if (links.back().ended)
             {
                 flaggedEnd = position;
                 flaggedPage = page;
@@ -148,6 +149,7 @@ std::vector<OggLink> FindOggLinks(std::FILE* file)
     if (position != fileBytes && !links.empty())
     {
         links.back().lastGranule = kNoGranule;
+        links.back().ended = false;
     }
     for (size_t i = 0; i < links.size(); ++i)
     {

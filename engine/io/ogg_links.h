@@ -25,6 +25,11 @@ struct OggLink
     // Positions count samples from zero, so the stream holds no more frames
     // than this.
     int64_t lastGranule = -1;
+    // The walk reached the end of the file and the last page of the link's
+    // first stream is flagged as its end, as every whole stream's last page
+    // is. A file cut short lacks the flag (its last page, perhaps partial, was
+    // written as one of many).
+    bool ended = false;
     // Pages flagged as the end of the stream that more pages of it follow;
     // read with the flag cleared, so that the decoder goes on to the last one.
     std::vector<OggPagePatch> earlyEnds;

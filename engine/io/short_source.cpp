@@ -17,10 +17,30 @@ std::string SecondsText(size_t frames, int sampleRate)
 
 std::string ShortSourceReadText(const AudioBuffer& track)
 {
-    if (!track.sourceLength.IsShort() || track.sampleRate <= 0)
+    const SourceLength& length = track.sourceLength;
+    if (!length.IsShort() || track.sampleRate <= 0)
     {
         return {};
     }
-    return "read " + SecondsText(track.sourceLength.readFrames, track.sampleRate) + " s of " +
-           SecondsText(track.sourceLength.declaredFrames, track.sampleRate) + " s";
+    const std::string read = "read " + SecondsText(length.readFrames, track.sampleRate) + " s";
+    if (length.readFrames < length.declaredFrames)
+    {
+        return read + " of " + SecondsText(length.declaredFrames, track.sampleRate) + " s";
+    }
+    return read + "; the file does not state how long the track was";
+}
+
+std::string ShortSourceImportText(const AudioBuffer& track)
+{
+    const std::string read = ShortSourceReadText(track);
+    if (read.empty())
+    {
+        return {};
+    }
+    // Only a length the header declares can be fallen short of; a stream
+    // that states none tells its cut by the end mark it lacks.
+    const bool declared = track.sourceLength.readFrames < track.sourceLength.declaredFrames;
+    return (declared ? "The file ended before its header says it should: "
+                     : "The file ended before its stream's end: ") +
+           read + ".";
 }

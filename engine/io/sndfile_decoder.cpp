@@ -137,6 +137,22 @@ sf_count_t StatedOggFrames(const SF_INFO& info, const OggLink& link)
     return std::min<sf_count_t>(info.frames, link.lastGranule);
 }
 
+// The longest Opus packet, 120 ms: an Opus stream's last granule position may
+// state up to that much more than its packets hold (encoders met in the wild
+// leave a few samples over), and its reference decoder plays what the packets
+// hold. A whole page missing in the middle is longer than that.
+constexpr double kLongestOpusPacketSeconds = 0.120;
+
+// How many frames a whole stream may hold less than its last position states.
+sf_count_t OggEndSlackFrames(const SF_INFO& info, const OggLink& link)
+{
+    if (!link.ended || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_OPUS)
+    {
+        return 0;
+    }
+    return static_cast<sf_count_t>(kLongestOpusPacketSeconds * info.samplerate);
+}
+
 class SndfileDecode
 {
 public:
@@ -154,7 +170,8 @@ private:
     }
     [[noreturn]] void FailToOpen() const;
     void DecodeChain(const std::vector<OggLink>& links);
-    void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames);
+    void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
+                      sf_count_t endSlackFrames = 0);
 
     const std::wstring& m_path;
     const std::string& m_decoderName;
@@ -229,11 +246,19 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
                  " Hz, the first " + std::to_string(first.channels) + " channels at " +
                  std::to_string(first.samplerate) + " Hz");
         }
-        DecodeStream(file.get(), info, StatedOggFrames(info, links[i]));
+        DecodeStream(file.get(), info, StatedOggFrames(info, links[i]),
+                     OggEndSlackFrames(info, links[i]));
+    }
+    // A cut file reads as far as it goes without an error, and names no
+    // length to fall short of: only the end mark it lacks tells.
+    if (!links.back().ended)
+    {
+        m_buffer.sourceLength = {0, m_buffer.FrameCount(), true};
     }
 }
 
-void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames)
+void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
+                                 sf_count_t endSlackFrames)
 {
     if ((info.channels != 1 && info.channels != 2) || info.samplerate <= 0 || info.frames <= 0)
     {
@@ -267,7 +292,8 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
     // Without a stated length the stream ends where the decoder stops. The
     // library reports lost sync at that end whether or not the stream was cut,
     // so what was decoded is the track, as a WAV cut short is.
-    const bool complete = lengthKnown ? framesRead >= statedFrames : framesRead > 0;
+    const bool complete =
+        lengthKnown ? framesRead + endSlackFrames >= statedFrames : framesRead > 0;
     if (!complete)
     {
         // The file's text is often the code's text again: say it once.

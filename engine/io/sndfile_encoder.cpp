@@ -316,8 +316,16 @@ void EncodeWithSndfile(const std::wstring& path, const AudioBuffer& buffer, int 
     }
     sf_write_sync(file.Get());
     const int closeError = file.Close();
-    if (closeError != SF_ERR_NO_ERROR || !target.Commit())
+    if (closeError != SF_ERR_NO_ERROR)
     {
         FailWrite(path, target, nullptr, closeError);
+    }
+    if (!target.Commit())
+    {
+        if (target.TargetReplaced())
+        {
+            throw UnconfirmedWrite(path, target.Error());
+        }
+        FailWrite(path, target, nullptr);
     }
 }

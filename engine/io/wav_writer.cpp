@@ -140,6 +140,10 @@ void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDe
     }
     if (!file.Commit())
     {
+        if (file.TargetReplaced())
+        {
+            throw UnconfirmedWrite(path, file.Error());
+        }
         FailWrite(path, file.Error());
     }
 }

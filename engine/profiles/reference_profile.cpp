@@ -366,7 +366,9 @@ void WriteReferenceProfile(const std::wstring& path, const ReferenceProfile& pro
     {
         throw std::runtime_error("Cannot open profile for writing");
     }
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit())
+    // A folder that could not be flushed after the rename leaves the new
+    // profile in place: it is saved, as far as anyone reading it can tell.
+    if (!file.Write(bytes.data(), bytes.size()) || !(file.Commit() || file.TargetReplaced()))
     {
         throw std::runtime_error("Failed while writing profile");
     }

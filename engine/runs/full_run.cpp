@@ -45,7 +45,7 @@ void ReportShortSource(const AudioBuffer& input, const DiagnosticLog& log)
     const std::string read = ShortSourceReadText(input);
     if (!read.empty())
     {
-        WriteDiagnostic(log, "File is shorter than its header says: " + read);
+        WriteDiagnostic(log, "File ended early: " + read);
     }
 }
 

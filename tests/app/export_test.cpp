@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -968,6 +969,50 @@ TEST_F(ExportControllerTest, AnExportRemovesWhatKilledExportsLeftInItsFolder)
     EXPECT_TRUE(fs::exists(folder / "take master.wav"));
     EXPECT_FALSE(fs::exists(audio));
     EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(ExportControllerTest, ACutOggIsMasteredAndSaidSo)
+{
+    LoadTrack("cut.ogg", 4.0, 48000);
+    const fs::path file = WidePathToFs(trackPath);
+    fs::resize_file(file, fs::file_size(file) / 2);
+    CString error;
+    ASSERT_TRUE(doc.LoadAudioFile(trackPath, error)) << WideToUtf8(error.GetString());
+    const size_t readFrames = doc.track.FrameCount();
+
+    const std::wstring out = W(temp / "music" / "cut master");
+    Confirm(out, ExportWav);
+    controller->StartExport();
+    ASSERT_TRUE(WaitForResult());
+
+    wchar_t seconds[32];
+    std::swprintf(seconds, 32, L"%.1f", readFrames / 48000.0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{
+                              L"Processed audio written to:\n" + out +
+                              L".wav\n\nThe track's file ended early: read " + seconds +
+                              L" s; the file does not state how long the track was. The master "
+                              L"holds only what was read."});
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING) << "a partial success";
+}
+
+TEST_F(ExportControllerTest, AMasterInPlaceWhoseFolderFlushFailedIsWrittenAndSaidSo)
+{
+    LoadTrack("take.wav", 1.0, 48000);
+    const std::wstring out = W(temp / "music" / "master");
+    Confirm(out, ExportWav);
+    {
+        const FolderFlushFailure flush;
+        controller->StartExport();
+        ASSERT_TRUE(WaitForResult());
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{
+                              L"Processed audio written to:\n" + out +
+                              L".wav\n\nThe file was written, but the system could not confirm "
+                              L"it is on the disk: " +
+                              out + L".wav: Input/output error."});
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_FALSE(doc.output.samples.empty()) << "the export succeeded";
+    EXPECT_NEAR(double(ReadAudioFile(out + L".wav").FrameCount()), 48000.0, 48.0);
 }
 
 TEST_F(ExportControllerTest, ChosenRatesAndFormatsReachTheFile)

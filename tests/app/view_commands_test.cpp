@@ -6,12 +6,14 @@
 
 #include "app/profile_folders.h"
 #include "controls/base/user_folders.h"
+#include "engine/io/audio_file_writer.h"
 #include "engine/io/wav_writer.h"
 #include "engine/settings/parameter_catalog.h"
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/win_app.h"
 #include "platform/win32/common_dialog_types.h"
 
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -304,6 +306,26 @@ TEST_F(ViewCommandsTest, AFileThatEndedEarlyIsImportedAndSaidSo)
                              L"4.0 s.\n\nThe track holds only what was read.");
     EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
     EXPECT_EQ(LastFolder(), Wide(Music())) << "the import succeeded";
+}
+
+// An Ogg file states no length; a cut one lacks the end mark of its last page.
+TEST_F(ViewCommandsTest, ACutOggIsImportedAndSaidSo)
+{
+    const fs::path cut = Music() / "cut.ogg";
+    fs::create_directories(Music());
+    WriteAudioFile(Wide(cut), GeneratedTrack(44100, 4.0), {});
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+
+    ImportByDialog(cut);
+    EXPECT_EQ(doc->trackPath, Wide(cut)) << "what is there is imported";
+    ASSERT_EQ(boxes.size(), 1u);
+    wchar_t seconds[32];
+    std::swprintf(seconds, 32, L"%.1f", doc->track.FrameCount() / 44100.0);
+    EXPECT_EQ(boxes[0].text, L"The file ended before its stream's end: read " +
+                                 std::wstring(seconds) +
+                                 L" s; the file does not state how long the track was.\n\nThe "
+                                 L"track holds only what was read.");
+    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
 }
 
 TEST_F(ViewCommandsTest, ProcessAndSaveDuringAnExportCancelsIt)

@@ -252,3 +252,13 @@ TEST(AtomicFile, TheFolderIsFlushedAfterTheRenameAndItsFailureIsReported)
         EXPECT_EQ(CountEntries(dir.Path()), 1u);
     }
 }
+
+TEST(AtomicFile, AWholeFileWriteWhoseFolderFlushFailedHasStillSaved)
+{
+    TempDir dir;
+    const auto target = dir / "preset.json";
+    WriteFileBytes(target, "old");
+    const SyncHook hook(target, EIO);
+    EXPECT_TRUE(WriteFileAtomically(target, "new")) << "the new bytes are in place";
+    EXPECT_EQ(ReadFileBytes(target), "new");
+}

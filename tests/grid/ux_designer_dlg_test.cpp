@@ -636,6 +636,58 @@ TEST_F(UXDesignerTest, LoadHoldsHugeGeometryToItsRangeAndSaysWhich)
     EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
 }
 
+// A hostile file holds a value out of range in every one of many items: the
+// box names the first few and counts the rest, so it stays a few lines long.
+TEST_F(UXDesignerTest, LoadOfManyHeldValuesNamesAFewAndCountsTheRest)
+{
+    CUXDesignerDlg& dialog = Open();
+    constexpr int kItems = 100000;
+    std::string many = R"({"pluginId":"many","items":[)";
+    for (int i = 1; i <= kItems; ++i)
+    {
+        many += std::string(i == 1 ? "" : ",") + R"({"kind":"small_knob","gridX":-1})";
+    }
+    WriteFileBytes(root / "many.json", many + "]}");
+    answers.push_back((root / "many.json").wstring());
+    Press(1003);
+    ASSERT_EQ(boxTexts.size(), 1u);
+    std::wstring expected;
+    for (int i = 1; i <= 8; ++i)
+    {
+        expected +=
+            L"Item " + std::to_wstring(i) + L": gridX -1 is outside 0 to 4095; 0 is used.\n";
+    }
+    EXPECT_EQ(boxTexts[0], expected + L"... and 99992 more values held the same way.");
+    ASSERT_EQ(Layout().items.size(), size_t(kItems));
+    EXPECT_EQ(Layout().items.back().gridX, 0);
+    WindowPicture picture;
+    EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
+}
+
+// A text far longer than any control shows is held to a length that lays out
+// at once, named like a number out of range, and the grid paints what is left.
+// Characters, not bytes: the cut falls between two-byte characters.
+TEST_F(UXDesignerTest, LoadHoldsAHugeTextAndSaysWhich)
+{
+    CUXDesignerDlg& dialog = Open();
+    const std::string longLabel = std::string(4 << 20, 'a') + "\u00e9\u00e9";
+    WriteFileBytes(root / "long.json",
+                   R"({"pluginId":"long","items":[{"kind":"text_title","instanceId":3,"label":")" +
+                       longLabel + R"(","toolTip":"\u00e9)" + std::string(1030, 'b') + R"("}]})");
+    answers.push_back((root / "long.json").wstring());
+    Press(1003);
+    EXPECT_EQ(boxTexts, std::vector<std::wstring>{
+                            L"Item 3: label of 4194306 characters is longer than 1024; its first "
+                            L"1024 are used.\n"
+                            L"Item 3: toolTip of 1031 characters is longer than 1024; its first "
+                            L"1024 are used."});
+    ASSERT_EQ(Layout().items.size(), 1u);
+    EXPECT_EQ(Layout().items[0].label, std::string(1024, 'a'));
+    EXPECT_EQ(Layout().items[0].toolTip, "\xC3\xA9" + std::string(1023, 'b'));
+    WindowPicture picture;
+    EXPECT_TRUE(ComposeWindowPicture(dialog.grid.GetSafeHwnd(), picture));
+}
+
 TEST_F(UXDesignerTest, TypedCellSizeOrPaddingAboveItsRangeIsRefusedAndNamed)
 {
     Open();

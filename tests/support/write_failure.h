@@ -1,7 +1,12 @@
 #pragma once
 
-#include <sys/resource.h>
+#include "base/atomic_file.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 
 // Makes every write beyond `maxBytes` fail with EFBIG for the lifetime of the
@@ -32,4 +37,31 @@ public:
 private:
     rlimit m_saved{};
     void (*m_savedHandler)(int) = nullptr;
+};
+
+// Makes every flush of a folder fail with EIO for the lifetime of the object,
+// as a file system that loses its journal would: a file renamed into place is
+// there, but the system cannot confirm that the rename reached the disk.
+class FolderFlushFailure
+{
+public:
+    FolderFlushFailure() { SetSyncCallForTests(&FailFolders); }
+    ~FolderFlushFailure() { SetSyncCallForTests(nullptr); }
+
+    FolderFlushFailure(const FolderFlushFailure&) = delete;
+    FolderFlushFailure& operator=(const FolderFlushFailure&) = delete;
+
+private:
+    static int FailFolders(int descriptor)
+    {
+        struct stat info
+        {
+        };
+        if (::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode))
+        {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(descriptor);
+    }
 };

@@ -325,6 +325,9 @@ TEST(AudioFileReader, UnreadableFilesGiveTheReadersTexts)
 {
     TempDir dir;
     WriteFileBytes(dir / "text.mp3", std::string(4000, 'x') + "This is not an MPEG stream.\n");
+    WriteFileBytes(dir / "zeros.mp3", std::string(5000, '\0'));
+    WriteAudioFile((dir / "vorbis.ogg").wstring(), StereoSine(1000.0, 44100, 0.5, 0.5), {});
+    std::filesystem::rename(dir / "vorbis.ogg", dir / "vorbis.mp3");
     for (const char* name : {"empty.wav", "empty.mp3", "empty.flac", "empty.ogg"})
     {
         WriteFileBytes(dir / name, "");
@@ -344,8 +347,10 @@ TEST(AudioFileReader, UnreadableFilesGiveTheReadersTexts)
         {"folder.wav",
          "Cannot open input WAV: " + (dir / "folder.wav").string() + ": Is a directory"},
         {"empty.wav", "Invalid WAV header"},
-        {"text.mp3", "Failed to read MP3 file 'text.mp3': "},
-        {"empty.mp3", "Failed to read MP3 file 'empty.mp3': "},
+        {"text.mp3", "Failed to read MP3 file 'text.mp3': not an MP3 file"},
+        {"zeros.mp3", "Failed to read MP3 file 'zeros.mp3': not an MP3 file"},
+        {"vorbis.mp3", "Failed to read MP3 file 'vorbis.mp3': not an MP3 file"},
+        {"empty.mp3", "Failed to read MP3 file 'empty.mp3': the file is empty"},
         {"missing.mp3", "Failed to read MP3 file 'missing.mp3': No such file or directory"},
         {"folder.mp3", "Failed to read MP3 file 'folder.mp3': Is a directory"},
         {"empty.flac", "Failed to read FLAC file 'empty.flac': "},

@@ -1,6 +1,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "engine/io/wav_writer.h"
 #include "engine/io/audio_file_reader.h"
+#include "engine/io/io_error.h"
 
 #include "tests/support/signals.h"
 #include "tests/support/special_values.h"
@@ -413,6 +414,37 @@ TEST(AudioFileWriter, FailedWriteIsReportedAndKeepsThePreviousFile)
                             std::filesystem::directory_iterator()),
               4)
         << "a failed write left its temporary file behind";
+}
+
+// The rename put the new file in place; only the folder's flush failed. That
+// is no failed write: the writer says what is known, and the file reads back.
+TEST(AudioFileWriter, AnUnconfirmedFolderFlushIsNoFailedWrite)
+{
+    TempDir dir;
+    const AudioBuffer track = StereoNoise(48000, 0.5, 0.5, 7);
+    for (const char* name : {"mix.wav", "mix.flac", "mix.ogg"})
+    {
+        const auto path = dir / name;
+        WriteFileBytes(path, "previous");
+        std::string text;
+        {
+            const FolderFlushFailure flush;
+            try
+            {
+                WriteAudioFile(path.wstring(), track, {});
+                ADD_FAILURE() << name << ": the failed flush went unsaid";
+            }
+            catch (const UnconfirmedWrite& note)
+            {
+                text = note.what();
+            }
+        }
+        EXPECT_EQ(text, "The file was written, but the system could not confirm it is on the "
+                        "disk: " +
+                            path.string() + ": Input/output error")
+            << name;
+        EXPECT_NEAR(double(ReadAudioFile(path.wstring()).FrameCount()), 24000.0, 2400.0) << name;
+    }
 }
 
 TEST(AudioFileWriter, RefusedReplacementNamesItsCause)

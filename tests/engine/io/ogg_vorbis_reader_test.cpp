@@ -1,11 +1,14 @@
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/io/short_source.h"
 
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
+#include <opusfile.h>
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -76,6 +79,17 @@ std::string JoinOggPages(std::vector<std::string> pages,
     return file;
 }
 
+// The file of all pages but one.
+std::string WithoutPage(const std::vector<std::string>& pages, size_t dropped)
+{
+    std::string file;
+    for (size_t i = 0; i < pages.size(); ++i)
+    {
+        file += i == dropped ? "" : pages[i];
+    }
+    return file;
+}
+
 // The frames libvorbisfile, the format's reference decoder, gives for a file.
 int64_t ReferenceFrameCount(const std::filesystem::path& path)
 {
@@ -95,6 +109,51 @@ int64_t ReferenceFrameCount(const std::filesystem::path& path)
     }
     ov_clear(&file);
     return frames;
+}
+
+// The frames opusfile, the Opus format's reference decoder, gives for a file.
+int64_t ReferenceOpusFrameCount(const std::filesystem::path& path)
+{
+    int error = 0;
+    OggOpusFile* file = op_open_file(path.c_str(), &error);
+    if (file == nullptr)
+    {
+        ADD_FAILURE() << "the reference decoder cannot open " << path << ": " << error;
+        return -1;
+    }
+    int64_t frames = 0;
+    std::vector<float> pcm(2 * 5760);
+    for (int got;
+         (got = op_read_float_stereo(file, pcm.data(), static_cast<int>(pcm.size()))) != 0;)
+    {
+        EXPECT_GT(got, 0) << "the reference decoder finds the stream damaged";
+        if (got < 0)
+        {
+            break;
+        }
+        frames += got;
+    }
+    op_free(file);
+    return frames;
+}
+
+// Our writer makes Vorbis only; libsndfile writes the Opus fixtures.
+std::string EncodedOpusNoise(const TempDir& dir, double seconds)
+{
+    const AudioBuffer noise = StereoNoise(48000, seconds, 0.5, 7);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    SNDFILE* file = sf_open((dir / "noise.opus.ogg").c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (file == nullptr)
+    {
+        return {};
+    }
+    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
+    sf_close(file);
+    return ReadFileBytes(dir / "noise.opus.ogg");
 }
 
 // Noise, so that the stream spans a good many pages.
@@ -168,11 +227,7 @@ TEST(OggVorbisReader, AStreamWithAGapIsRefused)
     const std::string whole = EncodedNoise(dir, 2.0);
     const std::vector<std::string> pages = SplitOggPages(whole);
     ASSERT_GT(pages.size(), 6u);
-    std::string droppedPage;
-    for (size_t i = 0; i < pages.size(); ++i)
-    {
-        droppedPage += i == pages.size() / 2 ? "" : pages[i];
-    }
+    const std::string droppedPage = WithoutPage(pages, pages.size() / 2);
     const size_t middle = whole.size() / 2;
     const std::string lostBytes =
         whole.substr(0, middle) + whole.substr(whole.find("OggS", middle + 4000));
@@ -192,4 +247,83 @@ TEST(OggVorbisReader, AStreamWithAGapIsRefused)
                           "': the decoder stopped before reading the full stream");
         }
     }
+}
+
+// A file cut short (a download that stopped, a copy to a full disk) decodes
+// without an error as far as it goes, and Ogg states no length to fall short
+// of; but every whole stream flags its last page as its end, and a cut one
+// lacks the flag. The track is what the reference decoders read, and the
+// reader says it is cut.
+TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
+{
+    TempDir dir;
+    struct Codec
+    {
+        const char* name;
+        std::string whole;
+        int64_t (*reference)(const std::filesystem::path&);
+    };
+    const Codec codecs[] = {{"vorbis", EncodedNoise(dir, 6.0), &ReferenceFrameCount},
+                            {"opus", EncodedOpusNoise(dir, 6.0), &ReferenceOpusFrameCount}};
+    for (const Codec& codec : codecs)
+    {
+        ASSERT_FALSE(codec.whole.empty());
+        const auto whole = dir / (std::string(codec.name) + "-whole.ogg");
+        WriteFileBytes(whole, codec.whole);
+        const AudioBuffer complete = ReadAudioFile(whole.wstring());
+        EXPECT_EQ(static_cast<int64_t>(complete.FrameCount()), codec.reference(whole))
+            << codec.name;
+        EXPECT_FALSE(complete.sourceLength.IsShort()) << codec.name;
+        EXPECT_EQ(ShortSourceImportText(complete), "") << codec.name;
+
+        for (const int percent : {25, 50, 97})
+        {
+            const auto cut =
+                dir / (std::string(codec.name) + "-" + std::to_string(percent) + ".ogg");
+            WriteFileBytes(cut, codec.whole.substr(0, codec.whole.size() * percent / 100));
+            const AudioBuffer track = ReadAudioFile(cut.wstring());
+            const std::string where =
+                std::string(codec.name) + " cut at " + std::to_string(percent) + " %";
+            EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), codec.reference(cut)) << where;
+            EXPECT_LT(track.FrameCount(), complete.FrameCount()) << where;
+            EXPECT_TRUE(track.sourceLength.IsShort()) << where;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.1f",
+                          double(track.FrameCount()) / track.sampleRate);
+            EXPECT_EQ(ShortSourceImportText(track),
+                      "The file ended before its stream's end: read " + std::string(seconds) +
+                          " s; the file does not state how long the track was.")
+                << where;
+        }
+    }
+}
+
+// An Opus stream's last granule position may state a few samples more than its
+// packets hold (10 in files met in the wild). The reference decoder plays the
+// samples the packets hold, and so does the reader; a page missing from the
+// middle is still damage. The encoder pads the last packet, which holds up to
+// 20 ms (960 samples) more than the stream's length: the position is moved
+// past that padding.
+TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 3.0));
+    ASSERT_GT(pages.size(), 6u);
+    WriteFileBytes(dir / "over.ogg", JoinOggPages(pages,
+                                                  [&](unsigned char* header, size_t index)
+                                                  {
+                                                      if (index + 1 == pages.size())
+                                                      {
+                                                          SetPageGranule(header,
+                                                                         PageGranule(header) + 970);
+                                                      }
+                                                  }));
+    const AudioBuffer track = ReadAudioFile((dir / "over.ogg").wstring());
+    EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), ReferenceOpusFrameCount(dir / "over.ogg"));
+    EXPECT_GE(track.FrameCount(), 3u * 48000u);
+    EXPECT_LT(track.FrameCount(), 3u * 48000u + 960u);
+    EXPECT_FALSE(track.sourceLength.IsShort());
+
+    WriteFileBytes(dir / "gap.ogg", WithoutPage(pages, pages.size() / 2));
+    EXPECT_THROW(ReadAudioFile((dir / "gap.ogg").wstring()), std::runtime_error);
 }

@@ -584,12 +584,12 @@ TEST(FullRun, SaysWhenTheFileWasShorterThanItsHeader)
     track.sourceLength = {track.FrameCount() * 20, track.FrameCount()};
     const std::vector<std::string> lines = linesOf(track);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "File is shorter than its header says: read 1.5 s of 30.0 s");
+    EXPECT_EQ(lines.front(), "File ended early: read 1.5 s of 30.0 s");
 
     track.sourceLength = {track.FrameCount(), track.FrameCount()};
     for (const std::string& line : linesOf(track))
     {
-        EXPECT_EQ(line.find("shorter"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ended early"), std::string::npos) << line;
     }
 }
 
