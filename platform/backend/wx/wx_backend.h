@@ -106,6 +106,8 @@ public:
 private:
     void SyncIcon();
     void SyncMinimumSize(const RECT& client);
+    void HintLeastSize();
+    void OnFrameSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCanvasSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
