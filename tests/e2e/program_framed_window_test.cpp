@@ -43,11 +43,12 @@ std::string At(ScreenPoint point)
 }
 
 // Starts the program on `display` with a home of its own and no sound device.
-pid_t StartProgram(const std::filesystem::path& home, const std::string& display)
+pid_t StartProgram(const std::filesystem::path& home, const std::string& display,
+                   const std::vector<std::string>& arguments = {})
 {
     return StartProgramProcess(
         BRVL_PROGRAM_PATH, home,
-        {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"NO_AT_BRIDGE", "1"}});
+        {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}, {"NO_AT_BRIDGE", "1"}}, arguments);
 }
 
 // A virtual display of its own with a window manager that frames every window
@@ -472,6 +473,106 @@ TEST_F(ProgramInAFrame, ACornerDragStopsAtTheLeastSizeTheWholeWindowShowsAt)
     EXPECT_EQ(least.y, kLeastClientSize.y)
         << "the drag stopped at another height: the status bar's 25 px are cut off below "
         << kLeastClientSize.y;
+}
+
+// The program's own windows that have an owner stay above the main window: a
+// click on the main window while a modal dialog is open leaves the dialog in
+// front, where it still answers; the modeless designer and mixer stay in
+// front of the main window as it is used.
+TEST_F(ProgramInAFrame, ItsOwnedWindowsStayAboveTheMainWindow)
+{
+    FramedDisplay display;
+    ASSERT_TRUE(display.Framing()) << display.Reports();
+    child = StartProgram(home.Path(), display.Name(), {"--developer"});
+    ASSERT_GT(child, 0);
+    const std::string mainWindow = WaitForMainWindow(display);
+    ASSERT_FALSE(mainWindow.empty()) << "the main window did not show";
+    // Export asks for a track first.
+    ImportATake(display, mainWindow);
+    const ScreenPoint window = display.TopLeftOf(mainWindow);
+    const ScreenPoint size = display.SizeOf(mainWindow);
+    // The status bar at the main window's bottom left: no owned window that
+    // opens in the middle covers it, and a click there starts nothing.
+    const std::string onMain = "mousemove " +
+                               At(ScreenPoint{window.x + 40, window.y + size.y - 8}) +
+                               " sleep 0.3 click 1 sleep 0.5";
+    const auto clickMain = [&] { return display.Run("xdotool " + onMain).status == 0; };
+
+    struct Modal
+    {
+        const char* name;
+        const char* keys; // from the main window, with the focus there
+    };
+    const Modal modals[] = {
+        {"About BRVL", "key alt+h sleep 0.3 key a"},
+        {"Export", "key alt+f sleep 0.4 key Down sleep 0.2 key Down sleep 0.2 key Return"},
+    };
+    for (const Modal& modal : modals)
+    {
+        SCOPED_TRACE(modal.name);
+        ASSERT_TRUE(clickMain());
+        ASSERT_EQ(display.Run(std::string("xdotool ") + modal.keys).status, 0);
+        const std::string dialog = WaitForNewWindow(display, {mainWindow});
+        ASSERT_FALSE(dialog.empty()) << "the dialog did not open";
+        EXPECT_EQ(display.Run("xdotool getwindowname " + dialog).output,
+                  std::string(modal.name) + "\n");
+        const std::string type = display.Run("xprop -id " + dialog + " _NET_WM_WINDOW_TYPE").output;
+        EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
+            << "the window manager is not told it is a dialog: " << type;
+
+        ASSERT_TRUE(clickMain());
+        EXPECT_TRUE(display.Above(dialog, mainWindow))
+            << "a click on the main window put it over the open dialog";
+
+        // The dialog answers: its caption clicked, Escape closes it.
+        const ScreenPoint dialogAt = display.TopLeftOf(dialog);
+        const ScreenPoint dialogSize = display.SizeOf(dialog);
+        const int caption = display.FrameExtents(dialog)[2];
+        const ScreenPoint onCaption{dialogAt.x + dialogSize.x / 2, dialogAt.y - caption / 2};
+        ASSERT_EQ(display
+                      .Run("xdotool mousemove " + At(onCaption) +
+                           " sleep 0.3 click 1 sleep 0.3 key Escape")
+                      .status,
+                  0);
+        EXPECT_TRUE(WaitUntil([&] { return display.ProgramWindows().size() == 1; },
+                              std::chrono::seconds(10), std::chrono::milliseconds(100)))
+            << "Escape did not close the dialog";
+    }
+
+    // The modeless tools from the Debug Tools menu, by the mouse (the keys
+    // go to the tool last opened): the menu's title is the bar's fourth, 129
+    // px from the left; its items are 24 px high below the 24 px bar. Its
+    // first item, then its sixth.
+    std::vector<std::string> tools;
+    for (const int item : {0, 5})
+    {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(clickMain());
+        const ScreenPoint title{window.x + 149, window.y + 10};
+        const ScreenPoint above{title.x, window.y + 24 + 1 + 24 * item + 6};
+        const ScreenPoint on{title.x, above.y + 6};
+        ASSERT_EQ(display
+                      .Run("xdotool mousemove " + At(title) + " sleep 0.3 click 1 sleep 0.5 " +
+                           "mousemove " + At(above) + " sleep 0.2 mousemove " + At(on) +
+                           " sleep 0.3 click 1")
+                      .status,
+                  0);
+        std::vector<std::string> known{mainWindow};
+        known.insert(known.end(), tools.begin(), tools.end());
+        const std::string tool = WaitForNewWindow(display, known);
+        ASSERT_FALSE(tool.empty()) << "Debug Tools did not open its tool";
+        tools.push_back(tool);
+    }
+    ASSERT_TRUE(clickMain());
+    for (const std::string& tool : tools)
+    {
+        EXPECT_TRUE(display.Above(tool, mainWindow))
+            << "a click on the main window put it over "
+            << display.Run("xdotool getwindowname " + tool).output;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    child = -1;
 }
 
 } // namespace

@@ -91,7 +91,9 @@ private:
 class NativeTopLevel : public wxFrame
 {
 public:
-    NativeTopLevel(HWND hwnd, long style);
+    // `owner`: the native window of the tree's owner, which this one stays
+    // above as a dialog of it; none for a window of its own.
+    NativeTopLevel(HWND hwnd, long style, NativeTopLevel* owner);
 
     HWND Hwnd() const { return m_hwnd; }
     void Forget() { m_hwnd = nullptr; }

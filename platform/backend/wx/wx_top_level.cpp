@@ -22,10 +22,15 @@ POINT ScreenPointOfCanvas(HWND hwnd, int x, int y)
     return pt;
 }
 
-NativeTopLevel::NativeTopLevel(HWND hwnd, long style)
-    : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style),
-      m_hwnd(hwnd)
+NativeTopLevel::NativeTopLevel(HWND hwnd, long style, NativeTopLevel* owner) : m_hwnd(hwnd)
 {
+    if (owner != nullptr)
+    {
+        // Set before creation: the toolkit then gives the window manager the
+        // dialog type and the owner the window belongs to.
+        SetExtraStyle(GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
+    }
+    Create(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
     m_canvas = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE);
     m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
