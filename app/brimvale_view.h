@@ -83,6 +83,9 @@ enum class ProfileSwitch
 {
     DiscardPreview,
     Rerender,
+    // A live edit, still being shaped: rendered again, and the profile page
+    // keeps the profile it shows.
+    RerenderLiveEdit,
 };
 
 // Control ids of the view's children.
@@ -208,10 +211,11 @@ public:
     // it was not kept up to date with while hidden (its settings, and the
     // preview and the play-head). Any other window changes nothing.
     void PageShown(const CWnd& page);
-    // The active reference profile changed: the profile pill names it and
-    // the preview pages follow. A chosen, made or saved profile discards the
-    // preview, as its sound is another profile's; a live edit while playback
-    // runs has it rendered again instead, so that listening goes on.
+    // The active reference profile changed: the profile pill names it, the
+    // profile page shows it (shown or not) and the preview pages follow. A
+    // chosen, made or saved profile discards the preview, as its sound is
+    // another profile's; an edit while playback runs has it rendered again
+    // instead, so that listening goes on.
     void ProfileChanged(ProfileSwitch how);
     // Settings were committed to the document. A control or the chain keeps
     // playback going with a new render of the view range; a whole new setup
@@ -349,12 +353,11 @@ public:
     // Remembers the active profile in `field` unless one is remembered
     // already or the active one is the trial file itself.
     void RememberActiveProfile(std::string& field) const;
-    // The profile page shows `path` and becomes the page shown in the page slot.
-    void ShowProfilePageWith(const std::wstring& path);
+    // The profile page becomes the page shown in the page slot.
+    void ShowProfilePage();
     void ShowLibraryPageWindow();
-    // The profile creator closes onto the page it was opened from; the
-    // profile page there shows the profile active now, at `path`.
-    void ShowCreatorsWayBack(const std::wstring& path);
+    // The profile page shows the document's active profile.
+    void SyncProfilePage();
     // A changed profile while monitoring plays asks for a render at once.
     void RerenderForChangedProfile();
 

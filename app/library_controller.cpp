@@ -285,26 +285,9 @@ void LibraryController::ApplyPickedEntry(const RealmItemPick& item, CBrimvaleDoc
         }
         profilePath = item.path;
         SetPillText(profilePillId, name);
+        // The view's change of profile puts the picked one on the page.
         if (profilePage != nullptr && profilePage->GetSafeHwnd() != nullptr)
         {
-            if (document != nullptr)
-            {
-                const std::wstring path =
-                    ResolveProfilePath(document->settings.referenceProfileFileName,
-                                       document->settings.referenceProfileIsFactory);
-                if (document->profileLoaded && document->loadedProfilePath == WideToUtf8(path))
-                {
-                    profilePage->SetProfile(document->referenceProfile, path);
-                }
-                else
-                {
-                    profilePage->LoadProfile(path);
-                }
-            }
-            else
-            {
-                profilePage->LoadProfile(Utf8ToWide(item.path));
-            }
             pageWindow = profilePage;
         }
     }

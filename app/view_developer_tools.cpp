@@ -207,17 +207,6 @@ void CBrimvaleView::OnCreateDefaultProfile()
                  MB_ICONWARNING);
             return;
         }
-        if (::IsWindow(profilePage.GetSafeHwnd()))
-        {
-            if (doc->profileLoaded)
-            {
-                profilePage.SetProfile(doc->referenceProfile, path);
-            }
-            else
-            {
-                profilePage.LoadProfile(path);
-            }
-        }
         ProfileChanged(ProfileSwitch::DiscardPreview);
         Tell(L"Synthetic default profile created at:\n" + path, MB_ICONINFORMATION);
     }

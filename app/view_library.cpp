@@ -265,6 +265,7 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
 {
     CBrimvaleDoc* doc = GetDocument();
     const std::string before = CurrentProfilePath(doc);
+    const std::uint64_t revisionBefore = doc != nullptr ? doc->profileRevision : 0;
     const auto* pick = reinterpret_cast<const RealmItemPick*>(lParam);
     if (pick != nullptr)
     {
@@ -305,7 +306,9 @@ LRESULT CBrimvaleView::OnLibraryApply(WPARAM, LPARAM lParam)
         }
     }
 
-    if (doc != nullptr && CurrentProfilePath(doc) != before)
+    // A profile picked again is read again: a change as well.
+    if (doc != nullptr &&
+        (CurrentProfilePath(doc) != before || doc->profileRevision != revisionBefore))
     {
         ProfileChanged(ProfileSwitch::DiscardPreview);
     }

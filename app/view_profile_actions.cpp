@@ -144,21 +144,6 @@ void ForgetSourceAudio(ReferenceProfile& profile)
     profile.sourceFileName.clear();
 }
 
-// The page shows the document's loaded profile under `path`, or reads `path`
-// when the document holds none.
-void PutProfileOnPage(CReferenceProfileViewportWnd& page, const CBrimvaleDoc& doc,
-                      const std::wstring& path)
-{
-    if (doc.profileLoaded)
-    {
-        page.SetProfile(doc.referenceProfile, path);
-    }
-    else if (!path.empty())
-    {
-        page.LoadProfile(path);
-    }
-}
-
 } // namespace
 
 LRESULT CBrimvaleView::OnProfileCreatorAction(WPARAM, LPARAM lParam)
@@ -382,7 +367,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
         }
         saved = true;
         creatorRestoreProfile.clear();
-        ShowCreatorsWayBack(target);
+        ShowLibraryPageWindow();
         ProfileChanged(ProfileSwitch::DiscardPreview);
     }
     catch (const std::exception& error)
@@ -403,8 +388,7 @@ void CBrimvaleView::CancelProfileCreator()
     CString ignored;
     doc->SetReferenceProfile(creatorRestoreProfile, ignored);
     creatorRestoreProfile.clear();
-    ShowCreatorsWayBack(ResolveProfilePath(doc->settings.referenceProfileFileName,
-                                           doc->settings.referenceProfileIsFactory));
+    ShowLibraryPageWindow();
     ProfileChanged(ProfileSwitch::DiscardPreview);
 }
 
@@ -423,11 +407,7 @@ void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applie
         }
         // A live edit is still being shaped; only an applied one reaches the
         // profile page, which stays where it is.
-        if (applied && IsLiveWindow(profilePage))
-        {
-            PutProfileOnPage(profilePage, *doc, out);
-        }
-        ProfileChanged(ProfileSwitch::Rerender);
+        ProfileChanged(applied ? ProfileSwitch::Rerender : ProfileSwitch::RerenderLiveEdit);
     }
     catch (const std::exception& error)
     {
@@ -515,7 +495,7 @@ void CBrimvaleView::SaveEditedProfile()
             ShowBox(error.GetString(), MB_ICONERROR);
             return;
         }
-        ShowProfilePageWith(target);
+        ShowProfilePage();
         ProfileChanged(ProfileSwitch::DiscardPreview);
         editorRestoreProfile.clear();
     }
@@ -538,14 +518,7 @@ void CBrimvaleView::CancelProfileEditor()
             return;
         }
     }
-    if (IsLiveWindow(profilePage))
-    {
-        PutProfileOnPage(profilePage, *doc,
-                         ResolveProfilePath(doc->settings.referenceProfileFileName,
-                                            doc->settings.referenceProfileIsFactory));
-        library.pageWindow = &profilePage;
-    }
-    ShowLibraryPageWindow();
+    ShowProfilePage();
     ProfileChanged(ProfileSwitch::DiscardPreview);
     editorRestoreProfile.clear();
 }
@@ -602,7 +575,7 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
             ShowBox(error.GetString(), MB_ICONERROR);
             return false;
         }
-        ShowProfilePageWith(out);
+        ShowProfilePage();
         ProfileChanged(ProfileSwitch::DiscardPreview);
         return true;
     }
@@ -658,7 +631,7 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
             ShowBox(error.GetString(), MB_ICONERROR);
             return false;
         }
-        ShowProfilePageWith(target);
+        ShowProfilePage();
         ProfileChanged(ProfileSwitch::DiscardPreview);
         mixRestoreProfile.clear();
         ShowBox(L"Merged profile saved to:\n" + target, MB_ICONINFORMATION);
@@ -679,8 +652,7 @@ void CBrimvaleView::RestoreProfileAfterMix()
         monitor.Stop();
         CString ignored;
         doc->SetReferenceProfile(mixRestoreProfile, ignored);
-        ShowProfilePageWith(ResolveProfilePath(doc->settings.referenceProfileFileName,
-                                               doc->settings.referenceProfileIsFactory));
+        ShowProfilePage();
         ProfileChanged(ProfileSwitch::DiscardPreview);
     }
     mixRestoreProfile.clear();
@@ -702,27 +674,13 @@ void CBrimvaleView::RememberActiveProfile(std::string& field) const
     }
 }
 
-void CBrimvaleView::ShowProfilePageWith(const std::wstring& path)
+void CBrimvaleView::ShowProfilePage()
 {
-    const CBrimvaleDoc* doc = GetDocument();
     if (IsLiveWindow(profilePage))
     {
-        PutProfileOnPage(profilePage, *doc, path);
         library.pageWindow = &profilePage;
     }
     ShowLibraryPageWindow();
-}
-
-void CBrimvaleView::ShowCreatorsWayBack(const std::wstring& path)
-{
-    if (library.pageWindow == &profilePage)
-    {
-        ShowProfilePageWith(path);
-    }
-    else
-    {
-        ShowLibraryPageWindow();
-    }
 }
 
 void CBrimvaleView::OnReferenceProfileEditor()

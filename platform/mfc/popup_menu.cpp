@@ -302,6 +302,8 @@ void CMenuTracker::Open(HWND owner, HMENU menu, POINT screen, int index, bool se
         return;
     }
     m_levels.push_back(std::move(popup));
+    m_firstPointInside.reset();
+    m_releaseChooses = false;
     if (captureNow)
     {
         m_levels.front()->SetCapture();
@@ -517,6 +519,25 @@ void CMenuTracker::Mouse(UINT msg, POINT screen)
     const size_t at = level - 1;
     CMFCPopupMenu& popup = *m_levels[at];
     const int index = popup.ItemAt(screen);
+    // The release of the press that opened the menu may come here at once,
+    // before the pointer went anywhere (a tap), and the toolkit may report it
+    // at a point it never reached; so a release chooses only once the pointer
+    // has moved within the menu or was pressed in it.
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN)
+    {
+        m_releaseChooses = true;
+    }
+    else if (msg == WM_MOUSEMOVE)
+    {
+        if (!m_firstPointInside)
+        {
+            m_firstPointInside = screen;
+        }
+        else if (m_firstPointInside->x != screen.x || m_firstPointInside->y != screen.y)
+        {
+            m_releaseChooses = true;
+        }
+    }
     if (msg == WM_MOUSEMOVE)
     {
         if (index < 0)
@@ -537,7 +558,7 @@ void CMenuTracker::Mouse(UINT msg, POINT screen)
         }
         return;
     }
-    if ((msg == WM_LBUTTONUP || msg == WM_RBUTTONUP) && index >= 0)
+    if ((msg == WM_LBUTTONUP || msg == WM_RBUTTONUP) && index >= 0 && m_releaseChooses)
     {
         Activate(at, index, false);
     }

@@ -3,6 +3,7 @@
 #include "platform/mfc/wnd.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CMenuTracker;
@@ -115,4 +116,8 @@ private:
     std::vector<std::unique_ptr<CMFCPopupMenu>> m_levels;
     std::vector<std::unique_ptr<CMFCPopupMenu>> m_dead; // closed, freed at the next Open
     bool m_closing = false;
+    // Where the pointer was first seen in the open menu, and whether a
+    // button's release there may choose an item (see Mouse).
+    std::optional<POINT> m_firstPointInside;
+    bool m_releaseChooses = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/mfc/command_line_info.h"
 #include "platform/mfc/doc_template.h"
 #include "platform/mfc/document.h"
+#include "platform/mfc/end_signals.h"
 #include "platform/mfc/wait_cursor.h"
 #include "platform/mfc/wnd.h"
 #include "platform/win32/message_loop.h"
@@ -302,5 +303,8 @@ int AfxWinMain(int argc, char** argv)
         }
         return app->ExitInstance();
     }
+    // A desktop program ends on a request to end as it does on its close box.
+    const brvl::mfc::CloseOnEndSignals endRequests(
+        app->m_pMainWnd != nullptr ? app->m_pMainWnd->GetSafeHwnd() : nullptr);
     return app->Run();
 }

@@ -41,6 +41,10 @@ bool EnsureSdlAudio()
     std::lock_guard lock(g_sdlMutex);
     if (!g_sdlAudioUp)
     {
+        // The sound system would take SIGTERM and SIGINT for its own event
+        // queue, which nothing here reads: the program would no longer end
+        // when asked to. The program answers them itself.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         {
             std::fprintf(stderr, "BRVL: no sound system: %s\n", SDL_GetError());

@@ -494,7 +494,7 @@ TEST_F(LibraryWindows, APickedStyleOrPresetIsLeftToTheViewAndThePanelCloses)
     EXPECT_EQ(bar.presetPill.valueText, L"Custom");
 }
 
-TEST_F(LibraryWindows, APickedProfileBecomesTheDocumentsAndShowsOnTheProfilePage)
+TEST_F(LibraryWindows, APickedProfileBecomesTheDocumentsAndTheProfilePageIsShown)
 {
     WriteProfile(folders.program / "profiles" / "Balanced.prs", "Balanced");
     WriteProfile(folders.program / "profiles" / "Generated.prs", "Generated");
@@ -517,14 +517,11 @@ TEST_F(LibraryWindows, APickedProfileBecomesTheDocumentsAndShowsOnTheProfilePage
     EXPECT_TRUE(document->settings.referenceProfileIsFactory);
     EXPECT_EQ(library.profilePath, Profile("Generated", true));
     EXPECT_EQ(bar.profilePill.valueText, L"Generated");
-    // The page shows the document's profile under its resolved path.
-    EXPECT_TRUE(profilePage.hasProfile);
-    EXPECT_EQ(profilePage.profile.name, "Generated");
-    EXPECT_EQ(WideToUtf8(profilePage.profilePath.Str()), Profile("Generated", true));
+    // What the page shows is the view's to bring up to date with the
+    // document's profile (tested with the view).
     EXPECT_EQ(library.pageWindow, &profilePage);
     EXPECT_TRUE(Shown(profilePage));
     EXPECT_EQ(library.openPillId, 0u);
-    Picture(profilePage, "library_profile_page_picked");
 
     // Closing a later panel returns to the profile page.
     OpenPanel(kRealmStylePillId);
@@ -564,24 +561,14 @@ TEST_F(LibraryWindows, ARefusedProfileKeepsEverythingAndThePanelOpen)
     EXPECT_FALSE(profilePage.hasProfile);
 }
 
-TEST_F(LibraryWindows, WithoutADocumentTheProfilePageReadsThePickedFile)
+TEST_F(LibraryWindows, WithoutADocumentThePickedProfileIsNamedAndThePageShown)
 {
     WriteProfile(folders.user / "profiles" / "Mine.prs", "Mine");
-    WriteFileBytes(folders.user / "profiles" / "Broken.prs", "not a profile");
-    profilePage.SetEditEnabled(true);
 
     OpenPanel(kRealmProfilePillId);
     Pick(false, "Mine");
-    EXPECT_TRUE(profilePage.hasProfile);
-    EXPECT_EQ(profilePage.profile.name, "Mine");
-    EXPECT_TRUE(profilePage.editButton.IsWindowVisible());
     EXPECT_EQ(bar.profilePill.valueText, L"Mine");
-
-    OpenPanel(kRealmProfilePillId);
-    Pick(false, "Broken");
-    EXPECT_FALSE(profilePage.hasProfile);
-    EXPECT_FALSE(profilePage.errorText.IsEmpty());
-    EXPECT_FALSE(profilePage.editButton.IsWindowVisible());
+    EXPECT_EQ(library.pageWindow, &profilePage);
     EXPECT_TRUE(Shown(profilePage));
 }
 

@@ -296,6 +296,46 @@ TEST_F(ProfileActionsTest, EveryPageFollowsTheProfileTheCreatorMakesActive)
     EXPECT_EQ(view->profilePage.profilePath.Str(), FsPathToWide(saved));
 }
 
+// The profile page shows the active profile whenever it comes back: after
+// the LORE list is opened and closed, after a pick of the profile already
+// active, and after an analysis in the creator opened from the page.
+TEST_F(ProfileActionsTest, TheProfilePageShowsTheActiveProfileWhenItComesBack)
+{
+    const auto openAndCloseTheProfileList = [&]
+    {
+        RealmPillClick click;
+        click.zone = 0;
+        click.controlId = static_cast<int>(kProfilePillId);
+        view->SendMessage(WMU_REALM_PILL_CLICKED, 0, reinterpret_cast<LPARAM>(&click));
+        ASSERT_TRUE(Shows(kPageSlot, view->realmPanel));
+        view->SendMessage(WMU_REALM_PANEL_CANCEL, 0, 0);
+    };
+    const auto pageShows = [&](const std::string& name, const std::wstring& path)
+    {
+        EXPECT_TRUE(Shows(kPageSlot, view->profilePage));
+        EXPECT_TRUE(view->profilePage.hasProfile);
+        EXPECT_EQ(view->profilePage.profile.name, name);
+        EXPECT_EQ(view->profilePage.profilePath.Str(), path);
+    };
+
+    // The profile active from the start, picked again.
+    const fs::path balanced = folders.program / "profiles" / "Balanced.prs";
+    Pick(kProfilePillId, balanced);
+    pageShows("Balanced", FsPathToWide(balanced));
+
+    const fs::path bright = folders.program / "profiles" / "Bright.prs";
+    Pick(kProfilePillId, bright);
+    pageShows("Bright", FsPathToWide(bright));
+
+    const fs::path reference = WriteTrack("reference.wav", GeneratedTrack(44100, 3.0));
+    view->library.ShowProfileCreator();
+    Analyze(reference);
+    ASSERT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
+    openAndCloseTheProfileList();
+    EXPECT_EQ(view->realmBar.profilePill.valueText, L"Unsaved_Profile");
+    pageShows("Preview", FsPathToWide(Trial()));
+}
+
 TEST_F(ProfileActionsTest, SaveProfileStoresTheAnalysisWithOrWithoutTheTrackName)
 {
     const fs::path track = WriteTrack("My Song.wav", GeneratedTrack(44100, 3.0));

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -144,6 +145,76 @@ TEST_F(ProgramOnDisplay, ShowsItsWindowOpensAboutAndEndsFromTheFileMenu)
     ASSERT_EQ(RunCommand(Xdotool("key Return sleep 0.5")).status, 0);
     EXPECT_FALSE(WindowShown("About BRVL")) << "Enter did not close the About box";
 
+    ASSERT_EQ(RunCommand(Xdotool(overMain + " key alt+f sleep 0.3 key x")).status, 0);
+    const std::optional<int> status = WaitForExit(child, std::chrono::seconds(15));
+    ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program";
+    EXPECT_EQ(*status, 0);
+    child = -1;
+}
+
+// A tap (press and release at once, as a touchpad or `xdotool click` gives)
+// on a menu title opens its menu and runs none of its commands: the release
+// of the press that opened the menu chooses nothing it did not move onto.
+TEST_F(ProgramOnDisplay, ATapOnAMenuTitleOpensTheMenuAndRunsNothing)
+{
+    child = StartProgram(home.Path());
+    ASSERT_GT(child, 0);
+    // The program's visible windows larger than the toolkit's 1 x 1 helpers
+    // (this test's own windows are not among them).
+    const auto programWindows = [&]
+    {
+        std::vector<std::string> windows;
+        std::istringstream lines(
+            RunCommand("xdotool search --onlyvisible --pid " + std::to_string(child)).output);
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            {
+                const RECT r = ScreenRectOf(line);
+                if (r.right - r.left > 20 && r.bottom - r.top > 20)
+                {
+                    windows.push_back(line);
+                }
+            }
+        }
+        return windows;
+    };
+    ASSERT_FALSE(WaitForWindow("BRVL").empty()) << "the main window did not show";
+    std::vector<std::string> windows = programWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string mainWindow = windows.front();
+    const RECT main = ScreenRectOf(mainWindow);
+    ASSERT_GT(PhotographWhenDrawn(kDisplayOutput / "program_before_tap.png", main), kBlankColours);
+    // "File" is the menu bar's first title, at the client area's top left.
+    const POINT file{main.left + 16, main.top + 10};
+    ASSERT_EQ(RunCommand(Xdotool("mousemove " + At(file) + " sleep 0.5 click 1")).status, 0);
+
+    // The menu: a second window of the program's, without a title, below
+    // File; File's first command would have asked its question in a box
+    // titled "BRVL".
+    const auto start = std::chrono::steady_clock::now();
+    while (windows.size() < 2 && !Elapsed(start, std::chrono::seconds(10)))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        windows = programWindows();
+    }
+    ASSERT_EQ(windows.size(), 2u) << "the tap did not open the File menu";
+    // A command chosen by the release would show its box within this time.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    windows = programWindows();
+    ASSERT_EQ(windows.size(), 2u) << "the menu closed, or a box followed it";
+    const std::string menu = windows.front() == mainWindow ? windows.back() : windows.front();
+    EXPECT_EQ(RunCommand("xdotool getwindowname " + menu).output, "\n")
+        << "the window the tap opened is not the menu";
+    const RECT menuArea = ScreenRectOf(menu);
+    EXPECT_NEAR(menuArea.left, main.left, 8) << "the window the tap opened is not File's menu";
+    EXPECT_GT(PhotographWhenDrawn(kDisplayOutput / "program_menu_after_tap.png", menuArea),
+              kBlankColours);
+
+    // The menu closes with Escape and the program goes on to end from it.
+    const std::string overMain =
+        "mousemove " + MiddleOf(mainWindow) + " sleep 0.5 key Escape sleep 0.3";
     ASSERT_EQ(RunCommand(Xdotool(overMain + " key alt+f sleep 0.3 key x")).status, 0);
     const std::optional<int> status = WaitForExit(child, std::chrono::seconds(15));
     ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program";

@@ -1069,3 +1069,34 @@ TEST_F(ProgramRoad, BadInputsChangeNothingAndClosingEndsWorkPromptly)
 }
 
 } // namespace
+
+namespace
+{
+
+// A request to end the process (`kill`, a log-out, Ctrl+C in the terminal)
+// ends it as its close box does, with status 0, also once something has
+// played and the sound system has started.
+TEST_F(ProgramRoad, AnEndRequestAfterPlayingEndsTheProgram)
+{
+    const fs::path first = tracks / "First Take.wav";
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        SCOPED_TRACE(name);
+        Start();
+        DragOntoView(first);
+        ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "drop: caption " << Caption();
+        Click(layout.play);
+        ASSERT_TRUE(WaitUntilShown([&] { return ReadSoundedSamples(soundFile).size() >= 48000u; },
+                                   std::chrono::seconds(60)))
+            << "play: nothing was heard";
+        Click(layout.stop);
+        ASSERT_EQ(::kill(child, signal), 0);
+        // A few seconds on an idle machine; the bound is for a loaded one.
+        const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
+        ASSERT_TRUE(status.has_value()) << name << " did not end the program";
+        EXPECT_EQ(*status, 0) << name;
+    }
+}
+
+} // namespace

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 pid_t StartProgramProcess(const char* program, const std::filesystem::path& home,
-                          const std::vector<EnvironmentEntry>& environment)
+                          const std::vector<EnvironmentEntry>& environment,
+                          const std::vector<std::string>& arguments)
 {
     // Every text is made before the fork: the child only sets and executes.
     std::vector<EnvironmentEntry> all{{"HOME", home.string()},
@@ -12,6 +13,12 @@ pid_t StartProgramProcess(const char* program, const std::filesystem::path& home
                                       {"XDG_DATA_HOME", (home / ".local/share").string()},
                                       {"XDG_CACHE_HOME", (home / ".cache").string()}};
     all.insert(all.end(), environment.begin(), environment.end());
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments)
+    {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0)
     {
@@ -19,7 +26,7 @@ pid_t StartProgramProcess(const char* program, const std::filesystem::path& home
         {
             ::setenv(entry.first.c_str(), entry.second.c_str(), 1);
         }
-        ::execl(program, program, static_cast<char*>(nullptr));
+        ::execv(program, argv.data());
         ::_exit(127);
     }
     return child;

@@ -145,15 +145,29 @@ void WxBackend::TopLevelCreated(HWND hwnd)
     }
     const DWORD style = GetWindowStyle(hwnd);
     long frameStyle = wxBORDER_NONE | wxFRAME_NO_TASKBAR;
+    // A captioned window with an owner (a dialog, a tool window) stays above
+    // its owner and goes with it, as an owned window does on the target
+    // platform: the window manager is told it is a dialog for that owner.
+    // Popups (menus, tool tips) close or follow by themselves.
+    NativeTopLevel* owner = nullptr;
     if ((style & WS_CAPTION) == WS_CAPTION)
     {
+        owner = Find(GetWindowOwner(hwnd));
         frameStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCLIP_CHILDREN;
         if ((style & WS_THICKFRAME) != 0)
         {
-            frameStyle |= wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX;
+            frameStyle |= wxRESIZE_BORDER;
+            if (owner == nullptr)
+            {
+                frameStyle |= wxMAXIMIZE_BOX | wxMINIMIZE_BOX;
+            }
+        }
+        if (owner != nullptr)
+        {
+            frameStyle |= wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR;
         }
     }
-    auto* frame = new NativeTopLevel(hwnd, frameStyle);
+    auto* frame = new NativeTopLevel(hwnd, frameStyle, owner);
     m_windows[hwnd] = frame;
     frame->Canvas()->SetCursor(CursorFor(GetCursor()));
     frame->SyncFromTree();
@@ -174,6 +188,15 @@ void WxBackend::TopLevelDestroyed(HWND hwnd)
     if (frame->Canvas()->HasCapture())
     {
         frame->Canvas()->ReleaseMouse();
+    }
+    // The toolkit frees a window's children with it; an owned window the
+    // tree still keeps stays, without its owner.
+    for (auto& [owned, other] : m_windows)
+    {
+        if (other->GetParent() == frame)
+        {
+            other->Reparent(nullptr);
+        }
     }
     frame->Forget();
     if (m_nativeModalDepth.load() > 0)

@@ -91,7 +91,9 @@ private:
 class NativeTopLevel : public wxFrame
 {
 public:
-    NativeTopLevel(HWND hwnd, long style);
+    // `owner`: the native window of the tree's owner, which this one stays
+    // above as a dialog of it; none for a window of its own.
+    NativeTopLevel(HWND hwnd, long style, NativeTopLevel* owner);
 
     HWND Hwnd() const { return m_hwnd; }
     void Forget() { m_hwnd = nullptr; }
@@ -106,6 +108,8 @@ public:
 private:
     void SyncIcon();
     void SyncMinimumSize(const RECT& client);
+    void HintLeastSize();
+    void OnFrameSize(wxSizeEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCanvasSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);

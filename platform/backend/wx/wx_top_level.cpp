@@ -22,10 +22,15 @@ POINT ScreenPointOfCanvas(HWND hwnd, int x, int y)
     return pt;
 }
 
-NativeTopLevel::NativeTopLevel(HWND hwnd, long style)
-    : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style),
-      m_hwnd(hwnd)
+NativeTopLevel::NativeTopLevel(HWND hwnd, long style, NativeTopLevel* owner) : m_hwnd(hwnd)
 {
+    if (owner != nullptr)
+    {
+        // Set before creation: the toolkit then gives the window manager the
+        // dialog type and the owner the window belongs to.
+        SetExtraStyle(GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
+    }
+    Create(owner, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
     m_canvas = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE);
     m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -33,6 +38,7 @@ NativeTopLevel::NativeTopLevel(HWND hwnd, long style)
     m_canvas->Bind(wxEVT_SIZE, &NativeTopLevel::OnCanvasSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &NativeTopLevel::OnClose, this);
     Bind(wxEVT_MOVE, &NativeTopLevel::OnMove, this);
+    Bind(wxEVT_SIZE, &NativeTopLevel::OnFrameSize, this);
     m_dropTarget = MakeDropTarget(this);
     m_canvas->SetDropTarget(m_dropTarget);
     BindInput(m_canvas, this);
@@ -134,6 +140,14 @@ void NativeTopLevel::OnMove(wxMoveEvent& event)
     FollowNativePlace();
 }
 
+void NativeTopLevel::OnFrameSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The window manager's frame may have become known (or changed) with
+    // this size: the least size is given again in its terms.
+    HintLeastSize();
+}
+
 void NativeTopLevel::SyncMinimumSize(const RECT& client)
 {
     if ((::GetWindowStyle(m_hwnd) & WS_THICKFRAME) == 0)
@@ -148,10 +162,26 @@ void NativeTopLevel::SyncMinimumSize(const RECT& client)
     const wxSize least(
         std::max<LONG>(0, info.ptMinTrackSize.x - ((window.right - window.left) - client.right)),
         std::max<LONG>(0, info.ptMinTrackSize.y - ((window.bottom - window.top) - client.bottom)));
-    if (least != m_leastClientSize)
+    m_leastClientSize = least;
+    HintLeastSize();
+}
+
+void NativeTopLevel::HintLeastSize()
+{
+    if (m_leastClientSize == wxSize(0, 0))
     {
-        m_leastClientSize = least;
-        SetMinClientSize(least);
+        return;
+    }
+    // The toolkit keeps the least size of the whole window, frame included,
+    // and tells the window manager that less the frame as it knows it now.
+    // A frame learned after the hint was given would shrink the least client
+    // area by its size, so the hint is made from the frame known now, each
+    // time it may have changed.
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize least = m_leastClientSize + frame;
+    if (GetMinSize() != least)
+    {
+        SetMinSize(least);
     }
 }
 
@@ -249,6 +279,13 @@ void NativeTopLevel::OnCanvasSize(wxSizeEvent& event)
     ::SetWindowPos(m_hwnd, nullptr, 0, 0, size.GetWidth() + extraWidth,
                    size.GetHeight() + extraHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_syncing = false;
+    ::GetClientRect(m_hwnd, &client);
+    if (size.GetWidth() < client.right || size.GetHeight() < client.bottom)
+    {
+        // The tree holds its least size: the native window is made as large
+        // as what the tree lays out, so no part of it is cut off.
+        CallAfter([this] { SyncFromTree(); });
+    }
     // A maximise moves the window as well as sizing it.
     FollowNativePlace();
 }
