@@ -169,14 +169,8 @@ TEST_F(DisplayTest, AMenuOpensUnderItsButtonOnceTheNativeWindowHasBeenMoved)
     // The button's bottom left corner, where the menu bar opens its menus.
     const POINT under = ScreenOf(button, 0, 30);
     const POINT onItemOnScreen{moved.x + 230 + 20, moved.y + 10 + 30 + 8};
-    // Clicked once the window under the pointer is no longer the frame: the
-    // menu has opened there.
     BackgroundCommand chooser(
-        "frame=" + find + "; " + Xdotool("mousemove " + At(onItemOnScreen)) +
-        "; for i in $(seq 1200); do "
-        "[ \"$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')\" != \"$frame\" ] && "
-        "break; sleep 0.05; done; " +
-        Xdotool("click 1"));
+        Xdotool("sleep 0.5 mousemove " + At(onItemOnScreen) + " sleep 0.2 click 1"));
     const BOOL chosen =
         menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, under.x, under.y, &frame);
     EXPECT_EQ(chooser.Finish(), 0);
