@@ -23,35 +23,67 @@
 namespace
 {
 
-// The X id of the visible window titled exactly `title`, waiting up to 20 s.
+// The X id of the visible window titled exactly `title`, waiting for it.
 // Other tests open and close windows on the same display, and a search that
 // meets a window as it goes fails at once, so the search is asked again
 // rather than left to wait on its own.
 std::string WaitForWindow(const std::string& title)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do
-    {
-        const CommandResult found =
-            RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        // Error reports share the output; a window id is a line of digits.
-        std::istringstream lines(found.output);
-        std::string line;
-        while (std::getline(lines, line))
+    std::string id;
+    WaitUntil(
+        [&]
         {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            const CommandResult found =
+                RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+            // Error reports share the output; a window id is a line of digits.
+            std::istringstream lines(found.output);
+            std::string line;
+            while (std::getline(lines, line))
             {
-                return line;
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                {
+                    id = line;
+                    return true;
+                }
             }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+            return false;
+        },
+        kGenerousWait, std::chrono::milliseconds(100));
+    return id;
 }
 
 bool WindowShown(const std::string& title)
 {
     return RunCommand("xdotool search --onlyvisible --name '^" + title + "$'").status == 0;
+}
+
+RECT ScreenRectOf(const std::string& windowId);
+
+// Whether one of the program's menus shows: they are untitled windows, larger
+// than the toolkit's helpers.
+bool MenuShown()
+{
+    std::istringstream words(RunCommand("xdotool search --onlyvisible --name '^$'").output);
+    std::string word;
+    while (words >> word)
+    {
+        if (word.find_first_not_of("0123456789") == std::string::npos)
+        {
+            const RECT r = ScreenRectOf(word);
+            if (r.right - r.left > 50 && r.bottom - r.top > 50)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Presses `opener` (alt+f), then `keys` for the menu's items once it shows.
+bool MenuKeys(const std::string& opener, const std::string& keys)
+{
+    return RunCommand(Xdotool("key " + opener)).status == 0 && WaitUntil(MenuShown) &&
+           RunCommand(Xdotool(keys)).status == 0;
 }
 
 // Where an X window lies on the screen.
@@ -81,17 +113,19 @@ std::string MiddleOf(const std::string& windowId)
 // Waits up to `limit` for the child to end; its exit status, or nullopt.
 std::optional<int> WaitForExit(pid_t child, std::chrono::milliseconds limit)
 {
-    const auto start = std::chrono::steady_clock::now();
-    while (!Elapsed(start, limit))
-    {
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG) == child)
+    std::optional<int> exited;
+    WaitUntil(
+        [&]
         {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child)
+            {
+                exited = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            return exited.has_value();
+        },
+        limit, std::chrono::milliseconds(50));
+    return exited;
 }
 
 // Starts the program with a home of its own and no sound device.
@@ -135,18 +169,20 @@ TEST_F(ProgramOnDisplay, ShowsItsWindowOpensAboutAndEndsFromTheFileMenu)
     EXPECT_NE(icon.output.find("Icon (32 x 32)"), std::string::npos)
         << "the window does not carry the program's 32 x 32 icon: " << icon.output.substr(0, 80);
 
-    ASSERT_EQ(RunCommand(Xdotool("key alt+h sleep 0.3 key a")).status, 0);
+    ASSERT_TRUE(MenuKeys("alt+h", "key a")) << "Help did not open";
     const std::string about = WaitForWindow("About BRVL");
     ASSERT_FALSE(about.empty()) << "Help > About did not open the About box";
     ASSERT_EQ(RunCommand(Xdotool("mousemove " + MiddleOf(about) + " sleep 0.3")).status, 0);
     EXPECT_GT(PhotographWhenDrawn(kDisplayOutput / "program_about.png", ScreenRectOf(about)),
               kBlankColours)
         << "the About box shows next to nothing";
-    ASSERT_EQ(RunCommand(Xdotool("key Return sleep 0.5")).status, 0);
-    EXPECT_FALSE(WindowShown("About BRVL")) << "Enter did not close the About box";
+    ASSERT_EQ(RunCommand(Xdotool("key Return")).status, 0);
+    EXPECT_TRUE(WaitUntil([] { return !WindowShown("About BRVL"); }))
+        << "Enter did not close the About box";
 
-    ASSERT_EQ(RunCommand(Xdotool(overMain + " key alt+f sleep 0.3 key x")).status, 0);
-    const std::optional<int> status = WaitForExit(child, std::chrono::seconds(15));
+    ASSERT_EQ(RunCommand(Xdotool(overMain)).status, 0);
+    ASSERT_TRUE(MenuKeys("alt+f", "key x")) << "File did not open";
+    const std::optional<int> status = WaitForExit(child, kGenerousWait);
     ASSERT_TRUE(status.has_value()) << "File > Exit did not end the program";
     EXPECT_EQ(*status, 0);
     child = -1;

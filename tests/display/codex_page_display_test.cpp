@@ -43,7 +43,10 @@ TEST_F(DisplayTest, CodexTabsSwitchTheGraphThroughTheDisplay)
     page.SetSourceData(source);
     page.SetProcessedData(processed);
     page.SetCursor(0.8);
-    DispatchFor(std::chrono::milliseconds(300));
+    const auto shown = kDisplayOutput / "display_codex_shown.png";
+    ASSERT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(shown, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the page never showed";
 
     // Every tab in turn and back to the first; the two pictures are taken
     // as their tabs show.
@@ -68,7 +71,9 @@ TEST_F(DisplayTest, CodexTabsSwitchTheGraphThroughTheDisplay)
             [&] { return page.mode == step.tab; });
         ASSERT_TRUE(switched) << "the click was not heard";
         page.SetCursor(1.0);
-        DispatchFor(std::chrono::milliseconds(200));
+        EXPECT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(shown, frame); }, kGenerousWait,
+                                  kPictureLook))
+            << "the screen lags behind the page";
         for (CWnd* graph :
              {static_cast<CWnd*>(&page.previewGraph), static_cast<CWnd*>(&page.energyGraph),
               static_cast<CWnd*>(&page.toneGraph), static_cast<CWnd*>(&page.stereoGraph),

@@ -13,7 +13,10 @@ TEST_F(DisplayTest, AMasterKnobFollowsADragPastItsFrameAndTheWheel)
     ::SetWindowTextW(frame.GetSafeHwnd(), L"BRVL knob display test");
     CMasterKnobWnd knob;
     ASSERT_TRUE(knob.Create(CRect(CPoint(20, 20), knob.GetPreferredSize()), &frame, 1));
-    DispatchFor(std::chrono::milliseconds(300));
+    const auto shot = kDisplayOutput / "display_master_knob.png";
+    ASSERT_TRUE(
+        DispatchUntil([&] { return ScreenShowsTheTree(shot, frame); }, kGenerousWait, kPictureLook))
+        << "the knob never showed";
     log.Clear();
 
     // From the cap straight up, out over the frame's top edge: the pointer
@@ -47,9 +50,10 @@ TEST_F(DisplayTest, AMasterKnobFollowsADragPastItsFrameAndTheWheel)
     EXPECT_NEAR(knob.GetValue(), afterDrag, 1e-9);
 
     knob.SetValueSilently(0.9);
-    DispatchFor(std::chrono::milliseconds(200));
-    EXPECT_GT(PhotographWhenDrawn(kDisplayOutput / "display_master_knob.png", ScreenAreaOf(frame)),
-              kBlankColours);
+    EXPECT_TRUE(
+        DispatchUntil([&] { return ScreenShowsTheTree(shot, frame); }, kGenerousWait, kPictureLook))
+        << "the screen lags behind the knob";
+    EXPECT_GT(PhotographWhenDrawn(shot, ScreenAreaOf(frame)), kBlankColours);
 }
 
 } // namespace

@@ -47,6 +47,29 @@ bool Elapsed(std::chrono::steady_clock::time_point start, std::chrono::milliseco
     return std::chrono::steady_clock::now() - start > limit;
 }
 
+bool DispatchUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                   std::chrono::milliseconds poll)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const auto look = std::chrono::steady_clock::now();
+        if (done())
+        {
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (Elapsed(start, limit))
+        {
+            return false;
+        }
+        // A costly look (a picture of the screen) leaves the loop at least as
+        // long to catch up, or the windows looked at would never be drawn.
+        const auto next = now + std::max<std::chrono::steady_clock::duration>(poll, now - look);
+        RunMessageLoopUntil([&] { return std::chrono::steady_clock::now() >= next; });
+    }
+}
+
 bool RunWhileDispatching(const std::string& command, const std::function<bool()>& done,
                          std::chrono::milliseconds limit)
 {
@@ -58,11 +81,10 @@ bool RunWhileDispatching(const std::string& command, const std::function<bool()>
             status = std::system(command.c_str());
             finished = true;
         });
-    const auto start = std::chrono::steady_clock::now();
-    RunMessageLoopUntil([&] { return (finished && done()) || Elapsed(start, limit); });
+    const bool held = DispatchUntil([&] { return finished && done(); }, limit);
     runner.join();
     EXPECT_EQ(status, 0) << command;
-    return done();
+    return held || done();
 }
 
 void DispatchFor(std::chrono::milliseconds time)
@@ -123,7 +145,7 @@ std::string AnswerBoxAt(const std::string& title, POINT at, const std::string& a
 int PhotographWhenDrawn(const std::filesystem::path& path, RECT screenArea)
 {
     return brvl::backend::wx_testing::SaveScreenPngOnceDrawn(
-        path, screenArea, kBlankColours, std::chrono::seconds(20),
+        path, screenArea, kBlankColours, kGenerousWait,
         [] { DispatchFor(std::chrono::milliseconds(50)); });
 }
 
@@ -211,6 +233,11 @@ int PixelsUnlikeTheTree(const std::filesystem::path& shot, const CWnd& topLevel)
     return unlike;
 }
 
+bool ScreenShowsTheTree(const std::filesystem::path& shot, const CWnd& topLevel)
+{
+    return wx_testing::SaveScreenPng(shot) && PixelsUnlikeTheTree(shot, topLevel) == 0;
+}
+
 void DisplayTest::SetUp()
 {
     if (InstallBackendForDisplay() != BackendKind::Wx)
@@ -260,5 +287,8 @@ void DisplayTest::MakeFrame()
                               RECT{230, 10, 330, 40}, &frame, 100));
     PaintSolid(panel, RGB(220, 30, 30));
     PaintSolid(frame, RGB(30, 60, 200));
-    DispatchFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(DispatchUntil(
+        [this] { return ScreenShowsTheTree(kDisplayOutput / "display_frame_shown.png", frame); },
+        kGenerousWait, kPictureLook))
+        << "the frame never showed on the screen";
 }

@@ -3,6 +3,7 @@
 #include "platform/backend/wx/display_backend.h"
 #include "platform/mfc/afx_controls.h"
 #include "tests/platform/test_windows.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,20 @@ extern const std::filesystem::path kDisplayOutput;
 
 bool Elapsed(std::chrono::steady_clock::time_point start, std::chrono::milliseconds limit);
 
+// Dispatches until `done` holds, looking at it at most every `poll`, for at
+// most `limit` (the bound only ends a test that would otherwise hang); whether
+// it held. What a test checks after an action, it first waits for with this.
+bool DispatchUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = kGenerousWait,
+                   std::chrono::milliseconds poll = std::chrono::milliseconds(10));
+
 // Runs a shell command (xdotool) on another thread while the interface thread
 // keeps dispatching, then dispatches until `done` or the time limit.
 bool RunWhileDispatching(const std::string& command, const std::function<bool()>& done,
-                         std::chrono::milliseconds limit = std::chrono::seconds(10));
+                         std::chrono::milliseconds limit = kGenerousWait);
 
+// Dispatches for a fixed time: only where the time itself is the subject
+// ("nothing comes within"), never before looking at the result of an action.
 void DispatchFor(std::chrono::milliseconds time);
 
 std::string Xdotool(const std::string& arguments);
@@ -63,7 +73,7 @@ constexpr int kBlankColours = 8;
 
 // Takes a picture of the screen once `screenArea` shows more than
 // kBlankColours colours (the first paint of what lies there), dispatching
-// between looks, for at most 20 s. Gives the colours the picture shows there,
+// between looks, for at most kGenerousWait. Gives the colours the picture shows there,
 // -1 when none could be taken; a test expects more than kBlankColours.
 int PhotographWhenDrawn(const std::filesystem::path& path, RECT screenArea);
 
@@ -77,6 +87,13 @@ int PixelsUnlikeTheGround(const std::filesystem::path& path, RECT area);
 // How many pixels of `topLevel`'s client area differ between the screen
 // picture `shot` and the tree's own composition of that window.
 int PixelsUnlikeTheTree(const std::filesystem::path& shot, const CWnd& topLevel);
+
+// How often a wait looks at a picture of the screen: taking one is costly.
+constexpr std::chrono::milliseconds kPictureLook{50};
+
+// Takes a picture of the screen into `shot`; whether it shows `topLevel`'s
+// client area just as the tree composes it (on the screen and drawn now).
+bool ScreenShowsTheTree(const std::filesystem::path& shot, const CWnd& topLevel);
 
 // Skips without a display; a frame with a red panel that paints itself and a
 // push button (id 100) on a blue ground.

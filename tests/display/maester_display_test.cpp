@@ -47,7 +47,10 @@ TEST_F(DisplayTest, TheMaesterPageAnswersClicksOnTheChainStripThroughTheDisplay)
              });
     CMaesterViewportWnd page;
     ASSERT_TRUE(page.Create(&frame));
-    DispatchFor(std::chrono::milliseconds(300));
+    const auto stage3 = kDisplayOutput / "display_maester_stage3.png";
+    ASSERT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(stage3, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the page never showed";
     ASSERT_EQ(page.stagePanel.panel.name, "stage2");
     changed = 0;
 
@@ -57,25 +60,26 @@ TEST_F(DisplayTest, TheMaesterPageAnswersClicksOnTheChainStripThroughTheDisplay)
             Xdotool(ClickAt(StripScreenPoint(page.chainStrip.strip, kChainStripCard, 1, 1))),
         [&] { return page.stagePanel.panel.name == "stage3"; });
     ASSERT_TRUE(selected) << "the press on the Dynamics card never reached the page";
-    DispatchFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(stage3, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the screen lags behind the page";
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(page.chainStrip.GetGroups()[1].entries[1].selected);
-    EXPECT_GT(
-        PhotographWhenDrawn(kDisplayOutput / "display_maester_stage3.png", ScreenAreaOf(frame)),
-        kBlankColours);
+    EXPECT_GT(PhotographWhenDrawn(stage3, ScreenAreaOf(frame)), kBlankColours);
 
     const bool opened = RunWhileDispatching(
         Xdotool(ClickAt(StripScreenPoint(page.chainStrip.strip, kChainStripAddButton, 2, -1))),
         [&] { return page.browserShown; });
     ASSERT_TRUE(opened) << "the plus of the tone group never opened the browser";
-    DispatchFor(std::chrono::milliseconds(200));
+    const auto browser = kDisplayOutput / "display_maester_browser.png";
+    EXPECT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(browser, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the screen lags behind the page";
     EXPECT_EQ(page.browserFilter, "POSTMATCHTONE");
     EXPECT_TRUE(page.addonBrowser.IsWindowVisible());
     EXPECT_FALSE(page.stagePanel.IsWindowVisible());
     EXPECT_FALSE(page.addonBrowser.cards.empty());
-    EXPECT_GT(
-        PhotographWhenDrawn(kDisplayOutput / "display_maester_browser.png", ScreenAreaOf(frame)),
-        kBlankColours);
+    EXPECT_GT(PhotographWhenDrawn(browser, ScreenAreaOf(frame)), kBlankColours);
     page.DestroyWindow();
 }
 

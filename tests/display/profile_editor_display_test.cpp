@@ -63,7 +63,10 @@ TEST_F(DisplayTest, TheProfileEditorPageSendsALiveEditForEachGestureThroughTheDi
                  tilts.push_back(page.GetToneTiltDb());
                  return 0;
              });
-    DispatchFor(std::chrono::milliseconds(300));
+    const auto pointShot = kDisplayOutput / "display_profile_editor_point.png";
+    ASSERT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(pointShot, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the page never showed";
 
     const POINT from = EditorScreenPoint(page.spectrumEditor, 3, page.spectrumEditor.points[3]);
     const POINT to = EditorScreenPoint(page.spectrumEditor, 3, 9.0);
@@ -72,12 +75,11 @@ TEST_F(DisplayTest, TheProfileEditorPageSendsALiveEditForEachGestureThroughTheDi
             " >/dev/null && " + Xdotool(Drag(from, to)),
         [&] { return !actions.empty(); });
     ASSERT_TRUE(dragged) << "the point drag never ended in a live edit";
-    DispatchFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(pointShot, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the screen lags behind the page";
     ASSERT_EQ(actions, (std::vector<int>{0}));
     EXPECT_NEAR(midPointThree[0], 9.0, 0.3) << "the edit is in place when the parent hears of it";
-    const auto pointShot = kDisplayOutput / "display_profile_editor_point.png";
-    ASSERT_TRUE(wx_testing::SaveScreenPng(pointShot));
-    EXPECT_EQ(PixelsUnlikeTheTree(pointShot, frame), 0) << "the screen lags behind the page";
 
     actions.clear();
     const double tiltBefore = page.GetToneTiltDb();
@@ -86,13 +88,13 @@ TEST_F(DisplayTest, TheProfileEditorPageSendsALiveEditForEachGestureThroughTheDi
                                          SliderScreenPoint(page.toneTiltSlider, 0.9))),
                             [&] { return !actions.empty(); });
     ASSERT_TRUE(slid) << "the slider drag never ended in a live edit";
-    DispatchFor(std::chrono::milliseconds(200));
+    const auto tiltShot = kDisplayOutput / "display_profile_editor_tilt.png";
+    EXPECT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(tiltShot, frame); }, kGenerousWait,
+                              kPictureLook))
+        << "the screen lags behind the page";
     ASSERT_EQ(actions, (std::vector<int>{0})) << "one edit at the drag's end, none during it";
     EXPECT_GT(tilts.back(), tiltBefore);
     EXPECT_NEAR(page.midPoints[3], 9.0, 0.3) << "the slider leaves the spline alone";
-    const auto tiltShot = kDisplayOutput / "display_profile_editor_tilt.png";
-    ASSERT_TRUE(wx_testing::SaveScreenPng(tiltShot));
-    EXPECT_EQ(PixelsUnlikeTheTree(tiltShot, frame), 0) << "the screen lags behind the page";
 }
 
 } // namespace

@@ -36,14 +36,6 @@ protected:
         ::SetWindowTextW(frame.GetSafeHwnd(), CString(title).GetString());
     }
 
-    // Dispatches until `done`, for at most 10 s.
-    static bool DispatchUntil(const std::function<bool()>& done)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        RunMessageLoopUntil([&] { return done() || Elapsed(start, std::chrono::seconds(10)); });
-        return done();
-    }
-
     // Every control lies whole inside the panel's window, and no two overlap.
     static void ExpectWholeAndApart(const CControlGridViewportWnd& viewport)
     {
@@ -102,14 +94,15 @@ protected:
     // not what lay there before; gives its colours within `area`.
     int PhotographOnceShown(const std::filesystem::path& path, RECT area)
     {
-        const auto start = std::chrono::steady_clock::now();
-        int colours = PhotographWhenDrawn(path, area);
-        while (PixelsUnlikeTheTree(path, frame) != 0 && !Elapsed(start, std::chrono::seconds(10)))
-        {
-            DispatchFor(std::chrono::milliseconds(50));
-            colours = PhotographWhenDrawn(path, area);
-        }
-        EXPECT_EQ(PixelsUnlikeTheTree(path, frame), 0) << "the screen lags behind the page";
+        int colours = -1;
+        const bool shown = DispatchUntil(
+            [&]
+            {
+                colours = PhotographWhenDrawn(path, area);
+                return PixelsUnlikeTheTree(path, frame) == 0;
+            },
+            kGenerousWait, kPictureLook);
+        EXPECT_TRUE(shown) << "the screen lags behind the page";
         std::cout << "picture: " << path.string() << '\n';
         return colours;
     }

@@ -24,7 +24,10 @@ TEST_F(DisplayTest, APaletteCardDraggedOntoTheGridLandsInTheCellUnderTheDrop)
     ASSERT_TRUE(designer->Create(CUXDesignerDlg::kTemplateId, &frame));
     designer->SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     designer->ShowWindow(SW_SHOW);
-    DispatchFor(std::chrono::milliseconds(300));
+    const auto shot = kDisplayOutput / "display_ux_designer.png";
+    ASSERT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(shot, *designer); }, kGenerousWait,
+                              kPictureLook))
+        << "the designer never showed";
 
     const CDesignerPaletteWnd::EntryRects card = designer->palette.GetEntryRects(0);
     const POINT from = ScreenOf(designer->palette, (card.card.left + card.card.right) / 2,
@@ -49,10 +52,10 @@ TEST_F(DisplayTest, APaletteCardDraggedOntoTheGridLandsInTheCellUnderTheDrop)
     designer->GetDlgItemText(1008, parameterId);
     EXPECT_EQ(parameterId, CString(L"ITEM_1"));
 
-    DispatchFor(std::chrono::milliseconds(200));
-    EXPECT_GT(
-        PhotographWhenDrawn(kDisplayOutput / "display_ux_designer.png", ScreenAreaOf(*designer)),
-        kBlankColours);
+    EXPECT_TRUE(DispatchUntil([&] { return ScreenShowsTheTree(shot, *designer); }, kGenerousWait,
+                              kPictureLook))
+        << "the screen lags behind the designer";
+    EXPECT_GT(PhotographWhenDrawn(shot, ScreenAreaOf(*designer)), kBlankColours);
     designer->DestroyWindow();
     designer.reset();
     brvl::win32::SetModuleFolderForTests({});

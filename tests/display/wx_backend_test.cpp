@@ -7,6 +7,7 @@
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/message_box.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -87,10 +88,16 @@ TEST_F(DisplayTest, TheNativeWindowAndTheTreeFollowEachOthersSize)
         "$(" + Xdotool("search --onlyvisible --name '^BRVL display test$'") + ")";
 
     ::MoveWindow(frame.GetSafeHwnd(), 120, 110, 450, 350, TRUE);
-    DispatchFor(std::chrono::milliseconds(200));
-    const std::string geometry = OutputOf(Xdotool("getwindowgeometry " + find));
-    EXPECT_NE(geometry.find("Position: 120,110"), std::string::npos) << geometry;
-    EXPECT_NE(geometry.find("Geometry: 450x350"), std::string::npos) << geometry;
+    std::string geometry;
+    const bool followed = DispatchUntil(
+        [&]
+        {
+            geometry = OutputOf(Xdotool("getwindowgeometry " + find));
+            return geometry.find("Position: 120,110") != std::string::npos &&
+                   geometry.find("Geometry: 450x350") != std::string::npos;
+        },
+        kGenerousWait, kPictureLook);
+    EXPECT_TRUE(followed) << "the native window did not follow the tree: " << geometry;
 
     // Resized from outside (as a user dragging its border): the tree follows.
     log.Clear();
@@ -117,9 +124,8 @@ TEST_F(DisplayTest, AResizableWindowDraggedSmallerThanItsLeastSizeStaysAtIt)
                  reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{500, 360};
                  return 0;
              });
-    DispatchFor(std::chrono::milliseconds(300));
     const std::string find =
-        "$(" + Xdotool("search --onlyvisible --name '^BRVL least size test$'") + ")";
+        "$(" + Xdotool("search --sync --onlyvisible --name '^BRVL least size test$'") + ")";
     RECT client{};
     std::string geometry;
     const bool followed = RunWhileDispatching(
@@ -219,10 +225,20 @@ TEST_F(DisplayTest, AReleaseAwayFromTheLastMoveIsPrecededByAMoveToItsPlace)
 {
     MakeFrame();
     log.Clear();
-    const bool moved = RunWhileDispatching(Xdotool("mousemove " + At(ScreenOf(panel, 20, 20))),
-                                           [&] { return log.Count("panel", WM_MOUSEMOVE) > 0; });
+    // Arriving on the panel brings two moves; a move within it only one, and
+    // once that is heard no report of the pointer is still on its way.
+    const bool moved =
+        RunWhileDispatching(Xdotool("mousemove " + At(ScreenOf(panel, 20, 20)) + " mousemove " +
+                                    At(ScreenOf(panel, 21, 20))),
+                            [&]
+                            {
+                                return std::any_of(log.entries.begin(), log.entries.end(),
+                                                   [](const LoggedMessage& m) {
+                                                       return m.message == WM_MOUSEMOVE &&
+                                                              m.lParam == MAKELPARAM(21, 20);
+                                                   });
+                            });
     ASSERT_TRUE(moved) << "the pointer never reached the panel";
-    DispatchFor(std::chrono::milliseconds(100));
 
     POINT releaseAt = ScreenOf(panel, 60, 40);
     ::ScreenToClient(frame.GetSafeHwnd(), &releaseAt);
@@ -230,7 +246,8 @@ TEST_F(DisplayTest, AReleaseAwayFromTheLastMoveIsPrecededByAMoveToItsPlace)
     {
         log.Clear();
         ASSERT_TRUE(wx_testing::ReleaseThroughNativeCanvas(frame.GetSafeHwnd(), releaseAt));
-        DispatchFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(DispatchUntil([&] { return log.Count("panel", WM_LBUTTONUP) > 0; }))
+            << "release " << release << " never arrived";
         const std::vector<std::string> expected =
             release == 0 ? std::vector<std::string>{"panel:WM_MOUSEMOVE", "panel:WM_LBUTTONUP"}
                          : std::vector<std::string>{"panel:WM_LBUTTONUP"};
@@ -287,17 +304,16 @@ TEST_F(DisplayTest, ADialogsModalLoopTakesTypedTextAndEndsWithEnter)
     std::thread typist(
         [&]
         {
-            for (int i = 0; i < 200 && !dialog.shown; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Keys go to the window under the pointer: typed once the dialog
+            // is on the screen.
+            WaitUntil([&] { return dialog.shown.load(); });
             const std::string point =
                 std::to_string(dialog.editX.load()) + " " + std::to_string(dialog.editY.load());
-            status =
-                std::system(Xdotool("mousemove " + point + " sleep 0.1 type --delay 30 Mix1 && " +
-                                    Xdotool("key Return"))
-                                .c_str());
+            status = std::system(
+                (Xdotool("search --sync --onlyvisible --name '^BRVL name dialog$' >/dev/null") +
+                 " && " + Xdotool("mousemove " + point + " sleep 0.1 type --delay 30 Mix1") +
+                 " && " + Xdotool("key Return"))
+                    .c_str());
         });
     const INT_PTR result = dialog.DoModal();
     typist.join();
@@ -332,9 +348,7 @@ TEST_F(DisplayTest, FilesDroppedOnTheNativeWindowArriveAsDropFilesWithFullPaths)
              });
     // Client point (40, 50) of the frame lies on the panel at (30, 40).
     ASSERT_TRUE(wx_testing::DropThroughNativeTarget(frame.GetSafeHwnd(), POINT{40, 50}, paths));
-    const auto start = std::chrono::steady_clock::now();
-    RunMessageLoopUntil([&]
-                        { return !received.empty() || Elapsed(start, std::chrono::seconds(5)); });
+    DispatchUntil([&] { return !received.empty(); });
     EXPECT_EQ(received, paths);
     EXPECT_EQ(dropPoint.x, 30);
     EXPECT_EQ(dropPoint.y, 40);
@@ -345,22 +359,44 @@ TEST_F(DisplayTest, AYesNoBoxIgnoresEscapeAndAnswersYesOnEnterWhileTimersAndPost
     MakeFrame();
     // While the native box runs its own loop, the tree's timers fire and a
     // post from another thread is dispatched.
-    ::SetTimer(frame.GetSafeHwnd(), 7, 30, nullptr);
-    std::thread poster(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            ::PostMessageW(frame.GetSafeHwnd(), WM_APP + 1, 0, 0);
-        });
+    const HWND hwnd = frame.GetSafeHwnd();
+    std::atomic<int> timers{0};
+    std::atomic<bool> postHeard{false};
+    std::atomic<bool> boxEnded{false};
+    frame.On(WM_TIMER,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 ++timers;
+                 return 0;
+             });
+    frame.On(WM_APP + 1,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 postHeard = true;
+                 return 0;
+             });
+    ::SetTimer(hwnd, 7, 30, nullptr);
     log.Clear();
 
-    // The box is centred on its owner.
-    BackgroundCommand answerer(AnswerBoxAt("BRVL question", ScreenOf(frame, 200, 150),
-                                           "sleep 0.3 key Escape sleep 0.5 key Return"));
-    const int answer = ::MessageBoxW(frame.GetSafeHwnd(), L"Replace the file?\nIt exists.",
-                                     L"BRVL question", MB_YESNO | MB_ICONWARNING);
-    EXPECT_EQ(answerer.Finish(), 0);
-    poster.join();
+    // The box is centred on its owner. Escape first; Enter once the box's
+    // loop has run the post and the timers (or the box has gone).
+    const POINT onBox = ScreenOf(frame, 200, 150);
+    std::atomic<int> escaped{-1};
+    std::atomic<int> entered{-1};
+    std::thread answerer(
+        [&]
+        {
+            escaped = std::system(AnswerBoxAt("BRVL question", onBox, "key Escape").c_str());
+            ::PostMessageW(hwnd, WM_APP + 1, 0, 0);
+            WaitUntil([&] { return (postHeard && timers > 5) || boxEnded; });
+            entered = std::system(Xdotool("key Return").c_str());
+        });
+    const int answer = ::MessageBoxW(hwnd, L"Replace the file?\nIt exists.", L"BRVL question",
+                                     MB_YESNO | MB_ICONWARNING);
+    boxEnded = true;
+    answerer.join();
+    EXPECT_EQ(escaped, 0);
+    EXPECT_EQ(entered, 0);
     EXPECT_EQ(answer, IDYES) << "Escape answered, or Enter did not take the default button";
     EXPECT_GT(log.Count("frame", WM_TIMER), 5) << "timers stopped while the box was open";
     EXPECT_EQ(log.Count("frame", WM_APP + 1), 1) << "a post waited for the box to close";
@@ -373,43 +409,68 @@ TEST_F(DisplayTest, ABoxOpenedFromAHandlerInsideAnotherBoxKeepsTimersAndPostsGoi
     // A post dispatched while one native box is open shows a second box (as an
     // export's result arriving while a preview error is shown); the tree keeps
     // running inside the inner box too.
-    ::SetTimer(frame.GetSafeHwnd(), 7, 30, nullptr);
     const HWND hwnd = frame.GetSafeHwnd();
     int timersInInnerBox = -1;
     int postsInInnerBox = -1;
-    std::atomic<bool> innerShown{false};
+    std::atomic<int> timers{0};
+    std::atomic<int> timersAtInner{-1};
+    std::atomic<bool> postHeard{false};
+    std::atomic<bool> innerEnded{false};
+    frame.On(WM_TIMER,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 ++timers;
+                 return 0;
+             });
+    frame.On(WM_APP + 3,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 postHeard = true;
+                 return 0;
+             });
     frame.On(WM_APP + 2,
              [&](WPARAM, LPARAM) -> std::optional<LRESULT>
              {
-                 const int timers = log.Count("frame", WM_TIMER);
+                 const int timersBefore = log.Count("frame", WM_TIMER);
                  const int posts = log.Count("frame", WM_APP + 3);
-                 innerShown = true;
+                 timersAtInner = timers.load();
                  ::MessageBoxW(hwnd, L"The export finished.", L"BRVL inner", MB_OK);
-                 timersInInnerBox = log.Count("frame", WM_TIMER) - timers;
+                 innerEnded = true;
+                 timersInInnerBox = log.Count("frame", WM_TIMER) - timersBefore;
                  postsInInnerBox = log.Count("frame", WM_APP + 3) - posts;
                  return 0;
              });
-    std::thread poster(
-        [&]
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            ::PostMessageW(hwnd, WM_APP + 2, 0, 0);
-            for (int i = 0; i < 500 && !innerShown; ++i)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            ::PostMessageW(hwnd, WM_APP + 3, 0, 0);
-        });
+    ::SetTimer(hwnd, 7, 30, nullptr);
     log.Clear();
 
-    BackgroundCommand answerer(AnswerBoxAt("BRVL inner", ScreenOf(frame, 200, 150),
-                                           "sleep 0.8 key Return sleep 0.5 key Return"));
+    // Both boxes are centred on the frame. The inner one is answered once
+    // its loop has run the post and the timers; the outer one once the inner
+    // one has gone.
+    const POINT onBox = ScreenOf(frame, 200, 150);
+    std::atomic<int> outerFound{-1};
+    std::atomic<int> innerAnswered{-1};
+    std::atomic<int> outerAnswered{-1};
+    std::thread answerer(
+        [&]
+        {
+            outerFound = std::system(
+                Xdotool("search --sync --onlyvisible --name '^BRVL outer$' >/dev/null").c_str());
+            ::PostMessageW(hwnd, WM_APP + 2, 0, 0);
+            innerAnswered = std::system(AnswerBoxAt("BRVL inner", onBox, "").c_str());
+            ::PostMessageW(hwnd, WM_APP + 3, 0, 0);
+            WaitUntil([&]
+                      { return postHeard && timersAtInner >= 0 && timers > timersAtInner + 5; });
+            std::system(Xdotool("key Return").c_str());
+            WaitUntil([&] { return innerEnded.load(); });
+            outerAnswered = std::system(AnswerBoxAt("BRVL outer", onBox, "key Return").c_str());
+        });
     const int answer =
         ::MessageBoxW(hwnd, L"The preview failed.", L"BRVL outer", MB_OK | MB_ICONERROR);
-    EXPECT_EQ(answerer.Finish(), 0);
-    poster.join();
+    answerer.join();
     ::KillTimer(hwnd, 7);
+    EXPECT_EQ(outerFound, 0);
+    EXPECT_EQ(innerAnswered, 0);
+    EXPECT_EQ(outerAnswered, 0);
     EXPECT_EQ(answer, IDOK);
     EXPECT_GT(timersInInnerBox, 5) << "timers stopped while the inner box was open";
     EXPECT_EQ(postsInInnerBox, 1) << "a post waited for the inner box to close";
@@ -419,14 +480,12 @@ TEST_F(DisplayTest, APointerGrabTakenAwayEndsTheTreesCaptureWithItsMessage)
 {
     MakeFrame();
     panel.SetCapture();
-    DispatchFor(std::chrono::milliseconds(50));
     ASSERT_EQ(::GetCapture(), panel.GetSafeHwnd());
     log.Clear();
     // As when the top-level loses activation in the middle of a drag: the
     // release would never come, so the drag must end now.
     ASSERT_TRUE(wx_testing::TakeNativePointerGrab(frame.GetSafeHwnd()));
-    DispatchFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_TRUE(DispatchUntil([&] { return ::GetCapture() == nullptr; }));
     ASSERT_EQ(log.Count("panel", WM_CAPTURECHANGED), 1);
     for (const LoggedMessage& m : log.entries)
     {
@@ -483,20 +542,27 @@ TEST_F(DisplayTest, EachRepaintOfAWindowNestedInAPanelReachesTheScreen)
                 recolor(RGB(200, 40, 200));
                 return 0;
             });
-    DispatchFor(std::chrono::milliseconds(300));
 
     const POINT inSpot = ScreenOf(spot, 40, 30);
     const POINT inPanel = ScreenOf(panel, 180, 130);
-    const auto shown = [&](const std::filesystem::path& shot)
+    // The spot's colour on the screen once it is `expected`, or as the
+    // generous wait left it.
+    const auto shown = [&](const std::filesystem::path& shot, std::uint32_t expected)
     {
-        EXPECT_TRUE(wx_testing::SaveScreenPng(shot));
-        return PixelOfPng(shot, inSpot);
+        std::uint32_t colour = 0;
+        DispatchUntil(
+            [&]
+            {
+                colour = wx_testing::SaveScreenPng(shot) ? PixelOfPng(shot, inSpot) : 0;
+                return colour == expected;
+            },
+            kGenerousWait, kPictureLook);
+        return colour;
     };
-    EXPECT_EQ(shown(kDisplayOutput / "display_nested_first.png"), 0x14C828u);
+    EXPECT_EQ(shown(kDisplayOutput / "display_nested_first.png", 0x14C828u), 0x14C828u);
 
     recolor(RGB(240, 120, 20));
-    DispatchFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(shown(kDisplayOutput / "display_nested_changed.png"), 0xF07814u)
+    EXPECT_EQ(shown(kDisplayOutput / "display_nested_changed.png", 0xF07814u), 0xF07814u)
         << "the change is not shown";
 
     // Pressed on the spot, dragged out over the panel and released there.
@@ -505,10 +571,9 @@ TEST_F(DisplayTest, EachRepaintOfAWindowNestedInAPanelReachesTheScreen)
                 At(inPanel) + " sleep 0.1 mouseup 1"),
         [&] { return log.Count("spot", WM_LBUTTONUP) > 0; });
     ASSERT_TRUE(released) << "the release never reached the spot";
-    DispatchFor(std::chrono::milliseconds(300));
     EXPECT_EQ(::GetCapture(), nullptr);
     const auto afterDrag = kDisplayOutput / "display_nested_after_drag.png";
-    EXPECT_EQ(shown(afterDrag), 0xC828C8u) << "the repaint after the drag is not shown";
+    EXPECT_EQ(shown(afterDrag, 0xC828C8u), 0xC828C8u) << "the repaint after the drag is not shown";
     EXPECT_EQ(PixelOfPng(afterDrag, inPanel), 0xDC1E1Eu);
     EXPECT_EQ(PixelsUnlikeTheTree(afterDrag, frame), 0);
 }
@@ -580,7 +645,7 @@ TEST_F(DisplayTest, EachKindOfMessageBoxShowsTheImageOfItsKind)
                      if (shown && !photographed && wx_testing::SaveScreenPng(shot))
                      {
                          drawn = PixelsUnlikeTheGround(shot, box);
-                         photographed = drawn > enough || Elapsed(start, std::chrono::seconds(10));
+                         photographed = drawn > enough || Elapsed(start, kGenerousWait);
                      }
                      return 0;
                  });

@@ -55,9 +55,11 @@ protected:
     // does that here).
     void AnswerWhenShown(const std::string& title, const std::vector<std::string>& steps)
     {
+        std::filesystem::remove(FoundMark());
         std::string script =
             "id=$(" + Xdotool("search --sync --onlyvisible --name '^" + title + "$' | head -n 1") +
-            ") && sleep 1 && " + Xdotool("windowfocus --sync $id");
+            ") && touch '" + FoundMark().string() + "' && sleep 1 && " +
+            Xdotool("windowfocus --sync $id");
         for (const std::string& step : steps)
         {
             script += " && sleep 0.3 && " + Xdotool(step);
@@ -67,7 +69,12 @@ protected:
 
     int Answered() { return m_answerer->Finish(); }
 
+    // Whether the answerer has found its window.
+    static bool AnswererFoundTheWindow() { return std::filesystem::exists(FoundMark()); }
+
 private:
+    static std::filesystem::path FoundMark() { return kDisplayOutput / "answerer_found"; }
+
     std::optional<BackgroundCommand> m_answerer;
 };
 
@@ -163,24 +170,21 @@ TEST_F(NativeDialogTest, AnOwnerDestroyedWhileItsNativeDialogIsOpenLeavesTheDial
                      return 0;
                  });
         const HWND hwnd = frame.GetSafeHwnd();
+        AnswerWhenShown(c.title, {"key Return"});
         std::thread destroyer(
-            [hwnd, title = std::string(c.title)]
+            [hwnd]
             {
-                std::system(
-                    Xdotool("search --sync --onlyvisible --name '^" + title + "$' >/dev/null")
-                        .c_str());
-                // After the answerer found the dialog too (a window going
-                // while xdotool walks the tree fails its search).
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                // Once the answerer has found the dialog: a window going while
+                // xdotool walks the tree fails its search.
+                WaitUntil(AnswererFoundTheWindow);
                 ::PostMessageW(hwnd, WM_APP + 4, 0, 0);
             });
-        AnswerWhenShown(c.title, {"key Return"});
         const bool ok = c.run();
         destroyer.join();
         EXPECT_EQ(Answered(), 0);
         EXPECT_TRUE(ok);
         EXPECT_FALSE(::IsWindow(hwnd)) << "the owner was not destroyed meanwhile";
-        DispatchFor(std::chrono::milliseconds(100));
+        DispatchFor(std::chrono::milliseconds(100)); // the native windows go
     }
 }
 

@@ -21,7 +21,13 @@ protected:
         ASSERT_TRUE(app.InitInstance());
         mainFrame = dynamic_cast<TestFrame*>(app.m_pMainWnd);
         ASSERT_NE(mainFrame, nullptr);
-        DispatchFor(std::chrono::milliseconds(300));
+        ASSERT_TRUE(DispatchUntil(
+            [this] {
+                return ScreenShowsTheTree(kDisplayOutput / "display_framework_shown.png",
+                                          *mainFrame);
+            },
+            kGenerousWait, kPictureLook))
+            << "the frame never showed";
     }
 
     void TearDown() override
@@ -49,7 +55,14 @@ TEST_F(FrameworkOnDisplay, AClickedMenuOpensOnScreenAndItsItemRunsTheCommand)
     const bool opened = RunWhileDispatching(Xdotool("mousemove " + At(TopItem(0)) + " click 1"),
                                             [&] { return bar.OpenPopup() != nullptr; });
     ASSERT_TRUE(opened) << "a click on File did not open its menu";
-    DispatchFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(DispatchUntil(
+        [&]
+        {
+            return bar.OpenPopup() != nullptr &&
+                   ScreenShowsTheTree(kDisplayOutput / "display_menu_shown.png", *bar.OpenPopup());
+        },
+        kGenerousWait, kPictureLook))
+        << "the menu is not shown as it is drawn";
     EXPECT_GT(
         PhotographWhenDrawn(kDisplayOutput / "display_menu_open.png", ScreenAreaOf(*mainFrame)),
         kBlankColours);

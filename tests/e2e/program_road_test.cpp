@@ -142,8 +142,8 @@ bool WindowShown(const std::string& title)
     return !FindWindow(title).empty();
 }
 
-// FindWindow, waiting up to `seconds`.
-std::string WaitForWindow(const std::string& title, int seconds = 20)
+// FindWindow, waiting up to `limit`.
+std::string WaitForWindow(const std::string& title, std::chrono::milliseconds limit = kGenerousWait)
 {
     std::string id;
     WaitUntilShown(
@@ -152,7 +152,7 @@ std::string WaitForWindow(const std::string& title, int seconds = 20)
             id = FindWindow(title);
             return !id.empty();
         },
-        std::chrono::seconds(seconds));
+        limit);
     return id;
 }
 
@@ -451,9 +451,53 @@ protected:
         ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
                         std::to_string(g.y + g.height / 2) + " sleep 0.3"));
     }
+    // A click lands on what it is meant for once nothing is over the main
+    // window (a box, a menu, a dialog going).
     void Click(POINT client)
     {
+        std::string other;
+        ASSERT_TRUE(WaitUntilShown(
+            [&]
+            {
+                other = OtherWindow();
+                return other.empty();
+            },
+            kGenerousWait))
+            << "click: \"" << TitleOf(other) << "\" stays over the main window";
         ASSERT_TRUE(Xdo("mousemove " + At(client) + " sleep 0.2 click 1 sleep 0.2"));
+    }
+
+    // The screen's pixels in the 32-pixel square around the main window's
+    // client point `client`.
+    std::vector<std::uint32_t> PixelsAround(POINT client) const
+    {
+        const POINT at{origin.x + client.x, origin.y + client.y};
+        return brvl::backend::wx_testing::ScreenPixelsIn(
+            RECT{at.x - 16, at.y - 16, at.x + 16, at.y + 16});
+    }
+
+    // Clicks `client` and waits until the screen around `changes` shows
+    // something else than before the click: the page or panel the click
+    // brings has taken the place of the one there.
+    void ClickAndWaitForChange(POINT client, POINT changes, const std::string& step)
+    {
+        const std::vector<std::uint32_t> before = PixelsAround(changes);
+        Click(client);
+        ASSERT_TRUE(WaitUntilShown([&] { return PixelsAround(changes) != before; }, kGenerousWait))
+            << step << ": the click changed nothing on the screen";
+    }
+
+    // A key that opens a menu of the menu bar (alt+f), then the keys for its
+    // items once the menu shows.
+    void MenuKeys(const std::string& opener, const std::string& keys)
+    {
+        PointAt(layout.middle);
+        ASSERT_TRUE(WaitUntilShown([&] { return OtherWindow().empty(); }, kGenerousWait))
+            << "menu: a window stays over the main window";
+        ASSERT_TRUE(Xdo("key " + opener));
+        ASSERT_TRUE(WaitUntilShown([&] { return !OtherWindow().empty(); }, kGenerousWait))
+            << "menu: " << opener << " opened no menu";
+        ASSERT_TRUE(Xdo(keys));
     }
 
     // The screen as it is now, named by step.
@@ -464,7 +508,7 @@ protected:
         const Geometry g = GeometryOf(mainWindow);
         EXPECT_GT(brvl::backend::wx_testing::SaveScreenPngOnceDrawn(
                       kShots / (step + ".png"), RECT{g.x, g.y, g.x + g.width, g.y + g.height},
-                      kBlankColours, std::chrono::seconds(20)),
+                      kBlankColours, kGenerousWait),
                   kBlankColours)
             << step << ": the main window shows next to nothing";
     }
@@ -505,7 +549,7 @@ protected:
 
     bool CaptionBecomes(const std::string& expected)
     {
-        return WaitUntilShown([&] { return Caption() == expected; }, std::chrono::seconds(30));
+        return WaitUntilShown([&] { return Caption() == expected; }, kGenerousWait);
     }
 
     // How the import dialog is left: Enter takes the typed path; Escape
@@ -522,18 +566,8 @@ protected:
     void ImportByMenu(const std::string& typed, ImportEnd end = ImportEnd::Open)
     {
         const bool cancel = end == ImportEnd::Cancel;
-        // A menu that opened late took the keys meant for it: closed, and asked again.
-        std::string dialog;
-        for (int attempt = 0; attempt < 3 && dialog.empty(); ++attempt)
-        {
-            PointAt(layout.middle);
-            ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key Down sleep 0.2 key Return"));
-            dialog = WaitForWindow("Import Audio", 8);
-            if (dialog.empty())
-            {
-                ASSERT_TRUE(Xdo("key Escape sleep 0.3 key Escape sleep 0.3"));
-            }
-        }
+        MenuKeys("alt+f", "key Down sleep 0.2 key Return");
+        const std::string dialog = WaitForWindow("Import Audio");
         ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
         PointAtWindow(dialog);
         // The dialog completes a path inline while the caret is at its end,
@@ -549,8 +583,7 @@ protected:
         if (typed.empty())
         {
             ASSERT_TRUE(Xdo(cancel ? "sleep 0.8 key Escape" : "sleep 0.8 key Return"));
-            ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Import Audio"); },
-                                       std::chrono::seconds(10)))
+            ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Import Audio"); }, kGenerousWait))
                 << "import: the file dialog stayed";
             return;
         }
@@ -595,14 +628,16 @@ protected:
                 {
                     break;
                 }
-                const std::string box = WaitForWindow("Error", 2);
+                const std::string box = WaitForWindow("Error", std::chrono::seconds(2));
                 if (box.empty() || attempt == kTries)
                 {
                     break;
                 }
                 std::fprintf(stderr, "import: the dialog refused a mistyped path; typing again\n");
                 PointAtWindow(box);
-                ASSERT_TRUE(Xdo("key Return sleep 0.5"));
+                ASSERT_TRUE(Xdo("key Return"));
+                ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Error"); }, kGenerousWait))
+                    << "import: the box stayed";
                 PointAtWindow(dialog);
                 ASSERT_TRUE(typePath());
             }
@@ -613,12 +648,13 @@ protected:
         }
         if (end == ImportEnd::Refused)
         {
-            const std::string box = WaitForWindow("Error", 10);
+            const std::string box = WaitForWindow("Error");
             ASSERT_FALSE(box.empty()) << "import: no box refused the path";
             Shot("import_refused");
             PointAtWindow(box);
-            ASSERT_TRUE(Xdo("key Return sleep 0.5"));
-            EXPECT_FALSE(WindowShown("Error")) << "import: the box stayed";
+            ASSERT_TRUE(Xdo("key Return"));
+            EXPECT_TRUE(WaitUntilShown([] { return !WindowShown("Error"); }, kGenerousWait))
+                << "import: the box stayed";
             // The first Escape may only close the dialog's location field.
             PointAtWindow(dialog);
             for (int escape = 0; escape < 3 && WindowShown("Import Audio"); ++escape)
@@ -628,8 +664,7 @@ protected:
                                std::chrono::seconds(1));
             }
         }
-        ASSERT_TRUE(
-            WaitUntilShown([] { return !WindowShown("Import Audio"); }, std::chrono::seconds(30)))
+        ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Import Audio"); }, kGenerousWait))
             << "import: the file dialog stayed";
     }
 
@@ -659,14 +694,15 @@ protected:
             [&]
             {
                 return (dragged && brvl::backend::wx_testing::NativeDragEnded()) ||
-                       Clock::now() - dragStart > std::chrono::seconds(15);
+                       Clock::now() - dragStart > kGenerousWait;
             });
         hand.join();
+        EXPECT_TRUE(brvl::backend::wx_testing::NativeDragEnded()) << "drop: the drag did not end";
         brvl::backend::wx_testing::CloseNativeDragSource();
         const auto closing = Clock::now();
-        RunMessageLoopUntil([&]
-                            { return Clock::now() - closing > std::chrono::milliseconds(300); });
-        EXPECT_TRUE(brvl::backend::wx_testing::NativeDragEnded()) << "drop: the drag did not end";
+        RunMessageLoopUntil(
+            [&]
+            { return !WindowShown("BRVL drag source") || Clock::now() - closing > kGenerousWait; });
     }
 
     // Process on the transport page, the export dialog answered by `keys` and
@@ -675,7 +711,9 @@ protected:
     {
         Click(layout.process);
         const std::string dialog = WaitForWindow("Export");
-        ASSERT_FALSE(dialog.empty()) << step << ": the export dialog did not open";
+        ASSERT_FALSE(dialog.empty())
+            << step << ": the export dialog did not open; shown instead: \""
+            << TitleOf(OtherWindow()) << "\", caption \"" << Caption() << "\"";
         const Geometry g = GeometryOf(dialog);
         ASSERT_TRUE(Xdo("mousemove " + std::to_string(g.x + g.width / 2) + " " +
                         std::to_string(g.y + 4) + " sleep 0.5"));
@@ -684,7 +722,7 @@ protected:
         ASSERT_TRUE(Xdo("sleep 0.3"));
         Shot(step + "_dialog");
         ASSERT_TRUE(Xdo("key Return"));
-        ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Export"); }, std::chrono::seconds(30)))
+        ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Export"); }, kGenerousWait))
             << step << ": the export dialog stayed";
         Shot(step + "_processing");
     }
@@ -699,7 +737,7 @@ protected:
             return std::string();
         }
         // The result box: the one visible window beside the main window.
-        const std::string box = WaitForOtherWindow(std::chrono::seconds(60));
+        const std::string box = WaitForOtherWindow(kGenerousWait);
         EXPECT_FALSE(box.empty()) << step << ": no result box";
         if (box.empty())
         {
@@ -708,7 +746,9 @@ protected:
         const std::string title = TitleOf(box);
         Shot(step + "_result");
         PointAtWindow(box);
-        EXPECT_TRUE(Xdo("key Return sleep 0.5"));
+        EXPECT_TRUE(Xdo("key Return"));
+        EXPECT_TRUE(WaitUntilShown([&] { return OtherWindow().empty(); }, kGenerousWait))
+            << step << ": the result box stayed";
         PointAt(layout.middle);
         return title;
     }
@@ -734,9 +774,8 @@ protected:
 
     void ExitByMenu(const std::string& step)
     {
-        PointAt(layout.middle);
-        ASSERT_TRUE(Xdo("key alt+f sleep 0.4 key x"));
-        const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
+        MenuKeys("alt+f", "key x");
+        const std::optional<int> status = WaitForExit(kGenerousWait);
         ASSERT_TRUE(status.has_value()) << step << ": File > Exit did not end the program";
         EXPECT_EQ(*status, 0) << step;
     }
@@ -761,7 +800,7 @@ protected:
         // The window is going: the picture shows whatever is left of it.
         EXPECT_TRUE(brvl::backend::wx_testing::SaveScreenPng(kShots / (step + ".png"))) << step;
         // A few seconds on an idle machine; the bound is for a loaded one.
-        const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
+        const std::optional<int> status = WaitForExit(kGenerousWait);
         ASSERT_TRUE(status.has_value()) << step << ": the program did not end";
         EXPECT_EQ(*status, 0) << step;
     }
@@ -799,11 +838,9 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
 
     // 4. The LORE pill opened and the generated profile picked from the
     // CUSTOM column: the profile page shows it.
-    Click(layout.profilePill);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ClickAndWaitForChange(layout.profilePill, layout.firstCustomCard, "04_lore_panel");
     Shot("04_lore_panel");
-    Click(layout.firstCustomCard);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ClickAndWaitForChange(layout.firstCustomCard, layout.firstCustomCard, "04_lore_picked");
     Shot("04_lore_picked");
 
     // 5. Play from the transport page: the view range loops on the disk file.
@@ -839,7 +876,8 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     // 6. While it plays, "Tone Match" dragged to its minimum: a new render,
     // and what is heard afterwards is no part of the loop heard before.
     Click(layout.play);
-    Click(layout.modeTabs[0]); // the profile page gives way to the Apprentice page
+    // The profile page gives way to the Apprentice page.
+    ClickAndWaitForChange(layout.modeTabs[0], layout.toneMatch, "06_apprentice");
     ASSERT_TRUE(Xdo("mousemove " + At(layout.toneMatch) + " sleep 0.3 mousedown 1 sleep 0.2"));
     for (int step = 1; step <= 6; ++step)
     {
@@ -875,9 +913,9 @@ TEST_F(ProgramRoad, ImportPlayExportExitAndRestart)
     const char* const modeNames[] = {"apprentice", "maester", "codex"};
     for (const int mode : {1, 2, 0})
     {
-        Click(layout.modeTabs[mode]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        Shot(std::string("06_mode_") + modeNames[mode]);
+        const std::string step = std::string("06_mode_") + modeNames[mode];
+        ClickAndWaitForChange(layout.modeTabs[mode], layout.middle, step);
+        Shot(step);
     }
     Click(layout.stop);
 
@@ -960,9 +998,12 @@ TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
     ImportByMenu("", ImportEnd::Cancel);
     EXPECT_TRUE(OtherWindow().empty()) << "bad input: a box stayed";
     EXPECT_EQ(Caption(), "BRVL") << "bad input: the caption changed";
-    Click(layout.profilePill);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(Xdo("key Escape sleep 0.5"));
+    const std::vector<std::uint32_t> page = PixelsAround(layout.firstCustomCard);
+    ClickAndWaitForChange(layout.profilePill, layout.firstCustomCard, "bad_input_realm");
+    ASSERT_TRUE(Xdo("key Escape"));
+    EXPECT_TRUE(
+        WaitUntilShown([&] { return PixelsAround(layout.firstCustomCard) == page; }, kGenerousWait))
+        << "bad input: Escape did not close the realm panel";
     Shot("bad_input_realm_escape");
     EXPECT_EQ(Caption(), "BRVL");
 
@@ -972,13 +1013,14 @@ TEST_F(ProgramRoad, WithoutASoundDeviceImportsExportsAndSaysPlayCannotStart)
 
     // Play renders, then finds no device: a box says so and the program goes on.
     Click(layout.play);
-    const std::string box = WaitForOtherWindow(std::chrono::seconds(30));
+    const std::string box = WaitForOtherWindow(kGenerousWait);
     ASSERT_FALSE(box.empty()) << "play: no box";
     EXPECT_EQ(TitleOf(box), "BRVL");
     Shot("no_device_play");
     PointAtWindow(box);
-    ASSERT_TRUE(Xdo("key Return sleep 0.5"));
-    EXPECT_TRUE(OtherWindow().empty()) << "play: the box stayed";
+    ASSERT_TRUE(Xdo("key Return"));
+    EXPECT_TRUE(WaitUntilShown([&] { return OtherWindow().empty(); }, kGenerousWait))
+        << "play: the box stayed";
 
     ExportByTransport("no_device_export", "");
     EXPECT_TRUE(fs::exists(tracks / "First Take_processed.wav")) << "export";

@@ -132,22 +132,30 @@ bool SavePixels(const wxui::ScreenPixels& screen, const std::filesystem::path& p
     return image.SaveFile(wxString(path.wstring()), wxBITMAP_TYPE_PNG);
 }
 
-int DistinctColours(const wxui::ScreenPixels& screen, RECT area)
+// The pixels of `screen` in `area`, clipped to it, row by row as 0xRRGGBB.
+std::vector<std::uint32_t> PixelsIn(const wxui::ScreenPixels& screen, RECT area)
 {
     const int left = std::max(0, static_cast<int>(area.left));
     const int top = std::max(0, static_cast<int>(area.top));
     const int right = std::min(screen.width, static_cast<int>(area.right));
     const int bottom = std::min(screen.height, static_cast<int>(area.bottom));
-    std::unordered_set<std::uint32_t> colours;
+    std::vector<std::uint32_t> pixels;
     for (int y = top; y < bottom; ++y)
     {
         const unsigned char* pixel = screen.rgb.data() + (std::size_t(y) * screen.width + left) * 3;
         for (int x = left; x < right; ++x, pixel += 3)
         {
-            colours.insert(std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 | pixel[2]);
+            pixels.push_back(std::uint32_t(pixel[0]) << 16 | std::uint32_t(pixel[1]) << 8 |
+                             pixel[2]);
         }
     }
-    return static_cast<int>(colours.size());
+    return pixels;
+}
+
+int DistinctColours(const wxui::ScreenPixels& screen, RECT area)
+{
+    const std::vector<std::uint32_t> pixels = PixelsIn(screen, area);
+    return static_cast<int>(std::unordered_set<std::uint32_t>(pixels.begin(), pixels.end()).size());
 }
 
 } // namespace
@@ -184,6 +192,12 @@ int SaveScreenPngOnceDrawn(const std::filesystem::path& path, RECT area, int bla
         }
     }
     return colours >= 0 && SavePixels(screen, path) ? colours : -1;
+}
+
+std::vector<std::uint32_t> ScreenPixelsIn(RECT area)
+{
+    wxui::ScreenPixels screen;
+    return ReadScreen(screen) ? PixelsIn(screen, area) : std::vector<std::uint32_t>();
 }
 
 bool RequestNativeClose(unsigned long xWindow)

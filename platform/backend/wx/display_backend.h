@@ -3,6 +3,7 @@
 #include "platform/win32/win_types.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -71,6 +72,10 @@ bool SaveScreenPng(const std::filesystem::path& path);
 int SaveScreenPngOnceDrawn(const std::filesystem::path& path, RECT area, int blankColours,
                            std::chrono::milliseconds limit,
                            const std::function<void()>& between = {});
+
+// What the display shows in `area` (screen pixels, clipped to the screen) at
+// this moment, row by row as 0xRRGGBB; empty without an X display.
+std::vector<std::uint32_t> ScreenPixelsIn(RECT area);
 
 // Asks the X window `xWindow` of any client to close, as a window manager
 // does when its close box is pressed; false without an X display.
