@@ -225,19 +225,23 @@ TEST_F(DisplayTest, AReleaseAwayFromTheLastMoveIsPrecededByAMoveToItsPlace)
 {
     MakeFrame();
     log.Clear();
-    // Arriving on the panel brings two moves; a move within it only one, and
-    // once that is heard no report of the pointer is still on its way.
-    const bool moved =
-        RunWhileDispatching(Xdotool("mousemove " + At(ScreenOf(panel, 20, 20)) + " mousemove " +
-                                    At(ScreenOf(panel, 21, 20))),
-                            [&]
-                            {
-                                return std::any_of(log.entries.begin(), log.entries.end(),
-                                                   [](const LoggedMessage& m) {
-                                                       return m.message == WM_MOUSEMOVE &&
-                                                              m.lParam == MAKELPARAM(21, 20);
-                                                   });
-                            });
+    // Arriving on the panel brings more than one move; a move within it,
+    // made once the arrival is heard, only one, and once that is heard no
+    // report of the pointer is still on its way. (Sent as one command, the
+    // second move can be folded into the first.)
+    const auto heardMoveTo = [&](int x, int y)
+    {
+        return RunWhileDispatching(Xdotool("mousemove --sync " + At(ScreenOf(panel, x, y))),
+                                   [&]
+                                   {
+                                       return std::any_of(log.entries.begin(), log.entries.end(),
+                                                          [&](const LoggedMessage& m) {
+                                                              return m.message == WM_MOUSEMOVE &&
+                                                                     m.lParam == MAKELPARAM(x, y);
+                                                          });
+                                   });
+    };
+    const bool moved = heardMoveTo(20, 20) && heardMoveTo(21, 20);
     ASSERT_TRUE(moved) << "the pointer never reached the panel";
 
     POINT releaseAt = ScreenOf(panel, 60, 40);
