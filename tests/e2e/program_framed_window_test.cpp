@@ -25,6 +25,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -60,45 +61,40 @@ class FramedDisplay
 public:
     FramedDisplay()
     {
-        int ready[2];
-        if (::pipe(ready) != 0)
+        // A server can pick a display number that another one, still going
+        // away, holds, and then end at once: it is started again then, as
+        // the window manager is.
+        for (int serverStarts = 0; serverStarts < 5 && !m_framing; ++serverStarts)
         {
-            return;
-        }
-        m_server = ::fork();
-        if (m_server == 0)
-        {
-            Quiet(m_logs / "server.log");
-            ::close(ready[0]);
-            ::dup2(ready[1], 3);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        char number[16] = {};
-        const ssize_t got = ::read(ready[0], number, sizeof number - 1);
-        ::close(ready[0]);
-        if (got <= 0)
-        {
-            return;
-        }
-        m_name = ":" + std::string(number, std::strcspn(number, "\n"));
-        // The window manager now and then fails to open a display that has
-        // just started; it is started again then.
-        int starts = 0;
-        m_framing = WaitUntil(
-            [&]
+            if (serverStarts > 0)
             {
-                if (ManagerEnded() && starts < 5)
+                // Time for the one going away to be gone.
+                StopServer();
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            if (!StartServer())
+            {
+                continue;
+            }
+            int starts = 0;
+            m_framing = WaitUntil(
+                [&]
                 {
-                    StartManager();
-                    ++starts;
-                }
-                return Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") !=
-                       std::string::npos;
-            },
-            std::chrono::seconds(30), std::chrono::milliseconds(50));
+                    if (ServerEnded())
+                    {
+                        return true;
+                    }
+                    if (ManagerEnded() && starts < 5)
+                    {
+                        StartManager();
+                        ++starts;
+                    }
+                    return Run("xprop -root _NET_SUPPORTING_WM_CHECK").output.find("window id") !=
+                           std::string::npos;
+                },
+                std::chrono::seconds(30), std::chrono::milliseconds(50));
+            m_framing = m_framing && !ServerEnded();
+        }
     }
 
     ~FramedDisplay()
@@ -221,6 +217,59 @@ public:
     }
 
 private:
+    // Starts the server and learns its display's name; whether it started.
+    bool StartServer()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+        {
+            return false;
+        }
+        m_server = ::fork();
+        if (m_server == 0)
+        {
+            Quiet(m_logs / "server.log");
+            ::close(ready[0]);
+            ::dup2(ready[1], 3);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char number[16] = {};
+        const ssize_t got = ::read(ready[0], number, sizeof number - 1);
+        ::close(ready[0]);
+        if (got <= 0)
+        {
+            return false;
+        }
+        m_name = ":" + std::string(number, std::strcspn(number, "\n"));
+        return true;
+    }
+
+    bool ServerEnded()
+    {
+        if (m_server > 0 && ::waitpid(m_server, nullptr, WNOHANG) == m_server)
+        {
+            m_server = -1;
+        }
+        return m_server <= 0;
+    }
+
+    // Ends a server that did not take (and its window manager with it).
+    void StopServer()
+    {
+        for (pid_t* process : {&m_manager, &m_server})
+        {
+            if (*process > 0)
+            {
+                ::kill(*process, SIGTERM);
+                ::waitpid(*process, nullptr, 0);
+                *process = -1;
+            }
+        }
+    }
+
     bool ManagerEnded()
     {
         if (m_manager > 0 && ::waitpid(m_manager, nullptr, WNOHANG) == m_manager)
