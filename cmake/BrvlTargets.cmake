@@ -33,13 +33,32 @@ function(brvl_precompile_headers target kind)
     endif()
 endfunction()
 
+# A library's sources are compiled eight to a unit, as the test programs are:
+# with the standard headers precompiled, most of what is left of a source's
+# compile is the project's own headers and the templates they instantiate,
+# and a unit does that once for eight sources (the libraries build in about
+# half the time). SEPARATE names the sources whose file-level names (a colour,
+# a size, a helper) match another source's, so they compile on their own;
+# OWN_UNITS keeps every source on its own, for a library whose sources follow
+# one pattern with the same file-level names throughout.
 function(brvl_folder_library name)
-    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER;OWN_UNITS" ""
+        "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED;SEPARATE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(dir ${ARG_EXCLUDE_DIRS})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
     endforeach()
     add_library(${name} STATIC ${sources})
+    if(NOT ARG_OWN_UNITS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        foreach(source ${ARG_SEPARATE})
+            set_source_files_properties(${source} TARGET_DIRECTORY ${name}
+                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+        # Inside a unit a source counts as a header, and a class of its header
+        # holding a type from the source's anonymous namespace would warn.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     if(ARG_OWN_PRECOMPILED_HEADER)
