@@ -101,7 +101,7 @@ bool CBrimvaleDoc::LoadAudioFile(const std::wstring& path, CString& error)
         SetModifiedFlag(FALSE);
         return false;
     }
-    track = std::move(loaded);
+    SetTrack(std::move(loaded));
     trackPath = path;
     ++trackLoadCount;
     error.Empty();
@@ -111,8 +111,13 @@ bool CBrimvaleDoc::LoadAudioFile(const std::wstring& path, CString& error)
 
 void CBrimvaleDoc::ClearAudio()
 {
-    track = AudioBuffer{};
+    SetTrack(AudioBuffer{});
     trackPath.clear();
+}
+
+void CBrimvaleDoc::SetTrack(AudioBuffer replacement)
+{
+    m_track = std::make_shared<const AudioBuffer>(std::move(replacement));
 }
 
 void CBrimvaleDoc::ClearOutput()

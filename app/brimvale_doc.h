@@ -7,6 +7,7 @@
 #include "platform/mfc/document.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The one open mastering setup: the imported track, the last export result,
@@ -86,7 +87,14 @@ public:
     // pending, the rest is current.
     void MarkPreviewRendered();
 
-    AudioBuffer track;
+    // The imported track. The preview renders read it on their thread through
+    // the shared buffer, so it is never changed in place: a load or SetTrack
+    // puts a new buffer in its stead, and a render that started before reads
+    // the old one to its end. Never null.
+    const AudioBuffer& Track() const { return *m_track; }
+    const std::shared_ptr<const AudioBuffer>& SharedTrack() const { return m_track; }
+    void SetTrack(AudioBuffer replacement);
+
     std::wstring trackPath;
     // Raised by every successful load: the one way to tell a newly loaded
     // track from the one before, whose storage may have been freed and reused.
@@ -103,6 +111,8 @@ public:
     int scopeSinceRenderStart = PreviewClean;
 
 private:
+    std::shared_ptr<const AudioBuffer> m_track = std::make_shared<const AudioBuffer>();
+
     void ResetToFactory();
     // Assigns the changed settings back, brings the request in line, empties
     // the output, raises the scope and clears the modified flag.

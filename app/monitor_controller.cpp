@@ -46,7 +46,7 @@ double MonitorController::HeardPosition() const
 
 void MonitorController::PlayFrom(bool restart, double playhead)
 {
-    if (document == nullptr || !HasAudio(document->track) || (!restart && player.IsPlaying()) ||
+    if (document == nullptr || !HasAudio(document->Track()) || (!restart && player.IsPlaying()) ||
         waveformStrip == nullptr || !::IsWindow(waveformStrip->m_hWnd))
     {
         return;
@@ -55,7 +55,7 @@ void MonitorController::PlayFrom(bool restart, double playhead)
     const double viewEnd = waveformStrip->viewEnd;
     const double viewLength = viewStart < viewEnd ? viewEnd - viewStart : 0.0;
 
-    const AudioBuffer* source = &document->track;
+    const AudioBuffer* source = &document->Track();
     double loopStart = viewStart;
     double loopEnd = viewEnd;
     double cursor = playhead;
@@ -161,12 +161,12 @@ void MonitorController::SetMonitorOriginal(bool unprocessed)
 
 void MonitorController::SyncLoadedTrack()
 {
-    if (document == nullptr || !HasAudio(document->track) || waveformStrip == nullptr ||
+    if (document == nullptr || !HasAudio(document->Track()) || waveformStrip == nullptr ||
         !::IsWindow(waveformStrip->m_hWnd))
     {
         return;
     }
-    const AudioBuffer& track = document->track;
+    const AudioBuffer& track = document->Track();
     const auto frames = static_cast<std::int64_t>(track.FrameCount());
     const bool same = lastTrackFrames > 0 && document->trackLoadCount == lastTrackLoad &&
                       frames == lastTrackFrames && track.sampleRate == lastTrackRate;

@@ -126,7 +126,8 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     {
         ReadRememberedFromSettingsFile(last);
     }
-    if (document == nullptr || document->track.sampleRate <= 0 || document->track.samples.empty())
+    if (document == nullptr || document->Track().sampleRate <= 0 ||
+        document->Track().samples.empty())
     {
         ShowBox(L"Import a WAV file before processing.");
         return false;
@@ -140,11 +141,7 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     {
         exportWorker.join();
     }
-    // The export copies the whole track: the copy kept for the preview renders
-    // goes first (a render running holds its own reference), so an export
-    // after a preview needs no more memory than one without.
-    m_previewTrack.reset();
-    job.audio = document->track;
+    job.audio = document->Track();
     const std::wstring trackPath = document->trackPath;
 
     CExportDialog dialog(AfxGetMainWnd());
@@ -504,24 +501,18 @@ bool ProcessingController::NeedsPreviewRender(double rangeStart, double rangeEnd
 
 std::shared_ptr<const AudioBuffer> ProcessingController::PreviewTrack(const AudioBuffer& source)
 {
-    // Only the document's track is known by its load count: any other source
-    // is copied as it is now.
-    const bool same = m_previewTrack && &source == &document->track &&
-                      m_previewTrackLoad == document->trackLoadCount &&
-                      m_previewTrack->sampleRate == source.sampleRate &&
-                      m_previewTrack->samples.size() == source.samples.size();
-    if (!same)
+    // The document's track is shared as it is: it is never changed in place,
+    // so a render reads what it started with however the track is replaced.
+    // Any other source may change once this returns and is copied.
+    if (document != nullptr && &source == &document->Track())
     {
-        m_previewTrack.reset(); // the old copy goes before the new one is made
-        m_previewTrack = std::make_shared<const AudioBuffer>(source);
-        m_previewTrackLoad = document->trackLoadCount;
+        return document->SharedTrack();
     }
-    return m_previewTrack;
+    return std::make_shared<const AudioBuffer>(source);
 }
 
 void ProcessingController::ClearPreviewCache()
 {
-    m_previewTrack.reset();
     previewBuffer = AudioBuffer{};
     previewSettings = MasteringSettings{};
     previewValid = false;

@@ -58,11 +58,10 @@ public:
     // False only when the cache holds this range rendered from the document's
     // current state.
     bool NeedsPreviewRender(double rangeStart, double rangeEnd);
-    // Drops the cached preview (and the track copy below); a render running
-    // meanwhile is not kept.
+    // Drops the cached preview; a render running meanwhile is not kept.
     void ClearPreviewCache();
-    // The track as the preview renders read it: one copy per loaded track
-    // (the document's load count tells a new one), not one per render.
+    // The track as the preview renders read it: the document's own shared
+    // buffer when the source is the document's track (no copy), else a copy.
     std::shared_ptr<const AudioBuffer> PreviewTrack(const AudioBuffer& source);
     // The view's handlers of the two preview messages; each call frees its
     // record (which may be null). A result ends the render state in any case.
@@ -119,9 +118,6 @@ private:
     // The transport readout and the strip's overlay on while a preview
     // renders, off otherwise.
     void ShowPreviewState(bool rendering);
-
-    std::shared_ptr<const AudioBuffer> m_previewTrack;
-    std::uint64_t m_previewTrackLoad = 0;
 
     // The document's load count when the running export started: a track
     // imported meanwhile must not receive the old track's result.

@@ -178,7 +178,7 @@ void CBrimvaleView::ImportTrack(const std::wstring& path, bool rememberFolder)
     }
     // The track is what the file holds; a recorder that stopped mid-write left
     // a header promising more, and a master of it will be as short.
-    const std::string warning = ShortSourceImportText(doc->track);
+    const std::string warning = ShortSourceImportText(doc->Track());
     if (!warning.empty())
     {
         AfxMessageBox((Utf8ToWide(warning) + L"\n\nThe track holds only what was read.").c_str(),

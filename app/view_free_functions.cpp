@@ -107,6 +107,6 @@ bool PromptOverwrite(const std::wstring& path, const wchar_t* kind)
 
 bool HasLoadedTrack(const CBrimvaleDoc* document)
 {
-    return document != nullptr && document->track.sampleRate >= 1 &&
-           !document->track.samples.empty();
+    return document != nullptr && document->Track().sampleRate >= 1 &&
+           !document->Track().samples.empty();
 }

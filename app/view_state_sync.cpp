@@ -67,7 +67,7 @@ int CBrimvaleView::RequestPreviewRender()
         return 0;
     }
     const ViewRange view = ReadSyncMoment(*this).view;
-    return processing.StartPreview(document->track, view.start, view.end);
+    return processing.StartPreview(document->Track(), view.start, view.end);
 }
 
 bool CBrimvaleView::RenderedForAnotherView() const
@@ -95,7 +95,7 @@ void CBrimvaleView::UpdateLevelMeters()
         // The peak is read in the track itself over the frames of the view
         // range, as a copy of the range would give it, without copying the
         // range on every tick.
-        const AudioBuffer& track = document->track;
+        const AudioBuffer& track = document->Track();
         const FrameSpan span = ExtractFrameSpan(track, now.view.start, now.view.end);
         if (span.Frames() >= 1)
         {
@@ -204,8 +204,9 @@ void CBrimvaleView::FeedStagePanelData()
             }
             if (!source)
             {
-                source = loaded ? ExtractStereoRange(document->track, now.view.start, now.view.end)
-                                : AudioBuffer{};
+                source = loaded
+                             ? ExtractStereoRange(document->Track(), now.view.start, now.view.end)
+                             : AudioBuffer{};
             }
             CStereoFieldGraphWnd& graph =
                 static_cast<CStereoFieldGraphControlWnd&>(*control).GetGraph();
@@ -255,7 +256,7 @@ void CBrimvaleView::SyncCodexData()
         return;
     }
     const SyncMoment now = ReadSyncMoment(*this);
-    codexPage.SetSourceData(ExtractStereoRange(document->track, now.view.start, now.view.end));
+    codexPage.SetSourceData(ExtractStereoRange(document->Track(), now.view.start, now.view.end));
     codexPage.SetProcessedData(now.preview != nullptr ? *now.preview : EmptyBuffer());
 }
 

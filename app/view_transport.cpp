@@ -136,7 +136,7 @@ bool CBrimvaleView::PlayPreview()
     const bool haveStrip = IsLiveWindow(waveformStrip);
     const double start = haveStrip ? waveformStrip.viewStart : 0.0;
     const double end = haveStrip ? waveformStrip.viewEnd : 0.0;
-    switch (processing.StartPreview(doc->track, start, end))
+    switch (processing.StartPreview(doc->Track(), start, end))
     {
     case 0:
         // Refused; the controller said why.

@@ -19,7 +19,8 @@
 //   frame it is.
 // - Import of a 4-minute 24-bit WAV through the import dialog: from the
 //   dialog's answer to the waveform strip holding the new track's peaks with
-//   its paint done.
+//   its paint done; then Play on the track just imported (a render of a track
+//   no render has read yet), timed as the Play after a change.
 //
 //   taskset -c 7 monitoring_bench [rounds]
 //
@@ -243,7 +244,7 @@ public:
         frame->SetWindowPos(nullptr, 0, 0, 1300, 860, SWP_NOZORDER | SWP_NOACTIVATE);
         PumpFor(std::chrono::milliseconds(50));
 
-        m_doc->track = CodedTrack(m_trackRate);
+        m_doc->SetTrack(CodedTrack(m_trackRate));
         m_doc->trackPath = L"/music/coded.wav";
         ++m_doc->trackLoadCount;
         m_doc->UpdateAllViews(nullptr);
@@ -615,6 +616,7 @@ void RunAt(int trackRate, int rounds)
     SwitchFigures outToIn;
     SwitchFigures inToOut;
     Figures import;
+    Figures afterImport;
     {
         Bench bench(trackRate);
         // The first play renders and opens the sound system; it is not counted.
@@ -636,6 +638,7 @@ void RunAt(int trackRate, int rounds)
             {
                 import.Add(*ms);
             }
+            bench.CachedPlay(afterImport, 1);
         }
     }
     std::printf("\n%d rounds, 4-min %.1f kHz track, SDL disk driver\n", rounds, trackRate / 1000.0);
@@ -648,6 +651,7 @@ void RunAt(int trackRate, int rounds)
     Row("  press -> Out heard", inToOut.heardAfterMs, "-", -1.0);
     Row("  resumed minus where In stopped", inToOut.jumpMs, "0, same place", 1.0, true);
     Row("Import 4-min 24-bit WAV -> waveform shown", import, "<= 300 ms", 300.0);
+    Row("Play after an import -> first sound", afterImport, "<= 150 ms", 150.0);
     std::printf("\n");
 }
 

@@ -56,7 +56,7 @@ struct Fixture
         view->OnInitialUpdate();
         view->KillTimer(kViewTimerId);
 
-        document->track = StereoSine(240.0, kRate, kTrackSeconds, 0.5);
+        document->SetTrack(StereoSine(240.0, kRate, kTrackSeconds, 0.5));
         ++document->trackLoadCount;
         view->TrackChanged();
         view->waveformStrip.SetViewRange(kViewStart, kViewEnd, false);

@@ -1,12 +1,16 @@
 #include "engine/track_memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -171,6 +175,23 @@ bool Keep(TrackMemory& memory, Region region)
     return true;
 }
 
+// Below this a range is backed by the calling thread alone: a thread's start
+// costs more than the pages it would take over.
+constexpr std::size_t kPopulateSliceMinBytes = std::size_t{16} << 20;
+
+void PopulateRange(char* start, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (bytes > 0)
+    {
+        ::madvise(start, bytes, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 std::size_t TotalBytes(const Region* regions, int count)
 {
     std::size_t bytes = 0;
@@ -256,6 +277,49 @@ bool FreeTrackBlock(void* address)
         }
     }
     return false;
+}
+
+void PopulateTrackMemory(void* address, std::size_t bytes)
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (address == nullptr || bytes == 0 || pageSize <= 0)
+    {
+        return;
+    }
+    const auto page = static_cast<std::uintptr_t>(pageSize);
+    const auto begin = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(address) + bytes + page - 1) & ~(page - 1);
+    const std::size_t span = end - begin;
+    const std::size_t threads = std::clamp<std::size_t>(
+        span / kPopulateSliceMinBytes, 1,
+        std::min<std::size_t>(kMaxPopulateThreads,
+                              std::max(1u, std::thread::hardware_concurrency())));
+    // Slices end on huge-page bounds, so that no two threads back one page.
+    const std::size_t slice =
+        (span / threads + kTrackBlockAlignment - 1) & ~(kTrackBlockAlignment - 1);
+    char* const first = reinterpret_cast<char*>(begin);
+    std::array<std::thread, kMaxPopulateThreads> helpers;
+    std::size_t offset = slice;
+    for (std::size_t i = 1; i < threads && offset < span; ++i, offset += slice)
+    {
+        const std::size_t length = std::min(slice, span - offset);
+        try
+        {
+            helpers[i] = std::thread(PopulateRange, first + offset, length);
+        }
+        catch (const std::system_error&)
+        {
+            PopulateRange(first + offset, length);
+        }
+    }
+    PopulateRange(first, std::min(slice, span));
+    for (std::thread& helper : helpers)
+    {
+        if (helper.joinable())
+        {
+            helper.join();
+        }
+    }
 }
 
 void ReturnKeptTrackBlocks()

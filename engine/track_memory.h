@@ -48,6 +48,17 @@ void* AllocateTrackBlock(std::size_t bytes);
 // address that is not a live track block.
 bool FreeTrackBlock(void* address);
 
+// Backs the pages of [address, address + bytes) before their first write,
+// the range split among up to kMaxPopulateThreads threads. Memory the system
+// hands out fresh can be slow at its first touch (on a virtual machine whose
+// host took back the guest's free memory each page is backed anew), and those
+// touches then run side by side instead of one after another in the thread
+// that fills the buffer. For a whole-track buffer about to be filled; the
+// contents stay as they were. A kernel without the request, or a thread that
+// cannot start, leaves the pages to their first write: only the speed differs.
+inline constexpr unsigned kMaxPopulateThreads = 4;
+void PopulateTrackMemory(void* address, std::size_t bytes);
+
 // Gives every kept block back to the system.
 void ReturnKeptTrackBlocks();
 

@@ -1,8 +1,10 @@
 #include "engine/io/wav_reader.h"
 
 #include "engine/io/io_error.h"
+#include "engine/track_memory.h"
 #include "base/unicode_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -29,8 +31,8 @@ constexpr long kMinFileBytes = 12;
 // Rates a WAV may declare; anything outside is a damaged or hostile header.
 constexpr int32_t kMinSampleRateHz = 1000;
 constexpr int32_t kMaxSampleRateHz = 768000;
-// Data is read in blocks so that a short file is noticed as it is read.
-constexpr size_t kReadBlockBytes = size_t{1} << 20;
+// The data chunk is read and decoded this much at a time.
+constexpr size_t kReadBlockBytes = size_t{64} << 10;
 
 // Bytes 4..15 of KSDATAFORMAT_SUBTYPE_PCM and _IEEE_FLOAT (00000001-/00000003-
 // 0000-0010-8000-00AA00389B71); only the first four bytes tell them apart.
@@ -114,26 +116,7 @@ public:
         return !m_failed;
     }
 
-    // Reads up to size bytes in blocks, never trusting size beyond what arrives.
-    std::vector<unsigned char> ReadBlocks(size_t size)
-    {
-        std::vector<unsigned char> bytes(size);
-        size_t filled = 0;
-        while (filled < size)
-        {
-            const size_t want = std::min(kReadBlockBytes, size - filled);
-            const size_t got = std::fread(bytes.data() + filled, 1, want, m_file);
-            filled += got;
-            m_position += static_cast<long long>(got);
-            if (got != want)
-            {
-                m_failed = true;
-                bytes.resize(filled);
-                break;
-            }
-        }
-        return bytes;
-    }
+    long long Position() const { return m_position; }
 
     void Skip(long long bytes)
     {
@@ -216,7 +199,7 @@ void ParseFmtChunk(ChunkStream& stream, uint32_t chunkSize, WavFormat& format)
 }
 
 // Checks what the chunks declared and settles the block align.
-void ValidateFormat(WavFormat& format, const std::vector<unsigned char>& data)
+void ValidateFormat(WavFormat& format, size_t dataBytes)
 {
     const std::string structure = "Unsupported WAV structure: ";
     if (!format.found)
@@ -238,7 +221,7 @@ void ValidateFormat(WavFormat& format, const std::vector<unsigned char>& data)
     {
         Fail(structure + "0 bits per sample (" + kSupportedWidths + " is supported)");
     }
-    if (data.empty())
+    if (dataBytes == 0)
     {
         Fail(structure + "no audio data");
     }
@@ -363,18 +346,50 @@ FrameDecoder PickFrameDecoder(const WavFormat& format)
     }
 }
 
-void DecodeAll(const WavFormat& format, const std::vector<unsigned char>& data, AudioBuffer& out)
+// Where the (last) data chunk's bytes lie: the walk only notes them, so that
+// the samples are decoded straight from the file into the track and the file's
+// bytes never take memory of the track's size.
+struct DataChunk
+{
+    long long offset = 0;
+    size_t bytes = 0; // what the file holds of it, at most its declared size
+};
+
+// Decodes whole frames a block at a time. A read that comes short (the file
+// shrank, a read error) ends the track with the last whole frame that arrived.
+void DecodeAll(const WavFormat& format, std::FILE* file, const DataChunk& chunk, AudioBuffer& out)
 {
     // A trailing partial frame is dropped; with no whole frame there is nothing to
     // decode and the sample width is never looked at.
-    const size_t frames = data.size() / format.blockAlign;
+    const size_t frames = chunk.bytes / format.blockAlign;
     if (frames == 0)
     {
         return;
     }
     const FrameDecoder decode = PickFrameDecoder(format);
+    if (fseeko(file, chunk.offset, SEEK_SET) != 0)
+    {
+        return;
+    }
+    const size_t blockFrames = std::max<size_t>(1, kReadBlockBytes / format.blockAlign);
+    std::vector<unsigned char> block(blockFrames * format.blockAlign);
+    out.samples.reserve(frames * 2);
+    PopulateTrackMemory(out.samples.data(), frames * 2 * sizeof(double));
     out.samples.resize(frames * 2);
-    decode(format, data.data(), frames, out.samples.data());
+    size_t decoded = 0;
+    while (decoded < frames)
+    {
+        const size_t want = std::min(blockFrames, frames - decoded);
+        const size_t got = std::fread(block.data(), 1, want * format.blockAlign, file);
+        const size_t whole = got / format.blockAlign;
+        decode(format, block.data(), whole, out.samples.data() + 2 * decoded);
+        decoded += whole;
+        if (whole != want)
+        {
+            out.samples.resize(decoded * 2);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -405,7 +420,7 @@ AudioBuffer ReadWavFile(const std::wstring& path)
 
     ChunkStream stream(file.get(), fileSize, sizeof(header));
     WavFormat format;
-    std::vector<unsigned char> data;
+    DataChunk data;
     uint32_t declaredDataBytes = 0; // 0: the header states no length
     while (true)
     {
@@ -424,7 +439,9 @@ AudioBuffer ReadWavFile(const std::wstring& path)
         {
             const bool sizeTrusted =
                 chunkSize != 0 && chunkSize != kUnknownDataSize && chunkSize <= remaining;
-            data = stream.ReadBlocks(sizeTrusted ? chunkSize : static_cast<size_t>(remaining));
+            data.offset = stream.Position();
+            data.bytes = sizeTrusted ? chunkSize : static_cast<size_t>(remaining);
+            stream.Skip(static_cast<long long>(data.bytes));
             declaredDataBytes = chunkSize != kUnknownDataSize ? chunkSize : 0;
         }
         else
@@ -441,10 +458,10 @@ AudioBuffer ReadWavFile(const std::wstring& path)
         }
     }
 
-    ValidateFormat(format, data);
+    ValidateFormat(format, data.bytes);
     AudioBuffer buffer;
     buffer.sampleRate = format.sampleRate;
-    DecodeAll(format, data, buffer);
+    DecodeAll(format, file.get(), data, buffer);
     buffer.sourceLength = {declaredDataBytes / format.blockAlign, buffer.FrameCount()};
     return buffer;
 }

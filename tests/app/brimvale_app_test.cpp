@@ -331,7 +331,7 @@ TEST_F(AppCommands, CtrlNRenewsTheDocumentAndTheCaption)
     session->Key('N', 0, MK_CONTROL);
     Idle();
     EXPECT_TRUE(Document()->trackPath.empty());
-    EXPECT_TRUE(Document()->track.samples.empty());
+    EXPECT_TRUE(Document()->Track().samples.empty());
     EXPECT_EQ(Caption(), L"BRVL");
     EXPECT_TRUE(requests.empty()) << "a renewal asks nothing";
 }

@@ -42,7 +42,7 @@ bool SameAudioAndSeries(const AudioBuffer& a, const AudioBuffer& b)
 struct DocumentState
 {
     explicit DocumentState(const CBrimvaleDoc& doc)
-        : track(doc.track), trackPath(doc.trackPath), output(doc.output), settings(doc.settings),
+        : track(doc.Track()), trackPath(doc.trackPath), output(doc.output), settings(doc.settings),
           requestMatch(doc.request.settings), requestScope(doc.request.previewScope),
           profile(doc.referenceProfile), loadedProfilePath(doc.loadedProfilePath),
           profileLoaded(doc.profileLoaded), profileRevision(doc.profileRevision),
@@ -270,7 +270,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsTheFactorySetupWithBalancedLoaded)
     EXPECT_EQ(d.loadedProfilePath, Utf8(factoryFolder / "Balanced.prs"));
     EXPECT_EQ(d.profileRevision, 0u);
     EXPECT_EQ(d.pendingPreviewScope, PreviewStage1);
-    EXPECT_EQ(d.track.sampleRate, 0);
+    EXPECT_EQ(d.Track().sampleRate, 0);
     EXPECT_TRUE(d.trackPath.empty());
     EXPECT_FALSE(d.IsModified());
 }
@@ -293,8 +293,8 @@ TEST_F(DocumentTest, OnNewDocumentResetsEverythingButTheRevision)
 
     d.SetModifiedFlag(TRUE);
     EXPECT_EQ(d.OnNewDocument(), TRUE);
-    EXPECT_EQ(d.track.sampleRate, 0);
-    EXPECT_TRUE(d.track.samples.empty());
+    EXPECT_EQ(d.Track().sampleRate, 0);
+    EXPECT_TRUE(d.Track().samples.empty());
     EXPECT_TRUE(d.trackPath.empty());
     EXPECT_TRUE(d.output.samples.empty());
     EXPECT_TRUE(d.settings == CBrimvaleDoc::FactorySettings());
@@ -593,13 +593,13 @@ TEST_F(DocumentTest, AFailedImportKeepsTheTrack)
     EXPECT_FALSE(d.LoadAudioFile(FsPathToWide(temp / "text.wav"), error));
     EXPECT_TRUE(StartsWith(error, L"Failed to load audio file:\n")) << WideToUtf8(error.Str());
     EXPECT_EQ(d.trackPath, keptPath);
-    EXPECT_FALSE(d.track.samples.empty());
+    EXPECT_FALSE(d.Track().samples.empty());
 
     const std::wstring other = WriteTrack("other.wav", 1000.0);
     ASSERT_TRUE(d.LoadAudioFile(other, error));
     EXPECT_TRUE(error.IsEmpty());
     EXPECT_EQ(d.trackPath, other);
-    EXPECT_EQ(d.track.sampleRate, 44100);
+    EXPECT_EQ(d.Track().sampleRate, 44100);
 }
 
 TEST_F(DocumentTest, EveryRefusedChangeLeavesEveryMemberAsItWas)

@@ -699,7 +699,7 @@ TEST_F(PlayingViewTest, PlayPressedWhileADroppedRenderRunsStillPlaysTheNewTrack)
     doc->ClearOutput();
     doc->RaisePreviewScope(PreviewFromStart);
     doc->UpdateAllViews(nullptr);
-    ASSERT_EQ(doc->track.sampleRate, 48000);
+    ASSERT_EQ(doc->Track().sampleRate, 48000);
     EXPECT_FALSE(view->playWhenReady) << "the old render is never played";
     Transport(kTransportPlay);
     ASSERT_TRUE(view->processing.previewRunning.load());

@@ -978,7 +978,7 @@ TEST_F(ExportControllerTest, ACutOggIsMasteredAndSaidSo)
     fs::resize_file(file, fs::file_size(file) / 2);
     CString error;
     ASSERT_TRUE(doc.LoadAudioFile(trackPath, error)) << WideToUtf8(error.GetString());
-    const size_t readFrames = doc.track.FrameCount();
+    const size_t readFrames = doc.Track().FrameCount();
 
     const std::wstring out = W(temp / "music" / "cut master");
     Confirm(out, ExportWav);

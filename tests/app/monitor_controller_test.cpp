@@ -214,7 +214,7 @@ TEST_F(MonitorTest, TheABSwitchRestartsOnTheOtherSourceOnlyWhenItIsHeard)
 TEST_F(MonitorTest, ASwitchWhilePlayingGoesOnAtTheHeardFrameOnTheSameDevice)
 {
     // Frame i of the track plays as (i, -i); the preview of 2 to 8 s as (i, i).
-    document.track = Ramp(1000, 10000);
+    document.SetTrack(Ramp(1000, 10000));
     ++document.trackLoadCount;
     monitor->SyncLoadedTrack();
     strip.SetViewRange(2, 8, false);
@@ -255,9 +255,9 @@ TEST_F(MonitorTest, ASwitchBetweenRatesKeepsTheDeviceAndThePlaceInTheTrack)
     // The track's frame i plays as about (i / 4, -i / 4); the preview of 2 to
     // 8 s as (i / 4, i / 4) of the track frame i at the same time.
     const auto track = [](double frame) { return frame / 4.0 / 32767.0; };
-    document.track = MakeAudio(
+    document.SetTrack(MakeAudio(
         4410, 10 * 4410, [&](std::size_t i) { return track(i); },
-        [&](std::size_t i) { return -track(i); });
+        [&](std::size_t i) { return -track(i); }));
     ++document.trackLoadCount;
     monitor->SyncLoadedTrack();
     strip.SetViewRange(2, 8, false);

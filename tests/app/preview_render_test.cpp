@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
@@ -83,8 +84,8 @@ protected:
         view.CreateTopLevel({0, 0, 800, 200});
         strip.Create(&view, RECT{0, 0, 800, 130}, 1001);
         transport.Create(&view, RECT{0, 130, 800, 200});
-        doc.track = StereoPinkNoise(44100, 3.0, 0.1, 9);
-        strip.SetPeaks(doc.track);
+        doc.SetTrack(StereoPinkNoise(44100, 3.0, 0.1, 9));
+        strip.SetPeaks(doc.Track());
         strip.SetViewRange(0.5, 2.0, false);
 
         controller = std::make_unique<ProcessingController>();
@@ -105,7 +106,7 @@ protected:
     fs::path BalancedPath() const { return temp / "program" / "profiles" / "Balanced.prs"; }
 
     // Pressing play over this range, as the view does.
-    int Play(double start, double end) { return controller->StartPreview(doc.track, start, end); }
+    int Play(double start, double end) { return controller->StartPreview(doc.Track(), start, end); }
 
     // Pumps until a result arrives after `before` results were handled.
     bool WaitForResult(int before)
@@ -264,11 +265,18 @@ TEST_F(PreviewRenderTest, RefusalsStartNothing)
         std::wstring text; // empty: checked by its prefix below
         UINT icon;
     };
-    const AudioBuffer track = doc.track;
+    const AudioBuffer track = doc.Track();
     WriteFileBytes(temp / "program" / "profiles" / "Broken.prs", "not a profile");
     const Case cases[] = {
-        {"an empty track", [&] { doc.track = AudioBuffer{}; }, 0.0, 1.0, kEmptyRange, 0},
-        {"a track without a rate", [&] { doc.track.sampleRate = 0; }, 0.0, 1.0, kEmptyRange, 0},
+        {"an empty track", [&] { doc.SetTrack(AudioBuffer{}); }, 0.0, 1.0, kEmptyRange, 0},
+        {"a track without a rate",
+         [&]
+         {
+             AudioBuffer rateless = track;
+             rateless.sampleRate = 0;
+             doc.SetTrack(rateless);
+         },
+         0.0, 1.0, kEmptyRange, 0},
         {"start after end", [] {}, 2.0, 1.0, kEmptyRange, 0},
         {"a NaN start", [] {}, kNaN, 1.0, kEmptyRange, 0},
         {"a range past the track", [] {}, 5.0, 7.0, kEmptyRange, 0},
@@ -282,7 +290,7 @@ TEST_F(PreviewRenderTest, RefusalsStartNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        doc.track = track;
+        doc.SetTrack(track);
         doc.settings.referenceProfileFileName = "Balanced.prs";
         boxes.clear();
         c.setup();
@@ -306,7 +314,7 @@ TEST_F(PreviewRenderTest, RefusalsStartNothing)
     EXPECT_EQ(finished, 0);
 
     // A profile deleted between two plays.
-    doc.track = track;
+    doc.SetTrack(track);
     doc.settings.referenceProfileFileName = "Balanced.prs";
     boxes.clear();
     Render(0.5, 1.5);
@@ -366,35 +374,49 @@ TEST_F(PreviewRenderTest, ARenderShowsOnThePagesAndFillsTheCache)
     EXPECT_EQ(controller->previewRangeStart, 0.5002);
 }
 
-// Every render of one loaded track reads one copy of it; a new load, or a
-// cleared cache, makes another, and a source other than the document's track
-// is copied as it is.
-TEST_F(PreviewRenderTest, RendersOfOneTrackShareOneCopyOfIt)
+// Pressing play copies no track: the renders read the document's own. A track
+// put in its stead while a render runs (an import) leaves what that render
+// reads as it was, and the next render reads the new one; a source other than
+// the document's track is copied as it is.
+TEST_F(PreviewRenderTest, ARenderReadsTheTrackItStartedWithAndNoCopyOfIt)
 {
-    Render(0.5, 2.0);
-    const auto first = controller->PreviewTrack(doc.track);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->samples, doc.track.samples);
-    doc.RaisePreviewScope(PreviewStage3);
-    Render(0.5, 2.0);
-    EXPECT_EQ(controller->PreviewTrack(doc.track), first);
+    EXPECT_EQ(controller->PreviewTrack(doc.Track()), doc.SharedTrack()) << "the track was copied";
+    Render(0.5, 1.5);
+    ASSERT_TRUE(outcome.success);
+    const std::vector<double> rendered = controller->previewBuffer.samples;
 
-    doc.track.samples.assign(doc.track.samples.size(), 0.25);
+    // The next render's thread waits until the track was replaced.
+    std::promise<void> replaced;
+    const std::shared_future<void> trackReplaced = replaced.get_future().share();
+    const auto startThread = controller->startThread;
+    controller->startThread = [startThread, trackReplaced](std::function<void()> body)
+    {
+        return startThread(
+            [trackReplaced, body = std::move(body)]
+            {
+                trackReplaced.wait();
+                body();
+            });
+    };
+    PreviewCache::Instance().Clear();
+    doc.RaisePreviewScope(PreviewFromStart);
+    ASSERT_EQ(Play(0.5, 1.5), 2);
+    const AudioBuffer other = StereoPinkNoise(44100, 3.0, 0.1, 10);
+    doc.SetTrack(other);
     ++doc.trackLoadCount;
-    const auto loaded = controller->PreviewTrack(doc.track);
-    EXPECT_NE(loaded, first);
-    EXPECT_EQ(loaded->samples, doc.track.samples);
-    controller->ClearPreviewCache();
-    EXPECT_NE(controller->PreviewTrack(doc.track), loaded);
+    replaced.set_value();
+    ASSERT_TRUE(WaitForResult(1));
+    ASSERT_TRUE(outcome.success);
+    EXPECT_EQ(controller->previewBuffer.samples, rendered)
+        << "the render read the track put in its stead";
 
-    const AudioBuffer other = StereoPinkNoise(44100, 1.0, 0.1, 3);
-    EXPECT_EQ(controller->PreviewTrack(other)->samples, other.samples);
+    doc.RaisePreviewScope(PreviewFromStart);
+    Render(0.5, 1.5);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_NE(controller->previewBuffer.samples, rendered) << "the new track was not rendered";
 
-    // An export makes a copy of its own: the renders' copy is let go first
-    // (here the export dialog is left with Cancel).
-    const auto beforeExport = controller->PreviewTrack(doc.track);
-    controller->StartExport();
-    EXPECT_NE(controller->PreviewTrack(doc.track), beforeExport);
+    const AudioBuffer elsewhere = StereoPinkNoise(44100, 1.0, 0.1, 3);
+    EXPECT_EQ(controller->PreviewTrack(elsewhere)->samples, elsewhere.samples);
 }
 
 // A change committed while a render runs is still pending after its result,
@@ -437,7 +459,7 @@ TEST_F(PreviewRenderTest, AChangeDuringTheRenderIsStillPendingAfterIt)
 TEST_F(PreviewRenderTest, AResultAfterTheCacheWasClearedIsDropped)
 {
     ASSERT_EQ(Play(0.5, 1.5), 2);
-    doc.track = StereoPinkNoise(44100, 2.0, 0.1, 77);
+    doc.SetTrack(StereoPinkNoise(44100, 2.0, 0.1, 77));
     doc.RaisePreviewScope(PreviewFromStart);
     controller->ClearPreviewCache();
     ASSERT_TRUE(WaitForResult(0));
@@ -481,7 +503,9 @@ TEST_F(PreviewRenderTest, AnEngineFailureKeepsTheCacheAndTheScope)
     EXPECT_EQ(doc.pendingPreviewScope, PreviewStage4);
 
     // One frame of track reaches the engine and fails there the same way.
-    doc.track.samples.resize(2);
+    AudioBuffer oneFrame = doc.Track();
+    oneFrame.samples.resize(2);
+    doc.SetTrack(oneFrame);
     Render(0.0, 1.0);
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.errorText.rfind(L"Preview processing failed:\n", 0), 0u)

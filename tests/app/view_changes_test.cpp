@@ -271,7 +271,7 @@ TEST_F(ViewChangesTest, EveryPageShowsTheRenewedDocument)
         SCOPED_TRACE(what);
         seconds += 1.0;
         const double value = seconds / 10.0;
-        doc->track = GeneratedTrack(48000, seconds);
+        doc->SetTrack(GeneratedTrack(48000, seconds));
         ASSERT_TRUE(doc->settings.SetCanonicalValue("stage2", "strength", value));
         doc->settings.addons = {{addon.id, true, {}}};
         CString error;

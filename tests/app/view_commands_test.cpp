@@ -320,7 +320,7 @@ TEST_F(ViewCommandsTest, ACutOggIsImportedAndSaidSo)
     EXPECT_EQ(doc->trackPath, Wide(cut)) << "what is there is imported";
     ASSERT_EQ(boxes.size(), 1u);
     wchar_t seconds[32];
-    std::swprintf(seconds, 32, L"%.1f", doc->track.FrameCount() / 44100.0);
+    std::swprintf(seconds, 32, L"%.1f", doc->Track().FrameCount() / 44100.0);
     EXPECT_EQ(boxes[0].text, L"The file ended before its stream's end: read " +
                                  std::wstring(seconds) +
                                  L" s; the file does not state how long the track was.\n\nThe "
@@ -455,7 +455,7 @@ TEST_F(ViewCommandsTest, ResetKeepsTheTrackAndReturnsToTheFactorySetup)
             EXPECT_EQ(boxes[1].flags, static_cast<UINT>(MB_ICONERROR));
         }
         EXPECT_EQ(doc->trackLoadCount, loads);
-        EXPECT_FALSE(doc->track.samples.empty()) << "the track stays";
+        EXPECT_FALSE(doc->Track().samples.empty()) << "the track stays";
         EXPECT_TRUE(doc->output.samples.empty());
         EXPECT_FALSE(view->processing.previewValid);
         EXPECT_TRUE(doc->settings.addons.empty());

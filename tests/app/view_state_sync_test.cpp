@@ -132,7 +132,7 @@ protected:
     // A 20-s track at 48 kHz; the strip shows `start` to `end`.
     void LoadTrack(const AudioBuffer& track, double start, double end)
     {
-        document->track = track;
+        document->SetTrack(track);
         ++document->trackLoadCount;
         view->TrackChanged();
         SetView(start, end);
@@ -451,7 +451,7 @@ TEST_F(ViewStateSyncTest, TheStagePanelsGraphsGetTheRangeAndThePreview)
     Cache(preview, 10.0, 15.0);
     PlayAt(12.5);
     view->SyncMaesterPreview();
-    EXPECT_EQ(graph.sourceAudio.samples, ExtractStereoRange(document->track, 10.0, 15.0).samples);
+    EXPECT_EQ(graph.sourceAudio.samples, ExtractStereoRange(document->Track(), 10.0, 15.0).samples);
     EXPECT_EQ(graph.processedAudio.samples, preview.samples);
     EXPECT_EQ(meter->buffer.samples, preview.samples);
     EXPECT_DOUBLE_EQ(graph.cursorSec, 2.5);
@@ -836,7 +836,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
         bare.m_bAutoDelete = FALSE;
         auto* unmade = new CBrimvaleView;
         bare.AddView(unmade);
-        bare.track = StereoSine(240.0, 48000, 1.0, 0.5);
+        bare.SetTrack(StereoSine(240.0, 48000, 1.0, 0.5));
         unmade->pendingPanelId = "stage3";
         unmade->monitor.playPosition = kNaN;
         unmade->RefreshGroupControls(&unmade->apprenticePage,
@@ -876,7 +876,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
     {
         for (const AudioBuffer& preview : previews)
         {
-            document->track = track;
+            document->SetTrack(track);
             view->TrackChanged();
             view->waveformStrip.viewStart = kNaN;
             view->waveformStrip.viewEnd = -1.0;
@@ -893,7 +893,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
         }
     }
     // A one-frame preview of the range 0..0 is the preview of that range.
-    document->track = Level(48000, 1, 0.5, 0.5);
+    document->SetTrack(Level(48000, 1, 0.5, 0.5));
     Cache(Level(48000, 1, 1.0, 1.0), 0.0, 0.0);
     view->waveformStrip.viewStart = 0.0;
     view->waveformStrip.viewEnd = 0.0;

@@ -165,7 +165,7 @@ protected:
 
     void LoadTrack(const AudioBuffer& track)
     {
-        doc->track = track;
+        doc->SetTrack(track);
         doc->trackPath = L"/music/generated.wav";
         ++doc->trackLoadCount;
         doc->UpdateAllViews(nullptr);

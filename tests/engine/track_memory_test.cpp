@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,25 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 bool IsAligned(const void* address)
 {
     return reinterpret_cast<std::uintptr_t>(address) % kTrackBlockAlignment == 0;
+}
+
+// Whether madvise takes MADV_POPULATE_WRITE (Linux 5.14 on).
+bool KernelBacksPagesOnRequest()
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* page =
+        ::mmap(nullptr, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+    {
+        return false;
+    }
+    const bool backed = ::madvise(page, pageSize, MADV_POPULATE_WRITE) == 0;
+    ::munmap(page, pageSize);
+    return backed;
+#else
+    return false;
+#endif
 }
 
 TEST(TrackMemory, BlocksAreAlignedWritableAndOnlyTheirOwnAreTakenBack)
@@ -91,6 +113,49 @@ TEST(TrackMemory, AScopeReusesFreedBlocksAndReturnsThemWhenItCloses)
     void* beyond = AllocateTrackBlock(kTrackBytesKeptBetweenRuns + kTrackBlockAlignment);
     ASSERT_TRUE(FreeTrackBlock(beyond));
     EXPECT_LE(KeptTrackBytes(), kTrackBytesKeptBetweenRuns);
+}
+
+// Populating backs every page of the range at once, from several threads,
+// and changes no byte in it or beside it, also for a range that starts and
+// ends inside pages.
+TEST(TrackMemory, PopulatingBacksEveryPageAndKeepsTheContents)
+{
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    constexpr std::size_t kBytes = std::size_t{96} << 20; // enough for every helper thread
+    ReturnKeptTrackBlocks(); // a fresh mapping, not a block touched before
+    void* block = AllocateTrackBlock(kBytes);
+    ASSERT_NE(block, nullptr);
+    auto* bytes = static_cast<unsigned char*>(block);
+    const auto residentPages = [&]
+    {
+        std::vector<unsigned char> resident(kBytes / static_cast<std::size_t>(pageSize));
+        EXPECT_EQ(::mincore(block, kBytes, resident.data()), 0);
+        std::size_t count = 0;
+        for (unsigned char page : resident)
+        {
+            count += page & 1u;
+        }
+        return count;
+    };
+    const std::size_t pages = kBytes / static_cast<std::size_t>(pageSize);
+    ASSERT_LT(residentPages(), pages) << "a fresh block was backed before its use";
+    if (!KernelBacksPagesOnRequest())
+    {
+        FreeTrackBlock(block);
+        GTEST_SKIP() << "this kernel does not back pages on request";
+    }
+
+    bytes[0] = 0x5A;
+    bytes[kBytes - 1] = 0xA5;
+    PopulateTrackMemory(bytes + 1, kBytes - 2);
+    EXPECT_EQ(residentPages(), pages) << "pages were left to their first write";
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[kBytes - 1], 0xA5);
+    EXPECT_EQ(bytes[kBytes / 2], 0) << "a backed page holds zeros until written";
+
+    PopulateTrackMemory(nullptr, kBytes);
+    PopulateTrackMemory(block, 0);
+    EXPECT_TRUE(FreeTrackBlock(block));
 }
 
 TEST(TrackMemory, LargeVectorsTakeTrackBlocks)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -650,6 +651,39 @@ TEST(AudioFileReader, NamesThatAreNotUtf8AreReadAndWritten)
               4);
     EXPECT_EQ(ReadError(dir / "caf\xE9 missing.mp3"),
               "Failed to read MP3 file 'caf\xEF\xBF\xBD missing.mp3': No such file or directory");
+}
+
+// A long track is read in many blocks: every frame lands at its place
+// across the block seams, also when a chunk follows the data, and a cut file
+// keeps each whole frame that arrived.
+TEST(AudioFileReader, WavFramesAcrossManyReadBlocksKeepTheirPlaces)
+{
+    TempDir dir;
+    constexpr uint32_t kFrames = 100003; // 24-bit stereo: many 64 KiB blocks, none a seam of frames
+    std::string data;
+    std::vector<double> expected;
+    for (uint32_t i = 0; i < kFrames; ++i)
+    {
+        const int32_t left = static_cast<int32_t>(i * 83) - 4150000;
+        const int32_t right = -left - 1;
+        for (const int32_t value : {left, right})
+        {
+            data += Le32(static_cast<uint32_t>(value)).substr(0, 3);
+            expected.push_back(value / 8388608.0);
+        }
+    }
+    WriteFileBytes(dir / "long.wav",
+                   Riff(Fmt(1, 2, 24) + Chunk("data", data) + Chunk("LIST", "INFOabcd")));
+    const AudioBuffer whole = ReadAudioFile((dir / "long.wav").wstring());
+    EXPECT_EQ(whole.samples, expected) << "a frame was lost or moved at a block seam";
+
+    // Cut two bytes into frame 70001: frames 0..70000 are whole.
+    const std::string header = Fmt(1, 2, 24) + "data" + Le32(kFrames * 6);
+    WriteFileBytes(dir / "cut.wav", Riff(header + data.substr(0, 70001 * 6 + 2)));
+    const AudioBuffer cut = ReadAudioFile((dir / "cut.wav").wstring());
+    ASSERT_EQ(cut.FrameCount(), 70001u);
+    EXPECT_TRUE(std::equal(cut.samples.begin(), cut.samples.end(), expected.begin()));
+    EXPECT_EQ(cut.sourceLength.declaredFrames, kFrames);
 }
 
 TEST(AudioFileReader, TruncatedWavKeepsWhatIsThereAndSaysHowMuchWasDeclared)
