@@ -517,6 +517,28 @@ void PreviewPlayer::Stop() noexcept
     m_state->StopPlayback(nullptr);
 }
 
+void PreviewPlayer::Pause()
+{
+    State& state = *m_state;
+    // Under the lock the device is still the open one: a stop hands it to its
+    // closing thread only after letting go.
+    std::lock_guard guard(state.lock);
+    if (state.playing.load() && state.context)
+    {
+        waveOutPause(state.context->device);
+    }
+}
+
+void PreviewPlayer::Resume()
+{
+    State& state = *m_state;
+    std::lock_guard guard(state.lock);
+    if (state.playing.load() && state.context)
+    {
+        waveOutRestart(state.context->device);
+    }
+}
+
 bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double loopEndSec,
                           double cursorSec, const void* sourceKey, std::wstring& errorText,
                           bool restart)
@@ -637,6 +659,8 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
             return false;
         }
     }
+    // A kept device may have been held for the switch.
+    waveOutRestart(device);
     return true;
 }
 
