@@ -330,9 +330,13 @@ std::wstring QueuingErrorText(MMRESULT result)
 }
 
 // Frame index of a time, truncated; times are within the source, so it fits.
+// A time worked out from a frame (the frame heard, as track time and back)
+// can fall a rounding error short of it, which truncation would take for the
+// frame before, heard again: within a millionth of a frame it is that frame.
 std::int64_t FrameAt(int rate, double seconds)
 {
-    return static_cast<std::int64_t>(static_cast<double>(rate) * seconds);
+    constexpr double kRoundingSlack = 1e-6;
+    return static_cast<std::int64_t>(static_cast<double>(rate) * seconds + kRoundingSlack);
 }
 
 } // namespace

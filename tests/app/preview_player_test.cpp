@@ -155,6 +155,32 @@ TEST_F(PlayerTest, CursorsOutsideTheRegionStartAtItsNearestEdge)
     }
 }
 
+TEST_F(PlayerTest, ACursorWorkedOutFromAFrameStartsAtThatFrame)
+{
+    // The frame heard, as track time and back into a source that begins at
+    // the view's start, falls a rounding error short of the frame about every
+    // other time: it must not start the frame before, heard twice.
+    struct Case
+    {
+        int rate;
+        double viewStart;
+        int frame;
+    };
+    for (const Case c : {Case{48000, 2.0, 1}, Case{48000, 2.0, 21}, Case{44100, 37.5, 2},
+                         Case{44100, 37.5, 20}, Case{48000, 37.5, 29999}})
+    {
+        const AudioBuffer source = Ramp(c.rate, 30000);
+        const double cursor = (static_cast<double>(c.frame) / c.rate + c.viewStart) - c.viewStart;
+        const std::size_t before = sound.fake.WrittenBuffers().size();
+        ASSERT_TRUE(Start(source, 0.0, 30000.0 / c.rate, cursor)) << WideToUtf8(error);
+        const auto written = sound.fake.WrittenBuffers();
+        ASSERT_GT(written.size(), before);
+        EXPECT_EQ(LeftValues(written[before].bytes).front(), c.frame)
+            << c.rate << " Hz, from " << c.viewStart << " s";
+        player->Stop(); // the next case opens a device at its own rate
+    }
+}
+
 TEST_F(PlayerTest, ALoopEndPastTheSourceWrapsAtItsEnd)
 {
     const AudioBuffer source = Ramp(1000, 3000);
