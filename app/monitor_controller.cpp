@@ -154,8 +154,12 @@ void MonitorController::SetMonitorOriginal(bool unprocessed)
     else if (wasUnprocessed != isUnprocessed)
     {
         // The other source goes on from the moment being heard, not from the
-        // play-head, which shows the buffers queued ahead of it.
+        // play-head, which shows the buffers queued ahead of it. The device is
+        // held while that moment is read and the other source queued: a pull
+        // in between would be heard twice.
+        player.Pause();
         PlayFrom(true, HeardPosition());
+        player.Resume();
     }
 }
 

@@ -330,9 +330,13 @@ std::wstring QueuingErrorText(MMRESULT result)
 }
 
 // Frame index of a time, truncated; times are within the source, so it fits.
+// A time worked out from a frame (the frame heard, as track time and back)
+// can fall a rounding error short of it, which truncation would take for the
+// frame before, heard again: within a millionth of a frame it is that frame.
 std::int64_t FrameAt(int rate, double seconds)
 {
-    return static_cast<std::int64_t>(static_cast<double>(rate) * seconds);
+    constexpr double kRoundingSlack = 1e-6;
+    return static_cast<std::int64_t>(static_cast<double>(rate) * seconds + kRoundingSlack);
 }
 
 } // namespace
@@ -517,6 +521,28 @@ void PreviewPlayer::Stop() noexcept
     m_state->StopPlayback(nullptr);
 }
 
+void PreviewPlayer::Pause()
+{
+    State& state = *m_state;
+    // Under the lock the device is still the open one: a stop hands it to its
+    // closing thread only after letting go.
+    std::lock_guard guard(state.lock);
+    if (state.playing.load() && state.context)
+    {
+        waveOutPause(state.context->device);
+    }
+}
+
+void PreviewPlayer::Resume()
+{
+    State& state = *m_state;
+    std::lock_guard guard(state.lock);
+    if (state.playing.load() && state.context)
+    {
+        waveOutRestart(state.context->device);
+    }
+}
+
 bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double loopEndSec,
                           double cursorSec, const void* sourceKey, std::wstring& errorText,
                           bool restart)
@@ -637,6 +663,8 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
             return false;
         }
     }
+    // A kept device may have been held for the switch.
+    waveOutRestart(device);
     return true;
 }
 

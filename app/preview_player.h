@@ -48,6 +48,12 @@ public:
     bool Start(const AudioBuffer& source, double loopStartSec, double loopEndSec, double cursorSec,
                const void* sourceKey, std::wstring& errorText, bool restart);
     void Stop() noexcept;
+    // Holds the playing device where it is: nothing further is heard and the
+    // heard frame stays put until the next Start, Resume or Stop. A switch of
+    // source reads the frame to go on from while held, so that no frame is
+    // heard between that reading and the new source's first frame.
+    void Pause();
+    void Resume();
 
     // Read without the player's lock, by the view's timer.
     bool IsPlaying() const;

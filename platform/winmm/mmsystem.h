@@ -91,7 +91,13 @@ MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, const WAVEFORMATEX* forma
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size);
+// Stops output and hands every queued buffer back; a paused device stays paused.
 MMRESULT waveOutReset(HWAVEOUT device);
+// Holds output where it is (the position stays) until waveOutRestart; buffers
+// written meanwhile are queued. Either call on a device already in that state
+// does nothing.
+MMRESULT waveOutPause(HWAVEOUT device);
+MMRESULT waveOutRestart(HWAVEOUT device);
 // Answers in the asked unit when it is TIME_SAMPLES or TIME_BYTES, else in bytes.
 MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size);
 MMRESULT waveOutClose(HWAVEOUT device);

@@ -55,7 +55,8 @@ bool EnsureSdlAudio()
     return true;
 }
 
-// Runs on SDL's audio thread; what the queue cannot fill is silence.
+// Runs on SDL's audio thread, which waits in the feed while nothing is
+// queued; what a short queue cannot fill is silence.
 void FillFromFeed(void* user, Uint8* out, int length)
 {
     auto* feed = static_cast<WaveFeed*>(user);
@@ -72,9 +73,6 @@ class SdlWaveStream final : public WaveStream
 public:
     explicit SdlWaveStream(SDL_AudioDeviceID id) : m_id(id) {}
     ~SdlWaveStream() override { SDL_CloseAudioDevice(m_id); }
-
-    // Opened paused, so nothing (not even silence) is played before the first buffer.
-    void Start() override { SDL_PauseAudioDevice(m_id, 0); }
 
 private:
     SDL_AudioDeviceID m_id;
@@ -104,6 +102,13 @@ public:
             std::fprintf(stderr, "BRVL: no sound output device: %s\n", SDL_GetError());
             return MMSYSERR_NODRIVER;
         }
+        // SDL opens a device paused, but its thread plays silence while paused
+        // (one pull's worth before a first buffer queued a moment later). Let
+        // go at once, the thread waits in the feed until there is something.
+        // SDL starts the thread before it returns the device, so on a busy
+        // machine the thread can still come round once before this (up to
+        // about one open in ten); nothing SDL offers closes that gap.
+        SDL_PauseAudioDevice(id, 0);
         stream = std::make_unique<SdlWaveStream>(id);
         return MMSYSERR_NOERROR;
     }

@@ -16,9 +16,13 @@ class WaveFeed
 public:
     virtual ~WaveFeed() = default;
 
-    // Copies up to `bytes` queued bytes to `out`, in queue order, and hands every
-    // buffer used up to the device's completion thread. Returns the bytes copied
-    // (fewer when the queue ran dry). Called on the driver's own thread.
+    // Waits while there is nothing to play (no buffer queued: before the first,
+    // after a reset or when the queue ran dry; or the device paused), then
+    // copies up to `bytes` queued bytes to `out`, in queue order, and hands
+    // every buffer used up to the device's completion thread. Returns the bytes
+    // copied: fewer when the queue ran short, none once the device is closing.
+    // Called on the driver's own thread; a driver on a clock thus waits rather
+    // than playing silence, so that what is queued next is heard next.
     virtual std::size_t Pull(std::uint8_t* out, std::size_t bytes) = 0;
 
     // `header` counts as played although nobody pulled its bytes (a driver that
@@ -32,9 +36,6 @@ class WaveStream
 {
 public:
     virtual ~WaveStream() = default;
-
-    // The first buffer was queued: start pulling.
-    virtual void Start() {}
 
     // A buffer was queued (after Start for the first one).
     virtual void BufferQueued(const WAVEHDR&) {}

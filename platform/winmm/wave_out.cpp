@@ -105,7 +105,6 @@ public:
 
     MMRESULT Write(WAVEHDR* header)
     {
-        bool first = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_closing)
@@ -122,21 +121,33 @@ public:
             }
             header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
             m_queue.push_back(header);
-            first = !m_started;
-            m_started = true;
         }
+        m_playable.notify_all();
         // The driver's own lock is taken by its thread before ours, so the
         // stream is told outside our lock.
         std::lock_guard streamLock(m_streamMutex);
         if (m_stream)
         {
-            if (first)
-            {
-                m_stream->Start();
-            }
             m_stream->BufferQueued(*header);
         }
         return MMSYSERR_NOERROR;
+    }
+
+    // The driver takes nothing more until Restart; the position stays where
+    // it is, and buffers written meanwhile wait in the queue.
+    void Pause()
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = true;
+    }
+
+    void Restart()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_paused = false;
+        }
+        m_playable.notify_all();
     }
 
     // Bytes the driver took since the open or the last reset.
@@ -195,6 +206,8 @@ public:
             }
             m_closing = true; // later writes are refused: the stream is going
         }
+        // A driver thread waiting for frames would hold the stream's close up.
+        m_playable.notify_all();
         {
             std::lock_guard streamLock(m_streamMutex);
             m_stream.reset();
@@ -222,8 +235,11 @@ public:
         std::size_t copied = 0;
         bool handedOff = false;
         {
-            std::lock_guard lock(m_mutex);
-            while (copied < bytes && !m_queue.empty())
+            // The wait and the copy under one hold of the lock: a pause read
+            // with the position stops every frame after it.
+            std::unique_lock lock(m_mutex);
+            m_playable.wait(lock, [this] { return m_closing || (!m_paused && !m_queue.empty()); });
+            while (!m_closing && copied < bytes && !m_queue.empty())
             {
                 WAVEHDR* front = m_queue.front();
                 const std::size_t left = front->dwBufferLength - m_frontOffset;
@@ -389,13 +405,14 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_delivered;
+    std::condition_variable m_playable; // a buffer queued, a restart or the close
     std::deque<WAVEHDR*> m_queue;
     std::size_t m_frontOffset = 0;
     std::uint64_t m_playedBytes = 0;
     std::deque<Event> m_events;
     std::uint64_t m_handedOff = 0;
     std::uint64_t m_deliveredCount = 0;
-    bool m_started = false;
+    bool m_paused = false;
     bool m_closing = false;
     bool m_stopping = false;
     std::thread m_completion;
@@ -591,6 +608,28 @@ MMRESULT waveOutReset(HWAVEOUT device)
     }
     d->Reset();
     RunResetHook(device);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPause(HWAVEOUT device)
+{
+    const auto d = Devices().Find(device);
+    if (!d)
+    {
+        return MMSYSERR_INVALHANDLE;
+    }
+    d->Pause();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutRestart(HWAVEOUT device)
+{
+    const auto d = Devices().Find(device);
+    if (!d)
+    {
+        return MMSYSERR_INVALHANDLE;
+    }
+    d->Restart();
     return MMSYSERR_NOERROR;
 }
 

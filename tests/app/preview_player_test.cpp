@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -151,6 +152,32 @@ TEST_F(PlayerTest, CursorsOutsideTheRegionStartAtItsNearestEdge)
         ASSERT_GT(written.size(), before);
         const std::vector<int> left = LeftValues(written[before].bytes);
         EXPECT_EQ(std::vector<int>(left.begin(), left.begin() + 3), c.first) << c.cursor;
+    }
+}
+
+TEST_F(PlayerTest, ACursorWorkedOutFromAFrameStartsAtThatFrame)
+{
+    // The frame heard, as track time and back into a source that begins at
+    // the view's start, falls a rounding error short of the frame about every
+    // other time: it must not start the frame before, heard twice.
+    struct Case
+    {
+        int rate;
+        double viewStart;
+        int frame;
+    };
+    for (const Case c : {Case{48000, 2.0, 1}, Case{48000, 2.0, 21}, Case{44100, 37.5, 2},
+                         Case{44100, 37.5, 20}, Case{48000, 37.5, 29999}})
+    {
+        const AudioBuffer source = Ramp(c.rate, 30000);
+        const double cursor = (static_cast<double>(c.frame) / c.rate + c.viewStart) - c.viewStart;
+        const std::size_t before = sound.fake.WrittenBuffers().size();
+        ASSERT_TRUE(Start(source, 0.0, 30000.0 / c.rate, cursor)) << WideToUtf8(error);
+        const auto written = sound.fake.WrittenBuffers();
+        ASSERT_GT(written.size(), before);
+        EXPECT_EQ(LeftValues(written[before].bytes).front(), c.frame)
+            << c.rate << " Hz, from " << c.viewStart << " s";
+        player->Stop(); // the next case opens a device at its own rate
     }
 }
 
@@ -360,4 +387,103 @@ TEST(PreviewPlayerDisk, TheDriversFileHoldsNothingButTheRegionLoopingAndSilence)
     }
     // Everything heard is the region looping, and nothing else.
     EXPECT_EQ(matched, frames.size()) << "a frame not of the region at " << matched;
+}
+
+// A source whose left channel names the frame exactly (up to 30000 frames) and
+// whose right channel names it to within four, signed by `sign`, so that the
+// frames of two sources and the place in each tell themselves apart in what
+// the driver wrote, converted or not. No frame is silent.
+AudioBuffer Named(int rate, double seconds, int sign)
+{
+    return MakeAudio(
+        rate, static_cast<std::size_t>(rate * seconds),
+        [](std::size_t i) { return static_cast<double>(i % 30000 + 1) / 32767.0; },
+        [sign](std::size_t i) { return sign * (static_cast<double>(i) / 4.0 + 1.0) / 32767.0; });
+}
+
+// The cursor's frame is the first frame sounded, and a switch to another
+// source whose cursor is read while the device is held goes on from exactly
+// the frames written so far: the other source's first frame follows the last
+// one heard, with nothing repeated, skipped or silent between them, also when
+// the other source is converted to the device's rate. (Before the first frame
+// there may be one pull of silence, when SDL's thread comes round before the
+// open lets the new device go.)
+TEST(PreviewPlayerDisk, TheCursorsFrameComesFirstAndAHeldSwitchGoesOnFromTheLastFrameHeard)
+{
+    struct Case
+    {
+        int deviceRate; // the first source's, which opens the device
+        int otherRate;
+    };
+    for (const Case c : {Case{48000, 48000}, Case{44100, 44100}, Case{48000, 44100}})
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.deviceRate << " Hz to " << c.otherRate << " Hz, round " << round);
+            TempDir temp;
+            const auto played = temp / "played.raw";
+            std::optional<SystemSound> sound{std::in_place, "disk", played.string()};
+            const AudioBuffer first = Named(c.deviceRate, 2.0, 1);
+            const AudioBuffer other = Named(c.otherRate, 2.0, -1);
+            const std::int64_t cursor = c.deviceRate / 4;
+            std::int64_t heard = 0;
+            std::int64_t otherCursor = 0;
+            {
+                PreviewPlayer player;
+                std::wstring error;
+                ASSERT_TRUE(player.Start(first, 0.0, 2.0, 0.25, first.samples.data(), error, true))
+                    << WideToUtf8(error);
+                ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(played).size() >= 4u * 5000; }));
+                player.Pause();
+                heard = player.HeardFrame();
+                // As the monitor does: the time heard, in the other source.
+                const double at = static_cast<double>(heard) / c.deviceRate;
+                otherCursor = static_cast<std::int64_t>(at * c.otherRate);
+                ASSERT_TRUE(player.Start(other, 0.0, 2.0, at, other.samples.data(), error, true))
+                    << WideToUtf8(error);
+                ASSERT_TRUE(WaitUntil(
+                    [&]
+                    {
+                        return ReadFileBytes(played).size() >=
+                               4u * static_cast<std::size_t>(heard - cursor + 3 * 4096);
+                    }));
+                player.Stop();
+            }
+            sound.reset();
+
+            Frames frames = Decode(ReadFileBytes(played));
+            const auto lead =
+                static_cast<std::size_t>(std::find_if(frames.begin(), frames.end(),
+                                                      [](const std::pair<int, int>& f)
+                                                      { return f != std::make_pair(0, 0); }) -
+                                         frames.begin());
+            ASSERT_LE(lead, 1024u) << "more than one pull of silence before the first frame";
+            frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(lead));
+            const auto firstCount = static_cast<std::size_t>(heard - cursor);
+            ASSERT_GE(frames.size(), firstCount + 3 * 4096);
+            for (std::size_t i = 0; i < firstCount; ++i)
+            {
+                const auto frame = static_cast<std::size_t>(cursor) + i;
+                ASSERT_EQ(frames[i].first, static_cast<int>(frame % 30000 + 1))
+                    << "frame " << i << " of the file is not the first source's " << frame;
+                ASSERT_GT(frames[i].second, 0) << i;
+            }
+            // The other source from its cursor: exact at the device's rate,
+            // its right channel within a step of the ramp when converted.
+            const double step = static_cast<double>(c.otherRate) / c.deviceRate;
+            for (std::size_t j = 0; j < 3 * 4096; ++j)
+            {
+                const std::pair<int, int> got = frames[firstCount + j];
+                const double source = static_cast<double>(otherCursor) + step * j;
+                if (c.otherRate == c.deviceRate)
+                {
+                    ASSERT_EQ(got.first, static_cast<int>((otherCursor + j) % 30000 + 1))
+                        << "frame " << j << " after the switch";
+                }
+                ASSERT_NEAR(got.second, -(source / 4.0 + 1.0), 1.5)
+                    << "frame " << j << " after the switch";
+            }
+        }
+    }
 }

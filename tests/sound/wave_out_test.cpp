@@ -208,6 +208,83 @@ TEST_F(SystemSoundTest, DiskDriverPlaysTheQueuedPcmInOrderAndReturnsEveryBuffer)
         << "what was played differs from what was queued";
 }
 
+// A pause holds the position, and the frames queued after a reset, after a
+// pause or once the queue ran dry follow the last frame played in the file,
+// with no silence between: SDL's thread waits in the feed instead of playing
+// silence. (Before the first frame there may be one pull of silence: SDL
+// starts a device paused and its thread plays silence until the device is let
+// go, which the open does at once, but the thread may come first.)
+TEST_F(SystemSoundTest, TheDriversFileHoldsTheQueuedFramesWithNoSilenceBetweenThem)
+{
+    for (const DWORD rate : {44100u, 48000u})
+    {
+        SCOPED_TRACE(rate);
+        const auto played = temp / ("played-" + std::to_string(rate) + ".raw");
+        UseSdlDriver("disk", played.string());
+        CallbackLog log;
+        HWAVEOUT device = nullptr;
+        ASSERT_EQ(Open(device, log, rate), MMSYSERR_NOERROR);
+        PcmBuffer first(rate / 2, 1); // half a second: still playing when paused
+        // Whole pulls, so that the queue running dry ends no pull part way
+        // (the rest of such a pull is silence, as the device cannot wait).
+        PcmBuffer second(3 * 1024, 2);
+        PcmBuffer third(2 * 1024, 3);
+        for (PcmBuffer* b : {&first, &second, &third})
+        {
+            ASSERT_EQ(waveOutPrepareHeader(device, &b->header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        }
+        MMTIME position{};
+        position.wType = TIME_SAMPLES;
+        ASSERT_EQ(waveOutWrite(device, &first.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                return waveOutGetPosition(device, &position, sizeof(position)) ==
+                           MMSYSERR_NOERROR &&
+                       position.u.sample > 0;
+            }));
+        ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_NOERROR);
+        const DWORD heard = position.u.sample;
+        ASSERT_LT(heard, first.data.size() / 4);
+        // Several pulls' time paused, then as long again with nothing queued.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_NOERROR);
+        EXPECT_EQ(position.u.sample, heard) << "the paused device went on";
+        ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(waveOutWrite(device, &second.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_TRUE(log.WaitFor(WOM_DONE, 2));
+        ASSERT_EQ(waveOutWrite(device, &third.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_TRUE(log.WaitFor(WOM_DONE, 3));
+        for (PcmBuffer* b : {&first, &second, &third})
+        {
+            ASSERT_EQ(waveOutUnprepareHeader(device, &b->header, sizeof(WAVEHDR)),
+                      MMSYSERR_NOERROR);
+        }
+        ASSERT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+
+        std::string bytes = ReadFileBytes(played);
+        const std::size_t pull = 4 * 1024;
+        std::size_t lead = 0;
+        while (lead < bytes.size() && bytes[lead] == '\0')
+        {
+            ++lead;
+        }
+        EXPECT_LE(lead, pull) << "more than one pull of silence before the first frame";
+        bytes.erase(0, lead - lead % 4);
+        const std::string expected =
+            std::string(first.data.begin(), first.data.begin() + 4 * heard) +
+            std::string(second.data.begin(), second.data.end()) +
+            std::string(third.data.begin(), third.data.end());
+        ASSERT_GE(bytes.size(), expected.size());
+        EXPECT_EQ(bytes.substr(0, expected.size()), expected)
+            << "the file is not the frames played up to the pause and the two queued after";
+        EXPECT_EQ(WithoutSilentFrames(bytes.substr(expected.size())), "");
+    }
+}
+
 TEST_F(SystemSoundTest, ResetFromAnotherThreadReturnsThePendingBuffersBeforeItReturns)
 {
     UseSdlDriver("dummy");
@@ -299,6 +376,180 @@ TEST_F(SystemSoundTest, EveryRateTheFormatCheckAcceptsOpensOnARealDriver)
         ASSERT_EQ(Open(device, log, rate), MMSYSERR_NOERROR) << rate;
         EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR) << rate;
     }
+}
+
+// A driver that pulls like SDL's audio thread, a fixed length at a time and
+// whatever silence a short pull leaves, but only as many pulls as the test
+// allows, so that what the feed hands out before and between buffers shows.
+class PullingDriver final : public WaveDriver
+{
+public:
+    static constexpr std::size_t kPullBytes = 4 * 256;
+
+    MMRESULT Open(DWORD, WaveFeed& feed, std::unique_ptr<WaveStream>& stream) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_halted = false;
+        }
+        stream = std::make_unique<Stream>(*this, feed);
+        return MMSYSERR_NOERROR;
+    }
+
+    void Allow(int pulls)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_allowed += pulls;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits for every allowed pull to have returned.
+    bool WaitPulled()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kGenerousWait, [this] { return m_pulled == m_allowed; });
+    }
+
+    // Waits for the allowed pulls to have begun, the last perhaps waiting in the feed.
+    bool WaitEntered()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kGenerousWait, [this] { return m_entered == m_allowed; });
+    }
+
+    std::string Played()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_played;
+    }
+
+private:
+    class Stream final : public WaveStream
+    {
+    public:
+        Stream(PullingDriver& driver, WaveFeed& feed)
+            : m_driver(driver), m_thread([&driver, &feed] { driver.Run(feed); })
+        {
+        }
+        ~Stream() override
+        {
+            {
+                std::lock_guard lock(m_driver.m_mutex);
+                m_driver.m_halted = true;
+            }
+            m_driver.m_changed.notify_all();
+            m_thread.join();
+        }
+
+    private:
+        PullingDriver& m_driver;
+        std::thread m_thread;
+    };
+
+    void Run(WaveFeed& feed)
+    {
+        for (;;)
+        {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_halted || m_entered < m_allowed; });
+                if (m_halted)
+                {
+                    return;
+                }
+                ++m_entered;
+            }
+            m_changed.notify_all();
+            std::uint8_t out[kPullBytes];
+            const std::size_t copied = feed.Pull(out, kPullBytes);
+            std::memset(out + copied, 0, kPullBytes - copied);
+            {
+                std::lock_guard lock(m_mutex);
+                m_played.append(reinterpret_cast<const char*>(out), kPullBytes);
+                ++m_pulled;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_allowed = 0;
+    int m_entered = 0;
+    int m_pulled = 0;
+    bool m_halted = false;
+    std::string m_played;
+};
+
+TEST(PullingSoundTest, TheFeedHandsOutQueuedFramesOnlyNeverSilenceWhileNothingIsToPlay)
+{
+    PullingDriver driver;
+    CallbackLog log;
+    const std::size_t pullFrames = PullingDriver::kPullBytes / 4;
+    PcmBuffer first(8 * pullFrames, 1);
+    PcmBuffer second(2 * pullFrames, 2);
+    PcmBuffer third(pullFrames, 3);
+    HWAVEOUT device = nullptr;
+    // A failed check still closes the device, whose pulling thread the driver outlives.
+    struct Closer
+    {
+        HWAVEOUT& device;
+        ~Closer()
+        {
+            waveOutReset(device);
+            waveOutRestart(device);
+            waveOutClose(device);
+            InstallWaveDriver(nullptr);
+        }
+    } closer{device};
+    InstallWaveDriver(&driver);
+    ASSERT_EQ(Open(device, log), MMSYSERR_NOERROR);
+    for (PcmBuffer* b : {&first, &second, &third})
+    {
+        ASSERT_EQ(waveOutPrepareHeader(device, &b->header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    // A pull before the first buffer waits for it.
+    driver.Allow(1);
+    ASSERT_TRUE(driver.WaitEntered());
+    ASSERT_EQ(waveOutWrite(device, &first.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    driver.Allow(2);
+    ASSERT_TRUE(driver.WaitPulled());
+    // Paused, the pulls wait and the position stays; a reset keeps the pause.
+    ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+    driver.Allow(1);
+    ASSERT_TRUE(driver.WaitEntered());
+    MMTIME position{};
+    position.wType = TIME_SAMPLES;
+    ASSERT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutGetPosition(device, &position, sizeof(position)), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 0u);
+    ASSERT_EQ(waveOutWrite(device, &second.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_EQ(driver.Played().size(), 3 * PullingDriver::kPullBytes) << "a paused device pulled";
+    ASSERT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
+    // The queue runs dry after the second; the next pull waits for the third.
+    driver.Allow(2);
+    ASSERT_TRUE(log.WaitFor(WOM_DONE, 2));
+    ASSERT_TRUE(driver.WaitEntered());
+    ASSERT_EQ(waveOutWrite(device, &third.header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_TRUE(driver.WaitPulled());
+    ASSERT_TRUE(log.WaitFor(WOM_DONE, 3));
+    for (PcmBuffer* b : {&first, &second, &third})
+    {
+        ASSERT_EQ(waveOutUnprepareHeader(device, &b->header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+
+    const std::string expected =
+        std::string(first.data.begin(), first.data.begin() + 3 * PullingDriver::kPullBytes) +
+        std::string(second.data.begin(), second.data.end()) +
+        std::string(third.data.begin(), third.data.end());
+    EXPECT_EQ(driver.Played(), expected);
+    EXPECT_EQ(waveOutPause(device), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(waveOutRestart(device), MMSYSERR_INVALHANDLE);
 }
 
 // The rest runs on the test double: the test decides when a buffer is done.
