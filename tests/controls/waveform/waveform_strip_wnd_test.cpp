@@ -582,11 +582,6 @@ TEST_F(WaveformStrip, EachChangeShowsWhatAFullPaintDraws)
 {
     const auto differingFromAFullPaint = [&]
     {
-        WindowPicture shown;
-        if (!ComposeWindowPicture(strip.GetSafeHwnd(), shown))
-        {
-            return -1;
-        }
         CWaveformStripWnd::State state = strip.GetState();
         state.underPlayhead = nullptr;
         Gdiplus::Bitmap full(state.size.cx, state.size.cy, Gdiplus::PixelFormat32bppRGB);
@@ -595,15 +590,7 @@ TEST_F(WaveformStrip, EachChangeShowsWhatAFullPaintDraws)
             PrepareControlGraphics(graphics);
             CWaveformStripWnd::Draw(graphics, state);
         }
-        int differing = 0;
-        for (int y = 0; y < shown.height; ++y)
-        {
-            for (int x = 0; x < shown.width; ++x)
-            {
-                differing += shown.ColorAt(x, y) != PixelAt(full, x, y) ? 1 : 0;
-            }
-        }
-        return differing;
+        return PixelsDifferingFromWindow(strip.GetSafeHwnd(), full);
     };
     const auto quieterTrack = []
     {
