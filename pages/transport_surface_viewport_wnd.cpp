@@ -219,7 +219,16 @@ void CTransportSurfaceViewportWnd::SetDuration(double seconds)
 void CTransportSurfaceViewportWnd::UpdateTimeText()
 {
     timeText = FormatTransportTime(position);
-    RepaintWhole(*this);
+    if (!::IsWindow(m_hWnd))
+    {
+        return;
+    }
+    // The readout draws its texts inside its own rectangle: while playing,
+    // ten new times a second repaint that and not the buttons beside it.
+    CRect client;
+    GetClientRect(&client);
+    const RECT readout = ComputeTransportLayout(client).timeReadout;
+    InvalidateRect(&readout, FALSE);
 }
 
 int CTransportSurfaceViewportWnd::HitTest(POINT point) const

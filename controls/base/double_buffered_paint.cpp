@@ -24,6 +24,11 @@ void PaintDoubleBuffered(CWnd& window,
     {
         Gdiplus::Graphics graphics(memory.GetSafeHdc());
         PrepareControlGraphics(graphics);
+        // Only the update area reaches the window, so the drawing stops there
+        // too: a play-head's band costs its own pixels, not the window's.
+        const RECT& area = paintDc.m_ps.rcPaint;
+        graphics.SetClip(
+            Gdiplus::Rect(area.left, area.top, area.right - area.left, area.bottom - area.top));
         paint(graphics, client);
     }
     paintDc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);

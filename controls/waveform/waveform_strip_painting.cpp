@@ -176,13 +176,11 @@ void DrawGrip(Gdiplus::Graphics& graphics, const RECT& wave, int x, bool lit)
     FillRect(graphics, lit ? kLitGrip : kGrip, x - 1, wave.top + 4, x + 1, wave.bottom - 4);
 }
 
-} // namespace
-
-void DrawWaveformStrip(Gdiplus::Graphics& graphics, const RECT& rect,
-                       const CWaveformStripWnd::State& state)
+// Everything but the play-head: background, frame, lanes, range shading or
+// progress, grips.
+void DrawUnderPlayhead(Gdiplus::Graphics& graphics, CSize size, const WaveformLayout& layout,
+                       const CWaveformStripWnd::State& state, bool hasPeaks)
 {
-    const CSize size(rect.right - rect.left, rect.bottom - rect.top);
-    const WaveformLayout layout = LayoutWaveformStrip(size, state.systemBorderWidth);
     const RECT& wave = layout.waveRect;
     const Gdiplus::LinearGradientBrush background(
         Gdiplus::PointF(0, 0), Gdiplus::PointF(0, REAL(std::max<int>(size.cy, 1))),
@@ -190,7 +188,6 @@ void DrawWaveformStrip(Gdiplus::Graphics& graphics, const RECT& rect,
     graphics.FillRectangle(&background, 0, 0, size.cx, size.cy);
     DrawFrame(graphics, wave, layout.cornerRadius);
 
-    const bool hasPeaks = state.peaks != nullptr && state.peaks->HasColumns();
     if (HasArea(wave))
     {
         DrawWaveform(graphics, wave, state, hasPeaks);
@@ -213,8 +210,35 @@ void DrawWaveformStrip(Gdiplus::Graphics& graphics, const RECT& rect,
     const auto lit = [&](int zone) { return state.hoverZone == zone || state.dragZone == zone; };
     DrawGrip(graphics, wave, startX, lit(kZoneStartEdge));
     DrawGrip(graphics, wave, endX, lit(kZoneEndEdge));
+}
+
+void DrawPlayhead(Gdiplus::Graphics& graphics, const WaveformLayout& layout,
+                  const CWaveformStripWnd::State& state)
+{
+    const RECT& wave = layout.waveRect;
     const int x = TimeToX(state.playhead, wave, state.zoom);
     VerticalLine(graphics, kPlayheadGlow, REAL(layout.playheadWidth + 2), x, wave.top - 2,
                  wave.bottom + 2);
     VerticalLine(graphics, kPlayhead, REAL(layout.playheadWidth), x, wave.top - 3, wave.bottom + 3);
+}
+
+} // namespace
+
+void DrawWaveformStrip(Gdiplus::Graphics& graphics, const RECT& rect,
+                       const CWaveformStripWnd::State& state)
+{
+    const CSize size(rect.right - rect.left, rect.bottom - rect.top);
+    const WaveformLayout layout = LayoutWaveformStrip(size, state.systemBorderWidth);
+    const bool hasPeaks = state.peaks != nullptr && state.peaks->HasColumns();
+    const auto under = [&](Gdiplus::Graphics& target)
+    { DrawUnderPlayhead(target, size, layout, state, hasPeaks); };
+    if (state.underPlayhead == nullptr ||
+        !state.underPlayhead->Paint(graphics, size, 0, RECT{0, 0, size.cx, size.cy}, under))
+    {
+        under(graphics);
+    }
+    if (hasPeaks)
+    {
+        DrawPlayhead(graphics, layout, state);
+    }
 }

@@ -75,13 +75,15 @@ void CWaveformStripWnd::SetPeaks(const AudioBuffer& audio)
 {
     WaveformPeaks columns = DecimatePeaks(audio);
     SetDuration(PeakTrackSeconds(audio));
-    peaks = std::move(columns);
-    Repaint();
+    SetPeaks(std::move(columns));
 }
 
 void CWaveformStripWnd::SetPeaks(WaveformPeaks newPeaks)
 {
     peaks = std::move(newPeaks);
+    // The columns live in one place whatever they hold, so the copy under
+    // the play-head cannot tell them apart by their address.
+    underPlayhead->Invalidate(0);
     Repaint();
 }
 
@@ -103,8 +105,14 @@ void CWaveformStripWnd::SetPlayhead(double seconds)
         Repaint();
         return;
     }
-    const RECT band =
-        PlayheadBand(oldX, XOf(playhead), layout.playheadWidth, wave, layout.clientRect);
+    const int newX = XOf(playhead);
+    if (newX == oldX)
+    {
+        // A move within its pixel column changes no pixel: most of the
+        // timer's ticks on a long track.
+        return;
+    }
+    const RECT band = PlayheadBand(oldX, newX, layout.playheadWidth, wave, layout.clientRect);
     InvalidateRect(&band, FALSE);
 }
 
@@ -192,7 +200,20 @@ CWaveformStripWnd::State CWaveformStripWnd::GetState() const
     state.progressText = progressText;
     state.hoverZone = hoverZone;
     state.dragZone = dragZone;
+    state.underPlayhead = underPlayhead.get();
     return state;
+}
+
+bool CWaveformStripWnd::UnderPlayheadChanged(const State& now) const
+{
+    const State& was = underPlayheadState;
+    return now.size != was.size || now.systemBorderWidth != was.systemBorderWidth ||
+           now.peaks != was.peaks || now.duration != was.duration ||
+           now.view.start != was.view.start || now.view.end != was.view.end ||
+           now.zoom.start != was.zoom.start || now.zoom.end != was.zoom.end ||
+           now.progressActive != was.progressActive ||
+           now.progressFraction != was.progressFraction || now.progressText != was.progressText ||
+           now.hoverZone != was.hoverZone || now.dragZone != was.dragZone;
 }
 
 void CWaveformStripWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
@@ -202,6 +223,14 @@ void CWaveformStripWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 
 void CWaveformStripWnd::OnPaint()
 {
+    // Compared here rather than told by each setter, so that no change of
+    // what shows (a field set directly too) can leave a stale copy.
+    const State now = GetState();
+    if (UnderPlayheadChanged(now))
+    {
+        underPlayhead->Invalidate(0);
+        underPlayheadState = now;
+    }
     PaintGraph(*this);
 }
 

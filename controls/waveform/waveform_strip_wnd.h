@@ -1,10 +1,12 @@
 #pragma once
 
+#include "controls/base/picture_layer.h"
 #include "controls/waveform/waveform_geometry.h"
 #include "controls/waveform/waveform_notify.h"
 #include "controls/waveform/waveform_peaks.h"
 #include "platform/mfc/afxwin.h"
 
+#include <memory>
 #include <string>
 
 namespace Gdiplus
@@ -38,6 +40,9 @@ public:
         CString progressText;
         int hoverZone = 0;
         int dragZone = 0;
+        // The window's copy of the strip under its play-head, kept while what
+        // it shows stays, or none: the strip is then drawn in full.
+        PictureLayer* underPlayhead = nullptr;
     };
 
     CWaveformStripWnd() = default;
@@ -103,8 +108,15 @@ private:
     bool Notify(UINT message);
     void Repaint();
 
+    // What the copy under the play-head shows changed since the last paint.
+    bool UnderPlayheadChanged(const State& now) const;
+
     WaveformLayout layout;
     WaveformPeaks peaks;
+    // Kept from paint to paint: a tick of the play-head copies its band from
+    // here instead of drawing every column of peaks again.
+    std::unique_ptr<PictureLayer> underPlayhead = std::make_unique<PictureLayer>(1);
+    State underPlayheadState; // what the copy shows
     bool trackingLeave = false;
     POINT pressPoint{0, 0};
     double pressViewStart = 0.0;

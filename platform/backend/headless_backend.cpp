@@ -113,27 +113,54 @@ bool HeadlessBackend::PumpUntil(const std::function<bool()>& done,
 
 int HeadlessBackend::PresentCount(HWND topLevel) const
 {
-    for (const auto& [hwnd, count] : m_presentCounts)
-    {
-        if (hwnd == topLevel)
-        {
-            return count;
-        }
-    }
-    return 0;
+    const auto found = m_presented.find(topLevel);
+    return found != m_presented.end() ? found->second.count : 0;
 }
 
-void HeadlessBackend::Present(HWND topLevel, const ImageView&)
+std::vector<RECT> HeadlessBackend::LastPresentedParts(HWND topLevel) const
 {
-    for (auto& [hwnd, count] : m_presentCounts)
+    const auto found = m_presented.find(topLevel);
+    return found != m_presented.end() ? found->second.lastParts : std::vector<RECT>{};
+}
+
+bool HeadlessBackend::HoldsPicture(HWND topLevel, SIZE size) const
+{
+    const auto found = m_presented.find(topLevel);
+    return found != m_presented.end() && found->second.picture.cx == size.cx &&
+           found->second.picture.cy == size.cy;
+}
+
+std::vector<std::uint32_t> HeadlessBackend::HeldPicture(HWND topLevel) const
+{
+    const auto found = m_presented.find(topLevel);
+    return found != m_presented.end() ? found->second.pixels : std::vector<std::uint32_t>{};
+}
+
+void HeadlessBackend::Present(HWND topLevel, SIZE picture, const std::vector<ImageView>& parts)
+{
+    Presented& presented = m_presented[topLevel];
+    ++presented.count;
+    if (presented.picture.cx != picture.cx || presented.picture.cy != picture.cy)
     {
-        if (hwnd == topLevel)
+        presented.picture = picture;
+        presented.pixels.assign(static_cast<std::size_t>(picture.cx) * picture.cy, 0);
+    }
+    presented.lastParts.clear();
+    for (const ImageView& part : parts)
+    {
+        presented.lastParts.push_back(
+            RECT{part.left, part.top, part.left + part.width, part.top + part.height});
+        for (int y = 0; y < part.height && part.top + y < picture.cy; ++y)
         {
-            ++count;
-            return;
+            const auto* row = reinterpret_cast<const std::uint32_t*>(part.pixels + y * part.stride);
+            for (int x = 0; x < part.width && part.left + x < picture.cx; ++x)
+            {
+                presented
+                    .pixels[static_cast<std::size_t>(part.top + y) * picture.cx + part.left + x] =
+                    row[x];
+            }
         }
     }
-    m_presentCounts.emplace_back(topLevel, 1);
 }
 
 int HeadlessBackend::ShowMessageBox(const ModalRequest& request)

@@ -4,7 +4,9 @@
 #include "platform/win32/no_display_backend.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace brvl::backend
@@ -90,13 +92,20 @@ public:
     RECT ScreenRect() const override { return m_screen; }
     RECT WorkArea() const override { return m_workArea; }
 
-    // Presentation is off by default; when on, each presented picture is counted.
+    // Presentation is off by default; when on, each presentation is counted,
+    // the rectangles of its parts kept (top-level client coordinates) and the
+    // parts put in the picture held for the top-level, as a screen would show
+    // it (0xAARRGGBB, row-major). A top-level's first presentation, and one at
+    // another size, is whole.
     void SetPresentation(bool on) { m_presentation = on; }
     int PresentCount(HWND topLevel) const;
+    std::vector<RECT> LastPresentedParts(HWND topLevel) const;
+    std::vector<std::uint32_t> HeldPicture(HWND topLevel) const;
 
     // Backend
     bool WantsPresentation() const override { return m_presentation; }
-    void Present(HWND topLevel, const ImageView& image) override;
+    bool HoldsPicture(HWND topLevel, SIZE size) const override;
+    void Present(HWND topLevel, SIZE picture, const std::vector<ImageView>& parts) override;
     void CursorChanged(HCURSOR cursor) override { m_cursor = cursor; }
     void CaptureChanged(HWND holder) override { m_grab = holder; }
     int ShowMessageBox(const ModalRequest& request) override;
@@ -112,7 +121,14 @@ private:
     HCURSOR m_cursor = nullptr;
     HWND m_grab = nullptr;
     bool m_presentation = false;
-    std::vector<std::pair<HWND, int>> m_presentCounts;
+    struct Presented
+    {
+        int count = 0;
+        SIZE picture{};
+        std::vector<RECT> lastParts;
+        std::vector<std::uint32_t> pixels;
+    };
+    std::map<HWND, Presented> m_presented;
     RECT m_screen = NoDisplayBackend::ScreenRect();
     RECT m_workArea = NoDisplayBackend::WorkArea();
 };

@@ -15,14 +15,17 @@
 namespace brvl::backend
 {
 
-// A top-level window's composited picture: premultiplied ARGB, 32 bits per
-// pixel in native byte order, rows `stride` bytes apart.
+// A top-level window's composited picture, or a part of it: premultiplied
+// ARGB, 32 bits per pixel in native byte order, rows `stride` bytes apart;
+// its top-left pixel lies at `left`, `top` of the top-level's client area.
 struct ImageView
 {
     const std::uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    int left = 0;
+    int top = 0;
 };
 
 enum class ModalKind
@@ -87,10 +90,13 @@ public:
     virtual void TopLevelDestroyed(HWND) {}
     virtual void TopLevelChanged(HWND) {} // shown, hidden, moved or resized
 
-    // Presentation: when this returns true, the tree composes each top-level
-    // whose picture changed and hands it over once the queue runs dry.
+    // Presentation: when this returns true, the tree composes what changed of
+    // each top-level's picture and hands it over once the queue runs dry: only
+    // the changed parts when the backend still holds the last picture at the
+    // picture's size, else the whole picture as one part.
     virtual bool WantsPresentation() const { return false; }
-    virtual void Present(HWND, const ImageView&) {}
+    virtual bool HoldsPicture(HWND, SIZE) const { return false; }
+    virtual void Present(HWND, SIZE /*picture*/, const std::vector<ImageView>& /*parts*/) {}
 
     virtual void CursorChanged(HCURSOR) {}
     virtual void CaptureChanged(HWND) {} // a native backend grabs the pointer

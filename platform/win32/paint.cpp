@@ -109,6 +109,64 @@ void InvalidateTree(HWND hwnd, const RECT* rc, BOOL erase)
     }
 }
 
+// More separate areas than this are presented as the one rectangle around
+// them: each part costs a composition and a hand-over of its own.
+constexpr std::size_t kMostChangedAreas = 8;
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    // Touching areas count, so that neighbours go out as one part.
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// `area` of `w`'s client area noted as changed in its top-level's picture,
+// cut by each window's client area on the way up (composition clips every
+// window to its parent); overlapping areas are joined.
+void NoteChangedArea(WindowPtr w, RECT area)
+{
+    WindowSystem& system = WindowSystem::Instance();
+    for (;;)
+    {
+        const RECT client = ClientRectOf(*w);
+        if (!IntersectRect(&area, &area, &client))
+        {
+            return;
+        }
+        const WindowPtr parent = w->IsChildWindow() ? system.Find(w->parent) : nullptr;
+        if (!parent)
+        {
+            break;
+        }
+        const RECT insets = FrameInsets(w->style, false);
+        OffsetRect(&area, w->rect.left + insets.left, w->rect.top + insets.top);
+        w = parent;
+    }
+    std::vector<RECT>& areas = system.changedPictures[w->hwnd];
+    for (auto it = areas.begin(); it != areas.end();)
+    {
+        if (Overlap(*it, area))
+        {
+            UnionRect(&area, &area, &*it);
+            areas.erase(it);
+            it = areas.begin(); // the grown area may now meet one already passed
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    areas.push_back(area);
+    if (areas.size() > kMostChangedAreas)
+    {
+        RECT around{};
+        for (const RECT& each : areas)
+        {
+            UnionRect(&around, &around, &each);
+        }
+        areas.assign(1, around);
+    }
+}
+
 } // namespace
 
 bool EraseWithClassBrush(HWND hwnd, HDC dc)
@@ -148,9 +206,28 @@ void InvalidateBeneath(HWND hwnd)
 
 void MarkPictureChanged(HWND hwnd)
 {
-    if (const HWND top = TopLevelOf(hwnd))
+    const WindowPtr w = WindowSystem::Instance().Find(hwnd);
+    if (!w)
     {
-        WindowSystem::Instance().changedTopLevels.insert(top);
+        return;
+    }
+    const WindowPtr parent =
+        w->IsChildWindow() ? WindowSystem::Instance().Find(w->parent) : nullptr;
+    if (parent)
+    {
+        NoteChangedArea(parent, w->rect);
+    }
+    else
+    {
+        NoteChangedArea(w, ClientRectOf(*w));
+    }
+}
+
+void MarkPictureChanged(HWND hwnd, const RECT& clientArea)
+{
+    if (const WindowPtr w = WindowSystem::Instance().Find(hwnd))
+    {
+        NoteChangedArea(w, clientArea);
     }
 }
 
@@ -258,7 +335,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
         return FALSE;
     }
     DeleteDeviceContext(ps->hdc);
-    MarkPictureChanged(hwnd);
+    MarkPictureChanged(hwnd, ps->rcPaint);
     return TRUE;
 }
 

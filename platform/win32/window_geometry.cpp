@@ -139,7 +139,13 @@ void AfterPosition(const WindowPtr& w, const MoveOutcome& outcome, bool redraw)
     }
     if (visible)
     {
-        MarkPictureChanged(hwnd); // moved or restacked children change the composed picture
+        // Moved or restacked windows change the composed picture where they
+        // were and where they are.
+        if (w->IsChildWindow() && (outcome.moved || outcome.sized))
+        {
+            MarkPictureChanged(w->parent, outcome.oldRect);
+        }
+        MarkPictureChanged(hwnd);
     }
     if (outcome.moved)
     {

@@ -1,9 +1,13 @@
 #include "platform/win32/window_picture.h"
 
 #include "platform/win32/backend_seam.h"
+#include "platform/win32/win_geometry.h"
 #include "platform/win32/window_system.h"
 
 #include <cairo.h>
+
+#include <map>
+#include <vector>
 
 namespace brvl::win32
 {
@@ -11,7 +15,9 @@ namespace brvl::win32
 namespace
 {
 
-void ComposeInto(cairo_t* cr, const WindowRecord& w)
+// `w` and its visible children as they show in `area` of its client area;
+// `cr` is set up in w's client coordinates. A child outside `area` is passed over.
+void ComposeInto(cairo_t* cr, const WindowRecord& w, const RECT& area)
 {
     if (w.backing != nullptr)
     {
@@ -29,13 +35,41 @@ void ComposeInto(cairo_t* cr, const WindowRecord& w)
         }
         const RECT insets = FrameInsets(child->style, false);
         const RECT client = ClientRectOf(*child);
+        const POINT origin{child->rect.left + insets.left, child->rect.top + insets.top};
+        RECT childArea = area;
+        OffsetRect(&childArea, -origin.x, -origin.y);
+        if (!IntersectRect(&childArea, &childArea, &client))
+        {
+            continue;
+        }
         cairo_save(cr);
-        cairo_translate(cr, child->rect.left + insets.left, child->rect.top + insets.top);
+        cairo_translate(cr, origin.x, origin.y);
         cairo_rectangle(cr, 0, 0, client.right, client.bottom);
         cairo_clip(cr);
-        ComposeInto(cr, *child);
+        ComposeInto(cr, *child, childArea);
         cairo_restore(cr);
     }
+}
+
+// `part` of the window's client area as the user would see it, in an image
+// of the part's size; null when there is no such window or nothing to show.
+cairo_surface_t* Compose(HWND hwnd, const RECT& part)
+{
+    const WindowPtr w = WindowSystem::Instance().Find(hwnd);
+    if (!w || IsRectEmpty(&part))
+    {
+        return nullptr;
+    }
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, part.right - part.left,
+                                                        part.bottom - part.top);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_translate(cr, -part.left, -part.top);
+    ComposeInto(cr, *w, part);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    return image;
 }
 
 cairo_surface_t* Compose(HWND hwnd)
@@ -46,15 +80,12 @@ cairo_surface_t* Compose(HWND hwnd)
         return nullptr;
     }
     const RECT client = ClientRectOf(*w);
-    cairo_surface_t* image =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.right, client.bottom);
-    cairo_t* cr = cairo_create(image);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    ComposeInto(cr, *w);
-    cairo_destroy(cr);
-    cairo_surface_flush(image);
-    return image;
+    if (IsRectEmpty(&client))
+    {
+        // An empty client composes to an empty picture.
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    }
+    return Compose(hwnd, client);
 }
 
 void PaintAllPending()
@@ -70,34 +101,73 @@ void PresentChangedTopLevels()
 {
     WindowSystem& system = WindowSystem::Instance();
     backend::Backend& backend = backend::CurrentBackend();
-    if (system.changedTopLevels.empty())
+    if (system.changedPictures.empty())
     {
         return;
     }
-    const std::set<HWND> changed = std::move(system.changedTopLevels);
-    system.changedTopLevels.clear();
+    const std::map<HWND, std::vector<RECT>> changed = std::move(system.changedPictures);
+    system.changedPictures.clear();
     if (!backend.WantsPresentation())
     {
         return;
     }
-    for (HWND top : changed)
+    for (const auto& [top, areas] : changed)
     {
-        if (!IsWindowVisible(top))
+        const WindowPtr w = system.Find(top);
+        if (!w || !IsWindowVisible(top))
         {
             continue;
         }
-        cairo_surface_t* image = Compose(top);
-        if (image == nullptr)
+        const RECT client = ClientRectOf(*w);
+        if (IsRectEmpty(&client))
         {
             continue;
         }
-        backend::ImageView view;
-        view.pixels = cairo_image_surface_get_data(image);
-        view.width = cairo_image_surface_get_width(image);
-        view.height = cairo_image_surface_get_height(image);
-        view.stride = cairo_image_surface_get_stride(image);
-        backend.Present(top, view);
-        cairo_surface_destroy(image);
+        const SIZE size{client.right, client.bottom};
+        // Only what changed goes out, unless the backend lacks a picture to
+        // put it in.
+        std::vector<RECT> parts;
+        if (backend.HoldsPicture(top, size))
+        {
+            for (RECT area : areas)
+            {
+                if (IntersectRect(&area, &area, &client))
+                {
+                    parts.push_back(area);
+                }
+            }
+        }
+        else
+        {
+            parts.push_back(client);
+        }
+        std::vector<cairo_surface_t*> images;
+        std::vector<backend::ImageView> views;
+        for (const RECT& part : parts)
+        {
+            cairo_surface_t* image = Compose(top, part);
+            if (image == nullptr)
+            {
+                continue;
+            }
+            images.push_back(image);
+            backend::ImageView view;
+            view.pixels = cairo_image_surface_get_data(image);
+            view.width = cairo_image_surface_get_width(image);
+            view.height = cairo_image_surface_get_height(image);
+            view.stride = cairo_image_surface_get_stride(image);
+            view.left = part.left;
+            view.top = part.top;
+            views.push_back(view);
+        }
+        if (!views.empty())
+        {
+            backend.Present(top, size, views);
+        }
+        for (cairo_surface_t* image : images)
+        {
+            cairo_surface_destroy(image);
+        }
     }
 }
 

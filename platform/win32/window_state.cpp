@@ -74,6 +74,9 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     {
         w->style |= WS_VISIBLE;
         InvalidateVisibleTree(hwnd);
+        // What shows there now, even where no paint follows (a window whose
+        // backing still holds its last picture).
+        MarkPictureChanged(hwnd);
     }
     else
     {

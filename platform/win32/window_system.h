@@ -147,7 +147,9 @@ public:
     bool clickArmed = false; // next press can become a double-click
     bool quitPending = false;
     int quitCode = 0;
-    std::set<HWND> changedTopLevels; // pictures to present when the queue runs dry
+    // Per top-level, the areas of its picture (client coordinates) that changed
+    // since it was last presented; presented when the queue runs dry.
+    std::map<HWND, std::vector<RECT>> changedPictures;
     UINT dpi = 96;
     int failNextCreate = 0;
     bool failNextDefer = false;
@@ -211,7 +213,10 @@ void ForgetWindowInput(HWND hwnd); // per-window input state kept outside the re
 // Painting
 void InvalidateBeneath(HWND hwnd);
 void ReleaseBacking(WindowRecord& w);
+// What a window shows changed: all of it (its frame too), or `clientArea` of
+// its client area; noted for its top-level's next presentation.
 void MarkPictureChanged(HWND hwnd);
+void MarkPictureChanged(HWND hwnd, const RECT& clientArea);
 void PresentChangedTopLevels();
 
 // Dispatches a message taken from the queue, after the framework's pre-translation.

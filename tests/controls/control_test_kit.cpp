@@ -35,6 +35,24 @@ int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b)
     return differing;
 }
 
+int PixelsDifferingFromWindow(HWND window, Gdiplus::Bitmap& bitmap)
+{
+    WindowPicture picture;
+    if (!ComposeWindowPicture(window, picture))
+    {
+        return -1;
+    }
+    int differing = 0;
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            differing += picture.ColorAt(x, y) != PixelAt(bitmap, x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
 void ControlTest::SetUp()
 {
     ASSERT_TRUE(parent.CreateTopLevel(CRect(40, 40, 840, 640)));

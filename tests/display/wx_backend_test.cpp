@@ -569,6 +569,28 @@ TEST_F(DisplayTest, EachRepaintOfAWindowNestedInAPanelReachesTheScreen)
     EXPECT_EQ(shown(kDisplayOutput / "display_nested_changed.png", 0xF07814u), 0xF07814u)
         << "the change is not shown";
 
+    // A repaint of a corner of the spot reaches the screen as that corner
+    // alone, in its place.
+    color = RGB(20, 60, 240);
+    const RECT corner{50, 40, 80, 60};
+    spot.InvalidateRect(&corner, FALSE);
+    const auto cornerShot = kDisplayOutput / "display_nested_corner.png";
+    std::uint32_t inCorner = 0;
+    DispatchUntil(
+        [&]
+        {
+            inCorner = wx_testing::SaveScreenPng(cornerShot)
+                           ? PixelOfPng(cornerShot, ScreenOf(spot, 60, 50))
+                           : 0;
+            return inCorner == 0x143CF0u;
+        },
+        kGenerousWait, kPictureLook);
+    EXPECT_EQ(inCorner, 0x143CF0u) << "the corner's repaint is not shown";
+    EXPECT_EQ(PixelOfPng(cornerShot, ScreenOf(spot, 40, 30)), 0xF07814u)
+        << "the rest of the spot changed";
+    EXPECT_EQ(PixelsUnlikeTheTree(cornerShot, frame), 0);
+    recolor(RGB(240, 120, 20));
+
     // Pressed on the spot, dragged out over the panel and released there.
     const bool released = RunWhileDispatching(
         Xdotool("mousemove " + At(inSpot) + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +

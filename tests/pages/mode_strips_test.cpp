@@ -195,6 +195,24 @@ TEST_F(TransportTest, SettersStoreWhatTheOwnerGives)
     EXPECT_EQ(strip.processLabel, L"Cancelling...");
 }
 
+// While playing, the time changes ten times a second: only the readout is
+// repainted, and the strip then shows what a full paint draws.
+TEST_F(TransportTest, ANewTimeRepaintsTheReadoutAlone)
+{
+    strip.SetPosition(65.37);
+    RECT update{};
+    ASSERT_TRUE(::GetUpdateRect(strip.GetSafeHwnd(), &update, FALSE));
+    const RECT readout = ComputeTransportLayout(RECT{0, 0, 960, 50}).timeReadout;
+    EXPECT_TRUE(::EqualRect(&update, &readout));
+    Gdiplus::Bitmap full(960, 50, Gdiplus::PixelFormat32bppRGB);
+    {
+        Gdiplus::Graphics graphics(&full);
+        PrepareControlGraphics(graphics);
+        CTransportSurfaceViewportWnd::Draw(graphics, strip.GetState());
+    }
+    EXPECT_EQ(PixelsDifferingFromWindow(strip.GetSafeHwnd(), full), 0);
+}
+
 TEST_F(TransportTest, AClickOnOneButtonSendsOneMessage)
 {
     struct Case

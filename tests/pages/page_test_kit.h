@@ -11,25 +11,6 @@
 
 // What the pages' tests share on top of the toolkit's kit.
 
-// How many pixels of a window's picture differ from what `bitmap` holds.
-inline int PixelsDifferingFromWindow(HWND window, Gdiplus::Bitmap& bitmap)
-{
-    WindowPicture picture;
-    if (!ComposeWindowPicture(window, picture))
-    {
-        return -1;
-    }
-    int differing = 0;
-    for (int y = 0; y < picture.height; ++y)
-    {
-        for (int x = 0; x < picture.width; ++x)
-        {
-            differing += picture.ColorAt(x, y) != PixelAt(bitmap, x, y) ? 1 : 0;
-        }
-    }
-    return differing;
-}
-
 // A window's Draw at no size, a tiny size and a huge one, each followed by a
 // fill that a Cairo context left in its error state would silently drop.
 template <typename Window> void ExpectDrawLeavesGraphicsUsable(typename Window::State state)

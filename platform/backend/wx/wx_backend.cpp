@@ -228,11 +228,17 @@ void WxBackend::TopLevelChanged(HWND hwnd)
     }
 }
 
-void WxBackend::Present(HWND hwnd, const ImageView& image)
+bool WxBackend::HoldsPicture(HWND hwnd, SIZE size) const
+{
+    const NativeTopLevel* frame = Find(hwnd);
+    return frame != nullptr && frame->HoldsPicture(size);
+}
+
+void WxBackend::Present(HWND hwnd, SIZE picture, const std::vector<ImageView>& parts)
 {
     if (NativeTopLevel* frame = Find(hwnd))
     {
-        frame->ShowPicture(image);
+        frame->ShowPicture(picture, parts);
     }
 }
 

@@ -44,7 +44,8 @@ public:
     void TopLevelDestroyed(HWND hwnd) override;
     void TopLevelChanged(HWND hwnd) override;
     bool WantsPresentation() const override { return true; }
-    void Present(HWND hwnd, const ImageView& image) override;
+    bool HoldsPicture(HWND hwnd, SIZE size) const override;
+    void Present(HWND hwnd, SIZE picture, const std::vector<ImageView>& parts) override;
     void CursorChanged(HCURSOR cursor) override;
     void CaptureChanged(HWND holder) override;
     int ShowMessageBox(const ModalRequest& request) override;
@@ -101,7 +102,11 @@ public:
 
     // Matches the native window to the tree's position, size, title, icon and visibility.
     void SyncFromTree();
-    void ShowPicture(const ImageView& image);
+    // Whether the canvas holds a picture of this size, which parts can change.
+    bool HoldsPicture(SIZE size) const;
+    // Puts each part in the picture (a part as large as the picture replaces
+    // it) and shows them.
+    void ShowPicture(SIZE picture, const std::vector<ImageView>& parts);
 
     wxFileDropTarget* DropTarget() const { return m_dropTarget; }
 

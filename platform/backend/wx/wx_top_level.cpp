@@ -5,6 +5,7 @@
 #include "platform/win32/window_api.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
@@ -34,6 +35,16 @@ NativeTopLevel::NativeTopLevel(HWND hwnd, long style, NativeTopLevel* owner) : m
     m_canvas = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE);
     m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Each paint makes a DC for the frame and the canvas, which takes the
+    // window's font and colours; a window without its own looks them up in
+    // the theme every time, which costs more than showing a small changed
+    // part. They are fixed once, as the theme gives them.
+    for (wxWindow* window : {static_cast<wxWindow*>(this), m_canvas})
+    {
+        window->SetOwnFont(window->GetFont());
+        window->SetOwnForegroundColour(window->GetForegroundColour());
+        window->SetOwnBackgroundColour(window->GetBackgroundColour());
+    }
     m_canvas->Bind(wxEVT_PAINT, &NativeTopLevel::OnCanvasPaint, this);
     m_canvas->Bind(wxEVT_SIZE, &NativeTopLevel::OnCanvasSize, this);
     Bind(wxEVT_CLOSE_WINDOW, &NativeTopLevel::OnClose, this);
@@ -207,12 +218,12 @@ void NativeTopLevel::SyncIcon()
     SetIcon(icon);
 }
 
-void NativeTopLevel::ShowPicture(const ImageView& view)
+namespace
 {
-    if (view.pixels == nullptr || view.width <= 0 || view.height <= 0)
-    {
-        return;
-    }
+
+// One part of the tree's picture as a toolkit image.
+wxImage ImageOf(const ImageView& view)
+{
     wxImage image(view.width, view.height, false);
     unsigned char* rgb = image.GetData();
     for (int y = 0; y < view.height; ++y)
@@ -237,9 +248,49 @@ void NativeTopLevel::ShowPicture(const ImageView& view)
             *rgb++ = static_cast<unsigned char>(b);
         }
     }
-    m_picture = wxBitmap(image);
-    m_canvas->Refresh(false);
-    m_canvas->Update();
+    return image;
+}
+
+} // namespace
+
+bool NativeTopLevel::HoldsPicture(SIZE size) const
+{
+    return m_picture.IsOk() && m_picture.GetWidth() == size.cx && m_picture.GetHeight() == size.cy;
+}
+
+void NativeTopLevel::ShowPicture(SIZE picture, const std::vector<ImageView>& parts)
+{
+    bool shown = false;
+    for (const ImageView& part : parts)
+    {
+        if (part.pixels == nullptr || part.width <= 0 || part.height <= 0)
+        {
+            continue;
+        }
+        const bool whole = part.left == 0 && part.top == 0 && part.width == picture.cx &&
+                           part.height == picture.cy;
+        if (whole)
+        {
+            m_picture = wxBitmap(ImageOf(part));
+        }
+        else if (HoldsPicture(picture))
+        {
+            // Only the changed part is converted and drawn again: a tick of the
+            // play-head changes a few thousand pixels of a million.
+            wxMemoryDC dc(m_picture);
+            dc.DrawBitmap(wxBitmap(ImageOf(part)), part.left, part.top, false);
+        }
+        else
+        {
+            continue; // a part with no picture to go in
+        }
+        m_canvas->RefreshRect(wxRect(part.left, part.top, part.width, part.height), false);
+        shown = true;
+    }
+    if (shown)
+    {
+        m_canvas->Update();
+    }
 }
 
 void NativeTopLevel::OnCanvasPaint(wxPaintEvent&)

@@ -1,5 +1,6 @@
 #include "controls/waveform/waveform_strip_wnd.h"
 
+#include "controls/base/painting_helpers.h"
 #include "platform/win32/backend_bridge.h"
 #include "tests/controls/control_test_kit.h"
 #include "tests/support/special_values.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -571,5 +573,61 @@ TEST_F(WaveformStrip, PicturesOfATrackWithItsRangeAndWithProgress)
         strip.SetProgress(true, 0.42, L"Processing");
         ASSERT_TRUE(RenderWindowToPng(strip.GetSafeHwnd(),
                                       ControlPicturePath("waveform_strip_progress_" + tag)));
+    }
+}
+
+// The window keeps the strip under its play-head from paint to paint; after
+// whatever change, what it shows is what a full paint of its state draws.
+TEST_F(WaveformStrip, EachChangeShowsWhatAFullPaintDraws)
+{
+    const auto differingFromAFullPaint = [&]
+    {
+        CWaveformStripWnd::State state = strip.GetState();
+        state.underPlayhead = nullptr;
+        Gdiplus::Bitmap full(state.size.cx, state.size.cy, Gdiplus::PixelFormat32bppRGB);
+        {
+            Gdiplus::Graphics graphics(&full);
+            PrepareControlGraphics(graphics);
+            CWaveformStripWnd::Draw(graphics, state);
+        }
+        return PixelsDifferingFromWindow(strip.GetSafeHwnd(), full);
+    };
+    const auto quieterTrack = []
+    {
+        AudioBuffer audio = SyntheticTrack(12);
+        for (double& sample : audio.samples)
+        {
+            sample *= 0.3;
+        }
+        return audio;
+    };
+    const auto ticks = [&](double from)
+    {
+        for (double t = from; t < from + 0.5; t += 0.03)
+        {
+            strip.SetPlayhead(t);
+            strip.UpdateWindow();
+        }
+    };
+    Load(12);
+    strip.SetViewRange(3, 7.5, false);
+    strip.SetPlaybackState(true, true);
+    ASSERT_EQ(differingFromAFullPaint(), 0);
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"play-head ticks", [&] { ticks(3); }},
+        {"zoomed in", [&] { strip.SetZoomRange(2, 8); }},
+        {"ticks when zoomed", [&] { ticks(4); }},
+        {"range moved", [&] { strip.SetViewRange(5, 9, false); }},
+        {"another track of the same length", [&] { strip.SetPeaks(quieterTrack()); }},
+        {"ticks over it", [&] { ticks(6); }},
+        {"resized", [&] { strip.MoveWindow(20, 20, 700, 80); }},
+        {"grip lit", [&] { session->MoveMouse(AtTime(strip.viewEnd)); }},
+        {"rendering", [&] { strip.SetProgress(true, 0.42, L"Processing"); }},
+        {"ticks while rendering", [&] { ticks(7); }},
+    };
+    for (const auto& [step, change] : changes)
+    {
+        change();
+        EXPECT_EQ(differingFromAFullPaint(), 0) << step;
     }
 }

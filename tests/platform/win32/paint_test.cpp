@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace
 {
 
@@ -28,6 +32,8 @@ public:
            });
         On(WM_ERASEBKGND, [](WPARAM, LPARAM) { return LRESULT{TRUE}; });
     }
+
+    void SetColour(COLORREF colour) { m_colour = colour; }
 
 private:
     COLORREF m_colour;
@@ -128,6 +134,70 @@ TEST_F(Painting, UpdateWindowPaintsAtOnceAndPresentsTheTopLevel)
     a.UpdateWindow();
     EXPECT_EQ(log.Of({WM_PAINT}), (std::vector<std::string>{"a:WM_PAINT"}));
     EXPECT_EQ(session->PresentCount(top.GetSafeHwnd()), presented + 1);
+}
+
+// What the backend is handed, put together, is what the tree composes, though
+// a presentation carries only the rectangles that changed: no change of a
+// window's pixels, place, order or visibility is left off the screen.
+TEST_F(Painting, PresentationsCarryOnlyWhatChangedAndTheScreenFollowsTheTree)
+{
+    session->SetPresentation(true);
+    const HWND hwnd = top.GetSafeHwnd();
+    using Box = std::array<LONG, 4>;
+    const auto presented = [&]
+    {
+        std::vector<Box> boxes;
+        for (const RECT& r : session->LastPresentedParts(hwnd))
+        {
+            boxes.push_back({r.left, r.top, r.right, r.bottom});
+        }
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    };
+    const auto screenShowsTheTree = [&]
+    {
+        PumpPendingMessages();
+        WindowPicture picture;
+        return ComposeWindowPicture(hwnd, picture) && session->HeldPicture(hwnd) == picture.pixels;
+    };
+    ASSERT_TRUE(screenShowsTheTree());
+    EXPECT_EQ(presented(), (std::vector<Box>{{0, 0, 100, 80}})) << "the first one is whole";
+
+    // Paints: each repainted rectangle where it shows, cut by the parents.
+    a.SetColour(kGreen);
+    a.InvalidateRect(CRect(2, 3, 7, 9), FALSE);
+    EXPECT_TRUE(screenShowsTheTree());
+    EXPECT_EQ(presented(), (std::vector<Box>{{12, 13, 17, 19}}));
+    inner.SetColour(kRed);
+    inner.Invalidate(FALSE);
+    EXPECT_TRUE(screenShowsTheTree());
+    EXPECT_EQ(presented(), (std::vector<Box>{{70, 50, 80, 60}})) << "inner sticks out of b";
+    a.InvalidateRect(CRect(0, 0, 4, 4), FALSE);
+    top.InvalidateRect(CRect(90, 70, 95, 75), FALSE);
+    EXPECT_TRUE(screenShowsTheTree());
+    EXPECT_EQ(presented(), (std::vector<Box>{{10, 10, 14, 14}, {90, 70, 95, 75}}))
+        << "apart, they go as two parts";
+    a.InvalidateRect(CRect(0, 0, 4, 4), FALSE);
+    a.InvalidateRect(CRect(4, 0, 8, 4), FALSE);
+    top.InvalidateRect(CRect(16, 8, 20, 12), FALSE);
+    EXPECT_TRUE(screenShowsTheTree());
+    EXPECT_EQ(presented(), (std::vector<Box>{{10, 8, 20, 14}})) << "meeting, they join";
+
+    // Places, order and visibility change what shows without a paint of the
+    // window itself.
+    a.SetWindowPos(nullptr, 55, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+    EXPECT_TRUE(screenShowsTheTree()) << "moved";
+    b.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(screenShowsTheTree()) << "raised";
+    b.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(screenShowsTheTree()) << "hidden";
+    b.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(screenShowsTheTree()) << "shown";
+    inner.DestroyWindow();
+    EXPECT_TRUE(screenShowsTheTree()) << "destroyed";
+    top.SetWindowPos(nullptr, 0, 0, 140, 90, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(screenShowsTheTree()) << "resized";
+    EXPECT_EQ(presented(), (std::vector<Box>{{0, 0, 140, 90}})) << "a new size goes whole";
 }
 
 } // namespace
