@@ -93,6 +93,8 @@ constexpr double kReferenceStart = kRegionStart - kReferenceMargin;
 // Even, so that each track's switches end on the processed sound they began with.
 constexpr int kSwitchesPerTrack = 6;
 constexpr int kLoadDefault = 20;
+// How long a switch may take to be heard before it counts as never heard.
+constexpr auto kSwitchBound = std::chrono::seconds(20);
 // What the issue asks of each step.
 constexpr double kFirstPlayAim = 150.0;
 constexpr double kImportAim = 300.0;
@@ -892,49 +894,93 @@ public:
                 from = end;
             }
         };
-        Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2");
-        typeInPieces("/" + track.path.filename().string());
-        Xdo("sleep 0.2 key Home sleep 0.2");
-        typeInPieces(track.path.parent_path().string());
-        Xdo("sleep 0.5");
-        const std::string before = StripPixels();
-        const auto pressed = m_input.Key(XK_Return);
-        // The strip's last change before it holds still for 1.5 s.
-        std::string last = before;
-        Clock::time_point changed = pressed;
-        std::optional<Clock::time_point> firstChange;
-        int changes = 0;
-        bool moved = false;
-        const auto limit = pressed + std::chrono::seconds(60);
-        while (Clock::now() < limit && Alive())
+        const Window dialogWindow = std::stoul(dialog);
+        constexpr int kTries = 3;
+        for (int attempt = 1; attempt <= kTries; ++attempt)
         {
-            const std::string now = StripPixels();
-            const auto seen = Clock::now();
-            if (now != last)
+            // The whole field selected first, so that a path typed again
+            // replaces what an earlier try left there.
+            Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2");
+            typeInPieces("/" + track.path.filename().string());
+            Xdo("sleep 0.2 key Home sleep 0.2");
+            typeInPieces(track.path.parent_path().string());
+            Xdo("sleep 0.5");
+            const std::string before = StripPixels();
+            const auto pressed = m_input.Key(XK_Return);
+            // The strip's last change before it holds still for 1.5 s.
+            std::string last = before;
+            Clock::time_point changed = pressed;
+            std::optional<Clock::time_point> firstChange;
+            std::optional<Clock::time_point> dialogGone;
+            int changes = 0;
+            bool moved = false;
+            bool refused = false;
+            const auto limit = pressed + std::chrono::seconds(60);
+            while (Clock::now() < limit && Alive())
             {
-                last = now;
-                changed = seen;
-                firstChange = firstChange.value_or(seen);
-                ++changes;
-                moved = moved || now != before;
+                const std::string now = StripPixels();
+                const auto seen = Clock::now();
+                XWindowAttributes attributes{};
+                if (!dialogGone &&
+                    (XGetWindowAttributes(m_display, dialogWindow, &attributes) == 0 ||
+                     attributes.map_state != IsViewable))
+                {
+                    dialogGone = seen;
+                }
+                // A key lost on a loaded machine makes a path to no file, or
+                // loses the Enter: the dialog stays.
+                if (!dialogGone && seen - pressed > std::chrono::seconds(10))
+                {
+                    refused = true;
+                    break;
+                }
+                if (now != last)
+                {
+                    last = now;
+                    changed = seen;
+                    firstChange = firstChange.value_or(seen);
+                    ++changes;
+                    moved = moved || now != before;
+                }
+                if (moved && last != before && seen - changed > std::chrono::milliseconds(1500))
+                {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            if (moved && last != before && seen - changed > std::chrono::milliseconds(1500))
+            if (refused && attempt < kTries)
             {
-                break;
+                std::printf("  %-34s the dialog stayed 10 s after Enter (a key lost?); typing "
+                            "again\n",
+                            step.c_str());
+                // A path to no file is refused with a box, answered as a user would.
+                const std::string box = WaitForWindow("Error", std::chrono::seconds(3));
+                if (!box.empty())
+                {
+                    const Geometry b = GeometryOf(box);
+                    m_input.MoveTo(POINT{b.x + b.width / 2, b.y + b.height / 2});
+                    Xdo("sleep 0.3 key Return");
+                    WaitUntil([] { return !WindowShown("Error"); }, std::chrono::seconds(30),
+                              std::chrono::milliseconds(100));
+                }
+                m_input.MoveTo(POINT{g.x + g.width / 2, g.y + g.height / 2});
+                continue;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!moved || last == before)
+            {
+                m_figures.Fault(step + ": waited " + (refused ? "10" : "60") +
+                                " s after Enter for the waveform strip to change" +
+                                (dialogGone ? "" : " (the dialog is still open)"));
+                return std::nullopt;
+            }
+            const double ms = Ms(changed - pressed);
+            std::printf("  %-34s %8.1f ms  (Enter to the waveform; the dialog went at %.1f ms, the "
+                        "strip first changed at %.1f ms, %d pictures)\n",
+                        step.c_str(), ms, dialogGone ? Ms(*dialogGone - pressed) : -1.0,
+                        Ms(*firstChange - pressed), changes);
+            return ms;
         }
-        if (!moved || last == before)
-        {
-            m_figures.Fault(step + ": waited 60 s after Enter for the waveform strip to change" +
-                            (WindowShown("Import Audio") ? " (the dialog is still open)" : ""));
-            return std::nullopt;
-        }
-        const double ms = Ms(changed - pressed);
-        std::printf("  %-34s %8.1f ms  (Enter to the waveform; the strip first changed at %.1f ms, "
-                    "%d pictures)\n",
-                    step.c_str(), ms, Ms(*firstChange - pressed), changes);
-        return ms;
+        return std::nullopt;
     }
 
     // Play, timed to the first sound heard; its silence before and, when
@@ -1107,7 +1153,7 @@ public:
         std::size_t silent = 0; // frames of silence since the last sounding block
         bool found = false;
         for (std::size_t next = anchor + kBlock;
-             !found && Clock::now() - pressed < std::chrono::seconds(10) && Alive();)
+             !found && Clock::now() - pressed < kSwitchBound && Alive();)
         {
             // This block and the one after it: the first block of the new
             // source may hold the old one's last frames.
@@ -1168,8 +1214,11 @@ public:
         }
         if (!found)
         {
-            m_figures.Fault(step + ": waited 10 s after the click for the heard sound to change "
+            m_figures.Fault(step + ": waited 20 s after the click for the heard sound to change "
                                    "source");
+            // At least that long: the worst says so.
+            m_figures.Add("In/Out click to the heard change, " + rateName + " (ms)",
+                          Ms(kSwitchBound));
         }
         Sleep(1.0);
     }
@@ -1337,6 +1386,8 @@ int main(int argc, char** argv)
         std::fputs("xdotool is needed to find the program's windows.\n", stderr);
         return 1;
     }
+    // A window that goes while it is looked at is no error here.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     ::signal(SIGINT, EndOnSignal);
     ::signal(SIGTERM, EndOnSignal);
     ::signal(SIGHUP, EndOnSignal);
