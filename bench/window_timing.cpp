@@ -31,8 +31,8 @@
 //   taskset -c 2-7 xvfb-run -a -s "-screen 0 1600x1000x24" window_timing [--rounds N] [--load[=N]]
 //
 // --load (or BRVL_TIMING_LOAD=N) keeps N spinning processes (20 unless told)
-// busy for the whole run. Prints each event, then each step's median and
-// worst beside its aim.
+// busy for the whole run but while a path is typed into the import dialog. Prints each event, then
+// each step's median and worst beside its aim.
 
 #include "base/unicode_text.h"
 #include "engine/audio_buffer.h"
@@ -596,6 +596,7 @@ std::string ScreenBytes(Display* display, const RECT& area)
 // Processes this program starts, ended whatever way it ends.
 
 std::vector<pid_t> g_children;
+std::vector<pid_t> g_spinners; // among the children
 
 void EndChildren()
 {
@@ -608,6 +609,7 @@ void EndChildren()
         ::waitpid(child, nullptr, 0);
     }
     g_children.clear();
+    g_spinners.clear();
 }
 
 void EndOnSignal(int signal)
@@ -636,7 +638,19 @@ void StartLoad(int spinners)
         if (child > 0)
         {
             g_children.push_back(child);
+            g_spinners.push_back(child);
         }
+    }
+}
+
+// The spinners held (or let go): xdotool's typing loses keys on a loaded
+// machine, so a path is typed with the load held and the timed press made
+// with it running.
+void HoldLoad(bool hold)
+{
+    for (const pid_t spinner : g_spinners)
+    {
+        ::kill(spinner, hold ? SIGSTOP : SIGCONT);
     }
 }
 
@@ -900,11 +914,13 @@ public:
         {
             // The whole field selected first, so that a path typed again
             // replaces what an earlier try left there.
+            HoldLoad(true);
             Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2");
             typeInPieces("/" + track.path.filename().string());
             Xdo("sleep 0.2 key Home sleep 0.2");
             typeInPieces(track.path.parent_path().string());
-            Xdo("sleep 0.5");
+            HoldLoad(false);
+            Xdo("sleep 1.0");
             const std::string before = StripPixels();
             const auto pressed = m_input.Key(XK_Return);
             // The strip's last change before it holds still for 1.5 s.
@@ -1102,38 +1118,56 @@ public:
 
     // One click on the monitoring switch while playing, timed to the moment
     // the heard sound changes source, and the track position either side of
-    // the change compared.
+    // the change compared. Silent frames (a device buffer the player could not
+    // fill in time) are left out of the blocks, as they hold no position.
     void Switch(bool toIn, const std::string& rateName, const Track& track)
     {
-        // Where the heard frames are now: a block of the last ones, found in the loop.
-        if (!Alive() || m_heard->Frames() < kBlock)
-        {
-            m_figures.Fault("In/Out at " + rateName + ": nothing is playing");
-            return;
-        }
-        const std::size_t anchor = m_heard->Frames() - kBlock;
-        const Fit at =
-            Locate(m_heard->Frames(anchor, anchor + kBlock), track.loop, kLoopStart, kLoopEnd);
-        const bool wasIn = at.residual < kSameSound;
-        if (at.start < 0)
-        {
-            m_figures.Fault("In/Out at " + rateName +
-                            ": nothing sounding was heard before the click");
-            return;
-        }
-        const auto pressed = m_input.Click(Screen(toIn ? m_layout.monitorIn : m_layout.monitorOut));
         const std::string step = std::string(toIn ? "Out -> In" : "In -> Out") + " at " + rateName;
+        std::vector<float> sounded;
+        std::vector<std::size_t> origin; // each sounded frame's frame in the file
+        std::size_t scanned = m_heard->Frames() > 4096 ? m_heard->Frames() - 4096 : 0;
+        const auto pull = [&]
+        {
+            const std::size_t end = m_heard->Frames();
+            const std::vector<float> frames = m_heard->Frames(scanned, end);
+            for (std::size_t i = 0; i + 1 < frames.size(); i += 2)
+            {
+                if (frames[i] != 0.0f || frames[i + 1] != 0.0f)
+                {
+                    sounded.insert(sounded.end(), {frames[i], frames[i + 1]});
+                    origin.push_back(scanned + i / 2);
+                }
+            }
+            scanned = end;
+        };
+        const auto blockAt = [&](std::size_t index)
+        {
+            return std::vector<float>(sounded.begin() + static_cast<std::ptrdiff_t>(2 * index),
+                                      sounded.begin() +
+                                          static_cast<std::ptrdiff_t>(2 * (index + kBlock)));
+        };
+        pull();
+        if (!Alive() || origin.size() < 2 * kBlock)
+        {
+            m_figures.Fault(step + ": nothing sounding was heard before the click");
+            return;
+        }
+        // Where the heard frames are now: a block of the last ones, found in the loop.
+        const std::size_t anchor = origin.size() - kBlock;
+        const Fit at = Locate(blockAt(anchor), track.loop, kLoopStart, kLoopEnd);
+        const bool wasIn = at.residual < kSameSound;
+        const auto pressed = m_input.Click(Screen(toIn ? m_layout.monitorIn : m_layout.monitorOut));
         if (wasIn == toIn)
         {
             std::printf("  %-34s the sound before the click was already %s (fit %.1e)\n",
                         step.c_str(), toIn ? "In" : "Out", at.residual);
         }
-        // Block by block from the anchor, each sought near where the last
-        // sounding one leads; the first of the other source is the change.
+        // Block by block from the anchor, each sought near where the last one
+        // leads; the first of the other source is the change.
         const long radius = kReferenceRate / 5; // 200 ms either way
         const auto seek = [&](std::size_t index, long predicted)
         {
-            const std::vector<float> heard = m_heard->Frames(index, index + kBlock);
+            const std::vector<float> heard = blockAt(index);
             Fit fit = Locate(heard, track.loop, predicted - radius, predicted + radius + 1);
             if (predicted - radius < kLoopStart || predicted + radius > kLoopEnd)
             {
@@ -1150,21 +1184,21 @@ public:
             long start;
         };
         std::vector<Located> old{{anchor, at.start}};
-        std::size_t silent = 0; // frames of silence since the last sounding block
         bool found = false;
         for (std::size_t next = anchor + kBlock;
              !found && Clock::now() - pressed < kSwitchBound && Alive();)
         {
             // This block and the one after it: the first block of the new
             // source may hold the old one's last frames.
-            if (m_heard->Frames() < next + 2 * kBlock)
+            pull();
+            if (origin.size() < next + 2 * kBlock)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
             const Located& last = old.back();
-            const long lead = kSubframes * static_cast<long>(next - last.block - silent);
-            const long predicted = Wrapped(last.start + lead);
+            const long predicted =
+                Wrapped(last.start + kSubframes * static_cast<long>(next - last.block));
             if (predicted + kSubframes * kBlock > kLoopEnd)
             {
                 // Across the loop's seam no one place fits the block.
@@ -1172,17 +1206,10 @@ public:
                 continue;
             }
             const Fit fit = seek(next, predicted);
-            if (fit.start < 0)
-            {
-                silent += m_heard->ArrivalOf(next) > pressed ? kBlock : 0;
-                next += kBlock;
-                continue;
-            }
             const bool isIn = fit.residual < kSameSound;
-            if (isIn == wasIn || m_heard->ArrivalOf(next) <= pressed)
+            if (isIn == wasIn || m_heard->ArrivalOf(origin[next]) <= pressed)
             {
                 old.push_back({next, fit.start});
-                silent = 0;
                 next += kBlock;
                 continue;
             }
@@ -1191,14 +1218,17 @@ public:
             // before the last old one (which may hold the new one's first frames).
             const Located& before = old.size() >= 2 ? old[old.size() - 2] : old.back();
             const std::size_t after = next + kBlock;
-            const long expected = Wrapped(
-                before.start + kSubframes * static_cast<long>(after - before.block - silent));
+            const long expected =
+                Wrapped(before.start + kSubframes * static_cast<long>(after - before.block));
             const Fit afterFit = seek(after, expected);
             const double jumpMs = 1000.0 *
                                   static_cast<double>(LoopDistance(expected, afterFit.start)) /
                                   kReferenceRate;
+            // The silent frames played between those two blocks.
+            const std::size_t spanned = origin[after] - origin[before.block + kBlock - 1] - 1;
+            const std::size_t silent = spanned - (after - (before.block + kBlock));
             const double silenceMs = 1000.0 * static_cast<double>(silent) / kDeviceRate;
-            const double ms = Ms(m_heard->ArrivalOf(next) - pressed);
+            const double ms = Ms(m_heard->ArrivalOf(origin[next]) - pressed);
             m_figures.Add("In/Out click to the heard change, " + rateName + " (ms)", ms);
             m_figures.Add("In/Out replay (-) or skip (+), " + rateName + " (ms)", jumpMs);
             m_figures.Add("In/Out silence at the change (ms)", silenceMs);
