@@ -438,8 +438,12 @@ TEST(PreviewPlayerDisk, TheCursorsFrameComesFirstAndAHeldSwitchGoesOnFromTheLast
                 player.Pause();
                 heard = player.HeardFrame();
                 // As the monitor does: the time heard, in the other source.
+                // At one rate that is the very frame heard; worked out through
+                // the time it can fall a rounding error short of it.
                 const double at = static_cast<double>(heard) / c.deviceRate;
-                otherCursor = static_cast<std::int64_t>(at * c.otherRate);
+                otherCursor = c.otherRate == c.deviceRate
+                                  ? heard
+                                  : static_cast<std::int64_t>(at * c.otherRate);
                 ASSERT_TRUE(player.Start(other, 0.0, 2.0, at, other.samples.data(), error, true))
                     << WideToUtf8(error);
                 ASSERT_TRUE(WaitUntil(

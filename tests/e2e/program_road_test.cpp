@@ -388,27 +388,37 @@ protected:
         if (end == ImportEnd::Open)
         {
             // A key lost on a loaded machine makes a path to no file, which
-            // the dialog refuses with a box: answered, and the path typed
-            // again, as a user would.
+            // the dialog refuses with a box, or a path to a folder, which it
+            // opens, or loses the Return itself: the box answered, the path
+            // is typed again, as a user would.
             constexpr int kTries = 3;
             for (int attempt = 1; attempt <= kTries; ++attempt)
             {
                 ASSERT_TRUE(Xdo("sleep 0.3 key Return"));
                 if (WaitUntilShown([] { return !WindowShown("Import Audio"); },
-                                   std::chrono::seconds(5)))
+                                   std::chrono::seconds(5)) ||
+                    attempt == kTries)
                 {
                     break;
                 }
                 const std::string box = WaitForWindow("Error", std::chrono::seconds(2));
-                if (box.empty() || attempt == kTries)
+                if (box.empty() && !WindowShown("Import Audio"))
                 {
-                    break;
+                    break; // slow to take the path, but taken
                 }
-                std::fprintf(stderr, "import: the dialog refused a mistyped path; typing again\n");
-                PointAtWindow(box);
-                ASSERT_TRUE(Xdo("key Return"));
-                ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Error"); }, kGenerousWait))
-                    << "import: the box stayed";
+                if (box.empty())
+                {
+                    std::fprintf(stderr, "import: the dialog took no path; typing again\n");
+                }
+                else
+                {
+                    std::fprintf(stderr,
+                                 "import: the dialog refused a mistyped path; typing again\n");
+                    PointAtWindow(box);
+                    ASSERT_TRUE(Xdo("key Return"));
+                    ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Error"); }, kGenerousWait))
+                        << "import: the box stayed";
+                }
                 PointAtWindow(dialog);
                 ASSERT_TRUE(typePath());
             }
