@@ -11,7 +11,7 @@ PACKAGES="
   nlohmann-json3-dev libsndfile1-dev libmpg123-dev libogg-dev libvorbis-dev libopusfile-dev
   libcairo2-dev libpango1.0-dev libwxgtk3.2-dev libsdl2-dev libx11-dev
   libsamplerate0-dev libfftw3-dev libebur128-dev
-  xvfb xauth xdotool x11-utils openbox fonts-open-sans fonts-liberation2 fonts-cantarell
+  xvfb xauth xdotool xclip x11-utils openbox fonts-open-sans fonts-liberation2 fonts-cantarell
 "
 
 missing=""

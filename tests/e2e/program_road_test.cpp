@@ -341,16 +341,6 @@ protected:
         const std::string dialog = WaitForWindow("Import Audio");
         ASSERT_FALSE(dialog.empty()) << "import: the file dialog did not open";
         PointAtWindow(dialog);
-        // The dialog completes a path inline while the caret is at its end,
-        // and its late completions land amid fast typing; so the end goes in
-        // first (the name, or all of a bare name but its first letter, which
-        // begins no name in the folder) and the rest in front of it. (`type`
-        // takes every word after it as text, so the keys around it go apart.)
-        const fs::path path(typed);
-        const bool withFolder = path.has_parent_path();
-        const std::string tail = withFolder ? "/" + path.filename().string()
-                                            : typed.substr(std::min<std::size_t>(1, typed.size()));
-        const std::string head = withFolder ? path.parent_path().string() : typed.substr(0, 1);
         if (typed.empty())
         {
             ASSERT_TRUE(Xdo(cancel ? "sleep 0.8 key Escape" : "sleep 0.8 key Return"));
@@ -358,39 +348,13 @@ protected:
                 << "import: the file dialog stayed";
             return;
         }
-        // Each finished folder name (the leading "/" too) makes the dialog read
-        // that folder, and a key that comes meanwhile is lost: a pause after
-        // each.
-        const auto typeInPieces = [](const std::string& text)
-        {
-            std::size_t from = 0;
-            while (from < text.size())
-            {
-                const std::size_t slash = text.find('/', from);
-                const std::size_t end = slash == std::string::npos ? text.size() : slash + 1;
-                if (!Xdo("type --delay 30 '" + text.substr(from, end - from) + "'") ||
-                    !Xdo("sleep 0.4"))
-                {
-                    return false;
-                }
-                from = end;
-            }
-            return true;
-        };
-        // The whole field is selected first, so that a path typed again
-        // replaces what the first try left there.
-        const auto typePath = [&]
-        {
-            return Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2") &&
-                   typeInPieces(tail) && Xdo("sleep 0.2 key Home sleep 0.2") && typeInPieces(head);
-        };
+        const auto typePath = [&] { return PastePathIntoFileDialog(typed); };
         ASSERT_TRUE(typePath());
         if (end == ImportEnd::Open)
         {
-            // A key lost on a loaded machine makes a path to no file, which
-            // the dialog refuses with a box, or a path to a folder, which it
-            // opens, or loses the Return itself: the box answered, the path
-            // is typed again, as a user would.
+            // A key lost on a loaded machine can leave a path to no file,
+            // which the dialog refuses with a box, or lose the Return itself:
+            // the box answered, the path is put in again, as a user would.
             constexpr int kTries = 3;
             for (int attempt = 1; attempt <= kTries; ++attempt)
             {

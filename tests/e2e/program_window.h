@@ -40,6 +40,17 @@ inline bool Xdo(const std::string& arguments)
     return RunCommand("xdotool " + arguments).status == 0;
 }
 
+// Puts `path` into the system file dialog's location field in one paste,
+// replacing what the field held. Typed key by key it went astray on a loaded
+// machine: the field completes names and reads folders as the keys come, and
+// keys arriving meanwhile were dropped or landed amid a late completion.
+inline bool PastePathIntoFileDialog(const std::string& path)
+{
+    return RunCommand("printf '%s' '" + path + "' | xclip -selection clipboard > /dev/null 2>&1")
+                   .status == 0 &&
+           Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2 key ctrl+v sleep 0.3");
+}
+
 // Polls `done` every 100 ms for up to `limit`: what the display shows changes
 // no faster than that.
 inline bool WaitUntilShown(const std::function<bool()>& done, std::chrono::milliseconds limit)
