@@ -299,6 +299,17 @@ TEST_F(ViewChangesTest, EveryPageShowsTheRenewedDocument)
     }
 }
 
+// A renewed document repaints what shows it, not the view's own background,
+// which no document changes: the window is not composed again as a whole.
+TEST_F(ViewChangesTest, ARenewedDocumentRepaintsOnlyWhatChanged)
+{
+    PumpPendingMessages();
+    doc->SetTrack(GeneratedTrack(48000, 3.0));
+    doc->UpdateAllViews(nullptr);
+    EXPECT_TRUE(::GetUpdateRect(view->waveformStrip.GetSafeHwnd(), nullptr, FALSE));
+    EXPECT_FALSE(::GetUpdateRect(view->GetSafeHwnd(), nullptr, FALSE));
+}
+
 // Play pressed with the unprocessed sound while the preview is still to be
 // rendered: the track plays at once, and the pages show it playing at once.
 TEST_F(ViewChangesTest, PlayWhileARenderRunsShowsPlaybackAtOnce)
