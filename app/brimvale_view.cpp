@@ -114,9 +114,11 @@ void CBrimvaleView::OnInitialUpdate()
     }
 }
 
-void CBrimvaleView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+void CBrimvaleView::OnUpdate(CView*, LPARAM, CObject*)
 {
-    CView::OnUpdate(sender, hint, hintObject);
+    // The view's own picture is its background, which no document changes:
+    // the pages repaint what changed in them. Invalidating the whole view here
+    // would compose and present the whole window again after every import.
     EnsureUiBuilt();
     DocumentRenewed();
 }

@@ -13,6 +13,7 @@
 #include "registry/addon_registry.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace
@@ -251,13 +252,17 @@ void CBrimvaleView::SyncCodexData()
     const CBrimvaleDoc* document = GetDocument();
     if (!HasLoadedTrack(document))
     {
-        codexPage.SetSourceData(EmptyBuffer());
-        codexPage.SetProcessedData(EmptyBuffer());
+        codexPage.SetSourceData(NoAudio());
+        codexPage.SetProcessedData(NoAudio());
         return;
     }
     const SyncMoment now = ReadSyncMoment(*this);
-    codexPage.SetSourceData(ExtractStereoRange(document->Track(), now.view.start, now.view.end));
-    codexPage.SetProcessedData(now.preview != nullptr ? *now.preview : EmptyBuffer());
+    // One buffer of each, which the page shares with its five graphs: a copy
+    // apiece took fresh memory of five times the view range at each import.
+    codexPage.SetSourceData(std::make_shared<const AudioBuffer>(
+        ExtractStereoRange(document->Track(), now.view.start, now.view.end)));
+    codexPage.SetProcessedData(
+        now.preview != nullptr ? std::make_shared<const AudioBuffer>(*now.preview) : NoAudio());
 }
 
 void CBrimvaleView::SyncCodexCursor()

@@ -430,15 +430,15 @@ AudioBuffer ProcessedLike(double seconds, double level)
 void ActivityRebuildEnvelopes(benchmark::State& state)
 {
     CActivityGraphWnd graph;
-    graph.sourceAudio = ProcessedLike(240, 0.5);
-    graph.processedAudio = ProcessedLike(240, 1.0);
+    graph.sourceAudio = std::make_shared<const AudioBuffer>(ProcessedLike(240, 0.5));
+    graph.processedAudio = std::make_shared<const AudioBuffer>(ProcessedLike(240, 1.0));
     for (auto _ : state)
     {
         graph.RebuildEnvelopes();
     }
     state.SetBytesProcessed(
         int64_t(state.iterations()) *
-        int64_t((graph.sourceAudio.samples.size() + graph.processedAudio.samples.size()) *
+        int64_t((graph.sourceAudio->samples.size() + graph.processedAudio->samples.size()) *
                 sizeof(double)));
     state.SetLabel("2 x 240 s at 48 kHz");
 }

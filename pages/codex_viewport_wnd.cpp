@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CCodexViewportWnd, CWnd)
 
@@ -232,19 +233,23 @@ LRESULT CCodexViewportWnd::OnTabChanged(WPARAM, LPARAM lParam)
 
 void CCodexViewportWnd::SetSourceData(const AudioBuffer& audio)
 {
-    if (&audio != &sourceAudio)
-    {
-        sourceAudio = audio;
-    }
-    ForEachGraph([this](auto& graph) { graph.SetSourceAudio(sourceAudio); });
+    SetSourceData(std::make_shared<const AudioBuffer>(audio));
 }
 
 void CCodexViewportWnd::SetProcessedData(const AudioBuffer& audio)
 {
-    if (&audio != &processedAudio)
-    {
-        processedAudio = audio;
-    }
+    SetProcessedData(std::make_shared<const AudioBuffer>(audio));
+}
+
+void CCodexViewportWnd::SetSourceData(SharedAudio audio)
+{
+    sourceAudio = ShareAudio(std::move(audio));
+    ForEachGraph([this](auto& graph) { graph.SetSourceAudio(sourceAudio); });
+}
+
+void CCodexViewportWnd::SetProcessedData(SharedAudio audio)
+{
+    processedAudio = ShareAudio(std::move(audio));
     ForEachGraph([this](auto& graph) { graph.SetProcessedAudio(processedAudio); });
 }
 
@@ -280,7 +285,7 @@ void CCodexViewportWnd::SetCursor(double seconds)
     case kCodexActivity:
         if (IsLiveWindow(activityGraph))
         {
-            activityGraph.SetCursorFraction(CodexCursorFraction(seconds, processedAudio));
+            activityGraph.SetCursorFraction(CodexCursorFraction(seconds, *processedAudio));
         }
         break;
     default:

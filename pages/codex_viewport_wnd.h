@@ -49,10 +49,13 @@ public:
     // and graphs.
     BOOL Create(CWnd* parent, const RECT& rect, UINT id = kPageId);
 
-    // Each keeps a copy and hands it to every graph that has a window, also
-    // while another tab is shown.
+    // Each keeps the buffer (a copy of a reference, the buffer itself when
+    // shared) and hands that one buffer to every graph that has a window, also
+    // while another tab is shown: the graphs share it rather than copy it.
     void SetSourceData(const AudioBuffer& audio);
     void SetProcessedData(const AudioBuffer& audio);
+    void SetSourceData(SharedAudio audio);
+    void SetProcessedData(SharedAudio audio);
     // Keeps the time as given and passes it to the graph shown only.
     void SetCursor(double seconds);
     void SetPlaying(bool play);
@@ -66,8 +69,8 @@ public:
     CStereoFieldGraphWnd stereoGraph;
     CActivityGraphWnd activityGraph;
     int mode = kCodexReference;
-    AudioBuffer sourceAudio;
-    AudioBuffer processedAudio;
+    SharedAudio sourceAudio = NoAudio();
+    SharedAudio processedAudio = NoAudio();
     double cursorSeconds = 0.0; // as given, not clamped
     bool playing = false;
 

@@ -11,6 +11,7 @@
 #include "platform/gdiplus/trace_layer.h"
 
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CPreviewGraphWnd, CWnd)
 
@@ -117,13 +118,23 @@ BOOL CPreviewGraphWnd::Create(CWnd* parent, const RECT& rect, UINT id)
 
 void CPreviewGraphWnd::SetSourceAudio(const AudioBuffer& audio)
 {
-    sourceAudio = audio;
-    RepaintWhole(*this);
+    SetSourceAudio(std::make_shared<const AudioBuffer>(audio));
 }
 
 void CPreviewGraphWnd::SetProcessedAudio(const AudioBuffer& audio)
 {
-    processedAudio = audio;
+    SetProcessedAudio(std::make_shared<const AudioBuffer>(audio));
+}
+
+void CPreviewGraphWnd::SetSourceAudio(SharedAudio audio)
+{
+    sourceAudio = ShareAudio(std::move(audio));
+    RepaintWhole(*this);
+}
+
+void CPreviewGraphWnd::SetProcessedAudio(SharedAudio audio)
+{
+    processedAudio = ShareAudio(std::move(audio));
     RepaintWhole(*this);
 }
 
@@ -157,7 +168,7 @@ CPreviewGraphWnd::State CPreviewGraphWnd::GetState() const
 {
     State state;
     state.size = ClientSizeOf(*this);
-    state.input = {&sourceAudio, &processedAudio, cursorSec, windowSec, showRms};
+    state.input = {sourceAudio.get(), processedAudio.get(), cursorSec, windowSec, showRms};
     state.panel = m_panel.get();
     return state;
 }

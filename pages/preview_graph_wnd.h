@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/base/picture_layer.h"
+#include "controls/graphs/graph_feed.h"
 #include "engine/audio_buffer.h"
 #include "pages/preview_graph_scene.h"
 #include "platform/mfc/afxwin.h"
@@ -39,9 +40,12 @@ public:
 
     BOOL Create(CWnd* parent, const RECT& rect, UINT id = kCodexId);
 
-    // Each copies the buffer and repaints.
+    // Each takes the buffer (a copy of a reference, the buffer itself when
+    // shared) and repaints.
     void SetSourceAudio(const AudioBuffer& audio);
     void SetProcessedAudio(const AudioBuffer& audio);
+    void SetSourceAudio(SharedAudio audio);
+    void SetProcessedAudio(SharedAudio audio);
     // The time at the middle of the window; repaints. A value that is not
     // finite counts as 0.
     void SetCursor(double seconds);
@@ -52,8 +56,8 @@ public:
     void SetShowRms(bool show);
     void SetPlaying(bool play);
 
-    AudioBuffer sourceAudio;
-    AudioBuffer processedAudio;
+    SharedAudio sourceAudio = NoAudio();
+    SharedAudio processedAudio = NoAudio();
     double cursorSec = 0.0; // the middle of the window
     double windowSec = 0.2;
     bool showRms = false;

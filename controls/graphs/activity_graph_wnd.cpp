@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CActivityGraphWnd, CWnd)
 
@@ -305,14 +306,24 @@ BOOL CActivityGraphWnd::Create(CWnd* parent, const RECT& rect, UINT id)
 
 void CActivityGraphWnd::SetSourceAudio(const AudioBuffer& audio)
 {
-    sourceAudio = audio;
-    RebuildEnvelopes();
-    RepaintGraph(*this);
+    SetSourceAudio(std::make_shared<const AudioBuffer>(audio));
 }
 
 void CActivityGraphWnd::SetProcessedAudio(const AudioBuffer& audio)
 {
-    processedAudio = audio;
+    SetProcessedAudio(std::make_shared<const AudioBuffer>(audio));
+}
+
+void CActivityGraphWnd::SetSourceAudio(SharedAudio audio)
+{
+    sourceAudio = ShareAudio(std::move(audio));
+    RebuildEnvelopes();
+    RepaintGraph(*this);
+}
+
+void CActivityGraphWnd::SetProcessedAudio(SharedAudio audio)
+{
+    processedAudio = ShareAudio(std::move(audio));
     RebuildEnvelopes();
     RepaintGraph(*this);
 }
@@ -338,14 +349,14 @@ void CActivityGraphWnd::SetPlaying(bool play)
 
 void CActivityGraphWnd::RebuildEnvelopes()
 {
-    derived = AnalyseActivity(sourceAudio, processedAudio);
+    derived = AnalyseActivity(*sourceAudio, *processedAudio);
 }
 
 CActivityGraphWnd::State CActivityGraphWnd::GetState() const
 {
     State state;
     state.size = ClientSizeOf(*this);
-    state.hasProcessedAudio = HasAudio(processedAudio);
+    state.hasProcessedAudio = HasAudio(*processedAudio);
     state.derived = derived;
     state.cursorFraction = cursorFraction;
     state.playing = playing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/graphs/activity_envelopes.h"
+#include "controls/graphs/graph_feed.h"
 #include "engine/audio_buffer.h"
 #include "platform/mfc/afxwin.h"
 
@@ -42,10 +43,12 @@ public:
 
     BOOL Create(CWnd* parent, const RECT& rect, UINT id = kCodexId);
 
-    // Each copies the buffer whole, derives the envelopes and traces again and
-    // repaints.
+    // Each takes the buffer (a copy of a reference, the buffer itself when
+    // shared), derives the envelopes and traces again and repaints.
     void SetSourceAudio(const AudioBuffer& audio);
     void SetProcessedAudio(const AudioBuffer& audio);
+    void SetSourceAudio(SharedAudio audio);
+    void SetProcessedAudio(SharedAudio audio);
     // The play position as a fraction of the processed length; repaints on a
     // change above 1e-6.
     void SetCursorFraction(double fraction);
@@ -54,8 +57,8 @@ public:
     // Derives `derived` from the two buffers.
     void RebuildEnvelopes();
 
-    AudioBuffer sourceAudio;
-    AudioBuffer processedAudio;
+    SharedAudio sourceAudio = NoAudio();
+    SharedAudio processedAudio = NoAudio();
     // The envelopes, traces and duration, rebuilt at each feed.
     ActivityAnalysis derived;
     double cursorFraction = 0.0;

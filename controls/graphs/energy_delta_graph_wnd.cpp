@@ -114,7 +114,7 @@ CEnergyDeltaGraphWnd::State CEnergyDeltaGraphWnd::GetState() const
 {
     State state;
     state.size = ClientSizeOf(*this);
-    state.bars = EnergyBarsOf(sourceAudio, processedAudio, cursorSec, windowSec);
+    state.bars = EnergyBarsOf(*sourceAudio, *processedAudio, cursorSec, windowSec);
     return state;
 }
 

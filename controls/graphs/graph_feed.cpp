@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 bool HasAudio(const AudioBuffer& audio)
 {
     return audio.sampleRate > 0 && audio.FrameCount() >= 1;
+}
+
+const SharedAudio& NoAudio()
+{
+    static const SharedAudio empty = std::make_shared<const AudioBuffer>();
+    return empty;
+}
+
+SharedAudio ShareAudio(SharedAudio audio)
+{
+    return audio != nullptr ? std::move(audio) : NoAudio();
 }
 
 bool SameAudio(const AudioBuffer& a, const AudioBuffer& b)

@@ -3,9 +3,22 @@
 #include "engine/audio_buffer.h"
 
 #include <cstddef>
+#include <memory>
 
 // How every analysis graph reads its copy of the audio: frames around a
 // cursor, over a window of seconds.
+
+// The audio a graph reads, shared with whoever fed it: the pages that feed
+// several graphs the same range hand each one the same buffer instead of a
+// copy apiece. Never null.
+using SharedAudio = std::shared_ptr<const AudioBuffer>;
+
+// The one shared empty buffer: what a graph holds before it is fed, and what
+// a null feed stands for.
+const SharedAudio& NoAudio();
+
+// `audio` as a buffer to share: null becomes NoAudio().
+SharedAudio ShareAudio(SharedAudio audio);
 
 // Every graph's window length is held to this range.
 constexpr double kShortestGraphWindowSec = 0.02;

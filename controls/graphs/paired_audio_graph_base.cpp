@@ -5,16 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void CPairedAudioGraphBase::SetSourceAudio(const AudioBuffer& audio)
 {
-    sourceAudio = audio;
-    RepaintGraph(*this);
+    SetSourceAudio(std::make_shared<const AudioBuffer>(audio));
 }
 
 void CPairedAudioGraphBase::SetProcessedAudio(const AudioBuffer& audio)
 {
-    processedAudio = audio;
+    SetProcessedAudio(std::make_shared<const AudioBuffer>(audio));
+}
+
+void CPairedAudioGraphBase::SetSourceAudio(SharedAudio audio)
+{
+    sourceAudio = ShareAudio(std::move(audio));
+    RepaintGraph(*this);
+}
+
+void CPairedAudioGraphBase::SetProcessedAudio(SharedAudio audio)
+{
+    processedAudio = ShareAudio(std::move(audio));
     RepaintGraph(*this);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cwchar>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CStereoFieldGraphWnd, CWnd)
@@ -191,18 +192,43 @@ BOOL CStereoFieldGraphWnd::Create(CWnd* parent, const RECT& rect, UINT id)
 
 void CStereoFieldGraphWnd::SetSourceAudio(const AudioBuffer& audio)
 {
-    if (!SameAudio(sourceAudio, audio))
+    if (!SameAudio(*sourceAudio, audio))
     {
-        sourceAudio = audio;
+        sourceAudio = std::make_shared<const AudioBuffer>(audio);
         Repaint();
     }
 }
 
 void CStereoFieldGraphWnd::SetProcessedAudio(const AudioBuffer& audio)
 {
-    if (!SameAudio(processedAudio, audio))
+    if (!SameAudio(*processedAudio, audio))
     {
-        processedAudio = audio;
+        processedAudio = std::make_shared<const AudioBuffer>(audio);
+        ResetHeldRanges();
+        Repaint();
+    }
+}
+
+void CStereoFieldGraphWnd::SetSourceAudio(SharedAudio audio)
+{
+    // An equal buffer is taken too, without a repaint, so that the one shared
+    // buffer is all that stays in memory.
+    audio = ShareAudio(std::move(audio));
+    const bool changed = audio != sourceAudio && !SameAudio(*sourceAudio, *audio);
+    sourceAudio = std::move(audio);
+    if (changed)
+    {
+        Repaint();
+    }
+}
+
+void CStereoFieldGraphWnd::SetProcessedAudio(SharedAudio audio)
+{
+    audio = ShareAudio(std::move(audio));
+    const bool changed = audio != processedAudio && !SameAudio(*processedAudio, *audio);
+    processedAudio = std::move(audio);
+    if (changed)
+    {
         ResetHeldRanges();
         Repaint();
     }
@@ -251,13 +277,13 @@ CStereoFieldGraphWnd::State CStereoFieldGraphWnd::GetState() const
     State state;
     state.size = ClientSizeOf(*this);
     state.windowSec = windowSec;
-    state.hasSource = sourceAudio.samples.size() >= 2;
-    state.hasProcessed = processedAudio.samples.size() >= 2;
-    state.source = StereoPolarDistribution(sourceAudio, cursorSec, windowSec);
-    state.processed = StereoPolarDistribution(processedAudio, cursorSec, windowSec);
-    state.highs = IndicatorOf(processedAudio, cursorSec, windowSec, kHighsLowHz, kHighsHighHz,
+    state.hasSource = sourceAudio->samples.size() >= 2;
+    state.hasProcessed = processedAudio->samples.size() >= 2;
+    state.source = StereoPolarDistribution(*sourceAudio, cursorSec, windowSec);
+    state.processed = StereoPolarDistribution(*processedAudio, cursorSec, windowSec);
+    state.highs = IndicatorOf(*processedAudio, cursorSec, windowSec, kHighsLowHz, kHighsHighHz,
                               HeldRange{highsHeld, highsMin, highsMax});
-    state.mids = IndicatorOf(processedAudio, cursorSec, windowSec, kMidsLowHz, kMidsHighHz,
+    state.mids = IndicatorOf(*processedAudio, cursorSec, windowSec, kMidsLowHz, kMidsHighHz,
                              HeldRange{midsHeld, midsMin, midsMax});
     return state;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/graphs/graph_feed.h"
 #include "controls/graphs/stereo_field_analysis.h"
 #include "engine/audio_buffer.h"
 #include "platform/mfc/afxwin.h"
@@ -49,10 +50,13 @@ public:
 
     BOOL Create(CWnd* parent, const RECT& rect, UINT id);
 
-    // Each copies only a buffer that differs; a new processed copy resets the
-    // held ranges.
+    // Each repaints only for a buffer that differs (a reference is copied
+    // only then; a shared buffer is always taken, so that it is the one in
+    // memory); a differing processed buffer resets the held ranges.
     void SetSourceAudio(const AudioBuffer& audio);
     void SetProcessedAudio(const AudioBuffer& audio);
+    void SetSourceAudio(SharedAudio audio);
+    void SetProcessedAudio(SharedAudio audio);
     // Held to 0.02..0.25 s; a change below 1e-4 or a NaN is ignored; a
     // change resets the held ranges.
     void SetWindowSeconds(double seconds);
@@ -61,8 +65,8 @@ public:
     void SetCursor(double seconds);
     void SetPlaying(bool play);
 
-    AudioBuffer sourceAudio;
-    AudioBuffer processedAudio;
+    SharedAudio sourceAudio = NoAudio();
+    SharedAudio processedAudio = NoAudio();
     double cursorSec = 0.0;
     double windowSec = 0.055;
     bool playing = false;

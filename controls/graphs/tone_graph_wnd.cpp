@@ -84,7 +84,7 @@ CToneGraphWnd::State CToneGraphWnd::GetState() const
 {
     State state;
     state.size = ClientSizeOf(*this);
-    state.curve = ToneCurveOf(sourceAudio, processedAudio, cursorSec, windowSec);
+    state.curve = ToneCurveOf(*sourceAudio, *processedAudio, cursorSec, windowSec);
     return state;
 }
 

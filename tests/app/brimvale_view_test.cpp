@@ -331,7 +331,7 @@ TEST_F(PlayingViewTest, APresetWithAnotherProfileDropsThePreviewAndRefreshesTheC
     EXPECT_EQ(doc->settings.referenceProfileFileName, "Bright.prs");
     EXPECT_FALSE(view->processing.previewValid);
     EXPECT_TRUE(view->monitor.processedBuffer.samples.empty());
-    EXPECT_FALSE(view->codexPage.sourceAudio.samples.empty())
+    EXPECT_FALSE(view->codexPage.sourceAudio->samples.empty())
         << "the Codex page gets the track's range again";
 
     // A profile named with folders is still looked for in the profiles

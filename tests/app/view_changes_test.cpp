@@ -117,7 +117,7 @@ TEST_F(ViewChangesTest, EveryPageFollowsTheMovedPlayhead)
         EXPECT_TRUE(view->codexPage.playing);
         EXPECT_EQ(Light(), 1.0);
         EXPECT_EQ(view->maesterPage.previewResult.samples == preview.samples, c.maesterPreview);
-        EXPECT_EQ(view->codexPage.processedAudio.samples == preview.samples, c.codexData);
+        EXPECT_EQ(view->codexPage.processedAudio->samples == preview.samples, c.codexData);
     }
 }
 
@@ -132,14 +132,14 @@ TEST_F(ViewChangesTest, EveryPageShowsTheChangedPreview)
     EXPECT_GT(view->vuMeterPage.outputMeter.GetValue(), 0.0);
     EXPECT_EQ(Light(), 1.0);
     EXPECT_EQ(view->maesterPage.previewResult.samples, preview.samples);
-    EXPECT_EQ(view->codexPage.processedAudio.samples, preview.samples);
+    EXPECT_EQ(view->codexPage.processedAudio->samples, preview.samples);
     EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
 
     view->ResetPreviewState(false);
     EXPECT_EQ(view->vuMeterPage.outputMeter.GetValue(), 0.0);
     EXPECT_EQ(Light(), 0.0);
     EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
-    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_TRUE(view->codexPage.processedAudio->samples.empty());
     EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(ViewChangesTest, AShownPageCatchesUp)
     view->PageShown(view->maesterPage);
     EXPECT_EQ(view->maesterPage.previewResult.samples, preview.samples);
     view->PageShown(view->codexPage);
-    EXPECT_EQ(view->codexPage.processedAudio.samples, preview.samples);
+    EXPECT_EQ(view->codexPage.processedAudio->samples, preview.samples);
     EXPECT_DOUBLE_EQ(view->codexPage.cursorSeconds, 3.0);
 }
 
@@ -195,14 +195,14 @@ TEST_F(ViewChangesTest, AChangedProfileIsNamedAndItsPreviewFollows)
     choose("Bright.prs");
     view->ProfileChanged(ProfileSwitch::Rerender);
     EXPECT_EQ(view->realmBar.profilePill.valueText, L"Bright");
-    EXPECT_EQ(view->codexPage.processedAudio.samples, preview.samples);
+    EXPECT_EQ(view->codexPage.processedAudio->samples, preview.samples);
     EXPECT_EQ(view->maesterPage.previewResult.samples, preview.samples);
 
     folders.WriteProfile("Warm.prs", "Warm");
     choose("Warm.prs");
     view->ProfileChanged(ProfileSwitch::DiscardPreview);
     EXPECT_EQ(view->realmBar.profilePill.valueText, L"Warm");
-    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_TRUE(view->codexPage.processedAudio->samples.empty());
     EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
 }
 
@@ -222,7 +222,7 @@ TEST_F(ViewChangesTest, CommittedSettingsReachEveryPageThatShowsThem)
     EXPECT_DOUBLE_EQ(Control("stage2.strength").GetValue(),
                      ParameterPositionFromValue(*strength, 0.25));
     EXPECT_EQ(view->realmBar.stylePill.valueText, L"Warm");
-    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_TRUE(view->codexPage.processedAudio->samples.empty());
     EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
 
     const ProcessorDescriptor& addon = GetProcessorDescriptors().front();
@@ -238,18 +238,18 @@ TEST_F(ViewChangesTest, CommittedSettingsReachEveryPageThatShowsThem)
 TEST_F(ViewChangesTest, EveryPageShowsTheChangedTrack)
 {
     view->PreviewChanged();
-    ASSERT_FALSE(view->codexPage.sourceAudio.samples.empty());
+    ASSERT_FALSE(view->codexPage.sourceAudio->samples.empty());
     doc->ClearAudio();
     view->TrackChanged();
-    EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 0);
-    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_EQ(view->codexPage.sourceAudio->sampleRate, 0);
+    EXPECT_TRUE(view->codexPage.processedAudio->samples.empty());
     EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
     EXPECT_EQ(view->transportPage.duration, 0.0);
     EXPECT_EQ(view->waveformStrip.duration, 1.0);
 
     LoadTrack(GeneratedTrack(48000, 2.0));
     EXPECT_DOUBLE_EQ(view->transportPage.duration, 2.0);
-    EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 48000);
+    EXPECT_EQ(view->codexPage.sourceAudio->sampleRate, 48000);
 }
 
 // A document renewed as a whole, told directly or by the document's update of
@@ -291,12 +291,23 @@ TEST_F(ViewChangesTest, EveryPageShowsTheRenewedDocument)
                                           BuildChainStripGroups(doc->settings.addons, "")));
         EXPECT_DOUBLE_EQ(view->transportPage.duration, seconds);
         EXPECT_DOUBLE_EQ(view->waveformStrip.duration, seconds);
-        EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 48000);
+        EXPECT_EQ(view->codexPage.sourceAudio->sampleRate, 48000);
         doc->ClearAudio();
         doc->settings = MasteringSettings{};
         view->DocumentRenewed();
-        ASSERT_EQ(view->codexPage.sourceAudio.sampleRate, 0);
+        ASSERT_EQ(view->codexPage.sourceAudio->sampleRate, 0);
     }
+}
+
+// A renewed document repaints what shows it, not the view's own background,
+// which no document changes: the window is not composed again as a whole.
+TEST_F(ViewChangesTest, ARenewedDocumentRepaintsOnlyWhatChanged)
+{
+    PumpPendingMessages();
+    doc->SetTrack(GeneratedTrack(48000, 3.0));
+    doc->UpdateAllViews(nullptr);
+    EXPECT_TRUE(::GetUpdateRect(view->waveformStrip.GetSafeHwnd(), nullptr, FALSE));
+    EXPECT_FALSE(::GetUpdateRect(view->GetSafeHwnd(), nullptr, FALSE));
 }
 
 // Play pressed with the unprocessed sound while the preview is still to be

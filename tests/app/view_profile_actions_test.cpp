@@ -282,14 +282,14 @@ TEST_F(ProfileActionsTest, EveryPageFollowsTheProfileTheCreatorMakesActive)
         view->processing.previewRangeStart = 0.0;
         view->processing.previewRangeEnd = 3.0;
         view->PreviewChanged();
-        ASSERT_FALSE(view->codexPage.processedAudio.samples.empty());
+        ASSERT_FALSE(view->codexPage.processedAudio->samples.empty());
         view->library.ShowProfileCreator();
 
         step.act();
 
         EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
         EXPECT_EQ(view->realmBar.profilePill.valueText, step.pill);
-        EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+        EXPECT_TRUE(view->codexPage.processedAudio->samples.empty());
         EXPECT_TRUE(view->maesterPage.previewResult.samples.empty());
     }
     EXPECT_TRUE(Shows(kPageSlot, view->profilePage));

@@ -264,9 +264,9 @@ TEST_F(ViewStateSyncTest, TheCachedPreviewServesAViewRangeWithinATenthOfAMillise
         EXPECT_DOUBLE_EQ(OutputRight(), c.matches ? MeterOf(0.0625) : 0.0);
         EXPECT_DOUBLE_EQ(boundControl->GetValue(), c.matches ? 0.5 : 0.0)
             << "the Maester binding at the play-head";
-        EXPECT_EQ(view->codexPage.processedAudio.samples.size(),
+        EXPECT_EQ(view->codexPage.processedAudio->samples.size(),
                   c.matches ? preview.samples.size() : 0u);
-        EXPECT_EQ(view->codexPage.sourceAudio.FrameCount(), 5u * 48000u);
+        EXPECT_EQ(view->codexPage.sourceAudio->FrameCount(), 5u * 48000u);
         EXPECT_EQ(view->maesterPage.previewResult.meterSeries.size(), c.matches ? 1u : 0u);
         EXPECT_EQ(view->maesterPage.previewResult.sampleRate, c.matches ? 48000 : 0);
     }
@@ -451,8 +451,9 @@ TEST_F(ViewStateSyncTest, TheStagePanelsGraphsGetTheRangeAndThePreview)
     Cache(preview, 10.0, 15.0);
     PlayAt(12.5);
     view->SyncMaesterPreview();
-    EXPECT_EQ(graph.sourceAudio.samples, ExtractStereoRange(document->Track(), 10.0, 15.0).samples);
-    EXPECT_EQ(graph.processedAudio.samples, preview.samples);
+    EXPECT_EQ(graph.sourceAudio->samples,
+              ExtractStereoRange(document->Track(), 10.0, 15.0).samples);
+    EXPECT_EQ(graph.processedAudio->samples, preview.samples);
     EXPECT_EQ(meter->buffer.samples, preview.samples);
     EXPECT_DOUBLE_EQ(graph.cursorSec, 2.5);
     EXPECT_TRUE(graph.playing);
@@ -461,8 +462,8 @@ TEST_F(ViewStateSyncTest, TheStagePanelsGraphsGetTheRangeAndThePreview)
     // Moved by 1 ms: the preview is not that of the range.
     SetView(10.001, 15.001);
     view->FeedStagePanelData();
-    EXPECT_EQ(graph.sourceAudio.FrameCount(), 5u * 48000u);
-    EXPECT_TRUE(graph.processedAudio.samples.empty());
+    EXPECT_EQ(graph.sourceAudio->FrameCount(), 5u * 48000u);
+    EXPECT_TRUE(graph.processedAudio->samples.empty());
     EXPECT_TRUE(meter->buffer.samples.empty());
 
     // While the panel is rebuilt its graphs keep what they hold (the
@@ -470,19 +471,19 @@ TEST_F(ViewStateSyncTest, TheStagePanelsGraphsGetTheRangeAndThePreview)
     SetView(10.0, 15.0);
     panel.rebuilding = true;
     view->FeedStagePanelData();
-    EXPECT_TRUE(graph.processedAudio.samples.empty());
+    EXPECT_TRUE(graph.processedAudio->samples.empty());
     EXPECT_TRUE(meter->buffer.samples.empty());
     panel.rebuilding = false;
     view->FeedStagePanelData();
-    EXPECT_EQ(graph.processedAudio.samples, preview.samples);
+    EXPECT_EQ(graph.processedAudio->samples, preview.samples);
 
     // Without a track both are empty and the cursor stands at 0, stopped.
     document->ClearAudio();
     view->monitor.playPosition = 12.5;
     view->FeedStagePanelData();
     view->FeedStagePanelCursor();
-    EXPECT_TRUE(graph.sourceAudio.samples.empty());
-    EXPECT_TRUE(graph.processedAudio.samples.empty());
+    EXPECT_TRUE(graph.sourceAudio->samples.empty());
+    EXPECT_TRUE(graph.processedAudio->samples.empty());
     EXPECT_DOUBLE_EQ(graph.cursorSec, 0.0);
     EXPECT_FALSE(graph.playing);
 }
@@ -718,8 +719,8 @@ TEST_F(ViewStateSyncTest, WithoutATrackTheWidgetsShowNothing)
     EXPECT_TRUE(view->monitor.processedBuffer.samples.empty());
     EXPECT_FALSE(view->renderAgain);
     EXPECT_FALSE(view->playWhenReady);
-    EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 0);
-    EXPECT_TRUE(view->codexPage.processedAudio.samples.empty());
+    EXPECT_EQ(view->codexPage.sourceAudio->sampleRate, 0);
+    EXPECT_TRUE(view->codexPage.processedAudio->samples.empty());
     EXPECT_EQ(SourceLeft(), 0.0);
     EXPECT_EQ(OutputLeft(), 0.0);
 }
@@ -820,7 +821,7 @@ TEST_F(ViewStateSyncTest, AResultRenderedBeforeAnImportNeverPlays)
         EXPECT_EQ(view->monitor.player.IsPlaying(), !import);
         EXPECT_EQ(view->processing.previewValid, !import);
         EXPECT_EQ(view->monitor.processedBuffer.samples.empty(), import);
-        EXPECT_EQ(view->codexPage.processedAudio.samples.empty(), import);
+        EXPECT_EQ(view->codexPage.processedAudio->samples.empty(), import);
         view->monitor.Stop();
     }
     EXPECT_TRUE(boxes.empty());
@@ -914,7 +915,7 @@ TEST_F(ViewStateSyncTest, BadInputChangesNothingAndNeverFails)
     Tick();
     view->SyncMaesterPreview();
     view->SyncCodexData();
-    EXPECT_EQ(view->codexPage.sourceAudio.sampleRate, 0);
+    EXPECT_EQ(view->codexPage.sourceAudio->sampleRate, 0);
     document->AddView(view);
     EXPECT_TRUE(boxes.empty());
 }

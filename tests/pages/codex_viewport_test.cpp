@@ -354,18 +354,30 @@ TEST_F(CodexPage, RepaintsOnlyOnChangesAndFeedsHiddenGraphs)
     SelectTab(kCodexStereo);
     page.SetSourceData(source);
     page.SetProcessedData(processed);
-    EXPECT_EQ(page.sourceAudio.samples, source.samples);
-    EXPECT_EQ(page.processedAudio.samples, processed.samples);
-    EXPECT_EQ(page.previewGraph.sourceAudio.samples, source.samples);
-    EXPECT_EQ(page.energyGraph.sourceAudio.samples, source.samples);
-    EXPECT_EQ(page.toneGraph.sourceAudio.samples, source.samples);
-    EXPECT_EQ(page.stereoGraph.sourceAudio.samples, source.samples);
-    EXPECT_EQ(page.activityGraph.sourceAudio.samples, source.samples);
-    EXPECT_EQ(page.previewGraph.processedAudio.meterSeries.size(), 2u);
-    EXPECT_EQ(page.energyGraph.processedAudio.samples, processed.samples);
-    EXPECT_EQ(page.toneGraph.processedAudio.samples, processed.samples);
-    EXPECT_EQ(page.stereoGraph.processedAudio.samples, processed.samples);
-    EXPECT_EQ(page.activityGraph.processedAudio.samples, processed.samples);
+    EXPECT_EQ(page.sourceAudio->samples, source.samples);
+    EXPECT_EQ(page.processedAudio->samples, processed.samples);
+    EXPECT_EQ(page.previewGraph.sourceAudio->samples, source.samples);
+    EXPECT_EQ(page.energyGraph.sourceAudio->samples, source.samples);
+    EXPECT_EQ(page.toneGraph.sourceAudio->samples, source.samples);
+    EXPECT_EQ(page.stereoGraph.sourceAudio->samples, source.samples);
+    EXPECT_EQ(page.activityGraph.sourceAudio->samples, source.samples);
+    EXPECT_EQ(page.previewGraph.processedAudio->meterSeries.size(), 2u);
+    EXPECT_EQ(page.energyGraph.processedAudio->samples, processed.samples);
+    EXPECT_EQ(page.toneGraph.processedAudio->samples, processed.samples);
+    EXPECT_EQ(page.stereoGraph.processedAudio->samples, processed.samples);
+    EXPECT_EQ(page.activityGraph.processedAudio->samples, processed.samples);
+    // One buffer of each, shared by the page and its graphs, not a copy apiece.
+    const AudioBuffer* const shared[] = {page.sourceAudio.get(), page.processedAudio.get()};
+    EXPECT_EQ(page.previewGraph.sourceAudio.get(), shared[0]);
+    EXPECT_EQ(page.energyGraph.sourceAudio.get(), shared[0]);
+    EXPECT_EQ(page.toneGraph.sourceAudio.get(), shared[0]);
+    EXPECT_EQ(page.stereoGraph.sourceAudio.get(), shared[0]);
+    EXPECT_EQ(page.activityGraph.sourceAudio.get(), shared[0]);
+    EXPECT_EQ(page.previewGraph.processedAudio.get(), shared[1]);
+    EXPECT_EQ(page.energyGraph.processedAudio.get(), shared[1]);
+    EXPECT_EQ(page.toneGraph.processedAudio.get(), shared[1]);
+    EXPECT_EQ(page.stereoGraph.processedAudio.get(), shared[1]);
+    EXPECT_EQ(page.activityGraph.processedAudio.get(), shared[1]);
 }
 
 TEST_F(CodexPage, AChildThatFailsToCreateLeavesTheOthersWorking)
@@ -389,8 +401,8 @@ TEST_F(CodexPage, AChildThatFailsToCreateLeavesTheOthersWorking)
         p.SetSourceData(source);
         p.SetCursor(0.5);
         p.SetPlaying(true);
-        EXPECT_EQ(p.energyGraph.sourceAudio.samples.empty(), failing == 4);
-        EXPECT_EQ(p.activityGraph.sourceAudio.samples.empty(), failing == 7);
+        EXPECT_EQ(p.energyGraph.sourceAudio->samples.empty(), failing == 4);
+        EXPECT_EQ(p.activityGraph.sourceAudio->samples.empty(), failing == 7);
         EXPECT_EQ(p.stereoGraph.playing, failing != 6);
         EXPECT_EQ(CRect(p.layout.Root().rect), CRect(10, 10, 950, 630));
         // The first graph that exists is the one shown.
