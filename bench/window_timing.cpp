@@ -31,8 +31,7 @@
 //   taskset -c 2-7 xvfb-run -a -s "-screen 0 1600x1000x24" window_timing [--rounds N] [--load[=N]]
 //
 // --load (or BRVL_TIMING_LOAD=N) keeps N spinning processes (20 unless told)
-// busy for the whole run but while a path is typed into the import dialog. Prints each event, then
-// each step's median and worst beside its aim.
+// busy for the whole run. Prints each event, then each step's median and worst beside its aim.
 
 #include "base/unicode_text.h"
 #include "engine/audio_buffer.h"
@@ -643,17 +642,6 @@ void StartLoad(int spinners)
     }
 }
 
-// The spinners held (or let go): xdotool's typing loses keys on a loaded
-// machine, so a path is typed with the load held and the timed press made
-// with it running.
-void HoldLoad(bool hold)
-{
-    for (const pid_t spinner : g_spinners)
-    {
-        ::kill(spinner, hold ? SIGSTOP : SIGCONT);
-    }
-}
-
 // Clock ticks the thread `tid` of `pid` has run, user and system.
 std::optional<double> ThreadTicks(pid_t pid, pid_t tid)
 {
@@ -863,7 +851,7 @@ public:
         return true;
     }
 
-    // File > Import Audio... by the keys, the path typed into the real dialog,
+    // File > Import Audio... by the keys, the path pasted into the real dialog,
     // and Enter timed to the waveform strip's last change.
     std::optional<double> Import(const Track& track, const std::string& step)
     {
@@ -891,35 +879,11 @@ public:
         }
         const Geometry g = GeometryOf(dialog);
         m_input.MoveTo(POINT{g.x + g.width / 2, g.y + g.height / 2});
-        // As the whole-program tests type it: the dialog completes a path
-        // inline while the caret is at its end and reads each folder as its
-        // name is finished (a key meanwhile is lost), so the name goes in
-        // first, the folder in front of it, a pause after each slash. (`type`
-        // takes every word after it as text, so each goes apart.)
-        const auto typeInPieces = [](const std::string& text)
-        {
-            std::size_t from = 0;
-            while (from < text.size())
-            {
-                const std::size_t slash = text.find('/', from);
-                const std::size_t end = slash == std::string::npos ? text.size() : slash + 1;
-                Xdo("type --delay 30 '" + text.substr(from, end - from) + "'");
-                Xdo("sleep 0.4");
-                from = end;
-            }
-        };
         const Window dialogWindow = std::stoul(dialog);
         constexpr int kTries = 3;
         for (int attempt = 1; attempt <= kTries; ++attempt)
         {
-            // The whole field selected first, so that a path typed again
-            // replaces what an earlier try left there.
-            HoldLoad(true);
-            Xdo("sleep 0.8 key ctrl+l sleep 0.3 key ctrl+a sleep 0.2");
-            typeInPieces("/" + track.path.filename().string());
-            Xdo("sleep 0.2 key Home sleep 0.2");
-            typeInPieces(track.path.parent_path().string());
-            HoldLoad(false);
+            PastePathIntoFileDialog(track.path.string());
             Xdo("sleep 1.0");
             const std::string before = StripPixels();
             const auto pressed = m_input.Key(XK_Return);
@@ -966,7 +930,7 @@ public:
             }
             if (refused && attempt < kTries)
             {
-                std::printf("  %-34s the dialog stayed 10 s after Enter (a key lost?); typing "
+                std::printf("  %-34s the dialog stayed 10 s after Enter (a key lost?); pasting "
                             "again\n",
                             step.c_str());
                 // A path to no file is refused with a box, answered as a user would.
