@@ -348,8 +348,7 @@ protected:
                 << "import: the file dialog stayed";
             return;
         }
-        const auto typePath = [&] { return PastePathIntoFileDialog(typed); };
-        ASSERT_TRUE(typePath());
+        ASSERT_TRUE(PastePathIntoFileDialog(typed));
         if (end == ImportEnd::Open)
         {
             // A key lost on a loaded machine can leave a path to no file,
@@ -372,19 +371,19 @@ protected:
                 }
                 if (box.empty())
                 {
-                    std::fprintf(stderr, "import: the dialog took no path; typing again\n");
+                    std::fprintf(stderr, "import: the dialog took no path; pasting it again\n");
                 }
                 else
                 {
                     std::fprintf(stderr,
-                                 "import: the dialog refused a mistyped path; typing again\n");
+                                 "import: the dialog refused a mistyped path; pasting it again\n");
                     PointAtWindow(box);
                     ASSERT_TRUE(Xdo("key Return"));
                     ASSERT_TRUE(WaitUntilShown([] { return !WindowShown("Error"); }, kGenerousWait))
                         << "import: the box stayed";
                 }
                 PointAtWindow(dialog);
-                ASSERT_TRUE(typePath());
+                ASSERT_TRUE(PastePathIntoFileDialog(typed));
             }
         }
         else
