@@ -96,14 +96,9 @@ function(brvl_folder_tests label)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
-    # the code the test macros expand to, so the sanitizer build compiles them
-    # unoptimised (about a third faster instrumented) and the others at -O1
-    # (about a third faster than -O2, and the tests run as fast).
-    if(BRVL_SANITIZE)
-        target_compile_options(${target} PRIVATE -O0)
-    elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-        target_compile_options(${target} PRIVATE -O1)
-    endif()
+    # the code the test macros expand to, so test sources compile unoptimised
+    # in every build (about a third faster than -O1, instrumented or not).
+    target_compile_options(${target} PRIVATE -O0)
     if(BRVL_TEST_SHARDS GREATER 0 AND NOT ARG_PER_CASE)
         # Starting a process (and the display and font set-up of the window
         # tests) costs more than most test cases, and several times more under

@@ -6,7 +6,7 @@ set -eu
 
 PACKAGES="
   cmake ninja-build g++ pkg-config git python3 clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsndfile1-dev libmpg123-dev libogg-dev libvorbis-dev libopusfile-dev
   libcairo2-dev libpango1.0-dev libwxgtk3.2-dev libsdl2-dev libx11-dev
