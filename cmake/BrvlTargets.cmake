@@ -88,17 +88,24 @@ function(brvl_folder_tests label)
     brvl_precompile_headers(${target} tests <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
     # Most of a test source's compile is the code GoogleTest's macros and the
     # containers expand to, and every source expands much of it again; compiled
-    # eight to a unit, each program does that work about half as often. So the
-    # file-level names of test sources are unique within their program.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # sixteen to a unit, each program does that work a fraction as often, and
+    # loads its precompiled header (100 MB) half as often as eight to a unit
+    # would. So the file-level names of test sources are unique within their
+    # program.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # Inside a unit a test source counts as a header, and GoogleTest's test
     # classes deriving from a fixture in an anonymous namespace would warn.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
-    # the code the test macros expand to, so test sources compile unoptimised
-    # in every build (about a third faster than -O1, instrumented or not).
-    target_compile_options(${target} PRIVATE -O0)
+    # the code the test macros expand to, so the sanitizer build compiles them
+    # unoptimised (about a third faster instrumented) and the others at -O1
+    # (about a third faster than -O2, and the tests run as fast).
+    if(BRVL_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
     if(BRVL_TEST_SHARDS GREATER 0 AND NOT ARG_PER_CASE)
         # Starting a process (and the display and font set-up of the window
         # tests) costs more than most test cases, and several times more under

@@ -10,11 +10,11 @@
 namespace
 {
 
-constexpr double kSilence = 0.2;
+constexpr double kCrestLeadIn = 0.2;
 
 double CrestFactorOfTheHit(const AudioBuffer& hit)
 {
-    const size_t onset = FramesIn(kSilence, kRate);
+    const size_t onset = FramesIn(kCrestLeadIn, kRate);
     const size_t end = hit.samples.size() / 2;
     return CrestFactorBetween(hit, onset, end);
 }
@@ -25,7 +25,7 @@ double CrestFactorOfTheHit(const AudioBuffer& hit)
 // peak stands further above its RMS level; towards density the reverse.
 TEST(CrestFactorController, SteersTheCrestFactorOfADrumHitBothWays)
 {
-    const AudioBuffer hit = DecayingNoiseHit(kRate, kSilence, 0.6, 0.7, 80.0, 3);
+    const AudioBuffer hit = DecayingNoiseHit(kRate, kCrestLeadIn, 0.6, 0.7, 80.0, 3);
     const double before = CrestFactorOfTheHit(hit);
     const double punch =
         CrestFactorOfTheHit(ProcessedBy<CrestFactorController>(hit, {{"amount", 1.0}}));
@@ -42,7 +42,7 @@ TEST(CrestFactorController, SteersTheCrestFactorOfADrumHitBothWays)
 // Below 1e-6 either way the amount counts as none.
 TEST(CrestFactorController, AnAmountUnderOneMillionthChangesNothing)
 {
-    const AudioBuffer hit = DecayingNoiseHit(kRate, kSilence, 0.3, 0.7, 80.0, 4);
+    const AudioBuffer hit = DecayingNoiseHit(kRate, kCrestLeadIn, 0.3, 0.7, 80.0, 4);
     for (double amount : {9e-7, -9e-7})
     {
         EXPECT_TRUE(ProcessedBy<CrestFactorController>(hit, {{"amount", amount}}).samples ==

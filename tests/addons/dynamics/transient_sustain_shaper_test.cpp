@@ -10,12 +10,12 @@
 namespace
 {
 
-constexpr double kSilence = 0.2;
+constexpr double kShaperLeadIn = 0.2;
 
 // The hit's RMS level from 100 to 400 ms against its first 5 ms.
 double TailOverAttack(const AudioBuffer& hit)
 {
-    const size_t onset = FramesIn(kSilence, kRate);
+    const size_t onset = FramesIn(kShaperLeadIn, kRate);
     return RmsBetween(hit, onset + FramesIn(0.1, kRate), onset + FramesIn(0.4, kRate)) /
            PeakBetween(hit, onset, onset + FramesIn(0.005, kRate));
 }
@@ -24,7 +24,7 @@ double TailOverAttack(const AudioBuffer& hit)
 
 TEST(TransientSustainShaper, SustainRaisesOrShortensTheTailOfADrumHit)
 {
-    const AudioBuffer hit = DecayingNoiseHit(kRate, kSilence, 0.6, 0.7, 80.0, 12);
+    const AudioBuffer hit = DecayingNoiseHit(kRate, kShaperLeadIn, 0.6, 0.7, 80.0, 12);
     const double before = TailOverAttack(hit);
     const auto shaped = [&](double sustain, double bodyMs)
     {

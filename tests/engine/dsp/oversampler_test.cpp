@@ -153,10 +153,10 @@ TEST(Oversampler, RejectsConfigurationsInOrder)
 }
 
 // Plain multiply-adds for the test's length, fused ones (the default) after it.
-struct PlainArithmetic
+struct PlainOversamplerArithmetic
 {
-    PlainArithmetic() { SetOversamplerFusedArithmetic(false); }
-    ~PlainArithmetic() { SetOversamplerFusedArithmetic(true); }
+    PlainOversamplerArithmetic() { SetOversamplerFusedArithmetic(false); }
+    ~PlainOversamplerArithmetic() { SetOversamplerFusedArithmetic(true); }
 };
 
 // The fast paths (polyphase inside, mirrored ends computed directly) sum the
@@ -164,7 +164,7 @@ struct PlainArithmetic
 // the numbers agree exactly.
 TEST(Oversampler, ChannelsMatchTheDefinitionExactly)
 {
-    const PlainArithmetic plain;
+    const PlainOversamplerArithmetic plain;
     const struct
     {
         int factor;
@@ -221,7 +221,7 @@ TEST(Oversampler, ResamplingStaysWithinRoundingOfThePlainSum)
         std::size_t frames;
     } cases[] = {{2, 4, 9},     {2, 32, 3001}, {4, 8, 37}, {4, 8, 20011},
                  {4, 32, 4097}, {8, 16, 500},  {3, 5, 300}};
-    const PlainArithmetic restoresTheDefault;
+    const PlainOversamplerArithmetic restoresTheDefault;
     for (const bool fused : {true, false})
     {
         SetOversamplerFusedArithmetic(fused);

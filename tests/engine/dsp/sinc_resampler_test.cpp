@@ -123,10 +123,10 @@ std::vector<double> ReferenceSums(const std::vector<double>& x, int inRate, int 
     return out;
 }
 
-struct PlainArithmetic
+struct PlainResamplerArithmetic
 {
-    PlainArithmetic() { SetSincResamplerFusedArithmetic(false); }
-    ~PlainArithmetic() { SetSincResamplerFusedArithmetic(true); }
+    PlainResamplerArithmetic() { SetSincResamplerFusedArithmetic(false); }
+    ~PlainResamplerArithmetic() { SetSincResamplerFusedArithmetic(true); }
 };
 
 TEST(SincCoefficients, AgreeWithTheWindowedSincAtTellingEntries)
@@ -212,7 +212,7 @@ TEST(SincResampler, AgreesWithItsStepByStepDefinitionWithinRounding)
                  {192000, 1000, 700},   {1, 3, 700},           {44100, 48000, 40000},
                  {48000, 44100, 40000}, {44100, 88200, 20000}, {44100, 48000, 17}};
     constexpr double kRoundingBound = 1e-12;
-    const PlainArithmetic restoresTheDefault;
+    const PlainResamplerArithmetic restoresTheDefault;
     for (const bool fused : {true, false})
     {
         SetSincResamplerFusedArithmetic(fused);

@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr double kFloor = 1e-6;
+constexpr double kRmsFloor = 1e-6;
 
 // A square wave held at each of the given levels for sectionFrames samples.
 std::vector<double> SteppedLevels(const std::vector<double>& levelsDb, int sectionFrames)
@@ -62,20 +62,20 @@ TEST(WindowedRmsDb, MeasuresClampedWindowsOnTheHopGrid)
     std::vector<double> x = SteppedLevels({-6, -6, -6, -20}, 100);
     x[5] = 4.0; // clamped to full scale before measuring
     x[7] = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<double> levels = WindowedRmsDb(x, 100, kFloor, 300, 100);
+    const std::vector<double> levels = WindowedRmsDb(x, 100, kRmsFloor, 300, 100);
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_GT(levels[0], -6.0) << "the clamped sample still raises the first window";
     EXPECT_TRUE(std::isfinite(levels[0])) << "a NaN sample must not poison the window";
     EXPECT_NEAR(levels[1], 10.0 * std::log10((2 * std::pow(10.0, -0.6) + 0.01) / 3.0), 1e-9);
-    EXPECT_TRUE(WindowedRmsDb(x, 100, kFloor, 500, 100).empty()) << "shorter than one window";
-    EXPECT_TRUE(WindowedRmsDb(x, 0, kFloor, 300, 100).empty());
-    EXPECT_EQ(WindowedRmsDb(std::vector<double>(300, 0.0), 100, kFloor, 300, 100).front(), -120.0);
+    EXPECT_TRUE(WindowedRmsDb(x, 100, kRmsFloor, 500, 100).empty()) << "shorter than one window";
+    EXPECT_TRUE(WindowedRmsDb(x, 0, kRmsFloor, 300, 100).empty());
+    EXPECT_EQ(WindowedRmsDb(std::vector<double>(300, 0.0), 100, kRmsFloor, 300, 100).front(), -120.0);
 }
 
 TEST(MacroDynamicsGain, NarrowsAWideTrackTowardsANarrowReference)
 {
     const std::vector<double> x = WideTrack();
-    const MacroDynamicsResult r = MacroDynamicsGain(x, kRate, kFloor, kNarrowReference, 4.0, 1.0);
+    const MacroDynamicsResult r = MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
     ASSERT_TRUE(r.macroApplied);
     ASSERT_EQ(r.gain.size(), x.size());
     EXPECT_GT(r.currentLoudnessRange, r.referenceLoudnessRange);
@@ -92,7 +92,7 @@ TEST(MacroDynamicsGain, NarrowsAWideTrackTowardsANarrowReference)
 TEST(MacroDynamicsGain, EndsHoldTheirGainInsteadOfSteppingToUnity)
 {
     const std::vector<double> x = WideTrack();
-    const MacroDynamicsResult r = MacroDynamicsGain(x, kRate, kFloor, kNarrowReference, 4.0, 1.0);
+    const MacroDynamicsResult r = MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
     ASSERT_TRUE(r.macroApplied);
     // 24 s: the last full window ends at 24 s exactly, so the final samples are
     // covered by no window. Their gain follows the curve instead of jumping.
@@ -110,7 +110,7 @@ TEST(MacroDynamicsGain, EndsHoldTheirGainInsteadOfSteppingToUnity)
     std::vector<double> longer = x;
     longer.insert(longer.end(), x.end() - kRate / 2, x.end());
     const MacroDynamicsResult tail =
-        MacroDynamicsGain(longer, kRate, kFloor, kNarrowReference, 4.0, 1.0);
+        MacroDynamicsGain(longer, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
     ASSERT_TRUE(tail.macroApplied);
     // The Hann window's last sample weighs 0, so the one before it is the last covered.
     const size_t lastCovered = x.size() - 2;
@@ -145,7 +145,7 @@ TEST(MacroDynamicsGain, NothingToApplyLeavesNoCurve)
     for (const Case& c : cases)
     {
         const MacroDynamicsResult r =
-            MacroDynamicsGain(*c.x, c.rate, kFloor, c.reference, c.range, c.strength);
+            MacroDynamicsGain(*c.x, c.rate, kRmsFloor, c.reference, c.range, c.strength);
         EXPECT_TRUE(r.macroAttempted) << c.name;
         EXPECT_FALSE(r.macroApplied) << c.name;
         EXPECT_TRUE(r.gain.empty()) << c.name;
@@ -153,7 +153,7 @@ TEST(MacroDynamicsGain, NothingToApplyLeavesNoCurve)
         EXPECT_EQ(r.minGainDb, 0.0) << c.name;
     }
     const MacroDynamicsResult shortTrack =
-        MacroDynamicsGain(short3s, kRate, kFloor, kNarrowReference, 0.1, 1.0);
+        MacroDynamicsGain(short3s, kRate, kRmsFloor, kNarrowReference, 0.1, 1.0);
     EXPECT_EQ(shortTrack.referenceLoudnessRange, 0.1) << "an unused range is not clamped";
     EXPECT_EQ(shortTrack.referencePercentiles, kNarrowReference);
 }
@@ -164,12 +164,12 @@ TEST(MacroDynamicsGain, HalfStrengthAppliesLessThanFull)
     // A reference a little narrower than the track keeps every gain inside the
     // limits, where strength scales the curve in dB.
     const PercentileSet cur =
-        MacroDynamicsGain(x, kRate, kFloor, kNarrowReference, 4.0, 1.0).currentPercentiles;
+        MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0).currentPercentiles;
     const PercentileSet nearReference{cur[0] + 2.0, cur[1] + 1.0, cur[2], cur[3] - 1.0,
                                       cur[4] - 2.0};
     const double range = cur[4] - cur[0] - 4.0;
-    const MacroDynamicsResult full = MacroDynamicsGain(x, kRate, kFloor, nearReference, range, 1.0);
-    const MacroDynamicsResult half = MacroDynamicsGain(x, kRate, kFloor, nearReference, range, 0.5);
+    const MacroDynamicsResult full = MacroDynamicsGain(x, kRate, kRmsFloor, nearReference, range, 1.0);
+    const MacroDynamicsResult half = MacroDynamicsGain(x, kRate, kRmsFloor, nearReference, range, 0.5);
     ASSERT_LT(full.maxGainDb, 3.0);
     ASSERT_GT(full.minGainDb, -3.0);
     EXPECT_NEAR(half.maxGainDb, 0.5 * full.maxGainDb, 0.05 * full.maxGainDb);

@@ -13,7 +13,7 @@ namespace
 {
 
 constexpr int kDynamicsRate = 8000;
-constexpr double kFloor = 1e-6;
+constexpr double kDynamicsFloor = 1e-6;
 
 // A stereo track of noise whose level follows levelsDb, one value per second;
 // the run's stage-1 piece grid with 4-s pieces goes with it.
@@ -93,7 +93,7 @@ DynamicsSettings Settings(double strength, double macroStrength, DynamicsMetrics
 {
     DynamicsSettings settings;
     settings.iterations = 4;
-    settings.floor = kFloor;
+    settings.floor = kDynamicsFloor;
     settings.strength = strength;
     settings.macroStrength = macroStrength;
     settings.sampleRate = kDynamicsRate;
@@ -325,7 +325,7 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
 TEST(DynamicsFingerprint, SetsForOneThreeAndSixBands)
 {
     const Track track = SwingingTrack();
-    const std::vector<DynamicsSet> sets = DynamicsFingerprint(track.mid, kDynamicsRate, kFloor);
+    const std::vector<DynamicsSet> sets = DynamicsFingerprint(track.mid, kDynamicsRate, kDynamicsFloor);
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(sets[0].bandCount, 1);
     EXPECT_EQ(sets[1].bandCount, 3);
@@ -337,11 +337,11 @@ TEST(DynamicsFingerprint, SetsForOneThreeAndSixBands)
     }
     // Silence is floored, never 0.
     const std::vector<double> silence(kDynamicsRate, 0.0);
-    for (const DynamicsSet& set : DynamicsFingerprint(silence, kDynamicsRate, kFloor))
+    for (const DynamicsSet& set : DynamicsFingerprint(silence, kDynamicsRate, kDynamicsFloor))
     {
         for (const double rms : set.bandRms)
         {
-            EXPECT_EQ(rms, kFloor);
+            EXPECT_EQ(rms, kDynamicsFloor);
         }
     }
 }

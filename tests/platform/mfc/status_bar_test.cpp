@@ -18,7 +18,7 @@ namespace
 
 using brvl::ui::ScaleForDpi;
 
-COLORREF PixelAt(const Gdiplus::Bitmap& bitmap, int x, int y)
+COLORREF ColorRefAt(const Gdiplus::Bitmap& bitmap, int x, int y)
 {
     Gdiplus::Color color;
     bitmap.GetPixel(x, y, &color);
@@ -33,7 +33,7 @@ int InkBetween(const Gdiplus::Bitmap& bitmap, int left, int right)
     {
         for (int x = left; x < right; ++x)
         {
-            const COLORREF c = PixelAt(bitmap, x, y);
+            const COLORREF c = ColorRefAt(bitmap, x, y);
             ink += c != brvl::palette::kBackground && c != brvl::palette::kSeparator ? 1 : 0;
         }
     }
@@ -84,14 +84,14 @@ TEST(StatusBar, DrawsTheMessageLeftAndLitIndicatorsFromTheRight)
         ASSERT_EQ(bitmap.SaveAsPng((std::filesystem::path(BRVL_TEST_OUTPUT_DIR) / name).string()),
                   Gdiplus::Ok);
 
-        EXPECT_EQ(PixelAt(bitmap, c.width / 2, 0), brvl::palette::kSeparator) << "the top edge";
+        EXPECT_EQ(ColorRefAt(bitmap, c.width / 2, 0), brvl::palette::kSeparator) << "the top edge";
         const int box = ScaleForDpi(52, c.dpi);
         const int scrl = c.width - box;
         const int num = scrl - box;
         const int cap = num - box;
         for (const int divider : {cap, num, scrl})
         {
-            EXPECT_EQ(PixelAt(bitmap, divider, state.size.cy / 2), brvl::palette::kSeparator);
+            EXPECT_EQ(ColorRefAt(bitmap, divider, state.size.cy / 2), brvl::palette::kSeparator);
         }
         EXPECT_GT(InkBetween(bitmap, cap + 1, num), 0) << "CAP is lit";
         EXPECT_EQ(InkBetween(bitmap, num + 1, scrl), 0) << "NUM is dark";
@@ -134,7 +134,7 @@ TEST_F(StatusBarWindow, PaintsWhatDrawPaintsForItsSnapshot)
     {
         for (int x = 0; x < picture.width; ++x)
         {
-            differing += picture.ColorAt(x, y) != PixelAt(drawn, x, y) ? 1 : 0;
+            differing += picture.ColorAt(x, y) != ColorRefAt(drawn, x, y) ? 1 : 0;
         }
     }
     EXPECT_EQ(differing, 0) << "the window's picture differs from Draw's";
