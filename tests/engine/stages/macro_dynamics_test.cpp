@@ -69,13 +69,15 @@ TEST(WindowedRmsDb, MeasuresClampedWindowsOnTheHopGrid)
     EXPECT_NEAR(levels[1], 10.0 * std::log10((2 * std::pow(10.0, -0.6) + 0.01) / 3.0), 1e-9);
     EXPECT_TRUE(WindowedRmsDb(x, 100, kRmsFloor, 500, 100).empty()) << "shorter than one window";
     EXPECT_TRUE(WindowedRmsDb(x, 0, kRmsFloor, 300, 100).empty());
-    EXPECT_EQ(WindowedRmsDb(std::vector<double>(300, 0.0), 100, kRmsFloor, 300, 100).front(), -120.0);
+    EXPECT_EQ(WindowedRmsDb(std::vector<double>(300, 0.0), 100, kRmsFloor, 300, 100).front(),
+              -120.0);
 }
 
 TEST(MacroDynamicsGain, NarrowsAWideTrackTowardsANarrowReference)
 {
     const std::vector<double> x = WideTrack();
-    const MacroDynamicsResult r = MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
+    const MacroDynamicsResult r =
+        MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
     ASSERT_TRUE(r.macroApplied);
     ASSERT_EQ(r.gain.size(), x.size());
     EXPECT_GT(r.currentLoudnessRange, r.referenceLoudnessRange);
@@ -92,7 +94,8 @@ TEST(MacroDynamicsGain, NarrowsAWideTrackTowardsANarrowReference)
 TEST(MacroDynamicsGain, EndsHoldTheirGainInsteadOfSteppingToUnity)
 {
     const std::vector<double> x = WideTrack();
-    const MacroDynamicsResult r = MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
+    const MacroDynamicsResult r =
+        MacroDynamicsGain(x, kRate, kRmsFloor, kNarrowReference, 4.0, 1.0);
     ASSERT_TRUE(r.macroApplied);
     // 24 s: the last full window ends at 24 s exactly, so the final samples are
     // covered by no window. Their gain follows the curve instead of jumping.
@@ -168,8 +171,10 @@ TEST(MacroDynamicsGain, HalfStrengthAppliesLessThanFull)
     const PercentileSet nearReference{cur[0] + 2.0, cur[1] + 1.0, cur[2], cur[3] - 1.0,
                                       cur[4] - 2.0};
     const double range = cur[4] - cur[0] - 4.0;
-    const MacroDynamicsResult full = MacroDynamicsGain(x, kRate, kRmsFloor, nearReference, range, 1.0);
-    const MacroDynamicsResult half = MacroDynamicsGain(x, kRate, kRmsFloor, nearReference, range, 0.5);
+    const MacroDynamicsResult full =
+        MacroDynamicsGain(x, kRate, kRmsFloor, nearReference, range, 1.0);
+    const MacroDynamicsResult half =
+        MacroDynamicsGain(x, kRate, kRmsFloor, nearReference, range, 0.5);
     ASSERT_LT(full.maxGainDb, 3.0);
     ASSERT_GT(full.minGainDb, -3.0);
     EXPECT_NEAR(half.maxGainDb, 0.5 * full.maxGainDb, 0.05 * full.maxGainDb);

@@ -325,7 +325,8 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
 TEST(DynamicsFingerprint, SetsForOneThreeAndSixBands)
 {
     const Track track = SwingingTrack();
-    const std::vector<DynamicsSet> sets = DynamicsFingerprint(track.mid, kDynamicsRate, kDynamicsFloor);
+    const std::vector<DynamicsSet> sets =
+        DynamicsFingerprint(track.mid, kDynamicsRate, kDynamicsFloor);
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(sets[0].bandCount, 1);
     EXPECT_EQ(sets[1].bandCount, 3);
