@@ -56,7 +56,7 @@ void RunPreviewJob(PreviewJob& job)
             if (gate.Admit(fraction))
             {
                 PostRecord(window, WMU_PREVIEW_PROGRESS,
-                           std::make_unique<PreviewProgress>(fraction));
+                           std::make_unique<PreviewProgress>(PreviewProgress{fraction}));
             }
         };
         run.cancel = [cancel] { return cancel != nullptr && cancel->load(); };

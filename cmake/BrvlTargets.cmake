@@ -57,7 +57,7 @@ function(brvl_folder_library name)
         endforeach()
         # Inside a unit a source counts as a header, and a class of its header
         # holding a type from the source's anonymous namespace would warn.
-        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -95,7 +95,7 @@ function(brvl_folder_tests label)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # Inside a unit a test source counts as a header, and GoogleTest's test
     # classes deriving from a fixture in an anonymous namespace would warn.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
     # the code the test macros expand to, so the sanitizer build compiles them

@@ -33,8 +33,11 @@ run_tests build
 
 # -O1 with line tables: the sanitizers' reports keep their file and line, and
 # the tests run several times faster than unoptimised, which matters on
-# two-core machines.
+# two-core machines. Built by clang: it compiles the instrumented test sources
+# in half the time GCC takes (the normal build, the program as shipped, stays
+# GCC's).
 BUILD_TARGETS="$test_programs" ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DBRVL_SANITIZE=ON -DBRVL_BUILD_BENCH=OFF \
     -DBRVL_TEST_SHARDS="$shards"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \

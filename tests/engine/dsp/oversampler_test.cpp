@@ -143,12 +143,13 @@ TEST(Oversampler, RejectsConfigurationsInOrder)
     };
     for (const auto& c : cases)
     {
-        const auto& [factor, tapsPerPhase, cutoffRatio] = c.config;
-        EXPECT_EQ(ErrorText([&] { Oversampler{c.config}; }), c.error)
-            << factor << ", " << tapsPerPhase << ", " << cutoffRatio;
-        EXPECT_EQ(ErrorText([&] { DesignOversamplerLowpass(factor, tapsPerPhase, cutoffRatio); }),
-                  c.error)
-            << "design helper: " << factor << ", " << tapsPerPhase << ", " << cutoffRatio;
+        const OversamplerConfig& config = c.config;
+        EXPECT_EQ(ErrorText([&] { Oversampler{config}; }), c.error)
+            << config.factor << ", " << config.tapsPerPhase << ", " << config.cutoffRatio;
+        const auto design = [&config]
+        { DesignOversamplerLowpass(config.factor, config.tapsPerPhase, config.cutoffRatio); };
+        EXPECT_EQ(ErrorText(design), c.error) << "design helper: " << config.factor << ", "
+                                              << config.tapsPerPhase << ", " << config.cutoffRatio;
     }
 }
 
