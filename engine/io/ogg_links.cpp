@@ -145,8 +145,12 @@ std::vector<OggLink> FindOggLinks(std::FILE* file)
         }
         position += page.totalBytes;
     }
-    // Where the walk lost the pages, their positions say nothing of the end.
-    if (position != fileBytes && !links.empty())
+    // Where the walk lost the pages, or the last one runs past the end of the
+    // file, their positions say nothing of the end. Bytes after a whole end
+    // page (a tag appended by a tagger, say) leave the stream whole.
+    const bool pagesLost =
+        position > fileBytes || (position < fileBytes && !links.empty() && !links.back().ended);
+    if (pagesLost && !links.empty())
     {
         links.back().lastGranule = kNoGranule;
         links.back().ended = false;

@@ -21,14 +21,14 @@ struct OggLink
     int64_t offset = 0;
     int64_t length = 0;
     // The granule position of the last page of the link's first stream, -1
-    // when none states one or the walk did not reach the end of the file.
+    // when none states one or the walk lost the pages before its end page.
     // Positions count samples from zero, so the stream holds no more frames
     // than this.
     int64_t lastGranule = -1;
-    // The walk reached the end of the file and the last page of the link's
-    // first stream is flagged as its end, as every whole stream's last page
-    // is. A file cut short lacks the flag (its last page, perhaps partial, was
-    // written as one of many).
+    // The last page of the link's first stream is flagged as its end, as
+    // every whole stream's last page is, whatever bytes follow it (taggers
+    // append a tag after the last page). A file cut short lacks the flag (its
+    // last page, perhaps partial, was written as one of many).
     bool ended = false;
     // Pages flagged as the end of the stream that more pages of it follow;
     // read with the flag cleared, so that the decoder goes on to the last one.

@@ -298,6 +298,37 @@ TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
     }
 }
 
+// Taggers append an ID3v1 tag (128 bytes from "TAG") after the last page. A
+// stream whose last page is flagged as its end is whole whatever follows it;
+// a cut one stays cut with a tag after it.
+TEST(OggVorbisReader, ATagAfterTheLastPageLeavesTheStreamWhole)
+{
+    TempDir dir;
+    const std::string whole = EncodedNoise(dir, 10.0);
+    std::string tag = "TAG" + std::string("Title");
+    tag.resize(128, '\0');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool cut;
+    } cases[] = {{"tagged.ogg", whole + tag, false},
+                 {"cut-tagged.ogg", whole.substr(0, whole.size() / 2) + tag, true}};
+    for (const auto& file : cases)
+    {
+        WriteFileBytes(dir / file.name, file.bytes);
+        const AudioBuffer track = ReadAudioFile((dir / file.name).wstring());
+        EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), ReferenceFrameCount(dir / file.name))
+            << file.name;
+        EXPECT_EQ(track.sourceLength.IsShort(), file.cut) << file.name;
+        if (!file.cut)
+        {
+            EXPECT_EQ(track.FrameCount(), 10u * 44100u);
+            EXPECT_EQ(ShortSourceImportText(track), "");
+        }
+    }
+}
+
 // An Opus stream's last granule position may state a few samples more than its
 // packets hold (10 in files met in the wild). The reference decoder plays the
 // samples the packets hold, and so does the reader; a page missing from the
