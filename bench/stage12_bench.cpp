@@ -4,73 +4,13 @@
 #include "tests/support/signals.h"
 #include "engine/stages/stage1_level_match.h"
 #include "engine/stages/stage2_tone_match.h"
+#include "engine/track_memory.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <utility>
-
-namespace
-{
-
-std::atomic<std::size_t> g_liveBytes{0};
-std::atomic<std::size_t> g_peakBytes{0};
-
-void* Allocate(std::size_t size)
-{
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-    {
-        throw std::bad_alloc();
-    }
-    const std::size_t live = g_liveBytes += malloc_usable_size(p);
-    std::size_t peak = g_peakBytes.load();
-    while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live))
-    {
-    }
-    return p;
-}
-
-void Release(void* p)
-{
-    if (p != nullptr)
-    {
-        g_liveBytes -= malloc_usable_size(p);
-        std::free(p);
-    }
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p) noexcept
-{
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    Release(p);
-}
 
 namespace
 {
@@ -123,15 +63,23 @@ ToneMatchSettings BenchSettings()
 template <typename Stage1, typename Stage2>
 void MeasureStages(benchmark::State& state, Stage1 stage1, Stage2 stage2)
 {
+    if (!TrackBlocksServeGlobalNew())
+    {
+        state.SkipWithError("the global operator new is not the program's own: no heap counts");
+        return;
+    }
     const AudioBuffer track = SwellingNoise(kRate, 240.0, 11);
+    // Counted through the program's own operator new, so the peak includes
+    // the track blocks whole, as the program holds them.
+    CountGlobalNew(true);
     Figures figures;
     for (auto _ : state)
     {
         state.PauseTiming();
         AudioBuffer work = track;
         state.ResumeTiming();
-        const std::size_t before = g_liveBytes.load();
-        g_peakBytes = before;
+        const std::int64_t before = CountedNewLiveBytes();
+        RestartCountedNewPeak();
         const auto t0 = std::chrono::steady_clock::now();
         auto level = stage1(work);
         const auto t1 = std::chrono::steady_clock::now();
@@ -141,8 +89,9 @@ void MeasureStages(benchmark::State& state, Stage1 stage1, Stage2 stage2)
         figures.stage1Seconds += std::chrono::duration<double>(t1 - t0).count();
         figures.stage2Seconds += std::chrono::duration<double>(t2 - t1).count();
         figures.peakExtraBytes =
-            std::max(figures.peakExtraBytes, static_cast<double>(g_peakBytes - before));
+            std::max(figures.peakExtraBytes, static_cast<double>(CountedNewPeakBytes() - before));
     }
+    CountGlobalNew(false);
     Report(state, figures, static_cast<double>(track.samples.size() * sizeof(double)));
 }
 

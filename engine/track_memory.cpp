@@ -1,11 +1,13 @@
 #include "engine/track_memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -43,6 +45,28 @@ struct TrackMemory
 };
 
 constinit TrackMemory g_memory;
+
+// What the global operator new holds while counting is on; signed, as blocks
+// taken before counting began and freed after take their bytes off.
+struct NewCounts
+{
+    std::atomic<bool> on{false};
+    std::atomic<std::int64_t> liveBytes{0};
+    std::atomic<std::int64_t> peakBytes{0};
+};
+
+constinit NewCounts g_newCounts;
+
+void CountNewBytes(std::int64_t bytes)
+{
+    const std::int64_t live =
+        g_newCounts.liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    std::int64_t peak = g_newCounts.peakBytes.load(std::memory_order_relaxed);
+    while (live > peak &&
+           !g_newCounts.peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed))
+    {
+    }
+}
 
 std::size_t RoundUpToBlock(std::size_t bytes)
 {
@@ -254,11 +278,16 @@ void* AllocateTrackBlock(std::size_t bytes)
     return address;
 }
 
-bool FreeTrackBlock(void* address)
+namespace
+{
+
+// The bytes of the live track block at address, after taking it back; 0 when
+// address is not one.
+std::size_t TakeBackTrackBlock(void* address)
 {
     if (address == nullptr || !IsBlockAligned(address))
     {
-        return false;
+        return 0;
     }
     const std::lock_guard<std::mutex> lock(g_memory.mutex);
     for (int i = 0; i < g_memory.liveCount; ++i)
@@ -273,10 +302,17 @@ bool FreeTrackBlock(void* address)
             {
                 ReturnKeptBeyond(g_memory, kTrackBytesKeptBetweenRuns);
             }
-            return true;
+            return region.bytes;
         }
     }
-    return false;
+    return 0;
+}
+
+} // namespace
+
+bool FreeTrackBlock(void* address)
+{
+    return TakeBackTrackBlock(address) != 0;
 }
 
 void PopulateTrackMemory(void* address, std::size_t bytes)
@@ -346,6 +382,26 @@ std::size_t LiveTrackBytes()
     return g_memory.liveBytes;
 }
 
+void CountGlobalNew(bool on)
+{
+    g_newCounts.on.store(on, std::memory_order_relaxed);
+}
+
+std::int64_t CountedNewLiveBytes()
+{
+    return g_newCounts.liveBytes.load(std::memory_order_relaxed);
+}
+
+std::int64_t CountedNewPeakBytes()
+{
+    return g_newCounts.peakBytes.load(std::memory_order_relaxed);
+}
+
+void RestartCountedNewPeak()
+{
+    g_newCounts.peakBytes.store(CountedNewLiveBytes(), std::memory_order_relaxed);
+}
+
 // The replacement of the global allocation functions that routes large blocks
 // here. The array forms, the sized and the nothrow forms of the library call
 // these two, so they follow too; the aligned forms keep to malloc and free.
@@ -368,10 +424,15 @@ bool TrackBlocksServeGlobalNew()
 #if BRVL_TRACK_MEMORY_NEW
 void* operator new(std::size_t bytes)
 {
+    const bool counting = g_newCounts.on.load(std::memory_order_relaxed);
     if (bytes >= kTrackBlockMinBytes)
     {
         if (void* block = AllocateTrackBlock(bytes))
         {
+            if (counting)
+            {
+                CountNewBytes(static_cast<std::int64_t>(RoundUpToBlock(bytes)));
+            }
             return block;
         }
     }
@@ -379,6 +440,10 @@ void* operator new(std::size_t bytes)
     {
         if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
         {
+            if (counting)
+            {
+                CountNewBytes(static_cast<std::int64_t>(malloc_usable_size(memory)));
+            }
             return memory;
         }
         const std::new_handler handler = std::get_new_handler();
@@ -392,10 +457,20 @@ void* operator new(std::size_t bytes)
 
 void operator delete(void* memory) noexcept
 {
-    if (!FreeTrackBlock(memory))
+    const bool counting = g_newCounts.on.load(std::memory_order_relaxed);
+    if (const std::size_t blockBytes = TakeBackTrackBlock(memory); blockBytes != 0)
     {
-        std::free(memory);
+        if (counting)
+        {
+            CountNewBytes(-static_cast<std::int64_t>(blockBytes));
+        }
+        return;
     }
+    if (counting && memory != nullptr)
+    {
+        CountNewBytes(-static_cast<std::int64_t>(malloc_usable_size(memory)));
+    }
+    std::free(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept

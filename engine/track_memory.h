@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // How the engine takes memory for whole-track buffers. Every block of at least
 // kTrackBlockMinBytes, whoever asks for it (the engine's buffers are plain
@@ -69,6 +70,20 @@ void SetTrackHugePageAdvice(bool advise);
 // Whether the global operator new hands its large blocks out here (not in a
 // sanitizer build).
 bool TrackBlocksServeGlobalNew();
+
+// Counting what the global operator new holds (malloc's usable size of a
+// small block, a track block whole), for a benchmark that measures a peak
+// heap through the program's own allocator. Off unless switched on: it costs
+// each allocation two atomic updates. Blocks taken before counting began and
+// freed after take their bytes off, so only differences between readings
+// mean anything. Counts nothing where the global operator new is not
+// replaced (TrackBlocksServeGlobalNew).
+void CountGlobalNew(bool on);
+std::int64_t CountedNewLiveBytes();
+// The most held at once since counting began or the peak was restarted.
+std::int64_t CountedNewPeakBytes();
+// Starts the peak afresh from what is held now.
+void RestartCountedNewPeak();
 
 // Bytes of the blocks kept for reuse and of the blocks in use.
 std::size_t KeptTrackBytes();

@@ -3,7 +3,9 @@
 # and runs every test twice: once in the normal build and once under
 # AddressSanitizer + UndefinedBehaviorSanitizer, where the fuzz harnesses also
 # replay their seeds; the threaded tests run a third time under
-# ThreadSanitizer. Each build builds only the programs its tests run.
+# ThreadSanitizer. The normal build builds every target, the benchmarks and
+# timing programs too, so that none stops building unseen; the sanitizer
+# builds build only the programs their tests run.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -26,7 +28,7 @@ run_tests() {
 # Line tables only: a failure's backtrace keeps its file and line, and the
 # optimised build compiles about a third faster than with full debug records.
 release_flags="-O2 -g1 -DNDEBUG"
-BUILD_TARGETS="$test_programs" ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$release_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$release_flags" \
     -DBRVL_TEST_SHARDS="$shards"
 run_tests build

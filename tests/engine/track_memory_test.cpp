@@ -175,6 +175,36 @@ TEST(TrackMemory, LargeVectorsTakeTrackBlocks)
     EXPECT_EQ(LiveTrackBytes(), liveBefore);
 }
 
+// Benchmarks read a peak heap through these counts, so they must see both
+// kinds of block the program's operator new hands out, and their return.
+TEST(TrackMemory, CountsWhatTheGlobalNewHolds)
+{
+    if (!TrackBlocksServeGlobalNew())
+    {
+        GTEST_SKIP() << "the sanitizer keeps the global operator new";
+    }
+    CountGlobalNew(true);
+    const std::int64_t before = CountedNewLiveBytes();
+    RestartCountedNewPeak();
+    {
+        std::vector<double> track(kTrackBlockMinBytes / sizeof(double));
+        EXPECT_NE(track.data(), nullptr);
+        EXPECT_EQ(CountedNewLiveBytes() - before, std::int64_t{kTrackBlockAlignment});
+        std::vector<double> small(1000);
+        EXPECT_NE(small.data(), nullptr);
+        EXPECT_GE(CountedNewLiveBytes() - before,
+                  std::int64_t{kTrackBlockAlignment + 1000 * sizeof(double)});
+    }
+    EXPECT_EQ(CountedNewLiveBytes(), before);
+    EXPECT_GE(CountedNewPeakBytes() - before,
+              std::int64_t{kTrackBlockAlignment + 1000 * sizeof(double)});
+    CountGlobalNew(false);
+    {
+        std::vector<double> uncounted(1000);
+    }
+    EXPECT_EQ(CountedNewLiveBytes(), before);
+}
+
 // A kernel that refuses huge pages changes the speed, never the samples.
 TEST(TrackMemory, RefusedHugePageAdviceGivesTheSameSamples)
 {
