@@ -38,25 +38,13 @@ binary_of() {
     esac
 }
 
-# Each target's limits.
+# Each target's limits, as tests/fuzz/CMakeLists.txt gives them (the seed
+# replay of the sanitizer build keeps the same ones).
 options_of() {
+    limits="$(cat "$(binary_of "$1").limits")"
     case "$1" in
-    # 64 KiB inputs may allocate at most 16 MiB at once: 16 bytes of stereo
-    # doubles per byte of 8-bit mono is the largest honest expansion.
-    wav) echo "-dict=$root/tests/fuzz/wav.dict -max_len=65536 -malloc_limit_mb=16 -rss_limit_mb=1024" ;;
-    # Compressed audio may honestly expand a thousandfold (a FLAC frame of
-    # silence holds 65535 frames in a few bytes), so inputs stay small; an Ogg
-    # Vorbis stream needs about 4 KiB for its headers alone.
-    flac | mp3) echo "-max_len=4096 -malloc_limit_mb=1024 -rss_limit_mb=2048" ;;
-    ogg) echo "-max_len=16384 -malloc_limit_mb=1024 -rss_limit_mb=2048" ;;
-    comments) echo "-max_len=4096 -rss_limit_mb=1024" ;;
-    # malloc_limit_mb backs up the harness's own per-input allocation check.
-    prs) echo "-max_len=65536 -malloc_limit_mb=64 -rss_limit_mb=2048" ;;
-    settings) echo "-max_len=65536 -rss_limit_mb=2048" ;;
-    store) echo "-max_len=16384 -rss_limit_mb=2048" ;;
-    # Every item of a layout becomes a painted control: a few hundred at most.
-    designer | stage) echo "-max_len=8192 -rss_limit_mb=2048 -timeout=30" ;;
-    packer) echo "-max_len=4096 -rss_limit_mb=2048 -timeout=30" ;;
+    wav) echo "-dict=$root/tests/fuzz/wav.dict $limits" ;;
+    *) echo "$limits" ;;
     esac
 }
 
