@@ -136,9 +136,10 @@ void CBrimvaleView::OnSpawnJson()
     {
         return;
     }
-    if (!maesterPage.stagePanel.panel.ExportLayout().Save(path))
+    std::error_code error;
+    if (!maesterPage.stagePanel.panel.ExportLayout().Save(path, error))
     {
-        Tell(L"Failed to save stage JSON.");
+        Tell(L"Failed to save stage JSON.\n" + Utf8ToWide(error.message()));
         return;
     }
     Tell(L"Saved stage JSON to:\n" + path);

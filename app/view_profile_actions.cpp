@@ -344,13 +344,17 @@ void CBrimvaleView::SaveAnalyzedProfile()
         {
             return;
         }
-        fs::copy_file(WidePathToFs(source), WidePathToFs(target),
-                      fs::copy_options::overwrite_existing);
+        // Written whole beside the existing profile and renamed over it: a
+        // full disk or a failed write leaves that profile as it was.
         if (dialog.includeAudioName == 0)
         {
-            ReferenceProfile stored = ReadReferenceProfile(target);
+            ReferenceProfile stored = ReadReferenceProfile(source);
             ForgetSourceAudio(stored);
             WriteReferenceProfile(target, stored);
+        }
+        else
+        {
+            WriteReferenceProfileBytes(target, ReadFileBytes(source));
         }
         SetLibraryComment(target, dialog.comment.GetString());
         CString error;
@@ -621,8 +625,7 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
             return false;
         }
         const std::wstring target = InFolder(PreparedProfilesFolder(), *name);
-        fs::copy_file(WidePathToFs(source), WidePathToFs(target),
-                      fs::copy_options::overwrite_existing);
+        WriteReferenceProfileBytes(target, mixTrialBytes);
         SetLibraryComment(target, dialog.commentText.GetString());
         monitor.Stop();
         CString error;

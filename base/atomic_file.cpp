@@ -250,9 +250,18 @@ void SetSyncCallForTests(SyncCall call)
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes)
 {
+    std::error_code ignored;
+    return WriteFileAtomically(target, bytes, ignored);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::error_code& error)
+{
     AtomicFile file(target);
     // A folder that could not be flushed after the rename leaves the new bytes
     // in place: the document is saved, as far as anyone reading it can tell.
-    return file.IsOpen() && file.Write(bytes.data(), bytes.size()) &&
-           (file.Commit() || file.TargetReplaced());
+    const bool written = file.IsOpen() && file.Write(bytes.data(), bytes.size()) &&
+                         (file.Commit() || file.TargetReplaced());
+    error = written ? std::error_code() : file.Error();
+    return written;
 }

@@ -68,4 +68,7 @@ using SyncCall = int (*)(int descriptor);
 void SetSyncCallForTests(SyncCall call);
 
 // Writes a whole file through AtomicFile; true when the target now holds bytes.
+// `error` receives why it does not (the system's reason), else it is cleared.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::error_code& error);

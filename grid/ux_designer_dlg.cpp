@@ -56,6 +56,17 @@ CString Wide(const std::string& text)
     return CString(Utf8ToWide(text));
 }
 
+// A failure's own sentence, then on the next line why it happened.
+void TellFailure(const wchar_t* sentence, const std::string& cause)
+{
+    std::wstring text = sentence;
+    if (!cause.empty())
+    {
+        text += L"\n" + Utf8ToWide(cause);
+    }
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
 std::string Narrow(const CString& text)
 {
     return WideToUtf8(std::wstring_view(text.GetString(), size_t(text.GetLength())));
@@ -564,9 +575,10 @@ void CUXDesignerDlg::OnExport()
         return;
     }
     const CString path = dialog.GetPathName();
-    if (!grid.layout.Save(std::wstring(path.GetString())))
+    std::error_code error;
+    if (!grid.layout.Save(std::wstring(path.GetString()), error))
     {
-        AfxMessageBox(L"Failed to write designer layout JSON.", MB_OK);
+        TellFailure(L"Failed to write designer layout JSON.", error.message());
     }
 }
 
@@ -582,9 +594,10 @@ void CUXDesignerDlg::OnLoad()
     }
     DesignerLayout layout = EmptyLayout("");
     const CString path = dialog.GetPathName();
-    if (!DesignerLayout::Load(std::wstring(path.GetString()), layout))
+    std::string why;
+    if (!DesignerLayout::Load(std::wstring(path.GetString()), layout, why))
     {
-        AfxMessageBox(L"Failed to load designer layout JSON.", MB_OK);
+        TellFailure(L"Failed to load designer layout JSON.", why);
         return;
     }
     // A file holds any int; what the designer cannot edit is held to its
@@ -621,9 +634,10 @@ void CUXDesignerDlg::OnTest()
         path.erase(dot);
     }
     path += L".json";
-    if (!grid.layout.Save(path))
+    std::error_code error;
+    if (!grid.layout.Save(path, error))
     {
-        AfxMessageBox(L"Failed to write temporary test JSON.", MB_OK);
+        TellFailure(L"Failed to write temporary test JSON.", error.message());
         return;
     }
     CDesignerTestDlg test(this);

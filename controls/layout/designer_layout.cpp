@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <unordered_set>
 
 using nlohmann::json;
@@ -54,6 +55,12 @@ void RenameClashingInstanceIds(std::vector<DesignerItem>& items)
 
 bool DesignerLayout::Save(const std::wstring& path) const
 {
+    std::error_code ignored;
+    return Save(path, ignored);
+}
+
+bool DesignerLayout::Save(const std::wstring& path, std::error_code& error) const
+{
     JsonNodeHandle root = JsonNodeHandle::NewObjectDocument();
     json& rootValue = *root.Resolve();
     rootValue["pluginId"] = pluginId;
@@ -67,14 +74,25 @@ bool DesignerLayout::Save(const std::wstring& path) const
     {
         DesignerItemToJson(itemArray.AppendObject(), item);
     }
-    return root.SaveToFile(WidePathToFs(path));
+    return root.SaveToFile(WidePathToFs(path), error);
 }
 
 bool DesignerLayout::Load(const std::wstring& path, DesignerLayout& out)
 {
-    const JsonReadHandle root = OpenJsonReadHandle(WidePathToFs(path));
-    if (root.IsEmpty() || !root.value->is_object())
+    std::string ignored;
+    return Load(path, out, ignored);
+}
+
+bool DesignerLayout::Load(const std::wstring& path, DesignerLayout& out, std::string& why)
+{
+    const JsonReadHandle root = OpenJsonReadHandle(WidePathToFs(path), why);
+    if (root.IsEmpty())
     {
+        return false;
+    }
+    if (!root.value->is_object())
+    {
+        why = "The file holds no JSON object.";
         return false;
     }
 
@@ -85,6 +103,7 @@ bool DesignerLayout::Load(const std::wstring& path, DesignerLayout& out)
     JsonReadInt(*root.value, "nextItemCounter", layout.nextItemCounter);
     if (layout.pluginId.empty())
     {
+        why = "\"pluginId\" is missing, empty or not a text.";
         return false;
     }
     layout.nextItemCounter = std::max(layout.nextItemCounter, 1);
@@ -92,6 +111,7 @@ bool DesignerLayout::Load(const std::wstring& path, DesignerLayout& out)
     const json* itemArray = root.Find("items");
     if (itemArray == nullptr || !itemArray->is_array())
     {
+        why = "\"items\" is missing or not a list.";
         return false;
     }
     int counter = 1;
@@ -101,6 +121,9 @@ bool DesignerLayout::Load(const std::wstring& path, DesignerLayout& out)
         DesignerItem item;
         if (!DesignerItemFromJson(JsonReadHandle{root.document, &element}, counter, item))
         {
+            // Counted from 1, as a person counts the items of the file.
+            why = "Item " + std::to_string(layout.items.size() + 1) +
+                  " of \"items\" has no \"kind\" of a known control.";
             return false;
         }
         layout.items.push_back(std::move(item));
@@ -109,5 +132,6 @@ bool DesignerLayout::Load(const std::wstring& path, DesignerLayout& out)
     RenameClashingInstanceIds(layout.items);
 
     out = std::move(layout);
+    why.clear();
     return true;
 }

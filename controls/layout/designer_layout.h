@@ -3,6 +3,7 @@
 #include "controls/layout/designer_item.h"
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 // A control layout document: the page it belongs to (a stage or add-on id), the
@@ -21,8 +22,9 @@ struct DesignerLayout
     // Writes the layout as JSON (keys sorted, indent 2, UTF-8), replacing the
     // file atomically. Nothing is checked. False when the file could not be
     // written completely (or a text is not UTF-8); the previous file is then
-    // left as it was.
+    // left as it was, and `error` says why.
     bool Save(const std::wstring& path) const;
+    bool Save(const std::wstring& path, std::error_code& error) const;
 
     // Reads a layout file. On success all of `out` is replaced; on failure it is
     // left untouched. Fails when the file cannot be opened or parsed, its root is
@@ -30,5 +32,7 @@ struct DesignerLayout
     // any item fails to read. Values are not clamped. An item whose instance id
     // is 0 or less, or repeats an earlier item's, is given the next id above the
     // largest in the file, in file order, since the designer finds items by id.
+    // `why` receives what is wrong and where, as a sentence for the user.
     static bool Load(const std::wstring& path, DesignerLayout& out);
+    static bool Load(const std::wstring& path, DesignerLayout& out, std::string& why);
 };

@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/unicode_text.h"
+#include "engine/io/io_error.h"
 
 #include <algorithm>
 #include <bit>
@@ -354,23 +355,29 @@ ReferenceProfile DecodeReferenceProfile(std::string_view bytes)
 void WriteReferenceProfile(const std::wstring& path, const ReferenceProfile& profile)
 {
     // Encoding first: a profile the format cannot hold never touches the file.
-    const std::string bytes = EncodeReferenceProfile(profile);
+    WriteReferenceProfileBytes(path, EncodeReferenceProfile(profile));
+}
+
+void WriteReferenceProfileBytes(const std::wstring& path, std::string_view bytes)
+{
     const std::filesystem::path target = WidePathToFs(path);
     std::error_code error;
     if (std::filesystem::is_directory(target, error))
     {
-        throw std::runtime_error("Cannot open profile for writing");
+        throw std::runtime_error(MakeIoError("Cannot open profile for writing", path,
+                                             std::make_error_code(std::errc::is_a_directory)));
     }
     AtomicFile file(target);
     if (!file.IsOpen())
     {
-        throw std::runtime_error("Cannot open profile for writing");
+        throw std::runtime_error(
+            MakeIoError("Cannot open profile for writing", path, file.Error()));
     }
     // A folder that could not be flushed after the rename leaves the new
     // profile in place: it is saved, as far as anyone reading it can tell.
     if (!file.Write(bytes.data(), bytes.size()) || !(file.Commit() || file.TargetReplaced()))
     {
-        throw std::runtime_error("Failed while writing profile");
+        throw std::runtime_error(MakeIoError("Failed while writing profile", path, file.Error()));
     }
 }
 

@@ -77,9 +77,15 @@ std::string EncodeReferenceProfile(const ReferenceProfile& profile);
 // exhaust memory.
 ReferenceProfile DecodeReferenceProfile(std::string_view bytes);
 
-// Replaces the file atomically: when writing fails the previous file is left
-// as it was. Throws std::runtime_error.
+// Replaces the file atomically and flushes it to disk: when writing fails the
+// previous file is left as it was. Throws std::runtime_error "Cannot open
+// profile for writing" or "Failed while writing profile", each followed by
+// the path and the system's reason.
 void WriteReferenceProfile(const std::wstring& path, const ReferenceProfile& profile);
+
+// The same for bytes already encoded, as when a trial profile is stored
+// under a name of its own exactly as it was tried.
+void WriteReferenceProfileBytes(const std::wstring& path, std::string_view bytes);
 
 // Throws std::runtime_error when the file cannot be opened or is not a valid profile.
 ReferenceProfile ReadReferenceProfile(const std::wstring& path);

@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 using nlohmann::json;
@@ -28,32 +30,56 @@ const json* FindMember(const json& object, std::string_view key)
 
 JsonDocument LoadJsonFile(const std::filesystem::path& path)
 {
+    std::string ignored;
+    return LoadJsonFile(path, ignored);
+}
+
+JsonDocument LoadJsonFile(const std::filesystem::path& path, std::string& why)
+{
+    why.clear();
+    errno = 0;
     std::ifstream stream(path);
     if (!stream.is_open())
     {
+        why = errno != 0 ? std::strerror(errno) : "The file cannot be opened";
         return nullptr;
     }
     try
     {
-        auto document = std::make_shared<json>(
-            json::parse(stream, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false));
-        if (document->is_discarded())
-        {
-            return nullptr;
-        }
-        return document;
+        return std::make_shared<json>(
+            json::parse(stream, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false));
     }
-    catch (const std::ios_base::failure&)
+    catch (const json::exception& error)
+    {
+        // The library's text names the line and column (a number too large
+        // for a double names the number); its own exception id in front of
+        // it means nothing to the user.
+        const std::string_view text = error.what();
+        const std::size_t idEnd = text.find("] ");
+        why = idEnd == std::string_view::npos ? text : text.substr(idEnd + 2);
+        return nullptr;
+    }
+    catch (const std::ios_base::failure& error)
     {
         // A directory opens as a stream on Linux and fails on the first read;
         // like every other unreadable input it is no document.
+        std::error_code ignored;
+        why = std::filesystem::is_directory(path, ignored)
+                  ? std::make_error_code(std::errc::is_a_directory).message()
+                  : error.code().message();
         return nullptr;
     }
 }
 
 JsonReadHandle OpenJsonReadHandle(const std::filesystem::path& path)
 {
-    JsonDocument document = LoadJsonFile(path);
+    std::string ignored;
+    return OpenJsonReadHandle(path, ignored);
+}
+
+JsonReadHandle OpenJsonReadHandle(const std::filesystem::path& path, std::string& why)
+{
+    JsonDocument document = LoadJsonFile(path, why);
     if (!document)
     {
         return {};
@@ -134,13 +160,21 @@ JsonNodeHandle JsonNodeHandle::AppendObject() const
 
 bool JsonNodeHandle::SaveToFile(const std::wstring& path) const
 {
-    return SaveToFile(WidePathToFs(path));
+    std::error_code ignored;
+    return SaveToFile(WidePathToFs(path), ignored);
 }
 
 bool JsonNodeHandle::SaveToFile(const std::filesystem::path& path) const
 {
+    std::error_code ignored;
+    return SaveToFile(path, ignored);
+}
+
+bool JsonNodeHandle::SaveToFile(const std::filesystem::path& path, std::error_code& error) const
+{
     if (!m_document)
     {
+        error = std::make_error_code(std::errc::invalid_argument);
         return false;
     }
     std::string text;
@@ -150,9 +184,10 @@ bool JsonNodeHandle::SaveToFile(const std::filesystem::path& path) const
     }
     catch (const json::type_error&)
     {
+        error = std::make_error_code(std::errc::illegal_byte_sequence);
         return false;
     }
-    return WriteFileAtomically(path, text);
+    return WriteFileAtomically(path, text, error);
 }
 
 double RoundToFourDecimals(double value)

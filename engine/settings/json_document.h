@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // The one way every JSON file of the program is read and written. Nothing here
@@ -16,7 +17,10 @@ using JsonDocument = std::shared_ptr<nlohmann::json>;
 
 // Null when the file cannot be opened or is not exactly one JSON value
 // (malformed text, trailing garbage, an empty file). Comments are not JSON.
+// `why` receives the reason for the user: the system's, or what is wrong in
+// the text and at which line and column.
 JsonDocument LoadJsonFile(const std::filesystem::path& path);
+JsonDocument LoadJsonFile(const std::filesystem::path& path, std::string& why);
 
 // A read-only view of one value inside a shared document; the document lives as
 // long as the longest-lived handle on it.
@@ -33,6 +37,7 @@ struct JsonReadHandle
 };
 
 JsonReadHandle OpenJsonReadHandle(const std::filesystem::path& path);
+JsonReadHandle OpenJsonReadHandle(const std::filesystem::path& path, std::string& why);
 
 // A handle that finds its node again from the root by JSON pointer on every
 // use, so it stays valid while other nodes are added to the document.
@@ -63,9 +68,11 @@ public:
     // Writes the whole document (not only this node) with an indent of 2 and raw
     // UTF-8. The target is replaced atomically; false when the text cannot be
     // made (a string that is not UTF-8) or the file cannot be written, and the
-    // previous file is then left as it was.
+    // previous file is then left as it was. `error` receives why (the
+    // system's reason, or an invalid byte sequence for a text that is not UTF-8).
     bool SaveToFile(const std::wstring& path) const;
     bool SaveToFile(const std::filesystem::path& path) const;
+    bool SaveToFile(const std::filesystem::path& path, std::error_code& error) const;
 
 private:
     JsonNodeHandle(JsonDocument document, std::string path);

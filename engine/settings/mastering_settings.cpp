@@ -1,5 +1,6 @@
 #include "engine/settings/mastering_settings.h"
 
+#include "engine/io/io_error.h"
 #include "engine/settings/json_document.h"
 #include "engine/settings/match_setting_table.h"
 #include "base/unicode_text.h"
@@ -108,9 +109,10 @@ void MasteringSettings::SaveToFile(const std::wstring& path) const
         }
     }
 
-    if (!root.SaveToFile(path))
+    std::error_code error;
+    if (!root.SaveToFile(WidePathToFs(path), error))
     {
-        throw std::runtime_error("Failed to write settings file: " + WideToUtf8(path));
+        throw std::runtime_error(MakeIoError("Failed to write settings file", path, error));
     }
 }
 

@@ -77,8 +77,8 @@ struct MasteringSettings
     bool SetCanonicalValue(const std::string& section, const std::string& key, double value);
 
     // Replaces the file atomically; throws std::runtime_error
-    // "Failed to write settings file: <path>" when it cannot, and the previous
-    // file is then left as it was.
+    // "Failed to write settings file: <path>: <reason>" when it cannot, and the
+    // previous file is then left as it was.
     void SaveToFile(const std::wstring& path) const;
 
     // Reads a document over the defaults: a missing or mistyped value keeps its

@@ -240,7 +240,9 @@ TEST_F(DeveloperToolsTest, SpawnJsonRefusesWithoutAStageOrAPageAndOverAPlainFile
     view->maesterPage.ShowStagePanel("stage2");
     WriteFileBytes(Plugins(), "not a folder");
     Send(kSpawnJsonCommand);
-    EXPECT_EQ(LastBox(), L"Failed to save stage JSON.");
+    EXPECT_EQ(LastBox(),
+              L"Failed to save stage JSON.\n" +
+                  Utf8ToWide(std::make_error_code(std::errc::not_a_directory).message()));
     EXPECT_EQ(ReadBytes(Plugins()), "not a folder");
 
     panel.name.clear();

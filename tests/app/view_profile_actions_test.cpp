@@ -8,11 +8,13 @@
 #include "engine/profiles/profile_merge.h"
 #include "engine/settings/library_comments.h"
 #include "tests/app/view_test_kit.h"
+#include "tests/support/write_failure.h"
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 
 namespace
@@ -410,6 +412,91 @@ TEST_F(ProfileActionsTest, SaveProfileOverAnExistingFileAsksAndNoWritesNothing)
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(fs::exists(UserProfiles() / "Other.prs"));
     EXPECT_EQ(ActiveProfile(), before);
+}
+
+// Replacing a saved profile goes through a new file renamed over it: a disk
+// that fills up or cannot flush the bytes leaves the old profile readable,
+// and the box says why.
+struct DiskFailure
+{
+    const char* what;
+    bool full; // else the file cannot be flushed
+    std::error_code cause;
+};
+
+const DiskFailure kDiskFailures[] = {
+    {"a full disk", true, std::make_error_code(std::errc::file_too_large)},
+    {"a failed flush", false, std::make_error_code(std::errc::io_error)},
+};
+
+// The failure for the lifetime of the object.
+class FailingDisk
+{
+public:
+    explicit FailingDisk(const DiskFailure& failure)
+    {
+        if (failure.full)
+        {
+            m_full.emplace(1024);
+        }
+        else
+        {
+            m_flush.emplace();
+        }
+    }
+
+private:
+    std::optional<FileSizeLimit> m_full;
+    std::optional<FileFlushFailure> m_flush;
+};
+
+std::wstring WriteFailureText(const fs::path& target, const std::error_code& cause)
+{
+    return L"Failed while writing profile: " + FsPathToWide(target) + L": " +
+           Utf8ToWide(cause.message());
+}
+
+TEST_F(ProfileActionsTest, AFailedSaveProfileOverAnExistingOneKeepsItAndSaysWhy)
+{
+    Analyze(WriteTrack("reference.wav", GeneratedTrack(44100, 3.0)));
+    ASSERT_TRUE(boxes.empty());
+    const fs::path existing = WriteUserProfile("Taken.prs");
+    SetLibraryComment(FsPathToWide(existing), L"the old one");
+    const std::string bytes = FileBytes(existing);
+    const std::string before = ActiveProfile();
+
+    for (const DiskFailure& failure : kDiskFailures)
+    {
+        for (const bool includeAudio : {true, false})
+        {
+            SCOPED_TRACE(std::string(failure.what) + (includeAudio ? " with" : " without"));
+            view->library.ShowProfileCreator();
+            boxes.clear();
+            AnswerSaveDialog(L"Taken", L"new comment", includeAudio);
+            answers = {IDYES};
+            {
+                const FailingDisk failing(failure);
+                Creator(kProfileCreatorSave);
+            }
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[1].text,
+                      L"Saving profile failed:\n" + WriteFailureText(existing, failure.cause));
+            EXPECT_TRUE(boxes[1].flags & MB_ICONERROR);
+            EXPECT_EQ(FileBytes(existing), bytes);
+            EXPECT_NO_THROW(ReadReferenceProfile(FsPathToWide(existing)));
+            EXPECT_EQ(GetLibraryComment(FsPathToWide(existing)), "the old one");
+            EXPECT_EQ(ActiveProfile(), before);
+            EXPECT_TRUE(Shows(kPageSlot, view->profileCreatorPage)) << "the creator stays open";
+            EXPECT_FALSE(view->creatorRestoreProfile.empty());
+        }
+    }
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(UserProfiles()))
+    {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Taken.prs", "Unsaved_Profile.prs", "meta.json"}))
+        << "no temporary file is left behind";
 }
 
 TEST_F(ProfileActionsTest, SaveProfileBeforeAnyAnalysisAsksForOne)
@@ -853,6 +940,40 @@ TEST_F(ProfileActionsTest, AMergedSaveReplacesSilentlyAndReportsWhereItWent)
     EXPECT_EQ(ActiveProfile(), WideToUtf8(FsPathToWide(existing)));
     EXPECT_TRUE(view->mixRestoreProfile.empty());
     EXPECT_EQ(std::wstring(view->profilePage.profilePath.GetString()), FsPathToWide(existing));
+}
+
+TEST_F(ProfileActionsTest, AFailedMergedSaveKeepsTheProfileItWouldReplaceAndSaysWhy)
+{
+    const fs::path a = WriteUserProfile("A.prs");
+    const fs::path b = WriteUserProfile("B.prs", 6.0);
+    const fs::path existing = WriteUserProfile("Blend.prs", -4.0);
+    const std::string bytes = FileBytes(existing);
+    const std::string before = ActiveProfile();
+    CMixProfileDlg mixer(view);
+    mixer.profilePathA = FsPathToWide(a).c_str();
+    mixer.profilePathB = FsPathToWide(b).c_str();
+    mixer.nameText = L"Blend";
+    ASSERT_TRUE(view->MixProfilesForPreview(mixer));
+    const std::string remembered = view->mixRestoreProfile;
+    ASSERT_FALSE(remembered.empty());
+
+    for (const DiskFailure& failure : kDiskFailures)
+    {
+        SCOPED_TRACE(failure.what);
+        boxes.clear();
+        {
+            const FailingDisk failing(failure);
+            EXPECT_FALSE(view->SaveMergedProfile(mixer));
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  L"Failed to save mixed profile:\n" + WriteFailureText(existing, failure.cause));
+        EXPECT_EQ(FileBytes(existing), bytes);
+        EXPECT_EQ(view->mixRestoreProfile, remembered) << "Cancel still goes back";
+        EXPECT_TRUE(TrialIsActive());
+    }
+    view->RestoreProfileAfterMix();
+    EXPECT_EQ(ActiveProfile(), before);
 }
 
 TEST_F(ProfileActionsTest, MixInputsThatAreMissingOrBrokenAreReported)

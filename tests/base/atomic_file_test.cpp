@@ -46,10 +46,12 @@ TEST(AtomicFile, FailedWriteLeavesThePreviousFileByteForByte)
     const std::string previous = "previous bytes";
     WriteFileBytes(target, previous);
 
+    std::error_code error;
     {
         FileSizeLimit limit(4);
-        EXPECT_FALSE(WriteFileAtomically(target, std::string(1000, 'x')));
+        EXPECT_FALSE(WriteFileAtomically(target, std::string(1000, 'x'), error));
     }
+    EXPECT_EQ(error, std::errc::file_too_large) << "the caller is told why";
 
     EXPECT_EQ(ReadFileBytes(target), previous);
     EXPECT_EQ(CountEntries(dir.Path()), 1u) << "the temporary file must be removed";

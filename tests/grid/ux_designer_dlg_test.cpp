@@ -543,7 +543,9 @@ TEST_F(UXDesignerTest, AFailedExportSaysSoAndKeepsTheGrid)
         FileSizeLimit full(0);
         Press(1000);
     }
-    EXPECT_EQ(boxTexts, std::vector<std::wstring>{L"Failed to write designer layout JSON."});
+    EXPECT_EQ(boxTexts, std::vector<std::wstring>{
+                            L"Failed to write designer layout JSON.\n" +
+                            Utf8ToWide(std::make_error_code(std::errc::file_too_large).message())});
     EXPECT_EQ(Layout(), before);
     EXPECT_FALSE(fs::exists(root / "full.json"));
 }
@@ -581,7 +583,15 @@ TEST_F(UXDesignerTest, LoadReplacesTheLayoutOrKeepsEveryItemAndSaysWhy)
         answers.push_back((root / name).wstring());
         Press(1003);
     }
-    EXPECT_EQ(boxTexts, std::vector<std::wstring>(2, L"Failed to load designer layout JSON."));
+    ASSERT_EQ(boxTexts.size(), 2u);
+    EXPECT_EQ(boxTexts[0].rfind(L"Failed to load designer layout JSON.\nparse error at line 1, "
+                                L"column 4:",
+                                0),
+              0u)
+        << WideToUtf8(boxTexts[0]);
+    EXPECT_EQ(boxTexts[1],
+              L"Failed to load designer layout JSON.\n\"pluginId\" is missing, empty or not a "
+              L"text.");
     EXPECT_EQ(Layout(), before);
 
     DesignerLayout stored{"other.page", 30, 4, 9, {}};
@@ -763,12 +773,14 @@ TEST_F(UXDesignerTest, TestReportsEachStepThatFailsAndOpensNothing)
     {
         std::string tmpdir;
         rlim_t fileLimit; // RLIM_INFINITY: none
-        const wchar_t* message;
+        std::wstring message;
     };
     const Case cases[] = {
         {(root / "missing").string(), RLIM_INFINITY, L"Failed to create temp file."},
         {(root / std::string(300, 'x')).string(), RLIM_INFINITY, L"Failed to get temp path."},
-        {(root / "tmp").string(), 0, L"Failed to write temporary test JSON."},
+        {(root / "tmp").string(), 0,
+         L"Failed to write temporary test JSON.\n" +
+             Utf8ToWide(std::make_error_code(std::errc::file_too_large).message())},
     };
     for (const Case& c : cases)
     {

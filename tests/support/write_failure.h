@@ -39,25 +39,28 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
-// Makes every flush of a folder fail with EIO for the lifetime of the object,
-// as a file system that loses its journal would: a file renamed into place is
-// there, but the system cannot confirm that the rename reached the disk.
-class FolderFlushFailure
+// Makes every flush of a folder, or of a file, fail with EIO for the lifetime
+// of the object. A folder: as a file system that loses its journal would, a
+// file renamed into place is there, but the system cannot confirm that the
+// rename reached the disk. A file: as a disk that cannot take the bytes it
+// was handed would, and a writer that flushes before it replaces the target
+// finds out in time.
+template <bool kFolders> class FlushFailure
 {
 public:
-    FolderFlushFailure() { SetSyncCallForTests(&FailFolders); }
-    ~FolderFlushFailure() { SetSyncCallForTests(nullptr); }
+    FlushFailure() { SetSyncCallForTests(&Fail); }
+    ~FlushFailure() { SetSyncCallForTests(nullptr); }
 
-    FolderFlushFailure(const FolderFlushFailure&) = delete;
-    FolderFlushFailure& operator=(const FolderFlushFailure&) = delete;
+    FlushFailure(const FlushFailure&) = delete;
+    FlushFailure& operator=(const FlushFailure&) = delete;
 
 private:
-    static int FailFolders(int descriptor)
+    static int Fail(int descriptor)
     {
         struct stat info
         {
         };
-        if (::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode))
+        if (::fstat(descriptor, &info) == 0 && (S_ISDIR(info.st_mode) != 0) == kFolders)
         {
             errno = EIO;
             return -1;
@@ -65,3 +68,6 @@ private:
         return ::fsync(descriptor);
     }
 };
+
+using FolderFlushFailure = FlushFailure<true>;
+using FileFlushFailure = FlushFailure<false>;

@@ -256,23 +256,33 @@ TEST(DesignerLayout, ReaderFollowsItsRulesOnHandWrittenFiles)
     }
 }
 
-TEST(DesignerLayout, UnreadableFilesLeaveTheTargetUntouched)
+// Each refusal says what is wrong and where, for the designer to show.
+TEST(DesignerLayout, UnreadableFilesLeaveTheTargetUntouchedAndSayWhy)
 {
     struct Case
     {
         const char* what;
         std::string text;
+        std::string why;
     };
     const Case cases[] = {
-        {"an empty file", ""},
-        {"a truncated file", R"({"pluginId": "stage2", "items": [{"kind": "small_kn)"},
-        {"an array", R"([{"pluginId": "stage2", "items": []}])"},
-        {"a string", R"("stage2")"},
-        {"a number past double", R"({"pluginId": "a", "items": [], "cellSize": 1e400})"},
-        {"NaN", R"({"pluginId": "a", "items": [{"kind": "small_knob", "value": NaN}]})"},
-        {"invalid UTF-8", "{\"pluginId\": \"a\xff\", \"items\": []}"},
-        {"a comment", "{\"pluginId\": \"a\", // note\n \"items\": []}"},
-        {"two documents", R"({"pluginId": "a", "items": []} {})"},
+        {"an empty file", "", "line 1, column 1"},
+        {"a truncated file", R"({"pluginId": "stage2", "items": [{"kind": "small_kn)",
+         "line 1, column 52"},
+        {"an array", R"([{"pluginId": "stage2", "items": []}])", "no JSON object"},
+        {"a string", R"("stage2")", "no JSON object"},
+        {"a number past double", R"({"pluginId": "a", "items": [], "cellSize": 1e400})", "1e400"},
+        {"NaN", R"({"pluginId": "a", "items": [{"kind": "small_knob", "value": NaN}]})",
+         "line 1, column 61"},
+        {"invalid UTF-8", "{\"pluginId\": \"a\xff\", \"items\": []}", "line 1, column 16"},
+        {"a comment", "{\"pluginId\": \"a\", // note\n \"items\": []}", "line 1, column 19"},
+        {"two documents", R"({"pluginId": "a", "items": []} {})", "line 1, column 32"},
+        {"no plugin id", R"({"items": []})", "\"pluginId\""},
+        {"a plugin id that is a number", R"({"pluginId": 2, "items": []})", "\"pluginId\""},
+        {"no item list", R"({"pluginId": "a", "items": {}})", "\"items\" is missing or not a list"},
+        {"an unknown kind in the second item",
+         R"({"pluginId": "a", "items": [{"kind": "small_knob"}, {"kind": "lever"}]})",
+         "Item 2 of \"items\""},
     };
     const DesignerLayout before = FullySetLayout();
     TempDir dir;
@@ -280,12 +290,19 @@ TEST(DesignerLayout, UnreadableFilesLeaveTheTargetUntouched)
     {
         WriteFileBytes(dir / "bad.json", c.text);
         DesignerLayout out = before;
-        EXPECT_FALSE(DesignerLayout::Load(WidePath(dir / "bad.json"), out)) << c.what;
+        std::string why;
+        EXPECT_FALSE(DesignerLayout::Load(WidePath(dir / "bad.json"), out, why)) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        EXPECT_EQ(why.find("json.exception"), std::string::npos) << why;
         EXPECT_EQ(out, before) << c.what;
     }
     DesignerLayout out = before;
-    EXPECT_FALSE(DesignerLayout::Load(WidePath(dir.Path()), out)) << "a directory";
-    EXPECT_FALSE(DesignerLayout::Load(WidePath(dir / "missing.json"), out)) << "a missing file";
+    std::string why;
+    EXPECT_FALSE(DesignerLayout::Load(WidePath(dir.Path()), out, why)) << "a directory";
+    EXPECT_EQ(why, std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_FALSE(DesignerLayout::Load(WidePath(dir / "missing.json"), out, why))
+        << "a missing file";
+    EXPECT_EQ(why, std::make_error_code(std::errc::no_such_file_or_directory).message());
     EXPECT_FALSE(DesignerLayout::Load(L"", out)) << "an empty path";
     EXPECT_EQ(out, before);
 }
@@ -392,17 +409,20 @@ TEST(DesignerLayout, FailedSaveKeepsThePreviousFile)
 
     DesignerLayout large = FullySetLayout();
     large.items.resize(200, FullySetItem(0));
+    std::error_code error;
     {
         // Root ignores a read-only folder; a file size limit stops every writer.
         FileSizeLimit limit(previous.size() + 100);
-        EXPECT_FALSE(large.Save(WidePath(path))) << "a write cut short";
+        EXPECT_FALSE(large.Save(WidePath(path), error)) << "a write cut short";
     }
+    EXPECT_EQ(error, std::errc::file_too_large);
     EXPECT_EQ(ReadFileBytes(path), previous);
 
     DesignerLayout notUtf8 = small;
     notUtf8.items.push_back(DesignerItem{});
     notUtf8.items.back().label = "\xC3";
-    EXPECT_FALSE(notUtf8.Save(WidePath(path))) << "a text that is not UTF-8";
+    EXPECT_FALSE(notUtf8.Save(WidePath(path), error)) << "a text that is not UTF-8";
+    EXPECT_EQ(error, std::errc::illegal_byte_sequence);
     EXPECT_EQ(ReadFileBytes(path), previous);
 
     std::filesystem::create_directory(dir / "folder");

@@ -406,8 +406,13 @@ TEST(ReferenceProfileTest, UnreadableOrUnwritablePathsGiveTheirTexts)
 
     EXPECT_EQ(readText(folder + L"/missing.prs"), "Cannot open profile for reading");
     EXPECT_EQ(readText(folder), "Cannot open profile for reading");
-    EXPECT_EQ(writeText(folder), "Cannot open profile for writing");
-    EXPECT_EQ(writeText(folder + L"/no such folder/a.prs"), "Cannot open profile for writing");
+    // A failed write names the file and the system's reason after its text.
+    EXPECT_EQ(writeText(folder), "Cannot open profile for writing: " + WideToUtf8(folder) + ": " +
+                                     std::make_error_code(std::errc::is_a_directory).message());
+    const std::wstring inMissingFolder = folder + L"/no such folder/a.prs";
+    EXPECT_EQ(writeText(inMissingFolder),
+              "Cannot open profile for writing: " + WideToUtf8(inMissingFolder) + ": " +
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
 
     WriteFileBytes(dir / "short.prs", "AMRP");
     EXPECT_EQ(readText(folder + L"/short.prs"), kHeaderText);
@@ -448,6 +453,7 @@ TEST(ReferenceProfileTest, FailedWriteKeepsThePreviousProfile)
         }
     }
 
-    EXPECT_EQ(text, "Failed while writing profile");
+    EXPECT_EQ(text, "Failed while writing profile: " + WideToUtf8(path) + ": " +
+                        std::make_error_code(std::errc::file_too_large).message());
     EXPECT_EQ(ReadReferenceProfile(path), previous) << "a failed write damaged the old profile";
 }

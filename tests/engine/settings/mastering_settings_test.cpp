@@ -307,13 +307,23 @@ TEST(MasteringSettings, FailedSaveThrowsAndKeepsThePreviousFile)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_EQ(std::string(error.what()), "Failed to write settings file: " + path.string());
+        EXPECT_EQ(std::string(error.what()),
+                  "Failed to write settings file: " + path.string() + ": " +
+                      std::make_error_code(std::errc::illegal_byte_sequence).message());
     }
     EXPECT_EQ(ReadFileBytes(path), previous);
 
+    try
     {
         FileSizeLimit diskFull(16);
-        EXPECT_THROW(FullySetSettings().SaveToFile(WidePath(path)), std::runtime_error);
+        FullySetSettings().SaveToFile(WidePath(path));
+        FAIL() << "a full disk must fail the save";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  "Failed to write settings file: " + path.string() + ": " +
+                      std::make_error_code(std::errc::file_too_large).message());
     }
     EXPECT_EQ(ReadFileBytes(path), previous);
 
