@@ -9,6 +9,15 @@
 namespace brvl::backend
 {
 
+namespace
+{
+
+// How long a box or common dialog kept shown waits for the tree to end it
+// before it takes its default, so a test whose tree never does still ends.
+constexpr std::chrono::seconds kLongestShown{20};
+
+} // namespace
+
 HeadlessBackend::HeadlessBackend() = default;
 
 void HeadlessBackend::AdvanceTime(std::uint64_t ms)
@@ -163,6 +172,25 @@ void HeadlessBackend::Present(HWND topLevel, SIZE picture, const std::vector<Ima
     }
 }
 
+bool HeadlessBackend::KeepShown(const ModalRequest& request)
+{
+    bool cancelled = false;
+    m_shown.push_back(&cancelled);
+    PumpUntil([&cancelled, owner = request.owner]
+              { return cancelled || (owner != nullptr && !IsWindow(owner)); },
+              kLongestShown);
+    m_shown.erase(std::find(m_shown.begin(), m_shown.end(), &cancelled));
+    return cancelled;
+}
+
+void HeadlessBackend::CancelShownModal()
+{
+    if (!m_shown.empty())
+    {
+        *m_shown.back() = true;
+    }
+}
+
 int HeadlessBackend::ShowMessageBox(const ModalRequest& request)
 {
     ModalRecord record{request, false, DefaultAnswer(request), {}};
@@ -173,6 +201,11 @@ int HeadlessBackend::ShowMessageBox(const ModalRequest& request)
         {
             record.answered = true;
             record.result = answer.result;
+        }
+        else if (answer.kind == ModalAnswer::Kind::RunLoop && KeepShown(request))
+        {
+            record.answered = true;
+            record.result = CancelledAnswer(request);
         }
     }
     m_modalLog.push_back(record);
@@ -220,9 +253,13 @@ std::optional<std::wstring> HeadlessBackend::ShowFileDialog(HWND owner,
             record.result = IDOK;
             record.path = answer.path;
         }
+        else if (answer.kind == ModalAnswer::Kind::RunLoop)
+        {
+            record.answered = KeepShown(asked);
+        }
     }
     m_modalLog.push_back(record);
-    if (!record.answered)
+    if (record.result != IDOK)
     {
         return std::nullopt;
     }
@@ -245,6 +282,10 @@ std::optional<COLORREF> HeadlessBackend::ShowColorDialog(HWND owner, COLORREF in
             record.answered = true;
             record.result = answer.result;
             chosen = static_cast<COLORREF>(answer.result);
+        }
+        else if (answer.kind == ModalAnswer::Kind::RunLoop)
+        {
+            record.answered = KeepShown(asked);
         }
     }
     m_modalLog.push_back(record);

@@ -19,7 +19,11 @@ struct ModalAnswer
     {
         Default, // not answered: message boxes take their default button, dialogs IDCANCEL
         Result,  // answered with `result`
-        RunLoop, // keep the modal loop running until a window ends it (dialogs only)
+        // Dialogs: keep the modal loop running until a window ends it. Boxes
+        // and common dialogs: stay shown, dispatching the tree's messages as
+        // a shown one does, until the tree cancels it or its owner is gone,
+        // then answer as cancelled (unanswered, when nothing cancelled it).
+        RunLoop,
     };
     Kind kind = Kind::Default;
     INT_PTR result = 0; // a button id, or a COLORREF for the colour chooser
@@ -114,9 +118,15 @@ public:
     std::optional<std::wstring> ShowFileDialog(HWND owner,
                                                const FileDialogRequest& request) override;
     std::optional<COLORREF> ShowColorDialog(HWND owner, COLORREF initial) override;
+    void CancelShownModal() override;
 
 private:
+    // A box or common dialog the responder keeps shown; true when the tree
+    // cancelled it.
+    bool KeepShown(const ModalRequest& request);
+
     Responder m_responder;
+    std::vector<bool*> m_shown; // the cancel flags of those kept shown, innermost last
     std::vector<ModalRecord> m_modalLog;
     HCURSOR m_cursor = nullptr;
     HWND m_grab = nullptr;

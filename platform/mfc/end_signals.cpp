@@ -1,6 +1,6 @@
 #include "platform/mfc/end_signals.h"
 
-#include "platform/win32/win_messages.h"
+#include "platform/win32/message_loop.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -113,8 +113,9 @@ void CloseOnEndSignals::Watch(HWND window)
         }
         closing = byte;
         // Posting is safe from any thread and wakes the interface thread; a
-        // window already gone takes nothing.
-        if (::PostMessageW(window, WM_CLOSE, 0, 0) == FALSE)
+        // window already gone takes nothing. A modal element open now ends
+        // first, so the close never pulls the window from under its handler.
+        if (brvl::win32::PostCloseRequest(window) == FALSE)
         {
             EndAsSignalled(closing);
             return;

@@ -10,7 +10,8 @@ namespace brvl::mfc
 
 // For its life, a request to end the process (SIGTERM from `kill` or a
 // session's log-out, SIGINT from Ctrl+C in a terminal) closes `window` as its
-// close box does, on the interface thread. When that has not ended the
+// close box does, on the interface thread, after ending any modal element open
+// then as cancelled (PostCloseRequest). When that has not ended the
 // program within a few seconds (a box waits for an answer), or the request
 // comes again, the process ends as the signal ends it by default. One exists
 // at a time; the handlers found before come back after it.

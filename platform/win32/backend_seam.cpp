@@ -1,5 +1,6 @@
 #include "platform/win32/backend_seam.h"
 
+#include "platform/win32/message_box.h"
 #include "platform/win32/no_display_backend.h"
 
 #include <atomic>
@@ -19,6 +20,27 @@ Backend& DefaultBackend()
 }
 
 } // namespace
+
+INT_PTR CancelledAnswer(const ModalRequest& request)
+{
+    switch (request.kind)
+    {
+    case ModalKind::Message:
+        switch (request.flags & 0xF)
+        {
+        case MB_OKCANCEL:
+            return IDCANCEL;
+        case MB_YESNO:
+            return IDNO;
+        default:
+            return IDOK;
+        }
+    case ModalKind::Dialog:
+        return IDCANCEL;
+    default:
+        return 0;
+    }
+}
 
 Backend& CurrentBackend()
 {

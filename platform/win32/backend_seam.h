@@ -114,10 +114,19 @@ public:
                                                        const FileDialogRequest& request) = 0;
     virtual std::optional<COLORREF> ShowColorDialog(HWND owner, COLORREF initial) = 0;
 
+    // Ends the innermost message box or common dialog this backend shows, as
+    // if the user cancelled it (CancelledAnswer); nothing when none is shown.
+    // A backend that answers at once shows none.
+    virtual void CancelShownModal() {}
+
     // The clipboard's text (empty when it holds none), for edit controls.
     virtual std::wstring ClipboardText() = 0;
     virtual void SetClipboardText(const std::wstring& text) = 0;
 };
+
+// What cancelling a modal element answers: a box's Cancel, else its No,
+// else its OK; IDCANCEL for a dialog; 0 (nothing chosen) for anything else.
+INT_PTR CancelledAnswer(const ModalRequest& request);
 
 // The backend in use; the tree's own no-display backend until another is installed.
 Backend& CurrentBackend();

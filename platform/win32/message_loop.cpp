@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace brvl::win32
 {
@@ -20,9 +21,70 @@ struct ModalSession
     HWND window = nullptr;
     bool ended = false;
     INT_PTR result = 0;
+    INT_PTR cancelled = 0; // what ending it unanswered gives
 };
 
 std::vector<ModalSession*> g_sessions;
+
+// Modal elements running now: the tree's modal loops, and the boxes and
+// common dialogs the backend shows.
+int g_modalDepth = 0;
+
+// A close may destroy windows only from the outermost loop: a modal element
+// still running, or any handler on the stack, could be running on them.
+bool CloseMayRunNow()
+{
+    return g_modalDepth == 0 && CurrentMessage() == nullptr;
+}
+
+// Every running modal element ends as if cancelled: the tree's loops at once,
+// the backend's innermost box or common dialog now and each outer one as the
+// one inside it returns (ModalElement).
+void EndRunningModals()
+{
+    for (ModalSession* session : g_sessions)
+    {
+        if (!session->ended)
+        {
+            session->ended = true;
+            session->result = session->cancelled;
+        }
+    }
+    try
+    {
+        backend::CurrentBackend().CancelShownModal();
+    }
+    catch (const std::exception& e)
+    {
+        ReportHandlerException(nullptr, WM_NULL, e.what());
+    }
+}
+
+// Closing stays a posted WM_CLOSE to the window: pre-translated and dispatched
+// as the close box's is.
+void CloseNow(HWND window)
+{
+    MSG msg{window, WM_CLOSE, 0, 0, 0, WindowSystem::Instance().cursorPos};
+    DispatchQueuedMessage(msg);
+}
+
+void TakeCloseRequest(HWND window)
+{
+    if (CloseMayRunNow())
+    {
+        CloseNow(window);
+        return;
+    }
+    WindowSystem::Instance().closeDeferred = window;
+    EndRunningModals();
+}
+
+// Whether a modal element opened now is refused as cancelled: a close waits
+// for the handlers on the stack to return, and a new element would hold them.
+bool CloseWaiting()
+{
+    return WindowSystem::Instance().closeDeferred != nullptr;
+}
 
 void DispatchPosted(const PostedMessage& posted)
 {
@@ -36,6 +98,11 @@ void DispatchPosted(const PostedMessage& posted)
     if (!system.IsAlive(posted.hwnd))
     {
         system.FreePayload(posted); // the target died before dispatch
+        return;
+    }
+    if (posted.message == kCloseRequestMessage)
+    {
+        TakeCloseRequest(posted.hwnd);
         return;
     }
     MSG msg{posted.hwnd, posted.message, posted.wParam, posted.lParam, 0, system.cursorPos};
@@ -85,13 +152,15 @@ void CancelCapture()
     }
 }
 
-// Disables the owner for the life of a modal element and re-enables it before
-// the element goes away.
-class OwnerDisabled
+// The life of a modal element: the owner is disabled and re-enabled before
+// the element goes away, and the element counts as running. When it returns
+// while a close waits, the next element out is ended too.
+class ModalElement
 {
 public:
-    explicit OwnerDisabled(HWND owner) : m_owner(owner), m_focus(GetFocus())
+    explicit ModalElement(HWND owner) : m_owner(owner), m_focus(GetFocus())
     {
+        ++g_modalDepth;
         CancelCapture();
         if (m_owner != nullptr && IsWindowEnabled(m_owner))
         {
@@ -99,7 +168,7 @@ public:
             m_disabled = true;
         }
     }
-    ~OwnerDisabled()
+    ~ModalElement()
     {
         if (m_disabled && IsWindow(m_owner))
         {
@@ -111,9 +180,14 @@ public:
         {
             SetFocus(m_focus);
         }
+        --g_modalDepth;
+        if (CloseWaiting() && g_modalDepth > 0)
+        {
+            EndRunningModals();
+        }
     }
-    OwnerDisabled(const OwnerDisabled&) = delete;
-    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+    ModalElement(const ModalElement&) = delete;
+    ModalElement& operator=(const ModalElement&) = delete;
 
 private:
     HWND m_owner;
@@ -141,6 +215,15 @@ bool DispatchOnePending(bool* rearmsIdle)
     if (rearmsIdle != nullptr)
     {
         *rearmsIdle = true;
+    }
+    if (system.closeDeferred != nullptr && CloseMayRunNow())
+    {
+        const HWND window = std::exchange(system.closeDeferred, nullptr);
+        if (system.IsAlive(window))
+        {
+            CloseNow(window);
+            return true;
+        }
     }
     if (system.PopQueued(item))
     {
@@ -181,9 +264,14 @@ void SetPreTranslateHook(PreTranslateHook hook)
 
 INT_PTR RunModalLoop(const backend::ModalRequest& request)
 {
+    if (CloseWaiting())
+    {
+        return backend::CancelledAnswer(request);
+    }
     ModalSession session;
     session.window = request.window;
-    const OwnerDisabled ownerScope(request.owner != nullptr ? TopLevelOf(request.owner) : nullptr);
+    session.cancelled = backend::CancelledAnswer(request);
+    const ModalElement element(request.owner != nullptr ? TopLevelOf(request.owner) : nullptr);
     g_sessions.push_back(&session);
     std::optional<INT_PTR> answer;
     try
@@ -207,6 +295,11 @@ INT_PTR RunModalLoop(const backend::ModalRequest& request)
     return session.result;
 }
 
+BOOL PostCloseRequest(HWND window)
+{
+    return WindowSystem::Instance().Post(window, kCloseRequestMessage, 0, 0) ? TRUE : FALSE;
+}
+
 BOOL EndModalLoop(HWND modalWindow, INT_PTR result)
 {
     for (auto it = g_sessions.rbegin(); it != g_sessions.rend(); ++it)
@@ -224,8 +317,12 @@ BOOL EndModalLoop(HWND modalWindow, INT_PTR result)
 std::optional<std::wstring> ShowModalFileDialog(HWND owner,
                                                 const backend::FileDialogRequest& request)
 {
+    if (CloseWaiting())
+    {
+        return std::nullopt;
+    }
     const HWND top = owner != nullptr ? TopLevelOf(owner) : nullptr;
-    const OwnerDisabled ownerScope(top);
+    const ModalElement element(top);
     try
     {
         return backend::CurrentBackend().ShowFileDialog(top, request);
@@ -239,8 +336,12 @@ std::optional<std::wstring> ShowModalFileDialog(HWND owner,
 
 std::optional<COLORREF> ShowModalColorDialog(HWND owner, COLORREF initial)
 {
+    if (CloseWaiting())
+    {
+        return std::nullopt;
+    }
     const HWND top = owner != nullptr ? TopLevelOf(owner) : nullptr;
-    const OwnerDisabled ownerScope(top);
+    const ModalElement element(top);
     try
     {
         return backend::CurrentBackend().ShowColorDialog(top, initial);
@@ -341,7 +442,11 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags)
     request.caption = caption != nullptr ? caption : L"";
     request.text = text != nullptr ? text : L"";
     request.flags = flags;
-    const OwnerDisabled ownerScope(request.owner);
+    if (CloseWaiting())
+    {
+        return static_cast<int>(brvl::backend::CancelledAnswer(request));
+    }
+    const ModalElement element(request.owner);
     try
     {
         return brvl::backend::CurrentBackend().ShowMessageBox(request);

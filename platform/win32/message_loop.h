@@ -40,6 +40,15 @@ namespace brvl::win32
 INT_PTR RunModalLoop(const backend::ModalRequest& request);
 BOOL EndModalLoop(HWND modalWindow, INT_PTR result);
 
+// Asks `window` to close as its close box does, from any thread (a request to
+// end the process); FALSE when the window is gone. The close comes from the
+// outermost loop: modal elements running when it arrives end as cancelled
+// (dialogs IDCANCEL, boxes their cancel answer, common dialogs nothing
+// chosen), any opened before it goes through end at once, and WM_CLOSE is
+// dispatched once the handlers that opened them have returned, so no handler
+// goes on in a window the close destroyed.
+BOOL PostCloseRequest(HWND window);
+
 // The common dialogs as modal elements: the owner's top-level is disabled (and
 // capture cancelled) while the backend shows them; nullopt when cancelled.
 std::optional<std::wstring> ShowModalFileDialog(HWND owner,

@@ -212,6 +212,7 @@ void WindowSystem::ResetForTests()
     clickArmed = false;
     quitPending = false;
     quitCode = 0;
+    closeDeferred = nullptr;
     failNextCreate = 0;
     failNextDefer = false;
     dpi = 96;

@@ -109,6 +109,10 @@ using QueuedItem = std::variant<PostedMessage, RawInput>;
 
 using PayloadDeleter = void (*)(WPARAM, LPARAM);
 
+// The posted form of PostCloseRequest: below WM_USER, so no program message
+// can take its number.
+constexpr UINT kCloseRequestMessage = 0x03F0;
+
 class WindowSystem
 {
 public:
@@ -147,6 +151,9 @@ public:
     bool clickArmed = false; // next press can become a double-click
     bool quitPending = false;
     int quitCode = 0;
+    // The window a close request is waiting for, until no modal element runs
+    // and no handler is on the stack (PostCloseRequest).
+    HWND closeDeferred = nullptr;
     // Per top-level, the areas of its picture (client coordinates) that changed
     // since it was last presented; presented when the queue runs dry.
     std::map<HWND, std::vector<RECT>> changedPictures;

@@ -64,6 +64,16 @@ void TracingView::OnInitialUpdate()
     Startup().events.push_back("view initial update");
 }
 
+LRESULT TracingView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CBrimvaleView::WindowProc(msg, wParam, lParam);
+    if (msg == WMU_TRANSPORT_BUTTON)
+    {
+        Startup().events.push_back("view transport handled");
+    }
+    return result;
+}
+
 IMPLEMENT_DYNCREATE(TracingFrame, CMainFrame)
 
 BEGIN_MESSAGE_MAP(TracingFrame, CMainFrame)
@@ -101,6 +111,10 @@ LRESULT TracingFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_SETTEXT)
     {
         ++Startup().captionChanges;
+    }
+    if (msg == WM_CLOSE)
+    {
+        Startup().events.push_back("frame close");
     }
     return CMainFrame::WindowProc(msg, wParam, lParam);
 }

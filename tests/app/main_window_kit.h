@@ -34,7 +34,8 @@ public:
     BOOL OnNewDocument() override;
 };
 
-// The main view, tracing its creation and first update.
+// The main view, tracing its creation, its first update and the return of
+// its transport handler.
 class TracingView : public CBrimvaleView
 {
     DECLARE_DYNCREATE(TracingView)
@@ -43,6 +44,7 @@ public:
     void OnInitialUpdate() override;
 
 protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     afx_msg int OnCreate(LPCREATESTRUCT cs);
 
     DECLARE_MESSAGE_MAP()

@@ -53,6 +53,7 @@ public:
     std::optional<std::wstring> ShowFileDialog(HWND owner,
                                                const FileDialogRequest& request) override;
     std::optional<COLORREF> ShowColorDialog(HWND owner, COLORREF initial) override;
+    void CancelShownModal() override;
     std::wstring ClipboardText() override;
     void SetClipboardText(const std::wstring& text) override;
 

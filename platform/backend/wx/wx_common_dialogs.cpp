@@ -4,6 +4,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/colordlg.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 
 namespace brvl::backend::wxui
@@ -44,6 +45,25 @@ std::optional<COLORREF> WxBackend::ShowColorDialog(HWND owner, COLORREF initial)
     }
     const wxColour chosen = dialog.GetColourData().GetColour();
     return static_cast<COLORREF>(chosen.Red() | (chosen.Green() << 8) | (chosen.Blue() << 16));
+}
+
+void WxBackend::CancelShownModal()
+{
+    // Boxes and common dialogs are the only native dialogs; the one made last
+    // is the innermost, and ending an outer loop first would leave it shown.
+    wxDialog* innermost = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal())
+        {
+            innermost = dialog;
+        }
+    }
+    if (innermost != nullptr)
+    {
+        innermost->EndModal(wxID_CANCEL);
+    }
 }
 
 std::wstring WxBackend::ClipboardText()

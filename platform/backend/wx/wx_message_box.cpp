@@ -116,7 +116,8 @@ int RunNativeMessageBox(wxWindow* parent, const ModalRequest& request)
     case wxID_NO:
         return IDNO;
     case wxID_CANCEL:
-        return (request.flags & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+        // Escape, the close box, or the tree cancelling the box.
+        return static_cast<int>(CancelledAnswer(request));
     default:
         return (request.flags & 0xF) == MB_YESNO ? IDNO : IDOK;
     }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -134,6 +136,72 @@ TEST_F(ModalLoops, MessageBoxesAreRecordedAndTakeTheirDefaultWhenUnanswered)
     EXPECT_TRUE(records[2].answered);
     EXPECT_EQ(records[0].request.owner, owner.GetSafeHwnd());
     EXPECT_EQ(records[0].request.flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+}
+
+// A request to close the owner (the process is asked to end) while a handler
+// runs a dialog with a box on it: both end as cancelled, a box the handler
+// opens afterwards is answered as cancelled without showing, and the close
+// comes once the handler has returned. Without a modal element or handler
+// running, the request closes at once.
+TEST_F(ModalLoops, ACloseRequestEndsTheRunningModalElementsAndClosesAfterTheirHandler)
+{
+    std::vector<std::string> order;
+    owner.On(WM_CLOSE,
+             [&](WPARAM, LPARAM)
+             {
+                 order.emplace_back("close");
+                 return LRESULT{0};
+             });
+    owner.On(WM_APP + 1,
+             [&](WPARAM, LPARAM)
+             {
+                 ModalRequest request;
+                 request.kind = ModalKind::Dialog;
+                 request.owner = owner.GetSafeHwnd();
+                 request.window = dialog.GetSafeHwnd();
+                 order.push_back("dialog " + std::to_string(brvl::win32::RunModalLoop(request)));
+                 order.push_back("box after " + std::to_string(::MessageBox(
+                                                    owner.GetSafeHwnd(), L"Saved.", L"BRVL",
+                                                    MB_OKCANCEL)));
+                 order.emplace_back("handler returned");
+                 return LRESULT{0};
+             });
+    const HWND target = owner.GetSafeHwnd();
+    session->SetResponder(
+        [&](const ModalRequest& r)
+        {
+            if (r.kind == ModalKind::Dialog)
+            {
+                order.push_back("box " + std::to_string(::MessageBox(
+                                             dialog.GetSafeHwnd(), L"Overwrite?", L"BRVL",
+                                             MB_YESNO | MB_ICONQUESTION)));
+                return ModalAnswer::KeepRunning();
+            }
+            if (r.text != L"Overwrite?")
+            {
+                return ModalAnswer::Unanswered();
+            }
+            std::thread([target] { brvl::win32::PostCloseRequest(target); }).join();
+            return ModalAnswer::KeepRunning();
+        });
+
+    owner.PostMessage(WM_APP + 1);
+    PumpPendingMessages();
+    EXPECT_EQ(order, (std::vector<std::string>{"box 7", "dialog 2", "box after 2",
+                                               "handler returned", "close"}));
+    EXPECT_EQ(session->ModalLog().size(), 2u) << "a box opened while the close waited showed";
+    EXPECT_TRUE(owner.IsWindowEnabled());
+
+    order.clear();
+    EXPECT_TRUE(brvl::win32::PostCloseRequest(target));
+    PumpPendingMessages();
+    EXPECT_EQ(order, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(::MessageBox(target, L"Saved.", L"BRVL", MB_OKCANCEL), IDOK)
+        << "boxes show again once the close went through";
+
+    const HWND gone = dialog.GetSafeHwnd();
+    dialog.DestroyWindow();
+    EXPECT_FALSE(brvl::win32::PostCloseRequest(gone));
 }
 
 } // namespace

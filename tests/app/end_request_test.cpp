@@ -1,0 +1,112 @@
+// A request to end the process (SIGTERM) that arrives while a modal element
+// opened from the Process button is shown: the element ends as cancelled, the
+// handlers that opened it return, and only then does the frame close, once.
+
+#include "tests/app/main_window_kit.h"
+#include "tests/app/view_test_kit.h"
+
+#include "platform/backend/headless_backend.h"
+#include "platform/mfc/end_signals.h"
+
+#include <algorithm>
+#include <csignal>
+
+namespace
+{
+
+using brvl::backend::ModalAnswer;
+using brvl::backend::ModalKind;
+using brvl::backend::ModalRequest;
+
+constexpr int kExportBrowseButton = 1017;
+
+struct EndRequestCase
+{
+    const char* name;
+    bool trackLoaded; // without a track, Process answers with a box
+    ModalKind signalledIn;
+};
+
+class EndRequestInModal : public MainWindowTest,
+                          public ::testing::WithParamInterface<EndRequestCase>
+{
+protected:
+    // A press and release on the Process button, queued for the loop.
+    void QueueProcessClick()
+    {
+        CTransportSurfaceViewportWnd& page = View()->transportPage;
+        RECT client{};
+        page.GetClientRect(&client);
+        const TransportLayout layout = ComputeTransportLayout(client);
+        const POINT centre{(layout.process.left + layout.process.right) / 2,
+                           (layout.process.top + layout.process.bottom) / 2};
+        ASSERT_EQ(HitTestTransport(layout, centre), kTransportProcess);
+        const LPARAM at = MAKELPARAM(centre.x, centre.y);
+        page.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        page.PostMessage(WM_LBUTTONUP, 0, at);
+    }
+
+    view_test::ProgramFolders folders;
+    TempDir music;
+};
+
+TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
+{
+    const EndRequestCase c = GetParam();
+    ASSERT_NE(Start(), nullptr);
+    const HWND frameWindow = frame->GetSafeHwnd();
+    if (c.trackLoaded)
+    {
+        Document()->SetTrack(view_test::GeneratedTrack(44100, 1.0));
+        Document()->trackPath = FsPathToWide(music / "Mix.wav");
+        ++Document()->trackLoadCount;
+        Document()->UpdateAllViews(nullptr);
+    }
+    session->SetResponder(
+        [c](const ModalRequest& request)
+        {
+            if (request.kind == ModalKind::Dialog && c.signalledIn == ModalKind::FileDialog)
+            {
+                ::SendMessageW(
+                    request.window, WM_COMMAND, MAKEWPARAM(kExportBrowseButton, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(::GetDlgItem(request.window, kExportBrowseButton)));
+                return ModalAnswer::KeepRunning();
+            }
+            if (request.kind == c.signalledIn)
+            {
+                ::raise(SIGTERM);
+                return ModalAnswer::KeepRunning();
+            }
+            return ModalAnswer::Unanswered();
+        });
+
+    {
+        const brvl::mfc::CloseOnEndSignals endRequests(frameWindow);
+        QueueProcessClick();
+        EXPECT_EQ(app->Run(), 0);
+    }
+
+    EXPECT_FALSE(::IsWindow(frameWindow));
+    EXPECT_EQ(Startup().exitInstanceCalls, 1);
+    const StartupTrace& trace = Startup();
+    EXPECT_EQ(trace.Count("frame close"), 1);
+    const int handled = trace.Find("view transport handled");
+    ASSERT_GE(handled, 0) << "the Process button's handler never returned";
+    EXPECT_GT(trace.Find("frame close"), handled)
+        << "the frame closed under the handler that opened the modal element";
+    const auto shown = session->ModalLog();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&c](const auto& record)
+                            { return record.request.kind == c.signalledIn; }))
+        << "the signal came before the modal element was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTheProcessButton, EndRequestInModal,
+                         ::testing::Values(EndRequestCase{"ExportDialog", true, ModalKind::Dialog},
+                                           EndRequestCase{"ExportSaveDialog", true,
+                                                          ModalKind::FileDialog},
+                                           EndRequestCase{"Box", false, ModalKind::Message}),
+                         [](const ::testing::TestParamInfo<EndRequestCase>& info)
+                         { return info.param.name; });
+
+} // namespace
