@@ -19,10 +19,11 @@
 //
 // scripts/fetch-benchmark-music.sh fetches the tracks.
 
+#include "bench/music_measures.h"
+
 #include "base/unicode_text.h"
 #include "engine/chain/processor_chain.h"
 #include "engine/decibels.h"
-#include "engine/dsp/fft.h"
 #include "engine/io/audio_file_reader.h"
 #include "engine/loudness/loudness.h"
 #include "engine/profiles/profile_creation.h"
@@ -31,13 +32,10 @@
 #include "engine/runs/full_run.h"
 #include "engine/runs/run_steps.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -51,106 +49,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-// ISO 1/3-octave centres from 50 Hz to 12.5 kHz.
-constexpr std::array<double, 25> kThirdOctaveCentresHz{
-    50,   63,   80,   100,  125,  160,  200,  250,  315,  400,  500,   630,  800,
-    1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500};
-
-constexpr int kBalanceFftSize = 8192;
-constexpr double kEmptyBandDepthDb = 70.0;
-
 // Aims on real music.
 constexpr double kMedianBandChangeAimDb = 3.0;
 constexpr double kLargestBandChangeAimDb = 8.0;
 constexpr double kTruePeakAllowanceDb = 0.5;
-
-std::vector<fs::path> AudioFilesUnder(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-    {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".ogg" || extension == ".flac" ||
-                                        extension == ".wav" || extension == ".mp3"))
-        {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// Power in each 1/3-octave band, dB: Hann-windowed frames with half overlap,
-// both channels summed.
-std::array<double, kThirdOctaveCentresHz.size()> ThirdOctaveLevelsDb(const AudioBuffer& audio)
-{
-    const int n = kBalanceFftSize;
-    std::vector<double> window(n);
-    for (int i = 0; i < n; ++i)
-    {
-        window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / n);
-    }
-    std::vector<double> power(n / 2 + 1, 0.0);
-    std::vector<std::complex<double>> frame(n);
-    const std::size_t frames = audio.FrameCount();
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        for (std::size_t start = 0; start + n <= frames; start += n / 2)
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                frame[i] = audio.samples[2 * (start + i) + channel] * window[i];
-            }
-            Fft(frame, false);
-            for (int k = 0; k <= n / 2; ++k)
-            {
-                power[k] += std::norm(frame[k]);
-            }
-        }
-    }
-    std::array<double, kThirdOctaveCentresHz.size()> levels{};
-    for (std::size_t b = 0; b < kThirdOctaveCentresHz.size(); ++b)
-    {
-        const double low = kThirdOctaveCentresHz[b] * std::pow(2.0, -1.0 / 6.0);
-        const double high = kThirdOctaveCentresHz[b] * std::pow(2.0, 1.0 / 6.0);
-        double sum = 0.0;
-        for (int k = 1; k <= n / 2; ++k)
-        {
-            const double f = double(k) * audio.sampleRate / n;
-            if (f >= low && f < high)
-            {
-                sum += power[k];
-            }
-        }
-        levels[b] = 10.0 * std::log10(std::max(sum, 1e-30));
-    }
-    return levels;
-}
-
-struct Loudness
-{
-    double integratedLufs = 0.0;
-    double truePeakDb = 0.0;
-};
-
-Loudness MeasureWithLibebur128(const AudioBuffer& audio)
-{
-    ebur128_state* state =
-        ebur128_init(2, audio.sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-    ebur128_add_frames_double(state, audio.samples.data(), audio.FrameCount());
-    Loudness result;
-    ebur128_loudness_global(state, &result.integratedLufs);
-    double peak = 0.0;
-    for (unsigned channel = 0; channel < 2; ++channel)
-    {
-        double channelPeak = 0.0;
-        ebur128_true_peak(state, channel, &channelPeak);
-        peak = std::max(peak, channelPeak);
-    }
-    result.truePeakDb = GainToDb(peak, 1e-10);
-    ebur128_destroy(&state);
-    return result;
-}
 
 double Median(std::vector<double> values)
 {

@@ -36,6 +36,17 @@ constexpr std::array<AddonParamDef, 3> kTable{{
 constexpr double kSecondSectionShare = 0.55;
 constexpr double kLargestCoefficient = 0.98;
 
+// The coefficient of a section whose corner lies 1/amount times as high (on
+// the prewarped scale) as the corner of fullCoefficient: still a first-order
+// all-pass for every amount, turning the identity's way (corner at Nyquist) as
+// amount falls to 0. At the full section's corner the lag is 2 atan(amount),
+// a quarter turn at amount 1.
+double PartialTurn(double fullCoefficient, double amount)
+{
+    const double q = (1.0 - fullCoefficient) / (1.0 + fullCoefficient);
+    return (amount - q) / (amount + q);
+}
+
 // The two all-pass sections of one channel, the second fed by the first.
 struct Rotation
 {
@@ -53,8 +64,10 @@ PhaseRotator::PhaseRotator() : AddonBase(kIdentity, kTable)
 
 // A lopsided peak is made of partials that happen to line up; turning their
 // phases by different amounts spreads them, so the peak falls while every
-// partial keeps its level. The rotated signal is blended with the dry one by
-// amount times mix.
+// partial keeps its level. Amount sets how far the phase turns, so that the
+// rotated signal is an all-pass at every amount: blending it with the dry one
+// by amount would cancel partials where the two stand near a half turn apart.
+// Mix alone blends rotated and dry.
 void PhaseRotator::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double fs = context.sampleRate;
@@ -66,10 +79,9 @@ void PhaseRotator::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const double c = AllPassCoefficient(ClampToRange(Value(FrequencyHz), 40.0, 400.0), fs);
-    const double c1 = ClampToRange(c, -kLargestCoefficient, kLargestCoefficient);
-    const double c2 =
-        ClampToRange(kSecondSectionShare * c, -kLargestCoefficient, kLargestCoefficient);
-    const double wet = a * m;
+    const double c1 = PartialTurn(ClampToRange(c, -kLargestCoefficient, kLargestCoefficient), a);
+    const double c2 = PartialTurn(
+        ClampToRange(kSecondSectionShare * c, -kLargestCoefficient, kLargestCoefficient), a);
     std::array<Rotation, 2> channels{};
     std::vector<double>& samples = buffer.samples;
     for (size_t i = 0; i + 1 < samples.size(); i += 2)
@@ -77,7 +89,7 @@ void PhaseRotator::process(AudioBuffer& buffer, const ProcessContext& context)
         for (size_t channel = 0; channel < 2; ++channel)
         {
             double& x = samples[i + channel];
-            x = MixWetDry(channels[channel].Step(x, c1, c2), x, wet);
+            x = MixWetDry(channels[channel].Step(x, c1, c2), x, m);
         }
     }
 }

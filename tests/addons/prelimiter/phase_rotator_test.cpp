@@ -4,11 +4,14 @@
 #include "tests/support/addon_test_rates.h"
 #include "tests/support/phase_lag.h"
 #include "tests/support/signals.h"
+#include "tests/support/spectrum_measures.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace
@@ -22,15 +25,15 @@ const std::vector<double> kThirdOctaves = {
     20,  25,   31,   40,   50,   63,   80,   100,  125,  160,  200,  250,   315,   400,   500,  630,
     800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
-// A sine in both channels at full rotation, read after the sections have
-// settled by correlating the left output with the sine and the cosine.
-SineResponse Measure(double hz, int rate, double focusHz)
+// A sine in both channels at mix 1, read after the sections have settled by
+// correlating the left output with the sine and the cosine.
+SineResponse Measure(double hz, int rate, double focusHz, double amount = 1.0)
 {
     const size_t skip = FramesIn(kSettleSeconds, rate);
     const std::vector<double> sine = Sine(hz, rate, skip + FramesIn(1.0, rate), 0.5);
     const AudioBuffer input = InterleaveStereo(sine, sine, rate);
     const AudioBuffer output = ProcessedBy<PhaseRotator>(
-        input, {{"amount", 1.0}, {"mix", 1.0}, {"frequency_hz", focusHz}});
+        input, {{"amount", amount}, {"mix", 1.0}, {"frequency_hz", focusHz}});
     return {SteadyStateGainDb(input, output, skip),
             PhaseLagDegrees(output.samples.data(), 2, skip, sine.size(), hz, rate)};
 }
@@ -88,20 +91,55 @@ TEST_P(PhaseRotatorTest, PhaseTurnsFastestAroundTheFocus)
     }
 }
 
-// The rotated signal is blended with the entering one by amount times mix.
-TEST_P(PhaseRotatorTest, HalfAmountIsTheMeanOfRotatedAndEntering)
+// At mix 1 the rotator is an all-pass at every amount, its defaults included:
+// white noise keeps its level in every third octave (a blend of rotated and
+// dry would notch where the two stand half a turn apart), while the turn at
+// the focus grows with amount from next to nothing.
+TEST_P(PhaseRotatorTest, EveryAmountKeepsEveryThirdOctaveWhileTurningFurther)
+{
+    const int rate = GetParam();
+    const size_t from = FramesIn(kSettleSeconds, rate);
+    const size_t length = std::bit_ceil(FramesIn(2.0, rate));
+    const AudioBuffer noise =
+        StereoNoise(rate, 2.0 * kSettleSeconds + double(length) / rate, 0.5, 5);
+    const std::vector<AddonSetting> settings = {
+        {}, {{"amount", 0.25}, {"mix", 1.0}}, {{"amount", 0.5}, {"mix", 1.0}}, {{"amount", 1.0}}};
+    for (const AddonSetting& setting : settings)
+    {
+        SCOPED_TRACE(setting.empty() ? "defaults" : "amount " + std::to_string(setting[0].second));
+        const AudioBuffer output = ProcessedBy<PhaseRotator>(noise, setting);
+        for (double hz : kThirdOctaves)
+        {
+            const double low = hz * std::exp2(-1.0 / 6.0);
+            const double high = hz * std::exp2(1.0 / 6.0);
+            EXPECT_NEAR(BandGainDb(noise.samples, output.samples, from, length, rate, low, high, 2),
+                        0.0, 0.1)
+                << hz << " Hz";
+        }
+    }
+    double previousLag = Measure(120.0, rate, 120.0, 0.02).lagDegrees;
+    EXPECT_LT(previousLag, 3.0) << "a small amount turns the phase a little";
+    for (double amount : {0.25, 0.5, 0.6, 1.0})
+    {
+        const double lag = Measure(120.0, rate, 120.0, amount).lagDegrees;
+        EXPECT_GT(lag, previousLag + 1.0) << "amount " << amount;
+        previousLag = lag;
+    }
+}
+
+// Mix blends the rotated signal with the entering one; amount only sets how
+// far it is rotated.
+TEST_P(PhaseRotatorTest, HalfMixIsTheMeanOfRotatedAndEntering)
 {
     const int rate = GetParam();
     const AudioBuffer input = StereoNoise(rate, 0.5, 0.8, 3);
-    const AudioBuffer rotated = ProcessedBy<PhaseRotator>(input, {{"amount", 1.0}, {"mix", 1.0}});
-    const AudioBuffer half = ProcessedBy<PhaseRotator>(input, {{"amount", 0.5}, {"mix", 1.0}});
-    const AudioBuffer halfByMix = ProcessedBy<PhaseRotator>(input, {{"amount", 1.0}, {"mix", 0.5}});
+    const AudioBuffer rotated = ProcessedBy<PhaseRotator>(input, {{"amount", 0.7}, {"mix", 1.0}});
+    const AudioBuffer half = ProcessedBy<PhaseRotator>(input, {{"amount", 0.7}, {"mix", 0.5}});
     ASSERT_EQ(half.samples.size(), input.samples.size());
     for (size_t i = 0; i < input.samples.size(); ++i)
     {
         const double mean = 0.5 * rotated.samples[i] + 0.5 * input.samples[i];
         ASSERT_NEAR(half.samples[i], mean, 1e-15) << "value " << i;
-        ASSERT_EQ(halfByMix.samples[i], half.samples[i]) << "value " << i;
     }
 }
 
