@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -108,10 +109,39 @@ double DeclipBounded(double rebuilt, double input, double bound)
 // went through a fixed-point file still reads as flat.
 constexpr double kFlatTopShare = 1.0 - 1e-4;
 
-// Which marked samples may be rebuilt: those on the flat top that clipping
-// leaves, the largest magnitude of their sign in the channel. A marked sample
-// below it (a widened neighbour, a natural peak near the clip level) was never
-// clipped: its value is known, and rebuilding it could only move it away.
+// Calls run(first, end) for every run [first, end) of flagged samples of one
+// sign.
+template <typename Run>
+void ForEachRun(std::span<const double> x, const std::vector<bool>& flags, Run run)
+{
+    std::size_t i = 0;
+    while (i < x.size())
+    {
+        if (!flags[i])
+        {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < x.size() && flags[end] && std::signbit(x[end]) == std::signbit(x[i]))
+        {
+            ++end;
+        }
+        run(i, end);
+        i = end;
+    }
+}
+
+// A flat top that clipping leaves is at least this many samples at the
+// channel's extreme: a single sample there is a peak like any other, and a
+// track whose highest sample stands alone was never clipped.
+constexpr std::size_t kShortestFlatTop = 2;
+
+// Which marked samples may be rebuilt: those on a flat top that clipping
+// leaves, runs of at least two samples of one sign at the largest magnitude
+// of that sign in the channel. A marked sample below it (a widened neighbour,
+// a natural peak near the clip level) or alone at it was never clipped: its
+// value is known, and rebuilding it could only move it away.
 std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bool>& marks,
                                  double clipLevel)
 {
@@ -132,7 +162,92 @@ std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bo
         clipped[i] = marks[i] && std::fabs(x[i]) >= clipLevel &&
                      (std::fabs(x[i]) >= kFlatTopShare * top || std::isinf(x[i]));
     }
+    ForEachRun(x, clipped,
+               [&clipped](std::size_t first, std::size_t end)
+               {
+                   if (end - first < kShortestFlatTop)
+                   {
+                       std::fill(clipped.begin() + static_cast<long>(first),
+                                 clipped.begin() + static_cast<long>(end), false);
+                   }
+               });
     return clipped;
+}
+
+// A run this long or longer hides more of its peak than a cubic through its
+// nearest neighbours can tell: only the flanks' lines bound it, each drawn
+// over half the run's length so that a ripple riding on a flank does not
+// tilt it.
+constexpr std::size_t kLongestCubicRun = 4;
+
+// The magnitude the smooth peak under the run of clipped samples [first, end)
+// reaches at sample i by the run's neighbours: no higher than either flank's
+// slope carried on in a straight line (a peak bends away under the lines of
+// its flanks), and for a short run no higher than the cubic through the two
+// samples before the run and the two after it. NaN where the flanks say
+// nothing: a neighbour beyond the track, or a flank that does not rise
+// towards the run.
+double SlopeHeight(std::span<const double> x, std::size_t first, std::size_t end, std::size_t i)
+{
+    const std::size_t length = end - first;
+    const std::size_t span = length < kLongestCubicRun ? 1 : length / 2;
+    if (first < span + 1 || end + span >= x.size())
+    {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double sign = std::signbit(x[first]) ? -1.0 : 1.0;
+    const double width = static_cast<double>(span);
+    const double at[4] = {static_cast<double>(first - 1 - span), static_cast<double>(first - 1),
+                          static_cast<double>(end), static_cast<double>(end + span)};
+    const double value[4] = {sign * x[first - 1 - span], sign * x[first - 1], sign * x[end],
+                             sign * x[end + span]};
+    const double leftSlope = (value[1] - value[0]) / width;
+    const double rightSlope = (value[2] - value[3]) / width;
+    if (!(leftSlope > 0.0 && rightSlope > 0.0))
+    {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double t = static_cast<double>(i);
+    const double lines =
+        std::min(value[1] + leftSlope * (t - at[1]), value[2] + rightSlope * (at[2] - t));
+    if (length >= kLongestCubicRun)
+    {
+        return lines;
+    }
+    double cubic = 0.0;
+    for (int j = 0; j < 4; ++j)
+    {
+        double weight = 1.0;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (k != j)
+            {
+                weight *= (t - at[k]) / (at[j] - at[k]);
+            }
+        }
+        cubic += weight * value[j];
+    }
+    return std::min(cubic, lines);
+}
+
+// Each rebuilt sample stays no higher than its run's neighbours let the peak
+// reach; where they let it reach no higher than the flat top, or say nothing,
+// it keeps its input. The resynthesis alone overshoots a run that clipping
+// barely cut: the strong partials it keeps ring on past the true peak.
+void BoundRunsBySlopes(std::vector<double>& y, std::span<const double> x,
+                       const std::vector<bool>& clipped)
+{
+    ForEachRun(x, clipped,
+               [&](std::size_t first, std::size_t end)
+               {
+                   for (std::size_t i = first; i < end; ++i)
+                   {
+                       const double height = SlopeHeight(x, first, end, i);
+                       y[i] = height > std::fabs(x[i])
+                                  ? std::copysign(std::min(std::fabs(y[i]), height), x[i])
+                                  : x[i];
+                   }
+               });
 }
 
 // A run of clipped samples shorter than this hides too little of a peak for
@@ -148,29 +263,22 @@ void KeepUntrustedRuns(std::vector<double>& y, std::span<const double> x,
                        const std::vector<bool>& clipped, std::size_t hop, double bound)
 {
     const std::size_t n = x.size();
-    std::size_t i = 0;
-    while (i < n)
-    {
-        if (!clipped[i])
-        {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        bool atBound = false;
-        while (end < n && clipped[end])
-        {
-            atBound = atBound || std::fabs(y[end]) >= bound * std::fabs(x[end]);
-            ++end;
-        }
-        const bool atEdge = i < hop || n - end < hop;
-        if (atEdge || (atBound && end - i < kShortestBoundedRun))
-        {
-            std::copy(x.begin() + static_cast<long>(i), x.begin() + static_cast<long>(end),
-                      y.begin() + static_cast<long>(i));
-        }
-        i = end;
-    }
+    ForEachRun(x, clipped,
+               [&](std::size_t first, std::size_t end)
+               {
+                   bool atBound = false;
+                   for (std::size_t i = first; i < end; ++i)
+                   {
+                       atBound = atBound || std::fabs(y[i]) >= bound * std::fabs(x[i]);
+                   }
+                   const bool atEdge = first < hop || n - end < hop;
+                   if (atEdge || (atBound && end - first < kShortestBoundedRun))
+                   {
+                       std::copy(x.begin() + static_cast<long>(first),
+                                 x.begin() + static_cast<long>(end),
+                                 y.begin() + static_cast<long>(first));
+                   }
+               });
 }
 
 // One flag per hop of the track: whether any sample in it is marked.
@@ -297,6 +405,7 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
     }
     KeepUntrustedRuns(y, x, clipped, frame.Hop(),
                       DeclipBound(settings.passes - 1, settings.passes));
+    BoundRunsBySlopes(y, x, clipped);
     for (std::size_t i = 0; i < y.size(); ++i)
     {
         samples[i] = y[i] * settings.postGain;

@@ -6,9 +6,10 @@
 
 // The rebuilding of clipped peaks in one channel. The samples at or above the
 // clip level are marked, and two on each side of each of them; the frames over
-// marks are worked. Of the marked samples only those on the flat top that
-// clipping leaves (the channel's largest magnitude of their sign) are rebuilt;
-// the others, and every unmarked sample, are taken as known. Every pass
+// marks are worked. Of the marked samples only those on the flat tops that
+// clipping leaves (runs of two or more at the channel's largest magnitude of
+// their sign) are rebuilt; the others, and every unmarked sample, are taken as
+// known. Every pass
 // resynthesises the current estimate through the spectral frame, keeping only
 // the band and, of it, the bins near the frame's strongest (a share of the
 // strongest that falls pass by pass, the smoothing radius keeping each strong
@@ -19,8 +20,12 @@
 // partials around it make of it, and never below what was seen. Where the
 // rebuild cannot be trusted the run of clipped samples keeps its input: within
 // a hop of either end of the track, and in a run of fewer than four samples
-// that the last bound holds down. So the rebuild never moves a sample that was
-// not clipped.
+// that the last bound holds down. Every rebuilt sample then stays under the
+// height the run's neighbours let the peak reach (the cubic through the two
+// samples on each side of the run, and neither flank's slope carried on in a
+// straight line), and a run whose flanks do not rise towards it keeps its
+// input. So the rebuild never moves a sample that was not clipped, and a
+// track without a flat top comes back as it was.
 
 struct DeclipSettings
 {

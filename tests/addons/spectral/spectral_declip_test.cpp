@@ -138,11 +138,19 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
     {
         tops[value < 0.0 ? 1 : 0] = std::max(tops[value < 0.0 ? 1 : 0], std::fabs(value));
     }
+    std::vector<bool> atTop(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        atTop[i] = marks[i] && std::fabs(x[i]) >= s.clipLevel &&
+                   std::fabs(x[i]) >= (1.0 - 1e-4) * tops[x[i] < 0.0 ? 1 : 0];
+    }
+    // ... and only where a neighbour of the same sign is on it too.
+    const auto besideAnother = [&](std::size_t i, std::size_t j)
+    { return j < x.size() && atTop[j] && (x[i] < 0.0) == (x[j] < 0.0); };
     std::vector<bool> clipped(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        clipped[i] = marks[i] && std::fabs(x[i]) >= s.clipLevel &&
-                     std::fabs(x[i]) >= (1.0 - 1e-4) * tops[x[i] < 0.0 ? 1 : 0];
+        clipped[i] = atTop[i] && (besideAnother(i, i - 1) || besideAnother(i, i + 1));
     }
     std::vector<double> y = x;
     double b = 1.0;
@@ -177,6 +185,60 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
             std::copy(x.begin() + first, x.begin() + end, y.begin() + first);
         }
         first = std::max(end, first + 1);
+    }
+    // Each run's samples stay under both flanks' straight lines, drawn over
+    // one sample for a run of two or three and over half the run for a longer
+    // one, and a short run's also under the cubic through its two neighbours
+    // on each side; a run whose flanks do not both rise towards it, or that
+    // lacks a neighbour, keeps its input.
+    for (std::size_t first = 1; first < x.size(); ++first)
+    {
+        if (!clipped[first] || clipped[first - 1])
+        {
+            continue;
+        }
+        std::size_t end = first;
+        while (end < x.size() && clipped[end])
+        {
+            ++end;
+        }
+        const std::size_t length = end - first;
+        const std::size_t d = length < 4 ? 1 : length / 2;
+        const double sign = x[first] < 0.0 ? -1.0 : 1.0;
+        const bool inside = first > d && end + d < x.size();
+        const double before = inside ? sign * x[first - 1 - d] : 0.0;
+        const double after = inside ? sign * x[end + d] : 0.0;
+        const bool flanksRise = inside && sign * x[first - 1] > before && sign * x[end] > after;
+        for (std::size_t i = first; i < end; ++i)
+        {
+            double height = 0.0;
+            if (flanksRise)
+            {
+                const double t = static_cast<double>(i);
+                const double left = sign * x[first - 1] + (t - (first - 1.0)) *
+                                                              (sign * x[first - 1] - before) /
+                                                              static_cast<double>(d);
+                const double right =
+                    sign * x[end] + (end - t) * (sign * x[end] - after) / static_cast<double>(d);
+                height = std::min(left, right);
+                if (length < 4)
+                {
+                    // Neville's scheme over the four neighbours.
+                    const double at[4] = {first - 2.0, first - 1.0, end + 0.0, end + 1.0};
+                    double p[4] = {before, sign * x[first - 1], sign * x[end], after};
+                    for (int level = 1; level < 4; ++level)
+                    {
+                        for (int j = 0; j + level < 4; ++j)
+                        {
+                            p[j] = ((t - at[j + level]) * p[j] + (at[j] - t) * p[j + 1]) /
+                                   (at[j] - at[j + level]);
+                        }
+                    }
+                    height = std::min(height, p[0]);
+                }
+            }
+            y[i] = height > std::fabs(x[i]) ? sign * std::min(std::fabs(y[i]), height) : x[i];
+        }
     }
     for (double& value : y)
     {
@@ -769,4 +831,78 @@ TEST(SpectralDeclip, NoClippedTrackEndsFurtherFromItsOriginal)
     }
     EXPECT_LE(sumOfChangesDb / static_cast<double>(cases.size()), -3.0)
         << "the error falls too little on average";
+}
+
+namespace
+{
+
+// A bright held chord: three notes of twenty harmonics each, falling as 1/k,
+// whose sharp peaks a light clip cuts to flat tops of two or three samples.
+std::vector<double> BrightChord(std::size_t frames)
+{
+    std::vector<double> x(frames, 0.0);
+    for (double root : {220.0, 277.18, 329.63})
+    {
+        for (int k = 1; k <= 20; ++k)
+        {
+            const std::vector<double> partial =
+                Sine(root * k * 1.0007, kRate, frames, 1.0 / k, 0.37 * k);
+            for (std::size_t i = 0; i < frames; ++i)
+            {
+                x[i] += partial[i];
+            }
+        }
+    }
+    return x;
+}
+
+} // namespace
+
+// Clipped by half a dB or one, a track is left with short flat tops over peaks
+// that clipping barely cut, where a rebuild overshooting by a little is already
+// further from the peak than the flat top was: at the defaults none of them
+// ends further from its original. A track never clipped, whose highest sample
+// stands alone over the clip level (one sample is no flat top), or shares its
+// height with a lone sample of the other sign, comes back to the bit.
+TEST(SpectralDeclip, LightClipsNeverEndFurtherFromTheOriginalAndLonePeaksStay)
+{
+    const std::size_t frames = FramesIn(3.0, kRate);
+    struct Signal
+    {
+        const char* name;
+        std::vector<double> left;
+        std::vector<double> right;
+    };
+    const Signal signals[] = {
+        {"band mix", BandMix(frames, kRate, 1), BandMix(frames, kRate, 2)},
+        {"bright chord", BrightChord(frames), Scaled(BrightChord(frames), -1.0)},
+        {"drum and bass", DrumAndBass(frames), Scaled(DrumAndBass(frames), -1.0)},
+    };
+    for (const Signal& signal : signals)
+    {
+        const double peak = std::max(PeakOf(signal.left), PeakOf(signal.right));
+        for (double depthDb : {0.5, 1.0})
+        {
+            const std::vector<double> left = Scaled(signal.left, DbToGain(depthDb) / peak);
+            const std::vector<double> right = Scaled(signal.right, DbToGain(depthDb) / peak);
+            const std::vector<double> clippedLeft = HardClipped(left, 1.0);
+            const std::vector<double> clippedRight = HardClipped(right, 1.0);
+            const AudioBuffer rebuilt =
+                ProcessedBy<SpectralDeclip>(Stereo(clippedLeft, clippedRight));
+            for (std::size_t channel = 0; channel < 2; ++channel)
+            {
+                const std::vector<double>& original = channel == 0 ? left : right;
+                const double before = ErrorDb(HardClipped(original, 1.0), original);
+                const double after = ErrorDb(Channel(rebuilt, channel), original);
+                std::printf("%-14s clipped %.1f dB, channel %zu: error %7.2f -> %7.2f dB\n",
+                            signal.name, depthDb, channel, before, after);
+                EXPECT_LE(after, before + 1e-9)
+                    << signal.name << " clipped " << depthDb << " dB, channel " << channel;
+            }
+        }
+        const std::vector<double> unclipped =
+            Scaled(signal.left, DbToGain(-0.05) / PeakOf(signal.left));
+        const AudioBuffer input = Stereo(unclipped, Scaled(unclipped, -1.0));
+        EXPECT_EQ(ProcessedBy<SpectralDeclip>(input).samples, input.samples) << signal.name;
+    }
 }
