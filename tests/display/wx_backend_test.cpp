@@ -6,17 +6,33 @@
 #include "platform/mfc/menu.h"
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/message_loop.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace brvl::backend;
 
 namespace
 {
+
+// A modal dialog with a close box, a text box (id 1001) and OK, titled `caption`.
+brvl::win32::DialogTemplate NameDialogLayout(const std::string& caption)
+{
+    return brvl::win32::ParseDialogTemplate(R"({
+        "caption": ")" + caption + R"(", "size": [160, 60],
+        "style": ["DS_MODALFRAME", "WS_POPUP", "WS_CAPTION", "WS_SYSMENU"],
+        "controls": [
+            {"class": "EDIT", "text": "", "id": 1001, "rect": [7, 7, 146, 14],
+             "style": ["WS_TABSTOP", "WS_BORDER", "ES_AUTOHSCROLL"]},
+            {"class": "BUTTON", "text": "OK", "id": 1, "rect": [103, 39, 50, 14],
+             "style": ["BS_DEFPUSHBUTTON", "WS_TABSTOP"]}]})");
+}
 
 TEST_F(DisplayTest, PointerWheelAndKeysReachTheTreeInOrderAndTheFrameIsOnScreen)
 {
@@ -269,14 +285,7 @@ TEST_F(DisplayTest, AReleaseAwayFromTheLastMoveIsPrecededByAMoveToItsPlace)
 TEST_F(DisplayTest, ADialogsModalLoopTakesTypedTextAndEndsWithEnter)
 {
     MakeFrame();
-    const brvl::win32::DialogTemplate layout = brvl::win32::ParseDialogTemplate(R"({
-        "caption": "BRVL name dialog", "size": [160, 60],
-        "style": ["DS_MODALFRAME", "WS_POPUP", "WS_CAPTION", "WS_SYSMENU"],
-        "controls": [
-            {"class": "EDIT", "text": "", "id": 1001, "rect": [7, 7, 146, 14],
-             "style": ["WS_TABSTOP", "WS_BORDER", "ES_AUTOHSCROLL"]},
-            {"class": "BUTTON", "text": "OK", "id": 1, "rect": [103, 39, 50, 14],
-             "style": ["BS_DEFPUSHBUTTON", "WS_TABSTOP"]}]})");
+    const brvl::win32::DialogTemplate layout = NameDialogLayout("BRVL name dialog");
 
     class NameDialog : public CDialog
     {
@@ -478,6 +487,106 @@ TEST_F(DisplayTest, ABoxOpenedFromAHandlerInsideAnotherBoxKeepsTimersAndPostsGoi
     EXPECT_EQ(answer, IDOK);
     EXPECT_GT(timersInInnerBox, 5) << "timers stopped while the inner box was open";
     EXPECT_EQ(postsInInnerBox, 1) << "a post waited for the inner box to close";
+}
+
+TEST_F(DisplayTest, ACloseRequestWhileABoxIsShownAnswersItsCancelAndClosesAfterItsHandler)
+{
+    MakeFrame();
+    // A request to end the process arrives while a question opened from a
+    // handler is shown: the box ends as cancelled (No), and the close reaches
+    // the frame only once that handler has returned.
+    const HWND hwnd = frame.GetSafeHwnd();
+    std::vector<std::string> order;
+    std::atomic<bool> handlerReturned{false};
+    int answer = 0;
+    frame.On(WM_APP + 2,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 answer = ::MessageBoxW(hwnd, L"Replace the file?", L"BRVL question",
+                                        MB_YESNO | MB_ICONQUESTION);
+                 order.emplace_back("handler returned");
+                 handlerReturned = true;
+                 return 0;
+             });
+    frame.On(WM_CLOSE,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 order.emplace_back("close");
+                 return 0; // the fixture destroys the frame
+             });
+    const POINT onBox = ScreenOf(frame, 200, 150);
+    std::atomic<int> found{-1};
+    std::thread requester(
+        [&]
+        {
+            found = std::system(
+                Xdotool("search --sync --onlyvisible --name '^BRVL question$' >/dev/null").c_str());
+            brvl::win32::PostCloseRequest(hwnd);
+            // A box the request left open is answered, so that a failing test ends.
+            if (!WaitUntil([&] { return handlerReturned.load(); }, std::chrono::seconds(10)))
+            {
+                std::system(AnswerBoxAt("BRVL question", onBox, "key Return").c_str());
+            }
+        });
+    ::PostMessageW(hwnd, WM_APP + 2, 0, 0);
+    const bool closed = DispatchUntil([&] { return order.size() >= 2; });
+    requester.join();
+    EXPECT_TRUE(closed) << "the close never came";
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(order, (std::vector<std::string>{"handler returned", "close"}));
+}
+
+TEST_F(DisplayTest, TheCloseBoxOfAWindowDisabledByAModalDialogDoesNothing)
+{
+    MakeFrame();
+    // The frame's close box and then the dialog's are pressed while the
+    // dialog's modal loop runs: the dialog cancels, the frame hears nothing
+    // (posts keep their order, so its close would have come first).
+    const brvl::win32::DialogTemplate layout = NameDialogLayout("BRVL close dialog");
+    CDialog dialog(layout, &frame);
+    frame.On(WM_CLOSE, [](WPARAM, LPARAM) -> std::optional<LRESULT> { return 0; });
+    constexpr UINT kPressCloseBoxes = WM_APP + 4;
+    std::atomic<unsigned long> frameX{0};
+    std::atomic<unsigned long> dialogX{0};
+    frame.On(kPressCloseBoxes,
+             [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+             {
+                 // On the interface thread: the toolkit's display connection is its own.
+                 wx_testing::RequestNativeClose(frameX);
+                 wx_testing::RequestNativeClose(dialogX);
+                 return 0;
+             });
+    const HWND hwnd = frame.GetSafeHwnd();
+    std::thread presser(
+        [&]
+        {
+            const auto windowOf = [](const std::string& title)
+            {
+                const std::string command =
+                    Xdotool("search --sync --onlyvisible --name '^" + title + "$'");
+                FILE* pipe = ::popen(command.c_str(), "r");
+                unsigned long id = 0;
+                if (pipe != nullptr)
+                {
+                    if (std::fscanf(pipe, "%lu", &id) != 1)
+                    {
+                        id = 0;
+                    }
+                    ::pclose(pipe);
+                }
+                return id;
+            };
+            dialogX = windowOf("BRVL close dialog");
+            frameX = windowOf("BRVL display test");
+            ::PostMessageW(hwnd, kPressCloseBoxes, 0, 0);
+        });
+    const INT_PTR result = dialog.DoModal();
+    presser.join();
+    EXPECT_NE(frameX, 0u);
+    EXPECT_NE(dialogX, 0u);
+    EXPECT_EQ(result, IDCANCEL) << "the dialog's close box did not cancel it";
+    EXPECT_EQ(log.Count("frame", WM_CLOSE), 0) << "the disabled frame took its close box";
 }
 
 TEST_F(DisplayTest, APointerGrabTakenAwayEndsTheTreesCaptureWithItsMessage)

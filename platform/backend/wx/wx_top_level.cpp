@@ -345,11 +345,14 @@ void NativeTopLevel::OnClose(wxCloseEvent& event)
 {
     // The close box only asks; the tree's window decides (a frame ends the
     // program, a dialog cancels) and the tree destroys this native window.
-    if (event.CanVeto())
+    // A window a modal element has disabled ignores its close box, as on the
+    // desktop: the handler that opened the element still runs on it.
+    const bool mayRefuse = event.CanVeto();
+    if (mayRefuse)
     {
         event.Veto();
     }
-    if (m_hwnd != nullptr)
+    if (m_hwnd != nullptr && (::IsWindowEnabled(m_hwnd) || !mayRefuse))
     {
         ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
     }

@@ -160,9 +160,9 @@ TEST_F(ModalLoops, ACloseRequestEndsTheRunningModalElementsAndClosesAfterTheirHa
                  request.owner = owner.GetSafeHwnd();
                  request.window = dialog.GetSafeHwnd();
                  order.push_back("dialog " + std::to_string(brvl::win32::RunModalLoop(request)));
-                 order.push_back("box after " + std::to_string(::MessageBox(
-                                                    owner.GetSafeHwnd(), L"Saved.", L"BRVL",
-                                                    MB_OKCANCEL)));
+                 order.push_back("box after " +
+                                 std::to_string(::MessageBox(owner.GetSafeHwnd(), L"Saved.",
+                                                             L"BRVL", MB_OKCANCEL)));
                  order.emplace_back("handler returned");
                  return LRESULT{0};
              });
@@ -172,9 +172,9 @@ TEST_F(ModalLoops, ACloseRequestEndsTheRunningModalElementsAndClosesAfterTheirHa
         {
             if (r.kind == ModalKind::Dialog)
             {
-                order.push_back("box " + std::to_string(::MessageBox(
-                                             dialog.GetSafeHwnd(), L"Overwrite?", L"BRVL",
-                                             MB_YESNO | MB_ICONQUESTION)));
+                order.push_back("box " +
+                                std::to_string(::MessageBox(dialog.GetSafeHwnd(), L"Overwrite?",
+                                                            L"BRVL", MB_YESNO | MB_ICONQUESTION)));
                 return ModalAnswer::KeepRunning();
             }
             if (r.text != L"Overwrite?")
