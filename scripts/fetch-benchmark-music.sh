@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fetches freely licensed finished music from the Debian archive for
-# bench/factory_default_timing: fetch-benchmark-music.sh <folder>
+# bench/factory_default_timing and bench/addon_defaults_music_bench:
+# fetch-benchmark-music.sh <folder>
 #
 # <folder>/baseline gets the tracks the synthetic default profile's music
 # baseline was derived from, <folder>/check other tracks of the same styles and
