@@ -1,14 +1,18 @@
 #include "app/export_job.h"
 
+#include "app/export_delivery.h"
 #include "app/posted_record.h"
 #include "app/program_temp_files.h"
 #include "base/unicode_text.h"
 #include "engine/dsp/sinc_resampler.h"
+#include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
 #include "engine/io/io_error.h"
 #include "engine/io/short_source.h"
+#include "engine/loudness/delivery_levels.h"
 #include "engine/loudness/loudness_normalizer.h"
 #include "engine/runs/full_run.h"
+#include "platform/win32/message_box.h"
 #include "platform/win32/posted_payload.h"
 #include "platform/win32/window_api.h"
 
@@ -37,7 +41,54 @@ int WriterFormat(int format)
     }
 }
 
+// The file as it lies on the disk, a lossy one decoded back: the encoder's
+// own peaks and level shifts are in it. Reading back a file just written only
+// fails when something else took it away; that is told in place of figures.
+std::string WrittenFileShortfall(const ExportJob& job, const LoudnessNormalizeOptions& goal)
+{
+    try
+    {
+        return DeliveryShortfallText(MeasureDeliveryLevels(ReadAudioFile(job.outputPath)), goal,
+                                     job.format == ExportMp3 || job.format == ExportOgg);
+    }
+    catch (const std::exception& error)
+    {
+        return std::string("The file could not be read back to check its level: ") + error.what() +
+               ".";
+    }
+}
+
 } // namespace
+
+ExportBox ExportFinishedBox(const ExportResult& result)
+{
+    if (!result.success)
+    {
+        return {result.cancelled ? std::wstring() : result.errorText, MB_ICONERROR};
+    }
+    std::wstring text = L"Processed audio written to:\n" + result.outputPath;
+    if (result.shortSourceText.empty() && result.unconfirmedText.empty() &&
+        result.deliveryText.empty())
+    {
+        return {text, MB_ICONINFORMATION};
+    }
+    // A master of a file that ended early, one whose place on the disk is
+    // unconfirmed or one that misses its delivery target is a partial success.
+    if (!result.shortSourceText.empty())
+    {
+        text += L"\n\nThe track's file ended early: " + result.shortSourceText +
+                L". The master holds only what was read.";
+    }
+    if (!result.deliveryText.empty())
+    {
+        text += L"\n\n" + result.deliveryText;
+    }
+    if (!result.unconfirmedText.empty())
+    {
+        text += L"\n\n" + result.unconfirmedText + L".";
+    }
+    return {text, MB_ICONWARNING};
+}
 
 std::wstring ExportPercentText(double fraction)
 {
@@ -58,7 +109,7 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
     return result;
 }
 
-ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, std::string* unconfirmed)
+ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, ExportNotes* notes)
 {
     // Shares of the bar: the engine run is most of the work, the write of a
     // long lossy file the next largest; a phase that does not run is skipped.
@@ -74,7 +125,7 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, std::s
             report(fraction * kRunEnd, stageText);
         }
     };
-    ProcessResult processed = ProcessTrack(job.audio, job.request, &job.profile, job.chain);
+    ProcessResult processed = ProcessTrack(*job.audio, job.request, &job.profile, job.chain);
 
     AudioBuffer out = processed.audio;
     if (job.sampleRate > 0 && job.sampleRate != out.sampleRate)
@@ -82,15 +133,15 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, std::s
         report(kRunEnd, "Resampling output");
         out = ResampleForExport(out, job.sampleRate);
     }
+    LoudnessNormalizeOptions options;
+    options.targetLufs = job.targetLufs;
+    options.toleranceLu = 0.5;
+    options.ceilingDbtp = job.ceilingDbtp;
+    options.limitToTarget = job.loudnessMode != 0 ? 1 : 0;
+    options.maxPasses = 3;
     if (job.loudnessPreset > 0)
     {
         report(kResampleEnd, "Normalizing loudness");
-        LoudnessNormalizeOptions options;
-        options.targetLufs = job.targetLufs;
-        options.toleranceLu = 0.5;
-        options.ceilingDbtp = job.ceilingDbtp;
-        options.limitToTarget = job.loudnessMode != 0 ? 1 : 0;
-        options.maxPasses = 3;
         // A limiter pass over a long track takes seconds: each one reports,
         // so a Cancel is honoured between them.
         options.beforePass = [&report, &options](int pass)
@@ -98,6 +149,8 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, std::s
             report(kResampleEnd + (kWriteStart - kResampleEnd) * (pass - 1) / options.maxPasses,
                    "Normalizing loudness");
         };
+        // A target the passes cannot reach, or a ceiling that plain gain
+        // ignores, shows in the file: it is measured there once written.
         NormalizeLoudnessToTarget(out, options);
     }
     report(kWriteStart, "Writing file");
@@ -116,11 +169,16 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, std::s
     }
     catch (const UnconfirmedWrite& note)
     {
-        if (unconfirmed == nullptr)
+        if (notes == nullptr)
         {
             throw;
         }
-        *unconfirmed = note.what();
+        notes->unconfirmed = note.what();
+    }
+    if (notes != nullptr && job.loudnessPreset > 0)
+    {
+        out = AudioBuffer{}; // the read-back takes its place
+        notes->delivery = WrittenFileShortfall(job, options);
     }
     return processed;
 }
@@ -161,14 +219,15 @@ void RunExportJob(ExportJob& job)
     auto result = std::make_unique<ExportResult>();
     try
     {
-        std::string unconfirmed;
-        ProcessResult processed = RunExportPhases(job, report, &unconfirmed);
+        ExportNotes notes;
+        ProcessResult processed = RunExportPhases(job, report, &notes);
         post(1.0, "Completed"); // the file is in place: too late to cancel
         result->success = true;
         result->audio = std::move(processed.audio);
         result->outputPath = job.outputPath;
-        result->shortSourceText = Utf8ToWide(ShortSourceReadText(job.audio));
-        result->unconfirmedText = Utf8ToWide(unconfirmed);
+        result->shortSourceText = Utf8ToWide(ShortSourceReadText(*job.audio));
+        result->unconfirmedText = Utf8ToWide(notes.unconfirmed);
+        result->deliveryText = Utf8ToWide(notes.delivery);
     }
     catch (const std::exception& error)
     {

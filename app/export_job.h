@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Posted by the export worker to the view: lParam an ExportProgress or an
@@ -37,14 +38,31 @@ struct ExportResult
     // Set when the file is in place but the system could not confirm it
     // reached the disk: the reason, as the writer gave it.
     std::wstring unconfirmedText;
+    // Set when the file as written misses the loudness target or the ceiling
+    // the user chose: what it reached, with figures.
+    std::wstring deliveryText;
 };
+
+// The box that ends an export: its text and icon. A file written as asked is
+// told with the information icon, one that falls short in any way with the
+// warning icon and the reasons; a failure with the error icon. A cancelled
+// export (or a failure without a text) gets an empty text: no box.
+struct ExportBox
+{
+    std::wstring text;
+    UINT icon = 0;
+};
+ExportBox ExportFinishedBox(const ExportResult& result);
 
 // Everything one export run needs, copied on the interface thread; the worker
 // owns it and shares nothing else but the cancel flag and the window handle.
 struct ExportJob
 {
     EngineRequest request;
-    AudioBuffer audio;
+    // The document's own track, shared as the preview renders share it: the
+    // document never changes it in place, and a copy of a long track would
+    // hold the dialog back for seconds. Never null.
+    std::shared_ptr<const AudioBuffer> audio = std::make_shared<const AudioBuffer>();
     ReferenceProfile profile;
     std::wstring outputPath;
     ProcessorChain chain;
@@ -73,14 +91,25 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate);
 // and the stage's text. It throws ("Processing cancelled") to stop the export.
 using ExportReport = std::function<void(double fraction, const char* stageText)>;
 
+// What a finished export has to tell besides where its file is.
+struct ExportNotes
+{
+    // The writer's text when the system could not confirm the file's place on the disk.
+    std::string unconfirmed;
+    // What the file as written misses of the job's delivery target (see
+    // DeliveryShortfallText); empty without a target or when it meets it.
+    std::string delivery;
+};
+
 // The run, the resampling, the normalisation and the write, each announced
 // through report before it starts and the run and the write also as they go,
 // so the fraction climbs to just under 1 only while the file is written. What
 // report throws leaves no file (an existing one stays) and no temporary file.
-// Returns the engine's result. A file written whose place on the disk the
-// system could not confirm is no failure: unconfirmed gets the writer's text.
+// Returns the engine's result. With notes, a file written whose place on the
+// disk the system could not confirm is no failure, and a job with a delivery
+// target has its file read back (decoded, for a lossy one) and measured.
 ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report,
-                              std::string* unconfirmed = nullptr);
+                              ExportNotes* notes = nullptr);
 
 // The body of the export thread: runs, resamples, normalises and writes, then
 // posts the outcome. Progress is posted only when its text changes; a record

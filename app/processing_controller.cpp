@@ -141,7 +141,7 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     {
         exportWorker.join();
     }
-    job.audio = document->Track();
+    job.audio = document->SharedTrack();
     const std::wstring trackPath = document->trackPath;
 
     CExportDialog dialog(AfxGetMainWnd());
@@ -157,7 +157,7 @@ bool ProcessingController::PrepareExport(ExportJob& job)
         dialog.options.format = ExportFormatForPath(trackPath);
     }
     dialog.internalRate = job.request.settings.internalSampleRate;
-    dialog.sourceRate = job.audio.sampleRate;
+    dialog.sourceRate = job.audio->sampleRate;
     dialog.overwrite = last.overwrite ? 1 : 0;
     if (dialog.DoModal() != IDOK)
     {
@@ -192,7 +192,7 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     const ExportOptions& options = dialog.options;
     job.outputPath = path;
     job.sampleRate =
-        ResolveExportSampleRate(options.sampleRateChoice, job.audio.sampleRate,
+        ResolveExportSampleRate(options.sampleRateChoice, job.audio->sampleRate,
                                 job.request.settings.internalSampleRate, options.format);
     job.bitDepth = options.bitDepth;
     job.format = options.format;
@@ -320,29 +320,11 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
             monitor->SetMonitorOriginal(false);
             monitor->SyncLoadedTrack();
         }
-        std::wstring text = L"Processed audio written to:\n" + owned->outputPath;
-        if (owned->shortSourceText.empty() && owned->unconfirmedText.empty())
-        {
-            ShowBox(text, MB_ICONINFORMATION);
-            return;
-        }
-        // A master of a file that ended early, or one whose place on the disk
-        // is unconfirmed, is a partial success.
-        if (!owned->shortSourceText.empty())
-        {
-            text += L"\n\nThe track's file ended early: " + owned->shortSourceText +
-                    L". The master holds only what was read.";
-        }
-        if (!owned->unconfirmedText.empty())
-        {
-            text += L"\n\n" + owned->unconfirmedText + L".";
-        }
-        ShowBox(text, MB_ICONWARNING);
-        return;
     }
-    if (!owned->cancelled && !owned->errorText.empty())
+    const ExportBox box = ExportFinishedBox(*owned);
+    if (!box.text.empty())
     {
-        ShowBox(owned->errorText, MB_ICONERROR);
+        ShowBox(box.text, box.icon);
     }
 }
 

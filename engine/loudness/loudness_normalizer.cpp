@@ -153,6 +153,9 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
             result.withinTolerance = true;
             return result;
         }
+        // No gain, but the samples changed: the caller must not take the
+        // track for the one it handed in.
+        result.gainApplied = true;
         current = IntegratedOrMinusInfinity(work);
     }
     // After a limit-only pass the loop goes on only when limiting cost the

@@ -20,7 +20,7 @@ struct LoudnessNormalizeOptions
 
 struct LoudnessNormalizeResult
 {
-    bool gainApplied = false;
+    bool gainApplied = false; // the samples changed, by gain or by the limiter alone
     double lufsBefore = 0.0;  // -infinity when not measurable
     double lufsAfter = 0.0;   // equal to lufsBefore when nothing was done
     double gainDb = 0.0;      // sum of the gains applied; the limiter's reduction is not counted

@@ -205,7 +205,7 @@ protected:
     std::unique_ptr<ExportJob> Job(const AudioBuffer& track, const fs::path& output, int format)
     {
         auto job = std::make_unique<ExportJob>();
-        job->audio = track;
+        job->audio = std::make_shared<const AudioBuffer>(track);
         job->profile = profile;
         job->outputPath = W(output);
         job->format = format;
@@ -297,6 +297,103 @@ TEST_F(ExportWorker, DeliveryTargetNormalisesTheFileButNotTheResult)
         << "4x true peak went over the ceiling";
     EXPECT_EQ(result->audio.samples, engineLevel.samples)
         << "the result holds the engine output, not the normalised file";
+}
+
+// The number that follows `phrase` in a box text; NaN when the phrase is absent.
+double FigureAfter(const std::wstring& text, const std::wstring& phrase)
+{
+    const size_t at = text.find(phrase);
+    return at == std::wstring::npos ? std::nan("")
+                                    : std::wcstod(text.c_str() + at + phrase.size(), nullptr);
+}
+
+// Through the whole export path, files that miss what the user chose in each
+// way the passes and the encoder can make them miss, and one that meets it all:
+// the box tells each, with figures a standard meter finds in the written file.
+TEST_F(ExportWorker, TheBoxSaysWhatTheWrittenFileMisses)
+{
+    const AudioBuffer track = StereoPinkNoise(48000, 4.0, 0.1, 21);
+    struct Case
+    {
+        const char* name;
+        int format;
+        int loudnessMode; // 0 Adjust Gain, 1 Limit to Target
+        double targetLufs;
+        double ceilingDbtp;
+        bool missesTarget;
+        bool overCeiling;
+    };
+    const Case cases[] = {
+        {"unreachable.wav", ExportWav, 1, -4.0, -1.0, true, false},
+        {"plain gain.wav", ExportWav, 0, -8.0, -0.3, false, true},
+        {"hot.mp3", ExportMp3, 1, -8.0, -0.3, true, true},
+        {"streaming.wav", ExportWav, 1, -14.0, -1.0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto job = Job(track, dir / c.name, c.format);
+        job->loudnessPreset = 21;
+        job->loudnessMode = c.loudnessMode;
+        job->targetLufs = c.targetLufs;
+        job->ceilingDbtp = c.ceilingDbtp;
+        Run(std::move(job));
+        ASSERT_TRUE(result->success) << WideToUtf8(result->errorText);
+        const ExportBox box = ExportFinishedBox(*result);
+        const std::wstring written = L"Processed audio written to:\n" + W(dir / c.name);
+        EXPECT_EQ(box.text.rfind(written, 0), 0u) << WideToUtf8(box.text);
+
+        const AudioBuffer file = ReadAudioFile(W(dir / c.name));
+        const loudness_fixtures::OracleReading oracle = loudness_fixtures::MeasureWithOracle(file);
+        const size_t flat =
+            size_t(std::count_if(file.samples.begin(), file.samples.end(),
+                                 [](double x) { return std::fabs(x) >= 32767.0 / 32768.0; }));
+        EXPECT_EQ(std::fabs(oracle.integratedLufs - c.targetLufs) > 0.5, c.missesTarget)
+            << "the fixture should miss as planned: " << oracle.integratedLufs << " LUFS";
+        EXPECT_EQ(oracle.truePeakDbtp > c.ceilingDbtp, c.overCeiling)
+            << "the fixture should miss as planned: " << oracle.truePeakDbtp << " dBTP";
+
+        const std::wstring subject =
+            c.format == ExportMp3 ? L"\n\nThe decoded file " : L"\n\nThe file ";
+        if (!c.missesTarget && !c.overCeiling && flat == 0)
+        {
+            EXPECT_EQ(box.text, written);
+            EXPECT_EQ(box.icon, UINT(MB_ICONINFORMATION));
+            continue;
+        }
+        EXPECT_EQ(box.icon, UINT(MB_ICONWARNING));
+        EXPECT_NE(box.text.find(subject), std::wstring::npos)
+            << "a lossy file is said to be measured decoded: " << WideToUtf8(box.text);
+        const double lufs = FigureAfter(box.text, subject + L"reads ");
+        EXPECT_EQ(!std::isnan(lufs), c.missesTarget) << WideToUtf8(box.text);
+        if (c.missesTarget)
+        {
+            EXPECT_NEAR(lufs, oracle.integratedLufs, 0.1);
+            wchar_t target[64];
+            std::swprintf(target, 64, L" LUFS, outside 0.5 LU of the %.1f LUFS target.",
+                          c.targetLufs);
+            EXPECT_NE(box.text.find(target), std::wstring::npos) << WideToUtf8(box.text);
+        }
+        const double peak = FigureAfter(box.text, L" peaks at ");
+        EXPECT_EQ(!std::isnan(peak), c.overCeiling) << WideToUtf8(box.text);
+        if (c.overCeiling)
+        {
+            EXPECT_NEAR(peak, oracle.truePeakDbtp, 0.1);
+            wchar_t ceiling[64];
+            std::swprintf(ceiling, 64, L" dBTP, over the %.1f dBTP ceiling.", c.ceilingDbtp);
+            EXPECT_NE(box.text.find(ceiling), std::wstring::npos) << WideToUtf8(box.text);
+        }
+        if (flat > 0)
+        {
+            EXPECT_NE(box.text.find(std::to_wstring(flat) + L" samples are clipped at full scale."),
+                      std::wstring::npos)
+                << WideToUtf8(box.text);
+        }
+        else
+        {
+            EXPECT_EQ(box.text.find(L"clipped"), std::wstring::npos) << WideToUtf8(box.text);
+        }
+    }
 }
 
 TEST_F(ExportWorker, FailuresAndCancelArriveAsResults)
@@ -1195,6 +1292,25 @@ TEST_F(ExportControllerTest, AStartThatCannotRunEndsIdle)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].flags & MB_ICONERROR, MB_ICONERROR);
     EXPECT_FALSE(controller->IsBusy());
+}
+
+// A long track would be copied for seconds before the dialog showed; the job
+// holds the document's own buffer instead, as the preview renders do.
+TEST_F(ExportControllerTest, TheJobSharesTheDocumentsTrackInsteadOfCopyingIt)
+{
+    LoadTrack("take.wav");
+    long holders = 0;
+    controller->startThread = [&](std::function<void()> body)
+    {
+        holders = doc.SharedTrack().use_count();
+        return std::thread(std::move(body));
+    };
+    Confirm(W(temp / "music" / "shared"), ExportWav);
+    controller->StartExport();
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_EQ(holders, 2) << "the document and the export job, one buffer";
+    EXPECT_EQ(doc.SharedTrack().use_count(), 1) << "the finished job let go of it";
+    EXPECT_TRUE(fs::exists(temp / "music" / "shared.wav"));
 }
 
 TEST_F(ExportControllerTest, AnImportDuringTheExportKeepsTheNewTrack)

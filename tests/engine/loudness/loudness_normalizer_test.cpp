@@ -356,8 +356,8 @@ TEST(NormalizeLoudness, ATrackWithinToleranceStillGetsItsCeilingInEveryLosslessF
 
     AudioBuffer buffer = master;
     const LoudnessNormalizeResult result = NormalizeLoudnessToTarget(buffer, options);
-    EXPECT_FALSE(result.gainApplied) << "within the tolerance no gain is due";
-    EXPECT_EQ(result.gainDb, 0.0);
+    EXPECT_TRUE(result.gainApplied) << "the limiter alone changed the samples";
+    EXPECT_EQ(result.gainDb, 0.0) << "within the tolerance no gain is due";
     EXPECT_EQ(result.passes, 1);
     EXPECT_TRUE(result.withinTolerance);
     EXPECT_NEAR(result.lufsAfter, Integrated(buffer), 1e-9);
