@@ -1,6 +1,7 @@
 #include "engine/stages/stage2_tone_match.h"
 
 #include "engine/dsp/fir_filter.h"
+#include "engine/stages/correction_bound.h"
 #include "engine/stages/tone_spectrum.h"
 
 #include <algorithm>
@@ -150,8 +151,9 @@ CorrectionDesign DesignCorrection(const PieceAnalysis& level, const TrackSpectru
         throw std::runtime_error("Reference profile mid spectrum size mismatch");
     }
     const std::vector<double> targetMid = ReadableTarget(targets.mid, trackMid, settings.floor);
-    std::vector<double> midFir = DesignCorrectionFilter(
-        CorrectionRatio(targetMid, trackMid, settings.floor), settings, sampleRate);
+    std::vector<double> midRatio = CorrectionRatio(targetMid, trackMid, settings.floor);
+    BoundMidCorrection(midRatio, sampleRate, fftSize);
+    std::vector<double> midFir = DesignCorrectionFilter(midRatio, settings, sampleRate);
     const double midDistanceDb = SmoothedDistance(trackMid, targetMid, settings, sampleRate);
 
     const std::vector<double> trackSide = measureSide();
@@ -161,9 +163,12 @@ CorrectionDesign DesignCorrection(const PieceAnalysis& level, const TrackSpectru
     }
     const std::vector<double> targetSide = ReadableTarget(targets.side, trackSide, settings.floor);
     std::vector<double> sideRatio = CorrectionRatio(targetSide, trackSide, settings.floor);
+    BoundSideCorrection(sideRatio, trackSide, trackMid, sampleRate, fftSize);
     if (settings.sideAmount != 1.0)
     {
         // 0 removes the side correction, 2 doubles its deviation from flat.
+        // The amount is the user's own push past the match, so it scales the
+        // bounded ratio; a bin the bound keeps from rising stays at 1.
         for (double& value : sideRatio)
         {
             value = (value - 1.0) * settings.sideAmount + 1.0;

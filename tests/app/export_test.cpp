@@ -15,15 +15,20 @@
 #include "tests/support/exited_process.h"
 #include "tests/support/scoped_environment.h"
 #include "app/export_options.h"
+#include "app/preview_job.h"
 #include "base/unicode_text.h"
 #include "engine/io/audio_file_reader.h"
 #include "engine/loudness/loudness.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/runs/full_run.h"
+#include "engine/runs/preview_cache.h"
+#include "engine/runs/preview_run.h"
 #include "tests/engine/loudness/loudness_fixtures.h"
 #include "platform/win32/window_picture.h"
 #include "tests/platform/scripted_modal_test.h"
 #include "tests/support/signals.h"
+#include "tests/support/mid_side_run.h"
+#include "tests/support/mono_like_tracks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_failure.h"
 
@@ -1344,6 +1349,50 @@ TEST_F(ExportControllerTest, ProgressTextsDriveTheProcessingPage)
     controller->OnExportFinished(nullptr, &doc);
     EXPECT_FALSE(ProcessingShown());
     EXPECT_TRUE(boxes.empty());
+}
+
+// A mono recording with a DC offset on one channel: the side holds the offset
+// alone, and neither the export, nor the master it writes, nor a preview of
+// the whole track may make it into programme.
+TEST(ExportOfAMonoTrack, TheFileTheMasterAndThePreviewAllKeepItMono)
+{
+    constexpr int kTrackRate = 48000;
+    constexpr double kSeconds = 8.0;
+    const std::vector<double> mono = MonoProgramme(kTrackRate, kSeconds, 41);
+    std::vector<double> offset = mono;
+    for (double& value : offset)
+    {
+        value += 0.002;
+    }
+    const AudioBuffer track = InterleaveStereo(offset, mono, kTrackRate);
+    const ReferenceProfile profile = BuildSyntheticDefaultProfile();
+
+    TempDir dir;
+    ExportJob job;
+    job.audio = track;
+    job.profile = profile;
+    job.outputPath = W(dir / "mono.wav");
+    job.format = ExportWav;
+    const AudioBuffer master = RunExportPhases(job, [](double, const char*) {}).audio;
+    const AudioBuffer file = ReadAudioFile(job.outputPath);
+    EXPECT_LT(LargestDifference(file.samples, master.samples), 1e-6)
+        << "the file is the master at 24 bits";
+
+    PreviewCache::Instance().Clear();
+    EngineRequest previewRequest = PreviewRunRequest(EngineRequest{});
+    const AudioBuffer preview =
+        ProcessPreviewRange(track, 0.0, kSeconds, previewRequest, &profile, ProcessorChain()).audio;
+    PreviewCache::Instance().Clear();
+
+    const std::size_t skip = kTrackRate / 2;
+    const MidSideLevels masterLevels = MeasureMidSide(master, skip);
+    for (const auto& [name, audio] :
+         {std::pair{"file", &file}, {"master", &master}, {"preview", &preview}})
+    {
+        const MidSideLevels levels = MeasureMidSide(*audio, skip);
+        EXPECT_LT(levels.sideDb, levels.midDb - 40.0) << name;
+        EXPECT_NEAR(levels.midDb, masterLevels.midDb, 1.0) << name;
+    }
 }
 
 } // namespace

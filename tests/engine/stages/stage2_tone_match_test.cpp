@@ -271,6 +271,44 @@ TEST(ToneMatch, TheSideAmountScalesTheSideCorrectionLinearly)
     }
 }
 
+TEST(ToneMatch, RaisesMidAndSideNoFurtherThanAMasteringEngineerWould)
+{
+    // Independent noise in each channel: side as loud as mid in every band,
+    // an image the side correction may widen. Targets are the track's own
+    // spectra moved by a fixed amount.
+    const std::size_t frames = std::size_t{1} << 17;
+    const LevelAnalysis level =
+        Analyse(MakeStereo(ShapedNoise(frames, 9, Flat), ShapedNoise(frames, 10, Flat)));
+    const MidSideMagnitudes own = MidSideSpectra(level, kFftSize);
+    struct Case
+    {
+        double askedMidDb, askedSideDb, midDb, sideDb;
+    };
+    for (const Case& c :
+         {Case{8.0, 4.0, 8.0, 4.0}, Case{20.0, 15.0, 12.0, 6.0}, Case{-20.0, -15.0, -20.0, -15.0}})
+    {
+        MidSideMagnitudes targets = own;
+        for (double& bin : targets.mid)
+        {
+            bin *= std::pow(10.0, c.askedMidDb / 20.0);
+        }
+        for (double& bin : targets.side)
+        {
+            bin *= std::pow(10.0, c.askedSideDb / 20.0);
+        }
+        const ToneCorrection correction =
+            ComputeToneCorrection(level, targets, Settings(1.0), kRate);
+        const std::size_t first = kFftSize;
+        const std::size_t last = frames - kFftSize;
+        const auto gainDb = [&](const std::vector<double>& out, const std::vector<double>& in)
+        { return 20.0 * std::log10(RmsOfRange(out, first, last) / RmsOfRange(in, first, last)); };
+        EXPECT_NEAR(gainDb(correction.processedMid, level.mid), c.midDb, 0.05)
+            << "mid asked " << c.askedMidDb << " dB";
+        EXPECT_NEAR(gainDb(correction.processedSide, level.side), c.sideDb, 0.05)
+            << "side asked " << c.askedSideDb << " dB";
+    }
+}
+
 TEST(ToneMatch, RefusesTargetsOfTheWrongSizeMidFirst)
 {
     const std::size_t frames = 3 * kFftSize;
