@@ -15,10 +15,12 @@ namespace
 // its noise instead.
 constexpr double kLargestMidBoostDb = 12.0;
 
-// Doubling the side (a width of 200 %) is as wide as a mastering engineer
-// takes a mix; further out it falls apart in mono, and its reverb tails and
-// noise come forward.
-constexpr double kLargestSideBoostDb = 6.0;
+// A width tool on a mastering chain lifts the side by up to about 9 dB (a
+// width near 280 %) to open a narrow mix; further out the mix falls apart in
+// mono, and its reverb tails and noise come forward. Less than that holds back
+// real mixes that the reference is wider than (on finished music 6 dB left
+// more tracks outside their aims than no bound at all).
+constexpr double kLargestSideBoostDb = 9.0;
 
 // In every band where a mix has an image its side lies within about 30 dB of
 // its mid, even under a mono bass or on near-mono material. A side 40 dB or

@@ -12,7 +12,7 @@
 // The mid's correction: raised by 12 dB at most, and never below hearing.
 void BoundMidCorrection(std::vector<double>& ratio, int sampleRate, int fftSize);
 
-// The side's correction: raised by 6 dB at most, never below hearing, and not
+// The side's correction: raised by 9 dB at most, never below hearing, and not
 // at all in a bin where the track's side lies 40 dB or more under its mid.
 // trackSide and trackMid are the track's own spectra the ratio was taken from.
 void BoundSideCorrection(std::vector<double>& ratio, const std::vector<double>& trackSide,

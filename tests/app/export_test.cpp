@@ -27,7 +27,6 @@
 #include "platform/win32/window_picture.h"
 #include "tests/platform/scripted_modal_test.h"
 #include "tests/support/signals.h"
-#include "tests/support/mid_side_run.h"
 #include "tests/support/mono_like_tracks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/write_failure.h"
@@ -35,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <atomic>
 #include <functional>
@@ -1375,8 +1375,14 @@ TEST(ExportOfAMonoTrack, TheFileTheMasterAndThePreviewAllKeepItMono)
     job.format = ExportWav;
     const AudioBuffer master = RunExportPhases(job, [](double, const char*) {}).audio;
     const AudioBuffer file = ReadAudioFile(job.outputPath);
-    EXPECT_LT(LargestDifference(file.samples, master.samples), 1e-6)
-        << "the file is the master at 24 bits";
+    ASSERT_EQ(file.samples.size(), master.samples.size());
+    double largestDifference = 0.0;
+    for (std::size_t i = 0; i < file.samples.size(); ++i)
+    {
+        largestDifference =
+            std::max(largestDifference, std::abs(file.samples[i] - master.samples[i]));
+    }
+    EXPECT_LT(largestDifference, 1e-6) << "the file is the master at 24 bits";
 
     PreviewCache::Instance().Clear();
     EngineRequest previewRequest = PreviewRunRequest(EngineRequest{});

@@ -285,7 +285,7 @@ TEST(ToneMatch, RaisesMidAndSideNoFurtherThanAMasteringEngineerWould)
         double askedMidDb, askedSideDb, midDb, sideDb;
     };
     for (const Case& c :
-         {Case{8.0, 4.0, 8.0, 4.0}, Case{20.0, 15.0, 12.0, 6.0}, Case{-20.0, -15.0, -20.0, -15.0}})
+         {Case{8.0, 4.0, 8.0, 4.0}, Case{20.0, 15.0, 12.0, 9.0}, Case{-20.0, -15.0, -20.0, -15.0}})
     {
         MidSideMagnitudes targets = own;
         for (double& bin : targets.mid)
