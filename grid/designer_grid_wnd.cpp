@@ -4,8 +4,10 @@
 #include "controls/base/live_window.h"
 #include "grid/designer_layout_limits.h"
 #include "grid/designer_previews.h"
+#include "grid/placed_item_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -118,6 +120,154 @@ void DrawGridLines(Gdiplus::Graphics& graphics, int pitch, SIZE size)
                               float(y) + 0.5f);
         }
     }
+}
+
+// An item's reach on screen: its cells, and for the selected item also the
+// handles that stick out past them.
+RECT ItemReach(const RECT& rect, bool selected)
+{
+    RECT reach = rect;
+    if (selected)
+    {
+        const RECT widthHandle = CDesignerGridWnd::Geometry::WidthHandle(rect);
+        const RECT heightHandle = CDesignerGridWnd::Geometry::HeightHandle(rect);
+        ::UnionRect(&reach, &reach, &widthHandle);
+        ::UnionRect(&reach, &reach, &heightHandle);
+    }
+    return reach;
+}
+
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// What opaque pictures cover of the paint area, cell by cell. Items sit on
+// the cells, so every item's rectangle is a block of cells and the gaps
+// between them: marking those pieces records exactly the pixels it covers, in
+// a map no larger than the area's cells and gaps. The last few rectangles are
+// also kept whole, which settles a pile on the same cells at once.
+class CoverMap
+{
+public:
+    CoverMap(const CDesignerGridWnd::Geometry& geometry, const RECT& area)
+        : m_cell(geometry.cellSize), m_pitch(geometry.Pitch()),
+          m_pieces(geometry.padding > 0 ? 2 : 1), m_left(Piece(area.left)), m_top(Piece(area.top)),
+          m_columns(Piece(area.right - 1) - m_left + 1), m_rows(Piece(area.bottom - 1) - m_top + 1),
+          m_covered(size_t(m_columns * m_rows), 0)
+    {
+    }
+
+    // `rect` lies within the area.
+    bool Covers(const RECT& rect) const
+    {
+        if (std::any_of(m_recent.begin(),
+                        m_recent.begin() + std::ptrdiff_t(std::min(m_next, m_recent.size())),
+                        [&rect](const RECT& cover) { return Contains(cover, rect); }))
+        {
+            return true;
+        }
+        for (std::int64_t row = Piece(rect.top) - m_top; row <= Piece(rect.bottom - 1) - m_top;
+             ++row)
+        {
+            const auto first = m_covered.begin() + row * m_columns;
+            if (std::find(first + (Piece(rect.left) - m_left),
+                          first + (Piece(rect.right - 1) - m_left) + 1,
+                          0) != first + (Piece(rect.right - 1) - m_left) + 1)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // `rect`, an item's rectangle within the area, is covered.
+    void Add(const RECT& rect)
+    {
+        for (std::int64_t row = Piece(rect.top) - m_top; row <= Piece(rect.bottom - 1) - m_top;
+             ++row)
+        {
+            const auto first = m_covered.begin() + row * m_columns;
+            std::fill(first + (Piece(rect.left) - m_left),
+                      first + (Piece(rect.right - 1) - m_left) + 1, 1);
+        }
+        m_recent[m_next++ % m_recent.size()] = rect;
+    }
+
+private:
+    // The cell or gap a pixel coordinate falls in, counted from the origin.
+    std::int64_t Piece(std::int64_t pixel) const
+    {
+        const std::int64_t offset = pixel - CDesignerGridWnd::kOrigin;
+        const std::int64_t pitch = FloorDiv(offset, m_pitch);
+        const bool inGap = offset - pitch * m_pitch >= m_cell;
+        return pitch * m_pieces + (inGap ? 1 : 0);
+    }
+
+    std::int64_t m_cell;
+    std::int64_t m_pitch;
+    std::int64_t m_pieces; // a cell and its gap, or a cell alone without gaps
+    std::int64_t m_left;
+    std::int64_t m_top;
+    std::int64_t m_columns;
+    std::int64_t m_rows;
+    std::vector<std::uint8_t> m_covered;
+    std::array<RECT, 8> m_recent{};
+    size_t m_next = 0;
+};
+
+// The indices of the items a paint must draw, topmost first: those whose reach
+// meets the clip, less those whose reach there lies under opaque pictures
+// above them. A copied picture covers its pixels exactly only when whole
+// coordinates are pixel corners, as in every window's paint.
+std::vector<size_t> ItemsToPaint(Gdiplus::Graphics& graphics, const CDesignerGridWnd::State& state,
+                                 PlacedItemPictures& pictures)
+{
+    Gdiplus::Rect clip;
+    graphics.GetClipBounds(&clip);
+    const RECT client{0, 0, state.size.cx, state.size.cy};
+    const RECT clipRect{clip.X, clip.Y, clip.X + clip.Width, clip.Y + clip.Height};
+    RECT area{};
+    std::vector<size_t> shown;
+    if (!::IntersectRect(&area, &client, &clipRect))
+    {
+        return shown;
+    }
+    const Gdiplus::PixelOffsetMode offset = graphics.GetPixelOffsetMode();
+    const bool exactCopies =
+        offset == Gdiplus::PixelOffsetModeHalf || offset == Gdiplus::PixelOffsetModeHighQuality;
+    if (!exactCopies)
+    {
+        // Drawing shifted by half a pixel reaches one pixel further.
+        ::InflateRect(&area, 1, 1);
+    }
+    const CDesignerGridWnd::Geometry geometry = CDesignerGridWnd::GeometryOf(state.layout);
+    CoverMap covered(geometry, area);
+    for (size_t index = state.layout.items.size(); index-- > 0;)
+    {
+        const DesignerItem& item = state.layout.items[index];
+        const RECT rect = geometry.ItemRect(item);
+        const RECT reach = ItemReach(rect, item.instanceId == state.selectedId);
+        RECT seen{};
+        if (!::IntersectRect(&seen, &reach, &area) || covered.Covers(seen))
+        {
+            continue;
+        }
+        shown.push_back(index);
+        RECT visible{};
+        if (exactCopies && Paintable(rect, state.size) && ::IntersectRect(&visible, &rect, &area) &&
+            pictures.Covers(rect, item))
+        {
+            covered.Add(visible);
+        }
+    }
+    return shown;
 }
 
 // Counters stop at INT_MAX rather than wrapping to ids the layout may hold.
@@ -297,13 +447,16 @@ void CDesignerGridWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const Geometry geometry = GeometryOf(state.layout);
     DrawGridLines(graphics, geometry.Pitch(), state.size);
 
-    PlacedItemPainter painter;
-    for (const DesignerItem& item : state.layout.items)
+    PlacedItemPictures ownPictures;
+    PlacedItemPictures& pictures = state.pictures ? *state.pictures : ownPictures;
+    const std::vector<size_t> shown = ItemsToPaint(graphics, state, pictures);
+    for (auto index = shown.rbegin(); index != shown.rend(); ++index)
     {
+        const DesignerItem& item = state.layout.items[*index];
         const RECT rect = geometry.ItemRect(item);
         if (Paintable(rect, state.size))
         {
-            painter.Draw(graphics, rect, item);
+            pictures.Draw(graphics, rect, item);
         }
         if (item.instanceId == state.selectedId)
         {
@@ -347,7 +500,7 @@ void CDesignerGridWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
         const RECT rect = geometry.ItemRect(state.dropPreviewItem);
         if (Paintable(rect, state.size))
         {
-            DrawPlacedItemBuffered(graphics, rect, state.dropPreviewItem);
+            pictures.Draw(graphics, rect, state.dropPreviewItem);
         }
         const Gdiplus::Pen outline(Gdiplus::Color(kDropOutline), 2.0f);
         const Gdiplus::RectF r = InsetF(rect, 0.0f);
@@ -367,6 +520,7 @@ CDesignerGridWnd::State CDesignerGridWnd::GetState() const
     state.dragPreviewCell = dragPreviewCell;
     state.dragPreviewSpan = dragPreviewSpan;
     state.dragPreviewValid = dragPreviewValid;
+    state.pictures = m_pictures.get();
     if (::IsWindow(m_hWnd))
     {
         CRect client;
@@ -378,6 +532,7 @@ CDesignerGridWnd::State CDesignerGridWnd::GetState() const
 
 // ---------------------------------------------------------------- model
 
+CDesignerGridWnd::CDesignerGridWnd() = default;
 CDesignerGridWnd::~CDesignerGridWnd() = default;
 
 BOOL CDesignerGridWnd::Create(const RECT& rect, CWnd* parent)
@@ -394,6 +549,50 @@ void CDesignerGridWnd::Repaint()
     if (::IsWindow(m_hWnd))
     {
         Invalidate(FALSE);
+    }
+}
+
+std::vector<RECT> CDesignerGridWnd::DecorationRects() const
+{
+    // One pixel more for the edges antialiasing softens.
+    const auto padded = [](RECT rect)
+    {
+        ::InflateRect(&rect, 1, 1);
+        return rect;
+    };
+    std::vector<RECT> rects;
+    const Geometry geometry = GeometryOf(layout);
+    for (const DesignerItem& item : layout.items)
+    {
+        if (item.instanceId == selectedId)
+        {
+            rects.push_back(padded(ItemReach(geometry.ItemRect(item), true)));
+        }
+    }
+    if (dragPreviewVisible)
+    {
+        rects.push_back(padded(geometry.CellRect(dragPreviewCell.x, dragPreviewCell.y,
+                                                 dragPreviewSpan.cx, dragPreviewSpan.cy)));
+    }
+    if (dropPreviewVisible)
+    {
+        rects.push_back(padded(geometry.ItemRect(dropPreviewItem)));
+    }
+    return rects;
+}
+
+void CDesignerGridWnd::RepaintChanged(const std::vector<RECT>& before)
+{
+    if (!::IsWindow(m_hWnd))
+    {
+        return;
+    }
+    for (const std::vector<RECT>& rects : {before, DecorationRects()})
+    {
+        for (const RECT& rect : rects)
+        {
+            InvalidateRect(&rect, FALSE);
+        }
     }
 }
 
@@ -420,6 +619,8 @@ void CDesignerGridWnd::SetLayout(const DesignerLayout& source)
     if (&source != &layout)
     {
         layout = source;
+        // Another layout's pictures would only hold memory.
+        m_pictures.reset();
     }
     layout.nextItemCounter = std::max(layout.nextItemCounter, 1);
     int largest = 0;
@@ -473,6 +674,7 @@ bool CDesignerGridWnd::StartCellAt(POINT client, int& col, int& row) const
 
 void CDesignerGridWnd::AddItem(const ControlCatalogEntry& entry)
 {
+    const std::vector<RECT> before = DecorationRects();
     const int counter = TakeNext(layout.nextItemCounter);
     const int id = TakeNext(nextInstanceId);
     DesignerItem item =
@@ -487,7 +689,7 @@ void CDesignerGridWnd::AddItem(const ControlCatalogEntry& entry)
     selectedId = id;
     if (TellSelection())
     {
-        Repaint();
+        RepaintChanged(before);
     }
 }
 
@@ -510,17 +712,19 @@ bool CDesignerGridWnd::DropAt(const ControlCatalogEntry& entry, POINT client)
     }
     item.gridX = cell.x;
     item.gridY = cell.y;
+    const std::vector<RECT> before = DecorationRects();
     layout.items.push_back(std::move(item));
     selectedId = id;
     if (TellSelection())
     {
-        Repaint();
+        RepaintChanged(before);
     }
     return true;
 }
 
 void CDesignerGridWnd::UpdateDropPreview(const ControlCatalogEntry* entry, POINT screen)
 {
+    const std::vector<RECT> before = DecorationRects();
     if (entry != nullptr && ::IsWindow(m_hWnd))
     {
         POINT client = screen;
@@ -536,14 +740,14 @@ void CDesignerGridWnd::UpdateDropPreview(const ControlCatalogEntry* entry, POINT
             item.gridY = cell.y;
             dropPreviewItem = std::move(item);
             dropPreviewVisible = true;
-            Repaint();
+            RepaintChanged(before);
             return;
         }
     }
     if (dropPreviewVisible)
     {
         dropPreviewVisible = false;
-        Repaint();
+        RepaintChanged(before);
     }
 }
 
@@ -556,6 +760,10 @@ BOOL CDesignerGridWnd::OnEraseBkgnd(CDC*)
 
 void CDesignerGridWnd::OnPaint()
 {
+    if (!m_pictures)
+    {
+        m_pictures = std::make_unique<PlacedItemPictures>();
+    }
     const State state = GetState();
     PaintDoubleBuffered(*this, [&state](Gdiplus::Graphics& graphics, const RECT&)
                         { Draw(graphics, state); });
@@ -564,6 +772,7 @@ void CDesignerGridWnd::OnPaint()
 void CDesignerGridWnd::OnLButtonDown(UINT, CPoint point)
 {
     SetFocus();
+    const std::vector<RECT> before = DecorationRects();
     const Geometry geometry = GeometryOf(layout);
     int hitId = -1;
     const DesignerItem* hit = nullptr;
@@ -623,7 +832,7 @@ void CDesignerGridWnd::OnLButtonDown(UINT, CPoint point)
             return;
         }
     }
-    Repaint();
+    RepaintChanged(before);
 }
 
 void CDesignerGridWnd::OnMouseMove(UINT, CPoint point)
@@ -633,6 +842,7 @@ void CDesignerGridWnd::OnMouseMove(UINT, CPoint point)
     {
         return;
     }
+    const std::vector<RECT> before = DecorationRects();
     const int pitch = GeometryOf(layout).Pitch();
     const std::int64_t dx = (std::int64_t(point.x) - dragStartPoint.x) / pitch;
     const std::int64_t dy = (std::int64_t(point.y) - dragStartPoint.y) / pitch;
@@ -655,7 +865,7 @@ void CDesignerGridWnd::OnMouseMove(UINT, CPoint point)
     dragPreviewVisible = true;
     dragPreviewValid = IsAreaFree(selectedId, dragPreviewCell.x, dragPreviewCell.y,
                                   dragPreviewSpan.cx, dragPreviewSpan.cy);
-    Repaint();
+    RepaintChanged(before);
 }
 
 void CDesignerGridWnd::OnLButtonUp(UINT, CPoint)
@@ -664,6 +874,7 @@ void CDesignerGridWnd::OnLButtonUp(UINT, CPoint)
     {
         return;
     }
+    const std::vector<RECT> before = DecorationRects();
     DesignerItem* item = FindItem(selectedId);
     if (dragPreviewVisible && dragPreviewValid && item != nullptr)
     {
@@ -681,10 +892,10 @@ void CDesignerGridWnd::OnLButtonUp(UINT, CPoint)
             item->spanY = dragPreviewSpan.cy;
         }
     }
-    EndDrag();
+    EndDrag(before);
 }
 
-void CDesignerGridWnd::EndDrag()
+void CDesignerGridWnd::EndDrag(const std::vector<RECT>& before)
 {
     // The gesture ends before the capture goes, so the capture change that
     // follows finds nothing left to cancel.
@@ -694,7 +905,7 @@ void CDesignerGridWnd::EndDrag()
     {
         ::ReleaseCapture();
     }
-    Repaint();
+    RepaintChanged(before);
 }
 
 void CDesignerGridWnd::OnKeyDown(UINT key, UINT, UINT)
@@ -704,16 +915,17 @@ void CDesignerGridWnd::OnKeyDown(UINT key, UINT, UINT)
         Default();
         return;
     }
-    const size_t before = layout.items.size();
+    const size_t count = layout.items.size();
+    const std::vector<RECT> before = DecorationRects();
     std::erase_if(layout.items,
                   [this](const DesignerItem& item) { return item.instanceId == selectedId; });
-    if (layout.items.size() == before)
+    if (layout.items.size() == count)
     {
         Default();
         return;
     }
     selectedId = -1;
-    EndDrag(); // repaints
+    EndDrag(before); // repaints
     TellSelection();
 }
 
@@ -723,6 +935,6 @@ void CDesignerGridWnd::OnCaptureChanged(CWnd*)
     // release will never come, so the drag ends here with nothing committed.
     if (dragMode != DragNone)
     {
-        EndDrag();
+        EndDrag(DecorationRects());
     }
 }

@@ -5,6 +5,11 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/afxwin.h"
 
+#include <memory>
+#include <vector>
+
+class PlacedItemPictures;
+
 // Sent to the parent whenever the selection changes through the grid: wParam
 // is the selected instance id (-1 none), lParam the grid.
 constexpr UINT WMU_DESIGNER_SELECTION = WM_APP + 322; // 0x8142
@@ -65,10 +70,16 @@ public:
         SIZE dragPreviewSpan{1, 1};
         bool dragPreviewValid = false;
         SIZE size{};
+        // The window's item pictures, kept between paints; without them a
+        // paint makes its own.
+        PlacedItemPictures* pictures = nullptr;
     };
+    // Paints what lies within the graphics' clip: items wholly outside it, or
+    // hidden there under opaque items above them, are not painted at all.
     static void Draw(Gdiplus::Graphics& graphics, const State& state);
     State GetState() const;
 
+    CDesignerGridWnd();
     ~CDesignerGridWnd() override;
 
     BOOL Create(const RECT& rect, CWnd* parent);
@@ -113,9 +124,15 @@ private:
     bool FindFreeCell(const DesignerItem& item, int startCol, int startRow, POINT& cell) const;
     bool StartCellAt(POINT client, int& col, int& row) const;
     void Repaint();
+    // What the selection and the two previews cover on screen: a change to
+    // them repaints these rectangles before and after it, not the whole grid.
+    std::vector<RECT> DecorationRects() const;
+    void RepaintChanged(const std::vector<RECT>& before);
     // Tells the parent which item is selected; false when the parent's
     // handling destroyed the grid.
     bool TellSelection();
-    // Ends a move or resize without committing it.
-    void EndDrag();
+    // Ends a move or resize without committing it; `before` as RepaintChanged.
+    void EndDrag(const std::vector<RECT>& before);
+
+    std::unique_ptr<PlacedItemPictures> m_pictures;
 };

@@ -1,4 +1,5 @@
 #include "grid/designer_previews.h"
+#include "grid/placed_item_pictures.h"
 
 #include "controls/base/base_control_wnd.h"
 #include "controls/base/painting_helpers.h"
@@ -586,48 +587,5 @@ void DrawKindIcon(Gdiplus::Graphics& graphics, const RECT& rect, const ControlCa
 
 void DrawPlacedItemBuffered(Gdiplus::Graphics& graphics, const RECT& rect, const DesignerItem& item)
 {
-    PlacedItemPainter().Draw(graphics, rect, item);
-}
-
-struct PlacedItemPainter::Picture
-{
-    Picture(const DesignerItem& item, int width, int height)
-        : item(item), width(width), height(height), offscreen(width, height)
-    {
-    }
-
-    // The id names an item; it does not change how it looks.
-    bool Shows(const DesignerItem& other, int otherWidth, int otherHeight)
-    {
-        item.instanceId = other.instanceId;
-        return otherWidth == width && otherHeight == height && item == other;
-    }
-
-    DesignerItem item;
-    int width;
-    int height;
-    OffscreenPicture offscreen;
-};
-
-PlacedItemPainter::PlacedItemPainter() = default;
-PlacedItemPainter::~PlacedItemPainter() = default;
-
-void PlacedItemPainter::Draw(Gdiplus::Graphics& graphics, const RECT& rect,
-                             const DesignerItem& item)
-{
-    if (!IsKnownKind(static_cast<int>(item.kind)) || Width(rect) <= 0 || Height(rect) <= 0)
-    {
-        return;
-    }
-    if (!m_last || !m_last->Shows(item, Width(rect), Height(rect)))
-    {
-        m_last = std::make_unique<Picture>(item, Width(rect), Height(rect));
-        if (!m_last->offscreen.Usable())
-        {
-            m_last.reset();
-            return;
-        }
-        DrawPlacedItem(*m_last->offscreen.graphics, RECT{0, 0, Width(rect), Height(rect)}, item);
-    }
-    graphics.DrawImage(&m_last->offscreen.bitmap, int(rect.left), int(rect.top));
+    PlacedItemPictures().Draw(graphics, rect, item);
 }

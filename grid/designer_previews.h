@@ -87,22 +87,3 @@ void DrawKindIcon(Gdiplus::Graphics& graphics, const RECT& rect, const ControlCa
 // top-left corner. An empty rect draws nothing.
 void DrawPlacedItemBuffered(Gdiplus::Graphics& graphics, const RECT& rect,
                             const DesignerItem& item);
-
-// The grid's items of one paint, each as DrawPlacedItemBuffered draws it. An
-// item that looks as the one before it, at the same size, is copied from that
-// one's picture: a layout file may stack thousands of copies in one cell, and
-// painting each again would hold the designer for seconds.
-class PlacedItemPainter
-{
-public:
-    PlacedItemPainter();
-    ~PlacedItemPainter();
-    PlacedItemPainter(const PlacedItemPainter&) = delete;
-    PlacedItemPainter& operator=(const PlacedItemPainter&) = delete;
-
-    void Draw(Gdiplus::Graphics& graphics, const RECT& rect, const DesignerItem& item);
-
-private:
-    struct Picture;
-    std::unique_ptr<Picture> m_last;
-};

@@ -6,7 +6,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 #include <cwchar>
 
 namespace Gdiplus
@@ -197,6 +200,33 @@ Status Graphics::GetClip(Region* region) const
         return Record(InvalidParameter);
     }
     *region = m_clip;
+    return Record(Ok);
+}
+
+Status Graphics::GetClipBounds(Rect* rect) const
+{
+    if (m_cr == nullptr || rect == nullptr)
+    {
+        return Record(InvalidParameter);
+    }
+    // Measured in device pixels: the base transform without the half-pixel
+    // shift of the older pixel model.
+    cairo_save(m_cr);
+    cairo_matrix_t base;
+    cairo_matrix_init(&base, m_baseMatrix[0], m_baseMatrix[1], m_baseMatrix[2], m_baseMatrix[3],
+                      m_baseMatrix[4], m_baseMatrix[5]);
+    cairo_set_matrix(m_cr, &base);
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
+    cairo_restore(m_cr);
+    const auto whole = [](double value)
+    { return static_cast<int>(std::clamp(value, double(INT32_MIN / 2), double(INT32_MAX / 2))); };
+    const int left = whole(std::floor(x1));
+    const int top = whole(std::floor(y1));
+    *rect = Rect(left, top, whole(std::ceil(x2)) - left, whole(std::ceil(y2)) - top);
     return Record(Ok);
 }
 

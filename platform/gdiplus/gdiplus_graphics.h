@@ -53,6 +53,9 @@ public:
     Status SetClip(const GraphicsPath* path);
     Status SetClip(const Region* region);
     Status GetClip(Region* region) const;
+    // The smallest rectangle of device pixels the clip lets through; the
+    // surface's extent when nothing clips.
+    Status GetClipBounds(Rect* rect) const;
     Status IntersectClip(const RectF& rect);
     Status ResetClip();
 

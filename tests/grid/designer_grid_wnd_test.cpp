@@ -3,6 +3,9 @@
 
 #include "grid/designer_grid_wnd.h"
 #include "grid/designer_test_dlg.h"
+#include "grid/placed_item_pictures.h"
+
+#include "controls/base/painting_helpers.h"
 
 #include "platform/win32/window_picture.h"
 #include "tests/platform/dialog_driver.h"
@@ -30,6 +33,57 @@ DesignerItem Placed(int id, int x, int y, int spanX, int spanY, int kind = 1)
     item.gridX = x;
     item.gridY = y;
     return item;
+}
+
+DesignerItem Knob(int id, int x, int y, int span, const std::string& label)
+{
+    DesignerItem item = Placed(id, x, y, span, span, 0);
+    item.label = label;
+    return item;
+}
+
+// A paint of `state` as the window paints, within `clip`.
+struct GridPicture
+{
+    GridPicture(const CDesignerGridWnd::State& state, const RECT& clip)
+        : bitmap(state.size.cx, state.size.cy, Gdiplus::PixelFormat32bppPARGB)
+    {
+        Gdiplus::Graphics graphics(&bitmap);
+        PrepareControlGraphics(graphics);
+        graphics.SetClip(
+            Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+        CDesignerGridWnd::Draw(graphics, state);
+    }
+
+    Gdiplus::ARGB At(int x, int y) const
+    {
+        Gdiplus::Color color;
+        bitmap.GetPixel(x, y, &color);
+        return color.GetValue();
+    }
+
+    // Pixels within `area` that differ from `other`'s.
+    int Differences(const GridPicture& other, const RECT& area) const
+    {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+        {
+            for (int x = area.left; x < area.right; ++x)
+            {
+                count += At(x, y) != other.At(x, y) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    Gdiplus::Bitmap bitmap;
+};
+
+void SaveGridPicture(Gdiplus::Bitmap& bitmap, const std::string& name)
+{
+    const std::filesystem::path path = std::filesystem::path(BRVL_TEST_OUTPUT_DIR) / name;
+    EXPECT_EQ(bitmap.SaveAsPng(path.string()), Gdiplus::Ok) << path;
+    std::cout << "picture: " << path.string() << "\n";
 }
 
 void SaveWindowPicture(HWND window, const std::string& name)
@@ -510,6 +564,67 @@ TEST_F(DesignerGridTest, PaintsItemsSelectionAndPreviews)
     session->ReleaseButton(At(30 + 42, 30 + 84));
 }
 
+// A click moves the selection: the window repaints the old and the new
+// selection's reach (cells and handles) only, and then shows what a full
+// paint of the same state shows.
+TEST_F(DesignerGridTest, AClickRepaintsOnlyTheOldAndNewSelection)
+{
+    Layout({Knob(1, 0, 0, 2, "One"), Knob(2, 6, 0, 2, "Two"), Knob(3, 0, 8, 3, "Three")});
+    session->SetPresentation(true);
+    session->Click(At(30, 30));
+    PumpPendingMessages();
+    ASSERT_EQ(grid.selectedId, 1);
+
+    const CDesignerGridWnd::Geometry geometry{40, 2};
+    const auto reach = [&](const DesignerItem& item)
+    {
+        RECT rect = geometry.ItemRect(item);
+        const RECT width = CDesignerGridWnd::Geometry::WidthHandle(rect);
+        const RECT height = CDesignerGridWnd::Geometry::HeightHandle(rect);
+        ::UnionRect(&rect, &rect, &width);
+        ::UnionRect(&rect, &rect, &height);
+        return rect;
+    };
+    RECT changed{};
+    const RECT one = reach(Item(0));
+    const RECT two = reach(Item(1));
+    ::UnionRect(&changed, &one, &two);
+    session->PressButton(At(12 + 6 * 42 + 40, 50));
+    ASSERT_EQ(grid.selectedId, 2);
+    RECT repainted{};
+    for (const RECT& part : session->LastPresentedParts(parent.GetSafeHwnd()))
+    {
+        ::UnionRect(&repainted, &repainted, &part);
+    }
+    RECT slack = changed;
+    ::InflateRect(&slack, 2, 2);
+    RECT covered{};
+    ::IntersectRect(&covered, &repainted, &changed);
+    EXPECT_TRUE(::EqualRect(&covered, &changed)) << "both selections are repainted";
+    RECT within{};
+    ::IntersectRect(&within, &repainted, &slack);
+    EXPECT_TRUE(::EqualRect(&within, &repainted)) << "and nothing past them";
+    session->ReleaseButton(At(12 + 6 * 42 + 40, 50));
+    PumpPendingMessages();
+
+    WindowPicture shown;
+    ASSERT_TRUE(ComposeWindowPicture(grid.GetSafeHwnd(), shown));
+    CDesignerGridWnd::State state = grid.GetState();
+    state.pictures = nullptr;
+    const GridPicture full(state, RECT{0, 0, 1000, 800});
+    int differences = 0;
+    for (int y = 0; y < shown.height; ++y)
+    {
+        for (int x = 0; x < shown.width; ++x)
+        {
+            differences +=
+                shown.pixels[size_t(y) * size_t(shown.width) + size_t(x)] != full.At(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    SaveWindowPicture(grid.GetSafeHwnd(), "designer_grid_after_click.png");
+}
+
 TEST(DesignerGridDraw, PaintsAtAnySize)
 {
     brvl::backend::HeadlessSession session;
@@ -526,6 +641,55 @@ TEST(DesignerGridDraw, PaintsAtAnySize)
         CDesignerGridWnd::Draw(graphics, state);
         EXPECT_EQ(graphics.GetLastStatus(), Gdiplus::Ok);
     }
+}
+
+// A pile of knobs, each with its own label, on a base that peeks out around
+// it: a paint draws the base, the selected knob (its handles stick out of the
+// pile) and the top knob only, nothing outside the clip and nothing under two
+// overlapping knobs that hide it together, and shows what a paint of the
+// knobs that show alone shows.
+TEST(DesignerGridDraw, PaintsOnlyWhatTheClipShowsAndNothingHiddenUnderOpaqueItems)
+{
+    brvl::backend::HeadlessSession session;
+    CDesignerGridWnd::State pile;
+    pile.size = SIZE{600, 300};
+    pile.layout.items.push_back(Knob(1, 3, 0, 4, "Base"));
+    for (int i = 0; i < 30; ++i)
+    {
+        pile.layout.items.push_back(Knob(2 + i, 4, 1, 2, "Knob " + std::to_string(i)));
+    }
+    pile.layout.items.push_back(Knob(40, 12, 0, 2, "Away")); // x 516 to 598
+    // Hidden by two opaque items that overlap, though by neither alone.
+    DesignerItem wide = Knob(41, 0, 4, 2, "Wide");
+    wide.spanX = 4;
+    DesignerItem left = Knob(42, 0, 4, 2, "Left");
+    left.spanX = 3;
+    pile.layout.items.insert(pile.layout.items.end(), {wide, left, Knob(43, 2, 4, 2, "Right")});
+    pile.selectedId = 12;
+    const RECT clip{0, 0, 300, 300};
+    PlacedItemPictures pictures;
+    pile.pictures = &pictures;
+    const GridPicture clipped(pile, clip);
+    EXPECT_EQ(pictures.PaintedCount(), 5);
+
+    CDesignerGridWnd::State alone = pile;
+    alone.pictures = nullptr;
+    const std::vector<DesignerItem>& items = pile.layout.items;
+    alone.layout.items = {items[0], items[11], items[30], items[33], items[34]};
+    const GridPicture reference(alone, clip);
+    EXPECT_EQ(clipped.Differences(reference, clip), 0);
+    // The selected knob's width handle, orange, beside the top knob.
+    const RECT knob = CDesignerGridWnd::Geometry{40, 2}.CellRect(4, 1, 2, 2);
+    const RECT handle = CDesignerGridWnd::Geometry::WidthHandle(knob);
+    const Gdiplus::Color fill(clipped.At(handle.right - 2, handle.top + 5));
+    EXPECT_GT(fill.GetR(), 0xA0);
+    EXPECT_GT(fill.GetR(), fill.GetB());
+
+    // Without a clip the far item is painted too, and the pile looks the same.
+    GridPicture whole(pile, RECT{0, 0, 600, 300});
+    EXPECT_EQ(pictures.PaintedCount(), 6);
+    EXPECT_EQ(whole.Differences(clipped, clip), 0);
+    SaveGridPicture(whole.bitmap, "designer_grid_pile.png");
 }
 
 // A cell size and gap at the ends of int: the pitch stays positive and inside

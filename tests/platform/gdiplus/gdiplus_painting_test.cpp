@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -159,6 +160,33 @@ TEST(GdiplusPainting, ClearReplacesPixelsAndEachSetClipReplacesTheLast)
     g.FillRectangle(&green, 0, 0, 20, 20);
     EXPECT_EQ(PixelAt(bitmap, 0, 0).GetG(), 0) << "a saved region restores the earlier clip";
     EXPECT_EQ(PixelAt(bitmap, 12, 12).GetG(), 255);
+}
+
+// The bounds are the pixels a clip lets through: a whole-pixel clip in either
+// pixel model, a hard-edged one takes the pixels whose centres lie inside, and
+// with no clip they are the surface.
+TEST(GdiplusPainting, ClipBoundsAreThePixelsTheClipLetsThrough)
+{
+    Bitmap bitmap(20, 30);
+    Graphics g(&bitmap);
+    const auto bounds = [&g]
+    {
+        Rect rect;
+        EXPECT_EQ(g.GetClipBounds(&rect), Ok);
+        return std::array<int, 4>{rect.X, rect.Y, rect.Width, rect.Height};
+    };
+    EXPECT_EQ(bounds(), (std::array<int, 4>{0, 0, 20, 30}));
+    for (const PixelOffsetMode mode : {PixelOffsetModeDefault, PixelOffsetModeHalf})
+    {
+        g.SetPixelOffsetMode(mode);
+        g.SetClip(Rect(3, 4, 5, 6));
+        EXPECT_EQ(bounds(), (std::array<int, 4>{3, 4, 5, 6})) << mode;
+    }
+    g.SetClip(RectF(2.5f, 1.25f, 3.0f, 2.5f));
+    EXPECT_EQ(bounds(), (std::array<int, 4>{2, 1, 3, 3}));
+    g.SetClip(Rect(-10, 25, 50, 50));
+    EXPECT_EQ(bounds(), (std::array<int, 4>{0, 25, 20, 5})) << "held to the surface";
+    EXPECT_EQ(g.GetClipBounds(nullptr), InvalidParameter);
 }
 
 TEST(GdiplusPainting, PathGradientRunsFromTheCentreToTheOutlineAndStaysInside)
