@@ -536,7 +536,11 @@ TEST_F(SaveSetupTest, FailuresAreToldAndChangeNoLibraryPath)
     Answer(L"Any", L"");
     PillClick(1, kPresetPillId);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind(L"Preset save failed:\n", 0), 0u);
+    // The writer's own text, then the system's reason.
+    EXPECT_EQ(boxes[0].text,
+              L"Preset save failed:\nFailed to write settings file: " +
+                  FsPathToWide(presets / "Any.msp") + L": " +
+                  Utf8ToWide(std::make_error_code(std::errc::not_a_directory).message()));
     EXPECT_EQ(ReadFileBytes(presets), "not a folder");
 }
 
