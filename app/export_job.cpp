@@ -53,8 +53,9 @@ std::string WrittenFileShortfall(const ExportJob& job, const LoudnessNormalizeOp
     }
     catch (const std::exception& error)
     {
-        return std::string("The file could not be read back to check its level: ") + error.what() +
-               ".";
+        std::string text =
+            std::string("The file could not be read back to check its level: ") + error.what();
+        return text.back() == '.' ? text : text + ".";
     }
 }
 
