@@ -1369,7 +1369,7 @@ TEST(ExportOfAMonoTrack, TheFileTheMasterAndThePreviewAllKeepItMono)
 
     TempDir dir;
     ExportJob job;
-    job.audio = track;
+    job.audio = std::make_shared<const AudioBuffer>(track);
     job.profile = profile;
     job.outputPath = W(dir / "mono.wav");
     job.format = ExportWav;
