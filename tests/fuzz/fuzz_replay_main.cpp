@@ -35,14 +35,8 @@
 #include <sys/resource.h>
 
 #include <sanitizer/common_interface_defs.h>
-// GCC's sanitizer headers lack this one, though its runtime has the call.
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
+
+#include "tests/fuzz/malloc_hooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

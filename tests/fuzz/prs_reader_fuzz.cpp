@@ -6,22 +6,13 @@
 // same again.
 
 #include "engine/profiles/reference_profile.h"
+#include "tests/fuzz/malloc_hooks.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
-
-// GCC's sanitizer headers lack this one, though its runtime has the call; the
-// seed replay in the GCC sanitizer build declares it as the header would.
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
-                                                                             size_t),
-                                                         void (*free_hook)(const volatile void*));
-#endif
 
 namespace
 {
