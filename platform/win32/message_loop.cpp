@@ -21,7 +21,7 @@ struct ModalSession
     HWND window = nullptr;
     bool ended = false;
     INT_PTR result = 0;
-    INT_PTR cancelled = 0; // what ending it unanswered gives
+    INT_PTR cancelled = 0; // its answer when a close request ends it
 };
 
 std::vector<ModalSession*> g_sessions;
@@ -60,8 +60,8 @@ void EndRunningModals()
     }
 }
 
-// Closing stays a posted WM_CLOSE to the window: pre-translated and dispatched
-// as the close box's is.
+// The close reaches the window as the close box's posted WM_CLOSE does:
+// pre-translated, then dispatched.
 void CloseNow(HWND window)
 {
     MSG msg{window, WM_CLOSE, 0, 0, 0, WindowSystem::Instance().cursorPos};

@@ -9,6 +9,7 @@
 #include "platform/mfc/end_signals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 namespace
@@ -81,12 +82,14 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
         });
 
     {
+        // Left as soon as the frame has gone: the signal's grace time runs
+        // meanwhile, and a loaded machine must not reach its end.
         const brvl::mfc::CloseOnEndSignals endRequests(frameWindow);
         QueueProcessClick();
-        EXPECT_EQ(app->Run(), 0);
+        ASSERT_TRUE(session->PumpUntil([frameWindow] { return !::IsWindow(frameWindow); },
+                                       std::chrono::seconds(60)));
     }
-
-    EXPECT_FALSE(::IsWindow(frameWindow));
+    EXPECT_EQ(app->Run(), 0) << "the close did not end the main loop";
     EXPECT_EQ(Startup().exitInstanceCalls, 1);
     const StartupTrace& trace = Startup();
     EXPECT_EQ(trace.Count("frame close"), 1);
