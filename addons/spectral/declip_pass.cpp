@@ -174,19 +174,17 @@ std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bo
     return clipped;
 }
 
-// A run this long or longer hides more of its peak than a cubic through its
-// nearest neighbours can tell: only the flanks' lines bound it, each drawn
-// over half the run's length so that a ripple riding on a flank does not
-// tilt it.
+// Runs shorter than this read their flanks from the nearest two samples on
+// each side; a longer run reads each flank over half its length, so that a
+// ripple riding on a flank does not tilt a peak that wide.
 constexpr std::size_t kLongestCubicRun = 4;
 
 // The magnitude the smooth peak under the run of clipped samples [first, end)
-// reaches at sample i by the run's neighbours: no higher than either flank's
-// slope carried on in a straight line (a peak bends away under the lines of
-// its flanks), and for a short run no higher than the cubic through the two
-// samples before the run and the two after it. NaN where the flanks say
-// nothing: a neighbour beyond the track, or a flank that does not rise
-// towards the run.
+// reaches at sample i by the run's flanks: the cubic through the sample next
+// to the run and the one a span further out on each side, and no higher than
+// either flank's slope carried on in a straight line (a peak bends away under
+// the lines of its flanks). NaN where the flanks say nothing: a neighbour
+// beyond the track, or a flank that does not rise towards the run.
 double SlopeHeight(std::span<const double> x, std::size_t first, std::size_t end, std::size_t i)
 {
     const std::size_t length = end - first;
@@ -210,10 +208,6 @@ double SlopeHeight(std::span<const double> x, std::size_t first, std::size_t end
     const double t = static_cast<double>(i);
     const double lines =
         std::min(value[1] + leftSlope * (t - at[1]), value[2] + rightSlope * (at[2] - t));
-    if (length >= kLongestCubicRun)
-    {
-        return lines;
-    }
     double cubic = 0.0;
     for (int j = 0; j < 4; ++j)
     {
@@ -230,22 +224,35 @@ double SlopeHeight(std::span<const double> x, std::size_t first, std::size_t end
     return std::min(cubic, lines);
 }
 
-// Each rebuilt sample stays no higher than its run's neighbours let the peak
+// Each rebuilt sample stays no higher than its run's flanks let the peak
 // reach; where they let it reach no higher than the flat top, or say nothing,
 // it keeps its input. The resynthesis alone overshoots a run that clipping
-// barely cut: the strong partials it keeps ring on past the true peak.
+// barely cut: the strong partials it keeps ring on past the true peak. In a
+// short run, where a little overshoot already costs more than the flat top
+// did, the two heights over the flat top are trusted only as far as they
+// agree: the lower times its share of the higher.
 void BoundRunsBySlopes(std::vector<double>& y, std::span<const double> x,
                        const std::vector<bool>& clipped)
 {
     ForEachRun(x, clipped,
                [&](std::size_t first, std::size_t end)
                {
+                   const bool shortRun = end - first < kLongestCubicRun;
                    for (std::size_t i = first; i < end; ++i)
                    {
+                       const double top = std::fabs(x[i]);
                        const double height = SlopeHeight(x, first, end, i);
-                       y[i] = height > std::fabs(x[i])
-                                  ? std::copysign(std::min(std::fabs(y[i]), height), x[i])
-                                  : x[i];
+                       if (!(height > top))
+                       {
+                           y[i] = x[i];
+                           continue;
+                       }
+                       const double spectral = std::fabs(y[i]) - top;
+                       const double slopes = height - top;
+                       const double lower = std::min(spectral, slopes);
+                       const double upper = std::max(spectral, slopes);
+                       const double excess = shortRun ? lower * (lower / upper) : lower;
+                       y[i] = std::copysign(top + excess, x[i]);
                    }
                });
 }

@@ -21,9 +21,10 @@
 // rebuild cannot be trusted the run of clipped samples keeps its input: within
 // a hop of either end of the track, and in a run of fewer than four samples
 // that the last bound holds down. Every rebuilt sample then stays under the
-// height the run's neighbours let the peak reach (the cubic through the two
-// samples on each side of the run, and neither flank's slope carried on in a
-// straight line), and a run whose flanks do not rise towards it keeps its
+// height the run's flanks let the peak reach (a cubic through two samples on
+// each side of the run, and neither flank's slope carried on in a straight
+// line), in a run of two or three samples only as far as that height and the
+// rebuild agree, and a run whose flanks do not rise towards it keeps its
 // input. So the rebuild never moves a sample that was not clipped, and a
 // track without a flat top comes back as it was.
 

@@ -186,11 +186,12 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
         }
         first = std::max(end, first + 1);
     }
-    // Each run's samples stay under both flanks' straight lines, drawn over
-    // one sample for a run of two or three and over half the run for a longer
-    // one, and a short run's also under the cubic through its two neighbours
-    // on each side; a run whose flanks do not both rise towards it, or that
-    // lacks a neighbour, keeps its input.
+    // Each run's samples stay under both flanks' straight lines and the cubic
+    // through the samples next to the run and a span further out (one sample
+    // for a run of two or three, half the run for a longer one); in a short
+    // run the excess over the flat top is the lower of the two estimates
+    // times its ratio to the higher. A run whose flanks do not both rise
+    // towards it, or that lacks a neighbour, keeps its input.
     for (std::size_t first = 1; first < x.size(); ++first)
     {
         if (!clipped[first] || clipped[first - 1])
@@ -211,33 +212,36 @@ std::vector<double> PlainDeclip(const std::vector<double>& x, const DeclipSettin
         const bool flanksRise = inside && sign * x[first - 1] > before && sign * x[end] > after;
         for (std::size_t i = first; i < end; ++i)
         {
+            const double top = std::fabs(x[i]);
             double height = 0.0;
             if (flanksRise)
             {
                 const double t = static_cast<double>(i);
-                const double left = sign * x[first - 1] + (t - (first - 1.0)) *
-                                                              (sign * x[first - 1] - before) /
-                                                              static_cast<double>(d);
-                const double right =
-                    sign * x[end] + (end - t) * (sign * x[end] - after) / static_cast<double>(d);
-                height = std::min(left, right);
-                if (length < 4)
+                const double dd = static_cast<double>(d);
+                const double left =
+                    sign * x[first - 1] + (t - (first - 1.0)) * (sign * x[first - 1] - before) / dd;
+                const double right = sign * x[end] + (end - t) * (sign * x[end] - after) / dd;
+                // Neville's scheme over the four flank samples.
+                const double at[4] = {first - 1.0 - dd, first - 1.0, end + 0.0, end + dd};
+                double p[4] = {before, sign * x[first - 1], sign * x[end], after};
+                for (int level = 1; level < 4; ++level)
                 {
-                    // Neville's scheme over the four neighbours.
-                    const double at[4] = {first - 2.0, first - 1.0, end + 0.0, end + 1.0};
-                    double p[4] = {before, sign * x[first - 1], sign * x[end], after};
-                    for (int level = 1; level < 4; ++level)
+                    for (int j = 0; j + level < 4; ++j)
                     {
-                        for (int j = 0; j + level < 4; ++j)
-                        {
-                            p[j] = ((t - at[j + level]) * p[j] + (at[j] - t) * p[j + 1]) /
-                                   (at[j] - at[j + level]);
-                        }
+                        p[j] = ((t - at[j + level]) * p[j] + (at[j] - t) * p[j + 1]) /
+                               (at[j] - at[j + level]);
                     }
-                    height = std::min(height, p[0]);
                 }
+                height = std::min({left, right, p[0]});
             }
-            y[i] = height > std::fabs(x[i]) ? sign * std::min(std::fabs(y[i]), height) : x[i];
+            if (!(height > top))
+            {
+                y[i] = x[i];
+                continue;
+            }
+            const double lower = std::min(std::fabs(y[i]) - top, height - top);
+            const double upper = std::max(std::fabs(y[i]) - top, height - top);
+            y[i] = sign * (top + (length < 4 ? lower * lower / upper : lower));
         }
     }
     for (double& value : y)
