@@ -18,6 +18,7 @@
 // scripts/fetch-benchmark-music.sh fetches the tracks.
 
 #include "base/unicode_text.h"
+#include "bench/music_measures.h"
 #include "engine/decibels.h"
 #include "engine/io/audio_file_reader.h"
 #include "registry/addon_registry.h"
@@ -39,29 +40,14 @@ namespace fs = std::filesystem;
 
 constexpr double kClipDepthsDb[] = {0.5, 1.0, 3.0, 6.0};
 
+// A file named alone, or every audio file under a folder.
 std::vector<fs::path> AudioFilesIn(const fs::path& place)
 {
-    std::vector<fs::path> files;
-    const auto isAudio = [](const fs::path& path)
-    {
-        const std::string extension = path.extension().string();
-        return extension == ".ogg" || extension == ".flac" || extension == ".wav" ||
-               extension == ".mp3";
-    };
     if (fs::is_regular_file(place))
     {
-        files.push_back(place);
-        return files;
+        return {place};
     }
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(place))
-    {
-        if (entry.is_regular_file() && isAudio(entry.path()))
-        {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return AudioFilesUnder(place);
 }
 
 double PeakOf(const std::vector<double>& x)
