@@ -12,11 +12,10 @@
 namespace
 {
 
-// Four times is what the loudness standard asks of a true-peak meter at 48 kHz;
-// twelve taps a phase keep its reading within a few hundredths of a dB.
+// Four times is what the loudness standard asks of a true-peak meter at 48 kHz,
+// read through the limiters' own filter: a file the limiter held under its
+// ceiling reads under it here too.
 constexpr int kTruePeakFactor = 4;
-constexpr int kTruePeakTapsPerPhase = 12;
-constexpr double kTruePeakCutoffRatio = 0.94;
 
 // One code under +1.0 at 16 bits: a 24-bit or lossy file reaches it only by
 // being clamped or cut flat, never by music that stays under full scale.
@@ -36,8 +35,7 @@ DeliveryLevels MeasureDeliveryLevels(const AudioBuffer& buffer)
     double peak = 0.0;
     if (buffer.sampleRate > 0 && !buffer.samples.empty())
     {
-        const Oversampler oversampler(
-            OversamplerConfig{kTruePeakFactor, kTruePeakTapsPerPhase, kTruePeakCutoffRatio});
+        const Oversampler oversampler(TruePeakConfig(kTruePeakFactor));
         const std::vector<double> bounds = OversampledBlockPeakBounds(buffer, oversampler);
         peak = bounds.empty() ? 0.0 : *std::max_element(bounds.begin(), bounds.end());
     }

@@ -180,3 +180,10 @@ bool AnyOversampledFrameOver(const AudioBuffer& buffer, const Oversampler& overs
     }
     return false;
 }
+
+OversamplerConfig TruePeakConfig(int oversampleFactor)
+{
+    constexpr int kTapsPerPhase = 32;
+    constexpr double kCutoffRatio = 0.94;
+    return {oversampleFactor, kTapsPerPhase, kCutoffRatio};
+}

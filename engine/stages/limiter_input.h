@@ -59,6 +59,12 @@ size_t PeakBlockCount(const AudioBuffer& buffer);
 double OversampledBlockPeak(const AudioBuffer& buffer, const Oversampler& oversampler,
                             size_t block);
 
+// The true-peak meter's filter at the given factor: long filters, so that the
+// estimate holds between samples of dense, bright material. The limiters hold
+// their ceiling by it and the export's check reads the written file with it, so
+// the two never disagree about a file the limiter held.
+OversamplerConfig TruePeakConfig(int oversampleFactor);
+
 // The estimate of every block, except that a block which provably cannot hold
 // the buffer's largest estimate (its input peak times the filter's largest
 // phase gain stays under an estimate already found) gets that bound instead

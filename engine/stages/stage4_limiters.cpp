@@ -71,10 +71,6 @@ private:
     double m_previousOut = 0.0;
 };
 
-// Long filters: the true-peak estimate must hold between samples of dense,
-// bright material.
-constexpr int kTruePeakTapsPerPhase = 32;
-constexpr double kTruePeakCutoffRatio = 0.94;
 constexpr int kTrimPasses = 2;
 // The trim reads the true peak as a BS.1770 meter does, at no less than 4x:
 // a 2x reading misses up to 0.2 dB of inter-sample peak on dense material.
@@ -82,11 +78,6 @@ constexpr int kTruePeakMeterFactor = 4;
 // Far beyond the rounding of an upsampled value (a few hundred products).
 constexpr double kLinearityMargin = 1e-9;
 constexpr double kSmallestPeak = 1e-12;
-
-OversamplerConfig TruePeakConfig(int oversampleFactor)
-{
-    return {oversampleFactor, kTruePeakTapsPerPhase, kTruePeakCutoffRatio};
-}
 
 bool IsSupportedFactor(int oversampleFactor)
 {
