@@ -455,5 +455,6 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags)
     {
         ReportHandlerException(owner, WM_NULL, e.what());
     }
-    return (flags & MB_YESNO) != 0 ? IDNO : IDOK;
+    // A box that could not be shown was not agreed to.
+    return static_cast<int>(brvl::backend::CancelledAnswer(request));
 }

@@ -1,6 +1,7 @@
 #include "platform/backend/wx/wx_backend.h"
 
 #include "platform/win32/backend_bridge.h"
+#include "platform/win32/message_loop.h"
 #include "platform/win32/resource_data.h"
 #include "platform/win32/window_api.h"
 
@@ -352,9 +353,19 @@ void NativeTopLevel::OnClose(wxCloseEvent& event)
     {
         event.Veto();
     }
-    if (m_hwnd != nullptr && (::IsWindowEnabled(m_hwnd) || !mayRefuse))
+    if (m_hwnd == nullptr)
+    {
+        return;
+    }
+    if (::IsWindowEnabled(m_hwnd))
     {
         ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+    }
+    else if (!mayRefuse)
+    {
+        // A close that cannot be refused (the session ends) waits for the
+        // modal elements to end, as a signal's close does.
+        brvl::win32::PostCloseRequest(m_hwnd);
     }
 }
 
