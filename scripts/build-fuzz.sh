@@ -65,13 +65,16 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_
 fuzz() { # name seconds [jobs]
     name="$1"
     binary="$(binary_of "$name")"
+    # Read here, not inside the command line below, where a missing limits
+    # file would let the fuzzer run without its bounds.
+    options="$(options_of "$name")"
     parallel=""
     if [ "${3:-1}" -gt 1 ]; then
         parallel="-jobs=$3 -workers=$3"
     fi
     # libFuzzer writes one log per job into the working folder.
     # shellcheck disable=SC2046,SC2086
-    (cd "$out" && "$binary" "$out/corpus-$name" $(options_of "$name") -max_total_time="$2" \
+    (cd "$out" && "$binary" "$out/corpus-$name" $options -max_total_time="$2" \
         $parallel -artifact_prefix="$out/findings-$name/" -print_final_stats=1)
 }
 

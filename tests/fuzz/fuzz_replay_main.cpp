@@ -111,12 +111,18 @@ void CheckRss(const Limits& limits)
 
 void CheckTime(const Limits& limits)
 {
-    const auto started = std::chrono::steady_clock::time_point(
-        std::chrono::steady_clock::duration(g_inputStart.load()));
+    const char* input = g_input.load();
+    const auto start = g_inputStart.load();
+    const auto started =
+        std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(start));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
             .count();
-    if (limits.timeoutSeconds > 0 && seconds >= limits.timeoutSeconds)
+    // Read on the watchdog's thread: an input that ended while it looked is
+    // not the one that overran.
+    const bool sameInput =
+        input != nullptr && g_input.load() == input && g_inputStart.load() == start;
+    if (limits.timeoutSeconds > 0 && seconds >= limits.timeoutSeconds && sameInput)
     {
         char what[128];
         std::snprintf(what, sizeof what, "timeout (%lld s, the limit is %ld s)",
