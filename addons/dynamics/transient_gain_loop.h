@@ -26,10 +26,17 @@ struct TransientShaping
     double lowestGain;
     double highestGain;
     double mix; // wet share, 0..1
+    // The slow follower follows the fast one's level instead of each frame's
+    // peak. Fed with the peaks, a slow follower settles near the waveform's
+    // average magnitude, well under the fast one's crest even on a held note;
+    // fed with the fast follower it settles on the same crest, so the two part
+    // only where the level itself moves: over a hit and in its decay.
+    bool slowFollowsFast = false;
 };
 
 // The frame loop the transient shapers share. Each frame's stereo peak level
-// drives a fast and then a slow follower (both starting from 0); the add-on's
+// drives a fast and then a slow follower (both starting from 0; the slow one
+// on the fast one's level when the shaping asks for it); the add-on's
 // gain law turns the two into a gain, which is held to the add-on's limits and
 // applied to both channels through the gain mix. Only the coefficients cost an
 // exp, once per call; the rest is arithmetic. The whole frames of the
@@ -52,7 +59,7 @@ void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientS
     {
         const double peak = StereoPeakLevel(x[i], x[i + 1]);
         FollowLevel(fast, peak, fastAttack, fastRelease);
-        FollowLevel(slow, peak, slowAttack, slowRelease);
+        FollowLevel(slow, shaping.slowFollowsFast ? fast : peak, slowAttack, slowRelease);
         const double gain =
             ClampToRange(gainOf(fast, slow), shaping.lowestGain, shaping.highestGain);
         GainMixFrame(x[i], x[i + 1], gain, shaping.mix);

@@ -46,7 +46,10 @@ TransientSustainShaper::TransientSustainShaper() : AddonBase(kIdentity, kTable)
 
 // Only the tail is shaped: the gain moves with how far the body follower
 // stands above 82 % of the fast one, which stays at or below 0 through the
-// attack itself. A follower holding something other than a number reads -1,
+// attack itself. The body follower trails the fast follower rather than the
+// raw peaks, so a held note (whose peaks stand well above their average)
+// reads as body, not as a lasting attack that a positive sustain would pull
+// down. A follower holding something other than a number reads -1,
 // as in the steepest attack, so a bad sample never turns a gain into NaN.
 void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext&)
 {
@@ -65,7 +68,11 @@ void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext&)
                                        .slowReleaseMs = std::max(1.6 * bodyMs, 60.0)};
     const double slope = 1.35 * sustain * amount;
     ShapeTransients(buffer.samples, buffer.sampleRate,
-                    {.times = times, .lowestGain = 0.35, .highestGain = 2.2, .mix = mix},
+                    {.times = times,
+                     .lowestGain = 0.35,
+                     .highestGain = 2.2,
+                     .mix = mix,
+                     .slowFollowsFast = true},
                     [&](double fast, double body)
                     {
                         const double tail = ClampToRange(

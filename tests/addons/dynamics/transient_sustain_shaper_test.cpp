@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -35,5 +37,40 @@ TEST(TransientSustainShaper, SustainRaisesOrShortensTheTailOfADrumHit)
     {
         EXPECT_GT(shaped(1.0, bodyMs), 1.2 * before) << "sustain +1, body " << bodyMs << " ms";
         EXPECT_LT(shaped(-1.0, bodyMs), 0.85 * before) << "sustain -1, body " << bodyMs << " ms";
+    }
+}
+
+// A held note has no hit and no decay, only body: whatever its waveform's
+// crest it must pass as a square wave of the same peak level does, lifted by a
+// positive sustain and lowered by a negative one by what the law gives a level
+// that never moves. Noise, whose peaks come and go, is held to that within a
+// looser margin. The gain is read once the body follower has long settled.
+TEST(TransientSustainShaper, AHeldNoteIsBodyWhateverItsCrest)
+{
+    struct Case
+    {
+        const char* name;
+        AudioBuffer note;
+        double toleranceDb;
+    };
+    const double peak = 0.5;
+    const Case cases[] = {
+        {"100 Hz sine", StereoSine(100.0, kRate, 4.0, peak), 0.05},
+        {"1 kHz sine", StereoSine(1000.0, kRate, 4.0, peak), 0.05},
+        {"pink noise", StereoPinkNoise(kRate, 4.0, 0.3 * peak, 5), 0.4},
+    };
+    for (const Case& c : cases)
+    {
+        for (double sustain : {1.0, 0.5, -1.0})
+        {
+            const double steadyLawDb =
+                20.0 * std::log10(1.0 + 1.35 * sustain * 0.18 * peak / (peak + 0.08));
+            const double gainDb =
+                SteadyStateGainDb(c.note,
+                                  ProcessedBy<TransientSustainShaper>(
+                                      c.note, {{"amount", 1.0}, {"sustain", sustain}}),
+                                  FramesIn(2.0, kRate));
+            EXPECT_NEAR(gainDb, steadyLawDb, c.toleranceDb) << c.name << ", sustain " << sustain;
+        }
     }
 }
