@@ -79,6 +79,8 @@ constexpr double kHighestDcPole = 0.9999;
 constexpr double kTransformerLowHz = 150.0;
 constexpr double kTransformerHighHz = 15000.0;
 constexpr double kTransformerOn = 0.005;
+// The share of the lows that runs through the transformer's curve.
+constexpr double kSaturatedLowShare = 0.8;
 
 // The modern JFET's bias and what the curve makes of it alone: subtracting it
 // keeps silence silent.
@@ -121,19 +123,24 @@ double HighPassStep(double& previousInput, double& previousOutput, double input,
     return previousOutput;
 }
 
-// The transformer of one channel at the squared amount t: the lows saturate
-// with a bias (its own output subtracted), the highs above 150 Hz pass beside
-// them, and the sum is smoothed a little more the harder it is driven.
+// The transformer of one channel at the squared amount t. The lows below
+// 150 Hz are split: this share is driven into the curve with a bias (its own
+// output subtracted) and the drive divided back out, the rest passes clean
+// beside the highs. So a quiet signal comes through at its own level and only
+// lows loud enough to bend the curve are coloured, as an iron core saturates;
+// the sum is smoothed a little more the harder it is driven.
 double Transform(LevelLocCompressor::Channel& channel, double x, double t)
 {
     const double low = OnePoleLowPassStep(channel.transformerLow, x, channel.lowCoefficient);
     const double bias = 0.2 * t;
-    const double saturated = SoftSaturation((12.0 * t + 1.0) * low + bias) - SoftSaturation(bias);
-    const double high =
-        OnePoleLowPassStep(channel.transformerHigh, x - 0.8 * low, channel.highCoefficient);
+    const double drive = 12.0 * t + 1.0;
+    const double saturated = SoftSaturation(drive * low + bias) - SoftSaturation(bias);
+    const double high = OnePoleLowPassStep(channel.transformerHigh, x - kSaturatedLowShare * low,
+                                           channel.highCoefficient);
     const double smoothing = 0.15 * t;
-    channel.transformerOutput = (saturated / (0.5 * t + 1.0) + high) * (1.0 - smoothing) +
-                                smoothing * channel.transformerOutput;
+    channel.transformerOutput =
+        (kSaturatedLowShare * saturated / drive + high) * (1.0 - smoothing) +
+        smoothing * channel.transformerOutput;
     return channel.transformerOutput;
 }
 

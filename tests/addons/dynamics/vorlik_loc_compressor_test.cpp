@@ -304,3 +304,25 @@ TEST(LevelLocCompressor, ANonFiniteSampleLeavesEveryStateFinite)
         }
     }
 }
+
+// The transformer colours by saturating loud lows (and by a gentle roll-off
+// of the highest highs); a quiet tone in the lows and mids, far under the
+// knee even after the makeup, must come through it at about the level it has
+// with the stage off, at every amount, as it does just under the stage's
+// switch.
+TEST(LevelLocCompressor, TheTransformerLeavesAQuietToneAtItsLevel)
+{
+    const double quiet = DbToGain(-50.0);
+    for (double hz : {40.0, 100.0, 150.0, 400.0, 1000.0})
+    {
+        const AudioBuffer tone = StereoSine(hz, kRate, 2.0, quiet);
+        const double offDb = SteadyStateGainDb(tone, Processed(tone, {{"transformer_sat", 0.0}}),
+                                               FramesIn(1.0, kRate));
+        for (double transformer : {0.01, 0.3, 1.0})
+        {
+            const double onDb = SteadyStateGainDb(
+                tone, Processed(tone, {{"transformer_sat", transformer}}), FramesIn(1.0, kRate));
+            EXPECT_NEAR(onDb, offDb, 0.5) << hz << " Hz, transformer " << transformer;
+        }
+    }
+}
