@@ -4,6 +4,8 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 
+#include <numbers>
+
 namespace
 {
 
@@ -22,9 +24,11 @@ constexpr std::array<AddonParamDef, 2> kTable{{
     {"cutoff_hz", "Cutoff", kAddonParamContinuous, 10.0, 60.0, 25.0, 1.0, "Hz"},
 }};
 
-// Q = 1: a second-order high-pass 3 dB down at the corner, falling 12 dB per
-// octave below it.
-constexpr double kDamping = 1.0;
+// Q = 1/sqrt(2): a second-order high-pass 3 dB down at the corner, falling 12
+// dB per octave below it and flat above it. Any less damping would lift the
+// octave above the corner, where the kick and the bass live, instead of
+// leaving the music alone.
+constexpr double kDamping = std::numbers::sqrt2;
 
 } // namespace
 

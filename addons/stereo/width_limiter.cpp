@@ -6,6 +6,7 @@
 #include "addons/kit/level_floor.h"
 #include "addons/kit/mid_side.h"
 #include "addons/kit/time_coefficient.h"
+#include "engine/dsp/one_pole_low_pass.h"
 
 #include <algorithm>
 #include <array>
@@ -32,14 +33,21 @@ constexpr std::array<AddonParamDef, 3> kTable{{
     {"release_ms", "Release", kAddonParamContinuous, 10.0, 200.0, 80.0, 1.0, "ms"},
 }};
 
+// The side and the mid are compared as RMS levels over this time. The mid of
+// ordinary stereo passes through zero twice a cycle while its side need not, so
+// a sample-by-sample ratio calls every such instant wide; 10 ms spans those
+// crossings down to the low bass yet follows a wide passage within the
+// shortest release.
+constexpr double kLevelTimeMs = 10.0;
+
 } // namespace
 
 WidthLimiter::WidthLimiter() : AddonBase(kIdentity, kTable)
 {
 }
 
-// The side is held to threshold times the mid: a side that grows past it pulls
-// the gain down at once, and the gain comes back with the release only.
+// The side's level is held to threshold times the mid's: a side that grows past
+// it pulls the gain down at once, and the gain comes back with the release only.
 void WidthLimiter::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
@@ -52,12 +60,17 @@ void WidthLimiter::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(std::max(0.05, Value(ReleaseMs)), fs);
     const double threshold = std::max(0.05, Value(Threshold));
     const double floor = AddonLevelFloor(context);
+    const double levelCoefficient = TimeCoefficient(kLevelTimeMs, fs);
     std::vector<double>& samples = buffer.samples;
     for (size_t i = 0; i + 1 < samples.size(); i += 2)
     {
         const double mid = MidOf(samples[i], samples[i + 1]);
         const double side = SideOf(samples[i], samples[i + 1]);
-        const double ratio = std::fabs(side) / (std::fabs(mid) + floor);
+        const double midLevel =
+            std::sqrt(OnePoleLowPassStep(m_midPower, mid * mid, levelCoefficient));
+        const double sideLevel =
+            std::sqrt(OnePoleLowPassStep(m_sidePower, side * side, levelCoefficient));
+        const double ratio = sideLevel / (midLevel + floor);
         const double target = ratio <= threshold ? 1.0 : ClampToRange(threshold / ratio, 0.0, 1.0);
         m_sideGain = m_sideGain > target ? target : (1.0 - release) * target + release * m_sideGain;
         const double newSide = (1.0 - (1.0 - m_sideGain) * a) * side;
