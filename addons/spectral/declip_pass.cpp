@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/spectral_band.h"
 #include "addons/kit/spectral_frame.h"
+#include "engine/decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,29 @@ void ForEachRun(std::span<const double> x, const std::vector<bool>& flags, Run r
 // track whose highest sample stands alone was never clipped.
 constexpr std::size_t kShortestFlatTop = 2;
 
+// The largest finite magnitude of each sign in a channel.
+struct Tops
+{
+    double positive = 0.0;
+    double negative = 0.0;
+
+    double Of(double value) const { return std::signbit(value) ? negative : positive; }
+};
+
+Tops TopsOf(std::span<const double> x)
+{
+    Tops tops;
+    for (double value : x)
+    {
+        if (std::isfinite(value))
+        {
+            tops.positive = std::max(tops.positive, value);
+            tops.negative = std::max(tops.negative, -value);
+        }
+    }
+    return tops;
+}
+
 // Which marked samples may be rebuilt: those on a flat top that clipping
 // leaves, runs of at least two samples of one sign at the largest magnitude
 // of that sign in the channel. A marked sample below it (a widened neighbour,
@@ -145,20 +169,11 @@ constexpr std::size_t kShortestFlatTop = 2;
 std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bool>& marks,
                                  double clipLevel)
 {
-    double positiveTop = 0.0;
-    double negativeTop = 0.0;
-    for (double value : x)
-    {
-        if (std::isfinite(value))
-        {
-            positiveTop = std::max(positiveTop, value);
-            negativeTop = std::max(negativeTop, -value);
-        }
-    }
+    const Tops tops = TopsOf(x);
     std::vector<bool> clipped(x.size(), false);
     for (std::size_t i = 0; i < x.size(); ++i)
     {
-        const double top = std::signbit(x[i]) ? negativeTop : positiveTop;
+        const double top = tops.Of(x[i]);
         clipped[i] = marks[i] && std::fabs(x[i]) >= clipLevel &&
                      (std::fabs(x[i]) >= kFlatTopShare * top || std::isinf(x[i]));
     }
@@ -224,6 +239,96 @@ double SlopeHeight(std::span<const double> x, std::size_t first, std::size_t end
     return std::min(cubic, lines);
 }
 
+// The highest the flanks of the run [first, end) let its peak reach.
+double RunSlopeHeight(std::span<const double> x, std::size_t first, std::size_t end)
+{
+    double height = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = first; i < end; ++i)
+    {
+        height = std::fmax(height, SlopeHeight(x, first, end, i));
+    }
+    return height;
+}
+
+// How far under the flat tops the trial clip lies.
+constexpr double kTrialClipDb = -0.5;
+
+// Fewer peaks than this under the trial clip say too little about the track.
+constexpr std::size_t kFewestTrialPeaks = 8;
+
+// The share a quarter of the shares fall under, at most 1; 1 when there are
+// too few to judge by.
+double LowerQuarterShare(std::vector<double>& shares)
+{
+    if (shares.size() < kFewestTrialPeaks)
+    {
+        return 1.0;
+    }
+    const auto quarter = shares.begin() + static_cast<long>(shares.size() / 4);
+    std::nth_element(shares.begin(), quarter, shares.end());
+    return std::min(1.0, *quarter);
+}
+
+// How far the flanks of a channel's short and long runs can be trusted.
+struct FlankTrust
+{
+    double shortRuns = 1.0;
+    double longRuns = 1.0;
+
+    double Of(std::size_t runLength) const
+    {
+        return runLength < kLongestCubicRun ? shortRuns : longRuns;
+    }
+};
+
+// The channel is clipped once more, half a dB under its flat tops, and every
+// peak that trial cuts but the real clip left whole shows how high a peak rose
+// over the trial level against how high its flanks said it would. Smooth peaks
+// rise at least as high as their flanks say; the peaks of a track that was
+// already clipped when it was mixed turn flat just past their steep flanks and
+// fall short, the more so the wider their flat tops. So runs are judged by the
+// whole peaks of their own kind, short or long: the share a quarter of those
+// peaks fall under, at most 1, is how far the rebuilt peaks may rise over
+// their flat tops, and without enough whole peaks the flanks are taken as they
+// are.
+FlankTrust FlankTrustOf(std::span<const double> x)
+{
+    const Tops tops = TopsOf(x);
+    const double trialShare = DbToGain(kTrialClipDb);
+    const Tops trialTops{trialShare * tops.positive, trialShare * tops.negative};
+    std::vector<double> trial(x.begin(), x.end());
+    std::vector<bool> cut(x.size(), false);
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double level = trialTops.Of(x[i]);
+        if (level > 0.0 && std::fabs(x[i]) >= level)
+        {
+            trial[i] = std::copysign(level, x[i]);
+            cut[i] = true;
+        }
+    }
+    std::vector<double> shortShares;
+    std::vector<double> longShares;
+    ForEachRun(trial, cut,
+               [&](std::size_t first, std::size_t end)
+               {
+                   double peak = 0.0;
+                   for (std::size_t i = first; i < end; ++i)
+                   {
+                       peak = std::max(peak, std::fabs(x[i]));
+                   }
+                   const double level = trialTops.Of(x[first]);
+                   const double flanks = RunSlopeHeight(trial, first, end);
+                   if (end - first >= kShortestFlatTop &&
+                       peak < kFlatTopShare * tops.Of(x[first]) && flanks > level)
+                   {
+                       (end - first < kLongestCubicRun ? shortShares : longShares)
+                           .push_back((peak - level) / (flanks - level));
+                   }
+               });
+    return {LowerQuarterShare(shortShares), LowerQuarterShare(longShares)};
+}
+
 // Each rebuilt sample stays no higher than its run's flanks let the peak
 // reach; where they let it reach no higher than the flat top, or say nothing,
 // it keeps its input. The resynthesis alone overshoots a run that clipping
@@ -234,10 +339,12 @@ double SlopeHeight(std::span<const double> x, std::size_t first, std::size_t end
 void BoundRunsBySlopes(std::vector<double>& y, std::span<const double> x,
                        const std::vector<bool>& clipped)
 {
+    const FlankTrust trust = FlankTrustOf(x);
     ForEachRun(x, clipped,
                [&](std::size_t first, std::size_t end)
                {
                    const bool shortRun = end - first < kLongestCubicRun;
+                   const double share = trust.Of(end - first);
                    for (std::size_t i = first; i < end; ++i)
                    {
                        const double top = std::fabs(x[i]);
@@ -251,7 +358,7 @@ void BoundRunsBySlopes(std::vector<double>& y, std::span<const double> x,
                        const double slopes = height - top;
                        const double lower = std::min(spectral, slopes);
                        const double upper = std::max(spectral, slopes);
-                       const double excess = shortRun ? lower * (lower / upper) : lower;
+                       const double excess = share * (shortRun ? lower * (lower / upper) : lower);
                        y[i] = std::copysign(top + excess, x[i]);
                    }
                });

@@ -25,7 +25,13 @@
 // each side of the run, and neither flank's slope carried on in a straight
 // line), in a run of two or three samples only as far as that height and the
 // rebuild agree, and a run whose flanks do not rise towards it keeps its
-// input. So the rebuild never moves a sample that was not clipped, and a
+// input. How far over its flat top a run may rise is then scaled back by what
+// the channel's own whole peaks show of its flanks: clipped again a little
+// under the flat tops, the peaks that stayed under them rise, over the lower
+// level, to a share of what their flanks say; where the lowest of those shares
+// fall under 1 (a track already clipped when it was mixed, whose peaks turn
+// flat just past steep flanks) the rebuilt runs of the same length class rise
+// only that share as high. So the rebuild never moves a sample that was not clipped, and a
 // track without a flat top comes back as it was.
 
 struct DeclipSettings

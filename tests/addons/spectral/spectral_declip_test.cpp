@@ -741,13 +741,10 @@ std::vector<double> Scaled(std::vector<double> x, double gain)
     return x;
 }
 
-// A mix that went through a lossy codec: its stereo file written as Ogg Vorbis
-// and read back decodes to values a little over full scale at its loudest
-// peaks, which a fixed-point decode flattens.
-std::pair<std::vector<double>, std::vector<double>> DecodedLossyMix(std::size_t frames)
+// A stereo mix written as Ogg Vorbis and read back: a lossy codec's decode
+// rises a little over the mix's loudest peaks, and over full scale near it.
+std::pair<std::vector<double>, std::vector<double>> ThroughLossyCodec(const AudioBuffer& mix)
 {
-    const AudioBuffer mix =
-        Stereo(Scaled(BandMix(frames, kRate, 3), 0.9), Scaled(BandMix(frames, kRate, 4), 0.9));
     TempDir dir;
     AudioWriteOptions write;
     write.format = 2;
@@ -755,6 +752,14 @@ std::pair<std::vector<double>, std::vector<double>> DecodedLossyMix(std::size_t 
     WriteAudioFile((dir / "mix.ogg").wstring(), mix, write);
     const AudioBuffer decoded = ReadAudioFile((dir / "mix.ogg").wstring());
     return {Channel(decoded, 0), Channel(decoded, 1)};
+}
+
+// A mix that went through a lossy codec, with a few values a little over full
+// scale at its loudest peaks, which a fixed-point decode flattens.
+std::pair<std::vector<double>, std::vector<double>> DecodedLossyMix(std::size_t frames)
+{
+    return ThroughLossyCodec(
+        Stereo(Scaled(BandMix(frames, kRate, 3), 0.9), Scaled(BandMix(frames, kRate, 4), 0.9)));
 }
 
 double ErrorDb(const std::vector<double>& y, const std::vector<double>& original)
@@ -908,5 +913,50 @@ TEST(SpectralDeclip, LightClipsNeverEndFurtherFromTheOriginalAndLonePeaksStay)
             Scaled(signal.left, DbToGain(-0.05) / PeakOf(signal.left));
         const AudioBuffer input = Stereo(unclipped, Scaled(unclipped, -1.0));
         EXPECT_EQ(ProcessedBy<SpectralDeclip>(input).samples, input.samples) << signal.name;
+    }
+}
+
+// A master clipped 6 dB deep, faded by 2 dB over its length and put through a
+// lossy codec decodes to steep flanks under rippled flat tops that rose no
+// higher than the master's clip. Clipped again by half a dB or one, or
+// flattened where its decode went over full scale, its flat tops lie on flanks
+// as steep as a smooth peak's cut far deeper: a rebuild that believes them
+// rises well past the master's plateau. None of these ends further from its
+// original than the clipped input, both channels taken together.
+TEST(SpectralDeclip, AMasterClippedBeforeItsCodecNeverEndsFurtherFromItsOriginal)
+{
+    const std::size_t frames = FramesIn(6.0, kRate);
+    const auto master = [frames](unsigned seed)
+    {
+        const std::vector<double> mix = BandMix(frames, kRate, seed);
+        std::vector<double> x = HardClipped(Scaled(mix, DbToGain(6.0) / PeakOf(mix)), 1.0);
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            x[i] *= 0.99 * DbToGain(-2.0 * static_cast<double>(i) / static_cast<double>(frames));
+        }
+        return x;
+    };
+    const auto [left, right] = ThroughLossyCodec(Stereo(master(5), master(6)));
+    const double peak = std::max(PeakOf(left), PeakOf(right));
+    const auto both = [](std::vector<double> first, const std::vector<double>& second)
+    {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    for (double depthDb : {0.0, 0.5, 1.0})
+    {
+        // 0 dB: the decode as it came, only its own overs clipped.
+        const double gain = depthDb == 0.0 ? 1.0 : DbToGain(depthDb) / peak;
+        const std::vector<double> originalLeft = Scaled(left, gain);
+        const std::vector<double> originalRight = Scaled(right, gain);
+        const std::vector<double> clippedLeft = HardClipped(originalLeft, 1.0);
+        const std::vector<double> clippedRight = HardClipped(originalRight, 1.0);
+        const AudioBuffer rebuilt = ProcessedBy<SpectralDeclip>(Stereo(clippedLeft, clippedRight));
+        const std::vector<double> original = both(originalLeft, originalRight);
+        const double before = ErrorDb(both(clippedLeft, clippedRight), original);
+        const double after = ErrorDb(both(Channel(rebuilt, 0), Channel(rebuilt, 1)), original);
+        std::printf("master clipped again %.1f dB: error %7.2f -> %7.2f dB\n", depthDb, before,
+                    after);
+        EXPECT_LE(after, before + 1e-9) << depthDb << " dB";
     }
 }
