@@ -1,6 +1,7 @@
 #include "addons/eq/master_deesser.h"
 
 #include <array>
+#include <numbers>
 
 namespace
 {
@@ -21,10 +22,12 @@ constexpr std::array<AddonParamDef, 2> kTable{{
     {"frequency_hz", "Frequency", kAddonParamContinuous, 4000.0, 10000.0, 6000.0, 100.0, "Hz"},
 }};
 
-// Everything above the frequency (the high output of a resonant split, k 0.5)
-// is cut, fast enough to catch a single sibilant.
+// Everything above the frequency is read and cut, fast enough to catch a
+// single sibilant. The split is maximally flat (k sqrt(2)): a resonant one
+// reads the region just at f several dB hot, and its shelf lifts the band
+// just under f while it cuts the region above.
 constexpr DynamicBandCutLaw kLaw{.output = BandCutOutput::High,
-                                 .damping = 0.5,
+                                 .damping = std::numbers::sqrt2,
                                  .attackMs = 0.5,
                                  .releaseMs = 40.0,
                                  .thresholdDb = -20.0,

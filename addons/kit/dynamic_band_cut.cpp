@@ -8,10 +8,15 @@
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 // Under the threshold nothing is written, so the signal keeps every bit.
+// The shelf is low + k sqrt(G) band + G high: the ratio of two second-order
+// sections whose poles and zeros share k, at f and at f / sqrt(G), so its
+// gain falls from 1 to G without the lift a high output added alone brings
+// just under f (there it is a quarter turn out of phase with the input).
 void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
                      const DynamicBandCutLaw& law, double amount, double frequencyHz,
                      DynamicBandCutState& state)
@@ -34,6 +39,7 @@ void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
     // whatever the rounding of the logarithm, which it is spared.
     const double surelyUnder = DbToGain(thresholdDb) * (1.0 - 1e-9);
     const bool band = law.output == BandCutOutput::Band;
+    const double bandScale = BandCutScale(law.damping);
 
     std::vector<double>& x = buffer.samples;
     for (size_t i = 0; i < x.size(); i += 2)
@@ -51,8 +57,17 @@ void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
         {
             const double cutDb = -law.slope * overDb;
             const double g = cutDb <= deepestCutDb ? deepestGain : DbToGain(cutDb);
-            x[i] += (g - 1.0) * sL;
-            x[i + 1] += (g - 1.0) * sR;
+            if (band)
+            {
+                x[i] += (g - 1.0) * bandScale * sL;
+                x[i + 1] += (g - 1.0) * bandScale * sR;
+            }
+            else
+            {
+                const double bandPart = (std::sqrt(g) - 1.0) * law.damping;
+                x[i] += (g - 1.0) * sL + bandPart * left.band;
+                x[i + 1] += (g - 1.0) * sR + bandPart * right.band;
+            }
         }
     }
 }

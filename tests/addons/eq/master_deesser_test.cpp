@@ -83,4 +83,33 @@ TEST_P(MasterDeEsserAtRate, NoCutPassesTwelveDbTimesTheAmount)
     }
 }
 
+// At its defaults (amount 0.6, 6 kHz) a loud tone holds the cut at its
+// deepest, G = -7.2 dB: the region above the frequency is turned down towards
+// G and nothing is lifted or cut past it, the band just under the frequency
+// least of all (a resonant split lifted it by 4 dB while it cut).
+TEST_P(MasterDeEsserAtRate, AtItsDefaultsALoudToneIsNeverLiftedNorCutPastTheFloor)
+{
+    const int rate = GetParam();
+    struct Case
+    {
+        double ratio;
+        double lowestDb;
+        double highestDb;
+    };
+    const double floorDb = -12.0 * 0.6;
+    const Case cases[] = {{0.5, floorDb, 0.0},           {0.7, floorDb, 0.0},
+                          {0.85, floorDb, 0.0},          {1.0, floorDb, 0.0},
+                          {1.25, floorDb, 0.0},          {1.5, floorDb, -3.0},
+                          {2.0, floorDb, floorDb + 1.5}, {3.0, floorDb, floorDb + 0.5}};
+    for (const Case& c : cases)
+    {
+        const double toneHz = c.ratio * 6000.0;
+        const AudioBuffer input = StereoSine(toneHz, rate, 1.0, 1.0);
+        const double gainDb =
+            ToneGainDb(input, ProcessedBy<MasterDeEsser>(input), toneHz, rate / 2);
+        EXPECT_GE(gainDb, c.lowestDb - 0.02) << c.ratio << " times the frequency";
+        EXPECT_LE(gainDb, c.highestDb + 0.02) << c.ratio << " times the frequency";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, MasterDeEsserAtRate, AddonTestRates(), RateTestName);

@@ -14,7 +14,8 @@ class ResonanceSuppressorAtRate : public ::testing::TestWithParam<int>
 
 } // namespace
 
-// The narrow band (k 0.4) at 3.2 kHz: cut by at most 6.0 dB times the amount.
+// The narrow band (k 0.4) at 3.2 kHz: cut by at most 6.0 dB times the amount,
+// at the centre and on either side.
 TEST_P(ResonanceSuppressorAtRate, ALoudToneAtTheFrequencyIsCutToTheFloorAndNoFurther)
 {
     ExpectALoudCentreToneCutToTheFloor<ResonanceSuppressor>(GetParam(), 3200.0, 0.4, 6.0);

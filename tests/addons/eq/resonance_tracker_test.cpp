@@ -47,11 +47,11 @@ AudioBuffer Frames(const AudioBuffer& buffer, double fromSeconds, double toSecon
 } // namespace
 
 // A sine at 1.18 times the focus sits at the centre of the upper band, whose
-// follower grows largest: only that band is cut, so the tone takes exactly
-// 1 + (G - 1)/k with k = bandwidth / 1.1 and G at the cap of amount times
-// max_reduction_db (a middle band chosen instead would shift the tone's phase
-// and give another level). Before and after the loud stretch, once its
-// follower has fallen under the threshold, every bit stays.
+// follower grows largest: only that band is cut, so the tone takes exactly G,
+// at the cap of amount times max_reduction_db (a middle band chosen instead
+// would shift the tone's phase and give another level). Before and after the
+// loud stretch, once its follower has fallen under the threshold, every bit
+// stays.
 TEST_P(ResonanceTrackerAtRate, CutsTheUpperBandOnlyWhileItIsOverTheThreshold)
 {
     const int rate = GetParam();
@@ -59,33 +59,62 @@ TEST_P(ResonanceTrackerAtRate, CutsTheUpperBandOnlyWhileItIsOverTheThreshold)
     for (double amount : {0.6, 1.0})
     {
         const AudioBuffer output = ProcessedBy<ResonanceTracker>(input, {{"amount", amount}});
-        const double g = DbToGain(-amount * 6.0);
-        const double k = 0.45 / 1.1;
         SCOPED_TRACE(::testing::Message() << "amount " << amount);
         EXPECT_NEAR(ToneGainDb(Frames(input, 1.0, 1.5), Frames(output, 1.0, 1.5), kUpperHz, 0),
-                    GainToDb(std::fabs(1.0 + (g - 1.0) / k), 0.0), 0.05);
+                    -amount * 6.0, 0.05);
         EXPECT_TRUE(Frames(output, 0.0, 0.5).samples == Frames(input, 0.0, 0.5).samples);
         EXPECT_TRUE(Frames(output, 2.0, 3.0).samples == Frames(input, 2.0, 3.0).samples);
     }
 }
 
-// However loud the resonance, the cut in G stops at amount times
-// max_reduction_db; at max_reduction_db 0 nothing is cut at all.
+// However loud the resonance, the cut stops at amount times
+// max_reduction_db: a narrow band's centre takes that cut itself, and the
+// widest band (k 1.2 / 1.1, whose band output peaks under the input) takes
+// 1 + (G - 1)/k, less. At max_reduction_db 0 nothing is cut at all.
 TEST_P(ResonanceTrackerAtRate, NoCutPassesAmountTimesMaxReduction)
 {
     const int rate = GetParam();
     const AudioBuffer loud = StereoSine(kFocusHz, rate, 1.0, 2.0);
-    for (double maxReduction : {3.0, 12.0})
+    struct Case
     {
-        const AudioBuffer output = ProcessedBy<ResonanceTracker>(
-            loud, {{"amount", 0.5}, {"max_reduction_db", maxReduction}, {"sensitivity", 1.0}});
-        const double g = DbToGain(-0.5 * maxReduction);
-        EXPECT_NEAR(ToneGainDb(loud, output, kFocusHz, rate / 2),
-                    GainToDb(std::fabs(1.0 + (g - 1.0) / (0.45 / 1.1)), 0.0), 0.05)
-            << "max reduction " << maxReduction;
+        double maxReduction;
+        double bandwidth;
+        double expectedDb;
+    };
+    const double wideK = 1.2 / 1.1;
+    const Case cases[] = {{3.0, 0.45, -1.5},
+                          {12.0, 0.45, -6.0},
+                          {12.0, 0.15, -6.0},
+                          {12.0, 1.2, GainToDb(1.0 + (DbToGain(-6.0) - 1.0) / wideK, 0.0)}};
+    for (const Case& c : cases)
+    {
+        const AudioBuffer output =
+            ProcessedBy<ResonanceTracker>(loud, {{"amount", 0.5},
+                                                 {"max_reduction_db", c.maxReduction},
+                                                 {"bandwidth", c.bandwidth},
+                                                 {"sensitivity", 1.0}});
+        EXPECT_NEAR(ToneGainDb(loud, output, kFocusHz, rate / 2), c.expectedDb, 0.05)
+            << "max reduction " << c.maxReduction << ", bandwidth " << c.bandwidth;
     }
     EXPECT_TRUE(ProcessedBy<ResonanceTracker>(loud, {{"max_reduction_db", 0.0}}).samples ==
                 loud.samples);
+}
+
+// At its defaults (a cap of 3.6 dB) a loud tone anywhere around the focus,
+// on a watched band's centre or between them, is cut by no more than the cap
+// and lifted nowhere; added unscaled, a band of k 0.41 cut its centre by 16 dB.
+TEST_P(ResonanceTrackerAtRate, AtItsDefaultsNoToneNearTheFocusIsCutPastTheCap)
+{
+    const int rate = GetParam();
+    for (double ratio : {0.5, 0.7, 0.82, 0.9, 1.0, 1.1, 1.18, 1.4, 2.0})
+    {
+        const double toneHz = ratio * kFocusHz;
+        const AudioBuffer input = StereoSine(toneHz, rate, 1.0, 1.0);
+        const double gainDb =
+            ToneGainDb(input, ProcessedBy<ResonanceTracker>(input), toneHz, rate / 2);
+        EXPECT_GE(gainDb, -3.6 - 0.02) << ratio << " times the focus";
+        EXPECT_LE(gainDb, 0.02) << ratio << " times the focus";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ResonanceTrackerAtRate, AddonTestRates(), RateTestName);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
@@ -43,9 +45,10 @@ protected:
 
 } // namespace
 
-// The linear gain at the centre is 1 + (G - 1)/k, since the band output there
-// is the input over k; G is -slope dB per dB over the threshold, down to the
-// deepest cut.
+// G is -slope dB per dB over the threshold, down to the deepest cut. A narrow
+// band (k 0.5, whose band output peaks at twice the input) is scaled down to
+// the input, so its centre takes G itself; a wide one (k 1.5, peaking at two
+// thirds) is added as it comes, so its centre takes 1 + (G - 1)/k.
 TEST_P(DynamicBandCutAtRate, CutsTheCentreBySlopeDbPerDbOverTheThreshold)
 {
     const int rate = GetParam();
@@ -53,19 +56,55 @@ TEST_P(DynamicBandCutAtRate, CutsTheCentreBySlopeDbPerDbOverTheThreshold)
     {
         double amplitude;
         double amount;
+        double damping;
     };
-    const Case cases[] = {{0.1, 1.0}, {0.3, 1.0}, {0.3, 0.5}, {0.9, 1.0}, {2.0, 1.0}, {2.0, 0.5}};
+    const Case cases[] = {{0.1, 1.0, 0.5}, {0.3, 1.0, 0.5}, {0.3, 0.5, 0.5}, {0.9, 1.0, 0.5},
+                          {2.0, 1.0, 0.5}, {2.0, 0.5, 0.5}, {0.3, 1.0, 1.5}, {2.0, 1.0, 1.5}};
     for (const Case& c : cases)
     {
+        DynamicBandCutLaw law = kBandLaw;
+        law.damping = c.damping;
         const AudioBuffer input = StereoSine(kCentreHz, rate, 2.0, c.amplitude);
-        const AudioBuffer output = Cut(input, kBandLaw, c.amount);
-        const double thresholdDb = kBandLaw.thresholdDb - kBandLaw.thresholdPerAmountDb * c.amount;
-        const double overDb = GainToDb(c.amplitude / kBandLaw.damping, 0.0) - thresholdDb;
-        const double cutDb = std::max(-kBandLaw.slope * overDb, -kBandLaw.maxCutDb * c.amount);
+        const AudioBuffer output = Cut(input, law, c.amount);
+        const double thresholdDb = law.thresholdDb - law.thresholdPerAmountDb * c.amount;
+        const double overDb = GainToDb(c.amplitude / law.damping, 0.0) - thresholdDb;
+        const double cutDb = std::max(-law.slope * overDb, -law.maxCutDb * c.amount);
         const double expectedDb =
-            GainToDb(std::fabs(1.0 + (DbToGain(cutDb) - 1.0) / kBandLaw.damping), 0.0);
+            c.damping < 1.0 ? cutDb : GainToDb(1.0 + (DbToGain(cutDb) - 1.0) / c.damping, 0.0);
         EXPECT_NEAR(ToneGainDb(input, output, kCentreHz, rate), expectedDb, 0.05)
-            << "amplitude " << c.amplitude << ", amount " << c.amount << ": G " << cutDb << " dB";
+            << "amplitude " << c.amplitude << ", amount " << c.amount << ", k " << c.damping
+            << ": G " << cutDb << " dB";
+    }
+}
+
+// Held at its deepest G, neither the bell of a narrow band nor the shelf of a
+// maximally flat split (k sqrt(2)) lifts a tone anywhere or cuts it deeper
+// than G; the shelf reaches G well above the frequency. Added alone, the
+// high output of a split lifts the region just under f, and a narrow band
+// output cuts its centre far past G.
+TEST_P(DynamicBandCutAtRate, NoToneIsLiftedOrCutPastG)
+{
+    const int rate = GetParam();
+    DynamicBandCutLaw shelf = kBandLaw;
+    shelf.output = BandCutOutput::High;
+    shelf.damping = std::numbers::sqrt2;
+    DynamicBandCutLaw bell = kBandLaw;
+    bell.damping = 0.25;
+    for (const DynamicBandCutLaw& law : {shelf, bell})
+    {
+        for (double ratio : {0.3, 0.5, 0.7, 0.85, 1.0, 1.2, 1.5, 2.0, 3.0, 8.0})
+        {
+            const double toneHz = ratio * kCentreHz;
+            const AudioBuffer input = StereoSine(toneHz, rate, 2.0, 30.0);
+            const double gainDb = ToneGainDb(input, Cut(input, law, 1.0), toneHz, rate);
+            SCOPED_TRACE(::testing::Message() << "k " << law.damping << " at " << ratio << " f");
+            EXPECT_LE(gainDb, 0.02);
+            EXPECT_GE(gainDb, -law.maxCutDb - 0.02);
+            if (law.output == BandCutOutput::High && ratio >= 8.0)
+            {
+                EXPECT_NEAR(gainDb, -law.maxCutDb, 0.1);
+            }
+        }
     }
 }
 
