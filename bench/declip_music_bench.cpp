@@ -22,6 +22,7 @@
 #include "engine/decibels.h"
 #include "engine/io/audio_file_reader.h"
 #include "registry/addon_registry.h"
+#include "tests/support/signals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,24 +59,6 @@ double PeakOf(const std::vector<double>& x)
         peak = std::max(peak, std::fabs(value));
     }
     return peak;
-}
-
-// The error of y against the original, dB relative to the original's power;
-// -inf when they are equal.
-double ErrorDb(const std::vector<double>& y, const std::vector<double>& original)
-{
-    double error = 0.0;
-    double signal = 0.0;
-    for (std::size_t i = 0; i < y.size(); ++i)
-    {
-        error += (y[i] - original[i]) * (y[i] - original[i]);
-        signal += original[i] * original[i];
-    }
-    if (error == 0.0)
-    {
-        return -std::numeric_limits<double>::infinity();
-    }
-    return 10.0 * std::log10(error / signal);
 }
 
 struct Outcome

@@ -10,10 +10,10 @@
 // A region of the spectrum, picked out by a state-variable filter per channel,
 // is turned down only while its peak level stands over a threshold: by `slope`
 // dB per dB over, at most by maxCutDb times the amount. The level is read from
-// the filter's output as it comes. The cut gain G is never passed anywhere:
-// a band is cut by adding (G - 1) times its band output, scaled so that it
-// peaks at no more than the input; the region above f is cut by a shelf made
-// of the same filter's outputs.
+// the filter's output as it comes. No frequency is cut deeper than G: a band
+// is cut by adding (G - 1) times its band output, scaled so that it peaks at
+// no more than the input; the region above f is cut by a shelf made of the
+// same filter's outputs.
 
 enum class BandCutOutput
 {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -222,6 +223,25 @@ inline double SteadyStateGainDb(const AudioBuffer& input, const AudioBuffer& out
                                 std::size_t skipFrames)
 {
     return SteadyStateGainDb(input.samples, output.samples, 2 * skipFrames);
+}
+
+// How far y lies from the original: the energy of the difference over the
+// original's energy, in dB (-inf when they are equal). The measure by which a
+// repair is judged against the signal before the damage.
+inline double ErrorDb(const std::vector<double>& y, const std::vector<double>& original)
+{
+    double error = 0.0;
+    double signal = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+    {
+        error += (y[i] - original[i]) * (y[i] - original[i]);
+        signal += original[i] * original[i];
+    }
+    if (error == 0.0)
+    {
+        return -std::numeric_limits<double>::infinity();
+    }
+    return 10.0 * std::log10(error / signal);
 }
 
 inline bool AllFinite(const std::vector<double>& values)

@@ -762,18 +762,6 @@ std::pair<std::vector<double>, std::vector<double>> DecodedLossyMix(std::size_t 
         Stereo(Scaled(BandMix(frames, kRate, 3), 0.9), Scaled(BandMix(frames, kRate, 4), 0.9)));
 }
 
-double ErrorDb(const std::vector<double>& y, const std::vector<double>& original)
-{
-    double error = 0.0;
-    double signal = 0.0;
-    for (std::size_t i = 0; i < y.size(); ++i)
-    {
-        error += (y[i] - original[i]) * (y[i] - original[i]);
-        signal += original[i] * original[i];
-    }
-    return 10.0 * std::log10(std::max(error, 1e-300) / signal);
-}
-
 } // namespace
 
 // Real-music-like tracks clipped at full scale as a master is: a decoded
