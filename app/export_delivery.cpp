@@ -58,7 +58,16 @@ std::string DeliveryShortfallText(const DeliveryLevels& levels,
                       Tenths(levels.truePeakDbtp), goal.ceilingDbtp);
         AddSentence(text, sentence);
     }
-    if (levels.fullScaleSamples > 0)
+    // A lossy file holds no samples to clip: what is counted is its decoded
+    // values at or over full scale, and the sentence says so.
+    if (levels.fullScaleSamples > 0 && decoded)
+    {
+        std::snprintf(sentence, sizeof sentence, "%zu decoded %s at or over full scale.",
+                      levels.fullScaleSamples,
+                      levels.fullScaleSamples == 1 ? "sample is" : "samples are");
+        AddSentence(text, sentence);
+    }
+    else if (levels.fullScaleSamples > 0)
     {
         std::snprintf(sentence, sizeof sentence, "%zu %s clipped at full scale.",
                       levels.fullScaleSamples,

@@ -1,6 +1,7 @@
 #include "app/export_job.h"
 
 #include "app/export_delivery.h"
+#include "app/written_file_check.h"
 #include "app/posted_record.h"
 #include "app/program_temp_files.h"
 #include "base/unicode_text.h"
@@ -44,15 +45,20 @@ int WriterFormat(int format)
 // The file as it lies on the disk, a lossy one decoded back: the encoder's
 // own peaks and level shifts are in it. Reading back a file just written only
 // fails when something else took it away; that is told in place of figures.
-std::string WrittenFileShortfall(const ExportJob& job, const LoudnessNormalizeOptions& goal)
+// A Cancel here leaves the file whole: it is said to be unchecked.
+std::string WrittenFileShortfall(const std::function<DeliveryLevels()>& measure,
+                                 const LoudnessNormalizeOptions& goal, bool decoded)
 {
     try
     {
-        return DeliveryShortfallText(MeasureDeliveryLevels(ReadAudioFile(job.outputPath)), goal,
-                                     job.format == ExportMp3 || job.format == ExportOgg);
+        return DeliveryShortfallText(measure(), goal, decoded);
     }
     catch (const std::exception& error)
     {
+        if (std::strcmp(error.what(), kProcessingCancelledText) == 0)
+        {
+            return kUncheckedFileText;
+        }
         std::string text =
             std::string("The file could not be read back to check its level: ") + error.what();
         return text.back() == '.' ? text : text + ".";
@@ -100,23 +106,31 @@ std::wstring ExportPercentText(double fraction)
 
 AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
 {
-    AudioBuffer result = buffer;
     if (sampleRate < 1 || buffer.sampleRate < 1 || sampleRate == buffer.sampleRate)
     {
-        return result;
+        return buffer;
     }
-    result.samples = SincResampler().Process(buffer.samples, buffer.sampleRate, sampleRate);
+    // Everything but the samples, which are made anew: a copy of a long
+    // track's samples only to be replaced would be a track's memory for nothing.
+    AudioBuffer result;
     result.sampleRate = sampleRate;
+    result.meterSeries = buffer.meterSeries;
+    result.stageMetrics = buffer.stageMetrics;
+    result.sourceLength = buffer.sourceLength;
+    result.samples = SincResampler().Process(buffer.samples, buffer.sampleRate, sampleRate);
     return result;
 }
 
 ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, ExportNotes* notes)
 {
     // Shares of the bar: the engine run is most of the work, the write of a
-    // long lossy file the next largest; a phase that does not run is skipped.
+    // long lossy file the next largest, then the check of a lossy file's
+    // decoded levels; a phase that does not run is skipped.
     constexpr double kRunEnd = 0.75;
     constexpr double kResampleEnd = 0.82;
     constexpr double kWriteStart = 0.9;
+    constexpr double kCheckStart = 0.96;
+    constexpr double kLastShare = 0.99;
 
     job.request.progress = [&report](double fraction, const char* stageText)
     {
@@ -128,19 +142,34 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     };
     ProcessResult processed = ProcessTrack(*job.audio, job.request, &job.profile, job.chain);
 
-    AudioBuffer out = processed.audio;
-    if (job.sampleRate > 0 && job.sampleRate != out.sampleRate)
+    // The file is written from the run's result itself where nothing changes
+    // it. Resampled, it is a new buffer; normalised at the run's rate, it
+    // takes the result's own memory, while the result the document keeps
+    // waits in single precision (far below any file's resolution): a long
+    // track is then held no more times over than in the run.
+    const bool resample = job.sampleRate > 0 && job.sampleRate != processed.audio.sampleRate;
+    const bool normalise = job.loudnessPreset > 0;
+    AudioBuffer out;
+    std::vector<float> kept;
+    if (resample)
     {
         report(kRunEnd, "Resampling output");
-        out = ResampleForExport(out, job.sampleRate);
+        out = ResampleForExport(processed.audio, job.sampleRate);
     }
+    else if (normalise)
+    {
+        kept.assign(processed.audio.samples.begin(), processed.audio.samples.end());
+        out.sampleRate = processed.audio.sampleRate;
+        out.samples = std::move(processed.audio.samples);
+    }
+    AudioBuffer& written = resample || normalise ? out : processed.audio;
     LoudnessNormalizeOptions options;
     options.targetLufs = job.targetLufs;
     options.toleranceLu = 0.5;
     options.ceilingDbtp = job.ceilingDbtp;
     options.limitToTarget = job.loudnessMode != 0 ? 1 : 0;
     options.maxPasses = 3;
-    if (job.loudnessPreset > 0)
+    if (normalise)
     {
         report(kResampleEnd, "Normalizing loudness");
         // A limiter pass over a long track takes seconds: each one reports,
@@ -152,8 +181,10 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
         };
         // A target the passes cannot reach, or a ceiling that plain gain
         // ignores, shows in the file: it is measured there once written.
-        NormalizeLoudnessToTarget(out, options);
+        NormalizeLoudnessInPlace(out, options);
     }
+    const bool check = notes != nullptr && normalise;
+    const double writeEnd = check ? kCheckStart : kLastShare;
     report(kWriteStart, "Writing file");
     AudioWriteOptions write;
     write.format = WriterFormat(job.format);
@@ -161,12 +192,12 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     write.bitrateKbps = job.bitrateKbps;
     write.bitrateMode = job.bitrateMode == 1 || job.bitrateMode == 2 ? job.bitrateMode : 0;
     write.vbrQuality = job.quality / 100.0;
-    write.progress = [&report](double fraction)
-    { report(kWriteStart + fraction * (1.0 - kWriteStart - 0.01), "Writing file"); };
+    write.progress = [&report, writeEnd](double fraction)
+    { report(kWriteStart + fraction * (writeEnd - kWriteStart), "Writing file"); };
     RemoveStaleTempFilesOfExportFolder(job.outputPath);
     try
     {
-        WriteAudioFile(job.outputPath, out, write);
+        WriteAudioFile(job.outputPath, written, write);
     }
     catch (const UnconfirmedWrite& note)
     {
@@ -176,10 +207,35 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
         }
         notes->unconfirmed = note.what();
     }
-    if (notes != nullptr && job.loudnessPreset > 0)
+    if (check)
     {
-        out = AudioBuffer{}; // the read-back takes its place
-        notes->delivery = WrittenFileShortfall(job, options);
+        // The file is in place: from here a Cancel only stops the check.
+        report(kCheckStart, "Checking the written file");
+        const CheckProgress progress = [&report](double fraction) {
+            report(kCheckStart + fraction * (kLastShare - kCheckStart),
+                   "Checking the written file");
+        };
+        const double pcmFullScale = WrittenPcmFullScale(job.outputPath, write);
+        if (pcmFullScale > 0.0)
+        {
+            notes->delivery = WrittenFileShortfall(
+                [&] { return MeasurePcmAsWritten(written, pcmFullScale, progress); }, options,
+                false);
+        }
+        else
+        {
+            // Only the decoded file is measured: what it was made of can go.
+            const size_t frames = written.FrameCount();
+            out = AudioBuffer{};
+            notes->delivery = WrittenFileShortfall(
+                [&] { return MeasureDecodedFile(job.outputPath, frames, progress); }, options,
+                true);
+        }
+    }
+    out = AudioBuffer{};
+    if (!kept.empty())
+    {
+        processed.audio.samples.assign(kept.begin(), kept.end());
     }
     return processed;
 }

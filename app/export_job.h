@@ -54,8 +54,9 @@ struct ExportBox
 };
 ExportBox ExportFinishedBox(const ExportResult& result);
 
-// Everything one export run needs, copied on the interface thread; the worker
-// owns it and shares nothing else but the cancel flag and the window handle.
+// Everything one export run needs, made on the interface thread; the worker
+// owns it. It shares the document's track (read only, see `audio`), the
+// cancel flag and the window handle, and nothing else.
 struct ExportJob
 {
     EngineRequest request;
@@ -97,17 +98,31 @@ struct ExportNotes
     // The writer's text when the system could not confirm the file's place on the disk.
     std::string unconfirmed;
     // What the file as written misses of the job's delivery target (see
-    // DeliveryShortfallText); empty without a target or when it meets it.
+    // DeliveryShortfallText), or kUncheckedFileText when a Cancel stopped its
+    // check; empty without a target or when it meets it.
     std::string delivery;
 };
 
-// The run, the resampling, the normalisation and the write, each announced
-// through report before it starts and the run and the write also as they go,
-// so the fraction climbs to just under 1 only while the file is written. What
-// report throws leaves no file (an existing one stays) and no temporary file.
+// Said of a file whose check a Cancel stopped: the file is whole.
+inline constexpr const char* kUncheckedFileText =
+    "Its levels were not checked: the check was cancelled.";
+
+// The run, the resampling, the normalisation, the write and the check, each
+// announced through report before it starts and the run, the write and the
+// check also as they go, so the fraction climbs to just under 1 only while
+// the file is written and checked. What report throws before the file is in
+// place leaves no file (an existing one stays) and no temporary file.
 // Returns the engine's result. With notes, a file written whose place on the
 // disk the system could not confirm is no failure, and a job with a delivery
-// target has its file read back (decoded, for a lossy one) and measured.
+// target has its file measured ("Checking the written file"): a PCM file from
+// the codes written, a lossy one decoded, a block at a time. What report
+// throws there stops only the check (see kUncheckedFileText).
+//
+// A long track is held no more times over than in the run itself: the file is
+// written from the result, or from the one buffer resampled or normalised in
+// place; while that buffer takes the result's memory the result waits in
+// single precision, and it comes back in double precision as it was, up to
+// that rounding.
 ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report,
                               ExportNotes* notes = nullptr);
 

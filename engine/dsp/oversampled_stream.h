@@ -18,6 +18,8 @@ using OversampledRunChange = std::function<void(std::size_t begin, std::size_t e
 // time onto the end of a window, every frame whose reach is at hand is
 // changed, every output whose taps are all changed is brought down, and what
 // no output reads any more is dropped. The input must pass the oversampler's
-// checks and hold frames.
+// checks and hold frames. Output may be the input's own samples: an output
+// frame is written only once every input frame the upsampling still reads
+// lies after it.
 void StreamOversampled(const AudioBuffer& input, const Oversampler& oversampler, std::size_t reach,
                        const OversampledRunChange& change, double* output);

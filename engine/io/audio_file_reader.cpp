@@ -28,3 +28,19 @@ AudioBuffer ReadAudioFile(const std::wstring& path)
     }
     throw std::runtime_error("Unsupported input audio format");
 }
+
+void DecodeAudioFileInBlocks(const std::wstring& path, const DecodedBlock& block)
+{
+    const std::string extension = LowerCaseExtension(path);
+    if (extension == ".mp3")
+    {
+        DecodeMp3FileInBlocks(path, block);
+        return;
+    }
+    if (extension == ".ogg")
+    {
+        DecodeWithSndfileInBlocks(path, "OGG", block);
+        return;
+    }
+    throw std::runtime_error("Unsupported input audio format");
+}

@@ -1,6 +1,7 @@
 #include "engine/io/audio_file_writer.h"
 
 #include "engine/io/audio_file_extension.h"
+#include "engine/io/pcm_sample.h"
 #include "engine/io/sndfile_encoder.h"
 #include "engine/io/wav_writer.h"
 
@@ -69,5 +70,18 @@ void WriteAudioFile(const std::wstring& path, const AudioBuffer& buffer,
         return;
     default:
         throw std::runtime_error("Unsupported output audio format");
+    }
+}
+
+double WrittenPcmFullScale(const std::wstring& path, const AudioWriteOptions& options)
+{
+    switch (FormatFromExtension(LowerCaseExtension(path), options.format))
+    {
+    case kOutputWav:
+        return options.bitDepth == 16 ? kPcm16FullScale : kPcm24FullScale;
+    case kOutputFlac:
+        return options.bitDepth > kFlac24BitThreshold ? kPcm24FullScale : kPcm16FullScale;
+    default:
+        return 0.0;
     }
 }

@@ -12,3 +12,7 @@
 // (engine/io/io_error.h) says so.
 void WriteAudioFile(const std::wstring& path, const AudioBuffer& buffer,
                     const AudioWriteOptions& options);
+
+// The full scale of the PCM codes WriteAudioFile makes of path with these
+// options (kPcm16FullScale or kPcm24FullScale), or 0 for a lossy file.
+double WrittenPcmFullScale(const std::wstring& path, const AudioWriteOptions& options);

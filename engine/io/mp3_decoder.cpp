@@ -158,8 +158,9 @@ public:
         kDeclaredOnly,
     };
 
-    explicit Mp3Decode(const std::wstring& path, Length length = Length::kEstimated)
-        : m_path(path), m_length(length)
+    explicit Mp3Decode(const std::wstring& path, Length length = Length::kEstimated,
+                       const DecodedBlock* sink = nullptr)
+        : m_path(path), m_length(length), m_sink(sink)
     {
     }
     ~Mp3Decode()
@@ -185,9 +186,13 @@ private:
 
     const std::wstring& m_path;
     const Length m_length;
+    // Where decoded blocks go in place of the buffer, when given.
+    const DecodedBlock* m_sink;
+    size_t m_decodedDoubles = 0;
     Mp3Source m_source;
     DecoderHandle m_decoder;
     AudioBuffer m_buffer;
+    std::vector<double> m_block;
     int m_channels = 0;
 };
 
@@ -275,9 +280,17 @@ void Mp3Decode::AppendDecoded(const float* samples, size_t byteCount)
     }
     const size_t floats = byteCount / sizeof(float);
     const size_t doubles = m_channels == 1 ? floats * 2 : floats;
-    if (m_buffer.samples.size() + doubles > kMaxDecodedDoubles)
+    if (m_decodedDoubles + doubles > kMaxDecodedDoubles)
     {
         Fail("decoded audio is unreasonably large");
+    }
+    m_decodedDoubles += doubles;
+    if (m_sink != nullptr)
+    {
+        m_block.clear();
+        AppendAsStereo(m_block, samples, floats / m_channels, m_channels);
+        (*m_sink)(m_buffer.sampleRate, m_block);
+        return;
     }
     // The output grows geometrically; reserving each block exactly would copy the
     // whole track once per block.
@@ -336,11 +349,15 @@ AudioBuffer Mp3Decode::Run()
             break;
         }
     }
-    if (m_buffer.sampleRate < 1 || m_buffer.samples.empty())
+    if (m_buffer.sampleRate < 1 || m_decodedDoubles == 0)
     {
         Fail("no decodable audio frames were found");
     }
     m_decoder.reset();
+    if (m_sink != nullptr)
+    {
+        return {};
+    }
     // A cut file decodes to its end without an error; only the length its Info
     // tag declares tells. A tag that differs by less than a frame is the
     // encoder's rounding, not a cut.
@@ -377,4 +394,9 @@ size_t Mp3Decode::DeclaredFrames() const
 AudioBuffer DecodeMp3File(const std::wstring& path)
 {
     return Mp3Decode(path).Run();
+}
+
+void DecodeMp3FileInBlocks(const std::wstring& path, const DecodedBlock& block)
+{
+    Mp3Decode(path, Mp3Decode::Length::kEstimated, &block).Run();
 }

@@ -156,8 +156,9 @@ sf_count_t OggEndSlackFrames(const SF_INFO& info, const OggLink& link)
 class SndfileDecode
 {
 public:
-    SndfileDecode(const std::wstring& path, const std::string& decoderName)
-        : m_path(path), m_decoderName(decoderName), m_fsPath(WidePathToFs(path))
+    SndfileDecode(const std::wstring& path, const std::string& decoderName,
+                  const DecodedBlock* sink = nullptr)
+        : m_path(path), m_decoderName(decoderName), m_fsPath(WidePathToFs(path)), m_sink(sink)
     {
     }
 
@@ -176,6 +177,10 @@ private:
     const std::wstring& m_path;
     const std::string& m_decoderName;
     const std::filesystem::path m_fsPath;
+    // Where decoded blocks go in place of the buffer, when given.
+    const DecodedBlock* m_sink;
+    std::vector<double> m_block;
+    size_t m_decodedFrames = 0;
     AudioBuffer m_buffer;
 };
 
@@ -253,7 +258,7 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
     // length to fall short of: only the end mark it lacks tells.
     if (!links.back().ended)
     {
-        m_buffer.sourceLength = {0, m_buffer.FrameCount(), true};
+        m_buffer.sourceLength = {0, m_decodedFrames, true};
     }
 }
 
@@ -276,7 +281,18 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
         const sf_count_t got = sf_readf_double(file, block.data(), kReadBlockFrames);
         if (got > 0)
         {
-            AppendAsStereo(m_buffer.samples, block.data(), static_cast<size_t>(got), info.channels);
+            if (m_sink != nullptr)
+            {
+                m_block.clear();
+                AppendAsStereo(m_block, block.data(), static_cast<size_t>(got), info.channels);
+                (*m_sink)(info.samplerate, m_block);
+            }
+            else
+            {
+                AppendAsStereo(m_buffer.samples, block.data(), static_cast<size_t>(got),
+                               info.channels);
+            }
+            m_decodedFrames += static_cast<size_t>(got);
             framesRead += got;
         }
         if (got < kReadBlockFrames)
@@ -316,4 +332,10 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
 AudioBuffer DecodeWithSndfile(const std::wstring& path, const std::string& decoderName)
 {
     return SndfileDecode(path, decoderName).Run();
+}
+
+void DecodeWithSndfileInBlocks(const std::wstring& path, const std::string& decoderName,
+                               const DecodedBlock& block)
+{
+    SndfileDecode(path, decoderName, &block).Run();
 }

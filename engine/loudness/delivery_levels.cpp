@@ -1,13 +1,8 @@
 #include "engine/loudness/delivery_levels.h"
 
 #include "engine/decibels.h"
-#include "engine/dsp/oversampler.h"
-#include "engine/io/pcm_sample.h"
-#include "engine/loudness/loudness.h"
-#include "engine/stages/limiter_input.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -17,28 +12,49 @@ namespace
 // ceiling reads under it here too.
 constexpr int kTruePeakFactor = 4;
 
-// One code under +1.0 at 16 bits: a 24-bit or lossy file reaches it only by
-// being clamped or cut flat, never by music that stays under full scale.
-constexpr double kFullScale = 1.0 - 1.0 / kPcm16FullScale;
-
 } // namespace
 
-DeliveryLevels MeasureDeliveryLevels(const AudioBuffer& buffer)
+FullScale PcmFullScale(double pcmFullScale)
+{
+    return {(pcmFullScale - 1.0) / pcmFullScale, -1.0};
+}
+
+DeliveryMeter::DeliveryMeter(int sampleRate, FullScale fullScale)
+    : m_fullScale(fullScale), m_loudness(sampleRate),
+      m_oversampler(TruePeakConfig(kTruePeakFactor)), m_truePeak(m_oversampler, sampleRate)
+{
+}
+
+void DeliveryMeter::Add(std::span<const double> interleaved)
+{
+    m_loudness.Add(interleaved);
+    m_truePeak.Add(interleaved);
+    for (const double x : interleaved)
+    {
+        m_fullScaleSamples += x >= m_fullScale.positive || x <= m_fullScale.negative ? 1 : 0;
+    }
+}
+
+DeliveryLevels DeliveryMeter::Finish()
 {
     DeliveryLevels levels;
-    const LoudnessStats loudness = MeasureLoudness(buffer);
+    const LoudnessStats loudness = m_loudness.Stats();
     levels.hasIntegratedLufs = loudness.hasIntegratedLufs;
     levels.integratedLufs = loudness.integratedLufs;
-    levels.fullScaleSamples =
-        size_t(std::count_if(buffer.samples.begin(), buffer.samples.end(),
-                             [](double x) { return std::fabs(x) >= kFullScale; }));
-    double peak = 0.0;
-    if (buffer.sampleRate > 0 && !buffer.samples.empty())
-    {
-        const Oversampler oversampler(TruePeakConfig(kTruePeakFactor));
-        const std::vector<double> bounds = OversampledBlockPeakBounds(buffer, oversampler);
-        peak = bounds.empty() ? 0.0 : *std::max_element(bounds.begin(), bounds.end());
-    }
-    levels.truePeakDbtp = GainToDb(peak, 0.0);
+    levels.fullScaleSamples = m_fullScaleSamples;
+    levels.truePeakDbtp = GainToDb(m_truePeak.Finish(), 0.0);
     return levels;
+}
+
+DeliveryLevels MeasureDeliveryLevels(const AudioBuffer& buffer, FullScale fullScale)
+{
+    // Handed over in blocks, as a file is, so the meter never holds a copy of it.
+    constexpr size_t kBlockValues = size_t{2} << 16;
+    DeliveryMeter meter(buffer.sampleRate, fullScale);
+    const std::span<const double> samples(buffer.samples);
+    for (size_t at = 0; at < samples.size(); at += kBlockValues)
+    {
+        meter.Add(samples.subspan(at, std::min(kBlockValues, samples.size() - at)));
+    }
+    return meter.Finish();
 }

@@ -1,6 +1,7 @@
 #include "engine/loudness/k_weighting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -230,14 +231,71 @@ void KWeightedSquareSumsAt(std::span<const double> interleaved, int sampleRate,
     {
         ++next;
     }
-    RunSquareSums(interleaved, sampleRate,
-                  [&](size_t done, double leftSum, double rightSum)
-                  {
-                      while (next < frameCounts.size() && frameCounts[next] == done)
-                      {
-                          leftSums[next] = leftSum;
-                          rightSums[next] = rightSum;
-                          ++next;
-                      }
-                  });
+    constexpr size_t kNoMark = SIZE_MAX;
+    KWeightedSquareSums sums(sampleRate, next < frameCounts.size() ? frameCounts[next] : kNoMark,
+                             [&](size_t done, double leftSum, double rightSum)
+                             {
+                                 while (next < frameCounts.size() && frameCounts[next] == done)
+                                 {
+                                     leftSums[next] = leftSum;
+                                     rightSums[next] = rightSum;
+                                     ++next;
+                                 }
+                                 return next < frameCounts.size() ? frameCounts[next] : kNoMark;
+                             });
+    sums.Add(interleaved);
+}
+
+struct KWeightedSquareSums::Filters
+{
+    explicit Filters(int sampleRate) : left(sampleRate), right(sampleRate) {}
+
+    KWeightingFilter left;
+    KWeightingFilter right;
+};
+
+KWeightedSquareSums::KWeightedSquareSums(int sampleRate, size_t firstMark, Reached reached)
+    : m_filters(std::make_unique<Filters>(sampleRate)), m_reached(std::move(reached)),
+      m_mark(firstMark)
+{
+}
+
+KWeightedSquareSums::~KWeightedSquareSums() = default;
+
+void KWeightedSquareSums::Add(std::span<const double> interleaved)
+{
+    KWeightingFilter& left = m_filters->left;
+    KWeightingFilter& right = m_filters->right;
+    const size_t frames = interleaved.size() / 2;
+    const double* x = interleaved.data();
+    size_t i = 0;
+    while (i < frames)
+    {
+        // A stretch that ends at the block's end, at the next tail check (at
+        // the same frame counts as a whole signal's run) or at the mark.
+        const size_t toCheck = kTailCheckFrames - m_done % kTailCheckFrames;
+        const size_t toMark = m_mark > m_done ? m_mark - m_done : 0;
+        const size_t run = std::min({frames - i, toCheck, std::max<size_t>(toMark, 1)});
+        double leftSum = m_leftSum;
+        double rightSum = m_rightSum;
+        for (const size_t end = i + run; i < end; ++i)
+        {
+            const double l = left.Step(x[2 * i]);
+            const double r = right.Step(x[2 * i + 1]);
+            leftSum += l * l;
+            rightSum += r * r;
+        }
+        m_leftSum = leftSum;
+        m_rightSum = rightSum;
+        m_done += run;
+        if (m_done % kTailCheckFrames == 0)
+        {
+            left.FlushTinyTail();
+            right.FlushTinyTail();
+        }
+        if (m_done == m_mark)
+        {
+            m_mark = m_reached(m_done, m_leftSum, m_rightSum);
+        }
+    }
 }

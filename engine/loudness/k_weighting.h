@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -41,3 +43,37 @@ void KWeightedCumulativeSquares(std::span<const double> interleaved, int sampleR
 void KWeightedSquareSumsAt(std::span<const double> interleaved, int sampleRate,
                            std::span<const std::size_t> frameCounts, std::vector<double>& leftSums,
                            std::vector<double>& rightSums);
+
+// The same running sums for a signal handed over a block at a time, frame for
+// frame the values of the whole signal's KWeightedCumulativeSquares, so that a
+// file can be measured as it is decoded. At each frame count the caller marks,
+// the sums are handed over. A sample rate below 1 is refused
+// (std::invalid_argument).
+class KWeightedSquareSums
+{
+public:
+    // Called with the frames done and both sums when the frames done reach
+    // the mark; returns the next mark, above the frames done.
+    using Reached = std::function<std::size_t(std::size_t done, double leftSum, double rightSum)>;
+
+    KWeightedSquareSums(int sampleRate, std::size_t firstMark, Reached reached);
+    ~KWeightedSquareSums();
+    KWeightedSquareSums(const KWeightedSquareSums&) = delete;
+    KWeightedSquareSums& operator=(const KWeightedSquareSums&) = delete;
+
+    // The frames of an interleaved stereo block, after those handed before.
+    void Add(std::span<const double> interleaved);
+
+    std::size_t FramesDone() const { return m_done; }
+    double LeftSum() const { return m_leftSum; }
+    double RightSum() const { return m_rightSum; }
+
+private:
+    struct Filters;
+    std::unique_ptr<Filters> m_filters;
+    Reached m_reached;
+    std::size_t m_mark;
+    std::size_t m_done = 0;
+    double m_leftSum = 0.0;
+    double m_rightSum = 0.0;
+};

@@ -4,6 +4,7 @@
 #include "engine/loudness/k_weighting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -24,41 +25,88 @@ constexpr double kRangeLowPercentile = 0.10;
 constexpr double kRangeHighPercentile = 0.95;
 
 // The K-weighted running sums of both channels at the frame counts where a
-// block of the measurement starts or ends, and after the last frame.
+// block of the measurement starts or ends, recorded as the frames go by.
 class BlockSums
 {
 public:
-    BlockSums(const AudioBuffer& buffer, std::span<const std::array<size_t, 2>> blocksAndHops)
+    // The blocks as {length, hop} in frames.
+    BlockSums(int sampleRate, std::span<const std::array<size_t, 2>> blocksAndHops)
+        : m_running(sampleRate, FirstMark(blocksAndHops),
+                    [this](size_t done, double left, double right)
+                    { return Record(done, left, right); })
     {
-        const size_t frames = buffer.FrameCount();
-        for (const auto& [block, hop] : blocksAndHops)
-        {
-            for (size_t start = 0; frames >= block && start <= frames - block; start += hop)
-            {
-                m_counts.push_back(start);
-                m_counts.push_back(start + block);
-            }
-        }
-        m_counts.push_back(frames);
-        std::sort(m_counts.begin(), m_counts.end());
-        m_counts.erase(std::unique(m_counts.begin(), m_counts.end()), m_counts.end());
-        KWeightedSquareSumsAt(buffer.samples, buffer.sampleRate, m_counts, m_left, m_right);
     }
 
-    double Left(size_t frames) const { return m_left[IndexOf(frames)]; }
-    double Right(size_t frames) const { return m_right[IndexOf(frames)]; }
-    bool AllFinite() const { return std::isfinite(m_left.back()) && std::isfinite(m_right.back()); }
+    void Add(std::span<const double> interleaved) { m_running.Add(interleaved); }
+    size_t Frames() const { return m_running.FramesDone(); }
+
+    double Left(size_t frames) const
+    {
+        return frames == Frames() ? m_running.LeftSum() : At(frames, m_left);
+    }
+    double Right(size_t frames) const
+    {
+        return frames == Frames() ? m_running.RightSum() : At(frames, m_right);
+    }
+    bool AllFinite() const
+    {
+        return std::isfinite(m_running.LeftSum()) && std::isfinite(m_running.RightSum());
+    }
 
 private:
-    size_t IndexOf(size_t frames) const
+    // Each block's starts and ends: two runs of frame counts a hop apart.
+    struct Run
     {
-        return static_cast<size_t>(std::lower_bound(m_counts.begin(), m_counts.end(), frames) -
-                                   m_counts.begin());
+        size_t next;
+        size_t step;
+    };
+
+    size_t FirstMark(std::span<const std::array<size_t, 2>> blocksAndHops)
+    {
+        for (const auto& [block, hop] : blocksAndHops)
+        {
+            m_runs.push_back({hop, hop});
+            m_runs.push_back({block, hop});
+        }
+        return NextMark(0);
     }
 
+    size_t NextMark(size_t done)
+    {
+        size_t mark = SIZE_MAX;
+        for (Run& run : m_runs)
+        {
+            while (run.next <= done)
+            {
+                run.next += run.step;
+            }
+            mark = std::min(mark, run.next);
+        }
+        return mark;
+    }
+
+    size_t Record(size_t done, double left, double right)
+    {
+        m_counts.push_back(done);
+        m_left.push_back(left);
+        m_right.push_back(right);
+        return NextMark(done);
+    }
+
+    // A count of 0 reads the empty sums.
+    double At(size_t frames, const std::vector<double>& sums) const
+    {
+        const auto found = std::lower_bound(m_counts.begin(), m_counts.end(), frames);
+        return found == m_counts.end() || *found != frames
+                   ? 0.0
+                   : sums[static_cast<size_t>(found - m_counts.begin())];
+    }
+
+    std::vector<Run> m_runs;
     std::vector<size_t> m_counts;
     std::vector<double> m_left;
     std::vector<double> m_right;
+    KWeightedSquareSums m_running;
 };
 
 // BlockMeanSquares of running sums read through leftAt and rightAt, which
@@ -226,22 +274,59 @@ double SamplePeakDb(const AudioBuffer& buffer)
 
 LoudnessStats MeasureLoudness(const AudioBuffer& buffer)
 {
-    LoudnessStats stats;
-    const size_t frames = buffer.FrameCount();
-    if (buffer.sampleRate < 1 || frames < 2)
+    LoudnessMeter meter(buffer.sampleRate);
+    meter.Add(buffer.samples);
+    return meter.Stats();
+}
+
+struct LoudnessMeter::Sums
+{
+    Sums(int sampleRate, size_t gatingBlock, size_t gatingHop)
+        : block(gatingBlock), hop(gatingHop),
+          sums(sampleRate, std::array<std::array<size_t, 2>, 2>{std::array<size_t, 2>{block, hop},
+                                                                ShortTermBlock(sampleRate)})
     {
-        return stats;
-    }
-    const size_t block = FramesIn(kGatingBlockSeconds, buffer.sampleRate);
-    const size_t hop = FramesIn(kGatingHopSeconds, buffer.sampleRate);
-    if (frames < block)
-    {
-        return stats;
     }
 
-    const std::array<std::array<size_t, 2>, 2> blocksAndHops = {std::array<size_t, 2>{block, hop},
-                                                                ShortTermBlock(buffer.sampleRate)};
-    const BlockSums sums(buffer, blocksAndHops);
+    size_t block;
+    size_t hop;
+    BlockSums sums;
+};
+
+LoudnessMeter::LoudnessMeter(int sampleRate) : m_sampleRate(sampleRate)
+{
+    if (sampleRate >= 1)
+    {
+        m_sums = std::make_unique<Sums>(sampleRate, FramesIn(kGatingBlockSeconds, sampleRate),
+                                        FramesIn(kGatingHopSeconds, sampleRate));
+    }
+}
+
+LoudnessMeter::~LoudnessMeter() = default;
+
+void LoudnessMeter::Add(std::span<const double> interleaved)
+{
+    if (m_sums != nullptr)
+    {
+        m_sums->sums.Add(interleaved);
+    }
+}
+
+LoudnessStats LoudnessMeter::Stats() const
+{
+    LoudnessStats stats;
+    if (m_sums == nullptr)
+    {
+        return stats;
+    }
+    const BlockSums& sums = m_sums->sums;
+    const size_t frames = sums.Frames();
+    const size_t block = m_sums->block;
+    const size_t hop = m_sums->hop;
+    if (frames < 2 || frames < block)
+    {
+        return stats;
+    }
     // A NaN or infinite sample poisons every sum after it; measuring only the
     // blocks before it would report a loudness the track does not have.
     if (!sums.AllFinite())
@@ -266,6 +351,6 @@ LoudnessStats MeasureLoudness(const AudioBuffer& buffer)
     stats.hasIntegratedLufs = true;
     stats.integratedLufs = BlockLoudnessLufs(MeanOf(blocks));
 
-    AddShortTermDistribution(sums, frames, buffer.sampleRate, stats);
+    AddShortTermDistribution(sums, frames, m_sampleRate, stats);
     return stats;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,28 @@ struct LoudnessStats
 // Never throws on audio content: too short, silent or non-finite input gives a
 // record with both flags false and every number 0.
 LoudnessStats MeasureLoudness(const AudioBuffer& buffer);
+
+// MeasureLoudness of a signal handed over a block at a time, to the same
+// figures whatever the blocks: a file is measured as it is decoded, without
+// the whole track in memory. A rate below 1 measures nothing.
+class LoudnessMeter
+{
+public:
+    explicit LoudnessMeter(int sampleRate);
+    ~LoudnessMeter();
+    LoudnessMeter(const LoudnessMeter&) = delete;
+    LoudnessMeter& operator=(const LoudnessMeter&) = delete;
+
+    // The frames of an interleaved stereo block, after those handed before.
+    void Add(std::span<const double> interleaved);
+    // The figures of everything handed so far.
+    LoudnessStats Stats() const;
+
+private:
+    struct Sums;
+    int m_sampleRate;
+    std::unique_ptr<Sums> m_sums;
+};
 
 // 20 log10 of the largest absolute sample of both channels; -infinity for an empty
 // or all-zero buffer.

@@ -58,20 +58,11 @@ bool Within(double lufs, const LoudnessNormalizeOptions& options)
     return std::abs(lufs - options.targetLufs) <= options.toleranceLu;
 }
 
-} // namespace
+// Limits the buffer in place; false when it left every sample as it was.
+using InPlaceLimiter = std::function<bool(AudioBuffer&)>;
 
-LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
-                                                  const LoudnessNormalizeOptions& options)
-{
-    const LookaheadLimiter limiter{DbToGain(options.ceilingDbtp), kLimiterOversampleFactor,
-                                   kLimiterStrength};
-    return NormalizeLoudnessToTarget(
-        buffer, options, [&limiter](const AudioBuffer& input) { return limiter.Process(input); });
-}
-
-LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
-                                                  const LoudnessNormalizeOptions& options,
-                                                  const BufferLimiter& limiter)
+LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOptions& options,
+                                  const InPlaceLimiter& limit)
 {
     RefuseUnusableOptions(options);
     LoudnessNormalizeResult result;
@@ -118,20 +109,6 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
         return result;
     }
 
-    // The passes work on a copy so that a limiter that throws leaves the
-    // caller's track as it was; the limiter makes a new buffer each pass anyway.
-    AudioBuffer work;
-    work.sampleRate = buffer.sampleRate;
-    work.samples = buffer.samples;
-    const auto limitWork = [&limiter, &work]
-    {
-        AudioBuffer limited = limiter(work);
-        if (limited.sampleRate != work.sampleRate || limited.samples.size() != work.samples.size())
-        {
-            throw std::logic_error("Limiter returned a buffer of another length or rate");
-        }
-        work.samples = std::move(limited.samples);
-    };
     const int passLimit = std::max(1, options.maxPasses);
     double current = before;
     if (withinAlready)
@@ -144,8 +121,7 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
         {
             options.beforePass(result.passes);
         }
-        limitWork();
-        if (work.samples == buffer.samples)
+        if (!limit(buffer))
         {
             result.passes = 0;
             result.lufsAfter = before;
@@ -156,7 +132,7 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
         // No gain, but the samples changed: the caller must not take the
         // track for the one it handed in.
         result.gainApplied = true;
-        current = IntegratedOrMinusInfinity(work);
+        current = IntegratedOrMinusInfinity(buffer);
     }
     // After a limit-only pass the loop goes on only when limiting cost the
     // track its place within the tolerance (and a pass is left).
@@ -180,19 +156,71 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
         {
             options.beforePass(result.passes);
         }
-        ScaleSamples(work.samples, DbToGain(gainDb));
+        ScaleSamples(buffer.samples, DbToGain(gainDb));
         result.gainDb += gainDb;
         result.gainApplied = true;
-        limitWork();
-        current = IntegratedOrMinusInfinity(work);
+        limit(buffer);
+        current = IntegratedOrMinusInfinity(buffer);
         more = std::isfinite(current) && current >= kQuietestLufs && result.passes < passLimit;
     }
     if (!result.withinTolerance && !std::isinf(current))
     {
         result.withinTolerance = Within(current, options);
     }
-    buffer.samples = std::move(work.samples);
     result.lufsAfter = current;
     result.peakDbAfter = SamplePeakDb(buffer);
     return result;
+}
+
+LookaheadLimiter DeliveryLimiter(const LoudnessNormalizeOptions& options)
+{
+    return {DbToGain(options.ceilingDbtp), kLimiterOversampleFactor, kLimiterStrength};
+}
+
+} // namespace
+
+LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
+                                                  const LoudnessNormalizeOptions& options)
+{
+    const LookaheadLimiter limiter = DeliveryLimiter(options);
+    return NormalizeLoudnessToTarget(
+        buffer, options, [&limiter](const AudioBuffer& input) { return limiter.Process(input); });
+}
+
+LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
+                                                  const LoudnessNormalizeOptions& options,
+                                                  const BufferLimiter& limiter)
+{
+    // The passes work on a copy so that a limiter or a pass hook that throws
+    // leaves the caller's track as it was.
+    AudioBuffer work;
+    work.sampleRate = buffer.sampleRate;
+    work.samples = buffer.samples;
+    const LoudnessNormalizeResult result = Normalize(
+        work, options,
+        [&limiter](AudioBuffer& samples)
+        {
+            AudioBuffer limited = limiter(samples);
+            if (limited.sampleRate != samples.sampleRate ||
+                limited.samples.size() != samples.samples.size())
+            {
+                throw std::logic_error("Limiter returned a buffer of another length or rate");
+            }
+            const bool changed = limited.samples != samples.samples;
+            samples.samples = std::move(limited.samples);
+            return changed;
+        });
+    if (result.gainApplied)
+    {
+        buffer.samples = std::move(work.samples);
+    }
+    return result;
+}
+
+LoudnessNormalizeResult NormalizeLoudnessInPlace(AudioBuffer& buffer,
+                                                 const LoudnessNormalizeOptions& options)
+{
+    const LookaheadLimiter limiter = DeliveryLimiter(options);
+    return Normalize(buffer, options,
+                     [&limiter](AudioBuffer& samples) { return limiter.ProcessInPlace(samples); });
 }

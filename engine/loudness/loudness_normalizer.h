@@ -42,6 +42,12 @@ struct LoudnessNormalizeResult
 LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
                                                   const LoudnessNormalizeOptions& options);
 
+// The same in the buffer's own memory: no copy of the track is made, and the
+// limiter passes run in place. An exception from beforePass or the limiter
+// leaves the buffer part-way through; a caller that cannot use it then drops it.
+LoudnessNormalizeResult NormalizeLoudnessInPlace(AudioBuffer& buffer,
+                                                 const LoudnessNormalizeOptions& options);
+
 // The same with the limiter of the limiter mode given by the caller in place of
 // the look-ahead limiter at the ceiling with 4x oversampling. The limiter must
 // return a buffer of the same rate and sample count.

@@ -95,11 +95,12 @@ constexpr double kBoundMargin = 1e-9;
 
 // No upsampled value of the block exceeds this: its reach's largest finite
 // |input| times phaseGain (a frame that meets a non-finite input is non-finite).
-double BlockBound(const AudioBuffer& buffer, size_t context, double phaseGain, size_t block)
+// The bound of frames [begin, end) of the buffer.
+double RangeBound(const AudioBuffer& buffer, size_t context, double phaseGain, size_t begin,
+                  size_t end)
 {
-    const size_t begin = block * kPeakBlockFrames;
     const size_t from = begin >= context ? begin - context : 0;
-    const size_t to = std::min(buffer.FrameCount(), begin + kPeakBlockFrames + context);
+    const size_t to = std::min(buffer.FrameCount(), end + context);
     double inputPeak = 0.0;
     for (size_t i = 2 * from; i < 2 * to; ++i)
     {
@@ -107,6 +108,12 @@ double BlockBound(const AudioBuffer& buffer, size_t context, double phaseGain, s
         inputPeak = magnitude > inputPeak && std::isfinite(magnitude) ? magnitude : inputPeak;
     }
     return phaseGain * inputPeak;
+}
+
+double BlockBound(const AudioBuffer& buffer, size_t context, double phaseGain, size_t block)
+{
+    const size_t begin = block * kPeakBlockFrames;
+    return RangeBound(buffer, context, phaseGain, begin, begin + kPeakBlockFrames);
 }
 
 // OversampledBlockPeak with the caller's buffer for the upsampled block, so
@@ -154,6 +161,64 @@ std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
         }
     }
     return bounds;
+}
+
+OversampledPeakStream::OversampledPeakStream(const Oversampler& oversampler, int sampleRate)
+    : m_oversampler(oversampler), m_context(BlockContext(oversampler)),
+      m_phaseGain(LargestPhaseGain(oversampler) * (1.0 + kBoundMargin))
+{
+    m_window.sampleRate = sampleRate;
+}
+
+void OversampledPeakStream::Add(std::span<const double> interleaved)
+{
+    m_window.samples.insert(m_window.samples.end(), interleaved.begin(), interleaved.end());
+    // Measured a few hundred blocks at a time, each block's filter reach at hand.
+    constexpr size_t kRoundBlocks = 256;
+    const size_t held = m_first + m_window.FrameCount();
+    if (held >= m_measured + kRoundBlocks * kPeakBlockFrames + m_context)
+    {
+        MeasureUpTo(held - m_context, false);
+    }
+}
+
+double OversampledPeakStream::Finish()
+{
+    MeasureUpTo(m_first + m_window.FrameCount(), true);
+    return m_largest;
+}
+
+void OversampledPeakStream::MeasureUpTo(size_t end, bool signalEnds)
+{
+    // Whole blocks only, but for the signal's last one. The window's own ends
+    // stand for the signal's only where it has them: anywhere else every
+    // frame the filter reaches is inside the window, so each value is the
+    // whole signal's.
+    for (size_t begin = m_measured; begin < end; begin += kPeakBlockFrames)
+    {
+        const size_t blockEnd = begin + kPeakBlockFrames;
+        if (blockEnd > end && !signalEnds)
+        {
+            break;
+        }
+        const size_t local = begin - m_first;
+        if (RangeBound(m_window, m_context, m_phaseGain, local, local + kPeakBlockFrames) >
+            m_largest)
+        {
+            m_oversampler.UpsampleRange(m_window, local, local + kPeakBlockFrames, m_up);
+            m_largest = std::max(m_largest, LargestMagnitude(m_up));
+        }
+        m_measured = std::min(blockEnd, m_first + m_window.FrameCount());
+    }
+    // What no block still to come reaches is dropped.
+    const size_t keepFrom = m_measured > m_context ? m_measured - m_context : 0;
+    if (keepFrom > m_first)
+    {
+        m_window.samples.erase(m_window.samples.begin(),
+                               m_window.samples.begin() +
+                                   static_cast<std::ptrdiff_t>(2 * (keepFrom - m_first)));
+        m_first = keepFrom;
+    }
 }
 
 bool AnyOversampledFrameOver(const AudioBuffer& buffer, const Oversampler& oversampler,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 // Shared by the stage-4 limiters: the refusals every limiter makes before it
@@ -72,6 +73,32 @@ OversamplerConfig TruePeakConfig(int oversampleFactor);
 // value is at least its block's estimate.
 std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
                                                const Oversampler& oversampler);
+
+// The largest value of OversampledBlockPeakBounds for a signal handed over a
+// block at a time: the same estimate, taken as the frames arrive, so that a
+// file is measured as it is decoded without the whole track in memory.
+class OversampledPeakStream
+{
+public:
+    OversampledPeakStream(const Oversampler& oversampler, int sampleRate);
+
+    // The frames of an interleaved stereo block, after those handed before.
+    void Add(std::span<const double> interleaved);
+    // The estimate of everything handed, its last frame taken as the signal's end.
+    double Finish();
+
+private:
+    void MeasureUpTo(size_t end, bool signalEnds);
+
+    const Oversampler& m_oversampler;
+    size_t m_context;
+    double m_phaseGain;
+    AudioBuffer m_window; // frames m_first .. m_first + FrameCount() - 1
+    size_t m_first = 0;
+    size_t m_measured = 0;
+    double m_largest = 0.0;
+    std::vector<double> m_up;
+};
 
 // AnyFrameOver of `oversampler.Upsample(buffer)`, found block by block without
 // the oversampled copy; blocks whose input bound stays within the ceiling are

@@ -139,46 +139,38 @@ private:
     double m_previousPeak = -1.0;
 };
 
-} // namespace
-
-AudioBuffer LookaheadLimiter::Process(const AudioBuffer& input) const
+// The limited samples of input (nothing but the limiting: the trim comes
+// after) into output, which holds 2 * input.FrameCount() values and may be
+// input's own samples. False, with nothing written, when no oversampled frame
+// reaches over the effective ceiling.
+bool LimitInto(const LookaheadLimiter& limiter, const AudioBuffer& input, double* output)
 {
-    // The oversampled copies are reused from pass to pass.
-    const TrackMemoryScope scratch;
-    const double share = LimiterShare(strength);
+    const double share = LimiterShare(limiter.strength);
     if (share == 0.0)
     {
-        return input;
+        return false;
     }
 
     // The oversampler refuses a bad factor and an odd sample count first.
-    const Oversampler oversampler(OversamplerConfig{oversampleFactor, kTapsPerPhase, kCutoffRatio});
+    const Oversampler oversampler(
+        OversamplerConfig{limiter.oversampleFactor, kTapsPerPhase, kCutoffRatio});
     const double rate = oversampler.UpsampledRate(input);
-    CheckLimiterInput(input, ceiling);
+    CheckLimiterInput(input, limiter.ceiling);
     const size_t inputFrames = input.FrameCount();
     if (inputFrames == 0)
     {
-        return input;
+        return false;
     }
-    const double effectiveCeiling = kCeilingMargin * ceiling;
+    const double effectiveCeiling = kCeilingMargin * limiter.ceiling;
     if (!AnyOversampledFrameOver(input, oversampler, effectiveCeiling))
     {
-        return input;
+        return false;
     }
 
     // The gains of a run of frames need the frames up to Reach() past it as
     // they were made; the stream hands them over in order.
-    const size_t frames = static_cast<size_t>(oversampleFactor) * inputFrames;
+    const size_t frames = static_cast<size_t>(limiter.oversampleFactor) * inputFrames;
     LookaheadGain gain(effectiveCeiling, rate, frames);
-    AudioBuffer down;
-    down.sampleRate = input.sampleRate;
-    down.samples.resize(2 * inputFrames);
-    if (oversampleFactor == 1)
-    {
-        // Downsample keeps the lists at factor 1.
-        down.meterSeries = input.meterSeries;
-        down.stageMetrics = input.stageMetrics;
-    }
     std::vector<double> gains;
     StreamOversampled(
         input, oversampler, gain.Reach(),
@@ -196,7 +188,33 @@ AudioBuffer LookaheadLimiter::Process(const AudioBuffer& input) const
                 }
             }
         },
-        down.samples.data());
-    PeakTrimLoop(down, effectiveCeiling, oversampleFactor);
-    return down;
+        output);
+    return true;
+}
+
+} // namespace
+
+AudioBuffer LookaheadLimiter::Process(const AudioBuffer& input) const
+{
+    AudioBuffer output = input;
+    ProcessInPlace(output);
+    return output;
+}
+
+bool LookaheadLimiter::ProcessInPlace(AudioBuffer& buffer) const
+{
+    // The oversampled copies are reused from pass to pass.
+    const TrackMemoryScope scratch;
+    if (!LimitInto(*this, buffer, buffer.samples.data()))
+    {
+        return false;
+    }
+    if (oversampleFactor != 1)
+    {
+        // As Process: only at factor 1 do the lists come through.
+        buffer.meterSeries.clear();
+        buffer.stageMetrics.clear();
+    }
+    PeakTrimLoop(buffer, kCeilingMargin * ceiling, oversampleFactor);
+    return true;
 }

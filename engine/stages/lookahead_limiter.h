@@ -12,4 +12,10 @@ struct LookaheadLimiter
     double strength = 1.0;    // share of the limiting applied, as LimiterShare reads it
 
     AudioBuffer Process(const AudioBuffer& input) const;
+
+    // Process in the buffer's own memory, to the same samples: no second copy
+    // of a long track. False, with the buffer untouched, where Process hands
+    // its input back unchanged. An exception (a bad ceiling or factor) comes
+    // before any sample changes.
+    bool ProcessInPlace(AudioBuffer& buffer) const;
 };

@@ -300,8 +300,14 @@ TEST_F(ExportWorker, DeliveryTargetNormalisesTheFileButNotTheResult)
         << "normalised track missed its target";
     EXPECT_LE(loudness_fixtures::MeasureWithOracle(written).truePeakDbtp, -0.9)
         << "4x true peak went over the ceiling";
-    EXPECT_EQ(result->audio.samples, engineLevel.samples)
-        << "the result holds the engine output, not the normalised file";
+    // While the file is made from the result's own memory the result waits
+    // in single precision, and that is all that tells it from the run's.
+    ASSERT_EQ(result->audio.samples.size(), engineLevel.samples.size());
+    for (size_t i = 0; i < engineLevel.samples.size(); ++i)
+    {
+        ASSERT_EQ(result->audio.samples[i], double(float(engineLevel.samples[i])))
+            << "the result holds the engine output, not the normalised file (sample " << i << ")";
+    }
 }
 
 // The number that follows `phrase` in a box text; NaN when the phrase is absent.
@@ -350,9 +356,13 @@ TEST_F(ExportWorker, TheBoxSaysWhatTheWrittenFileMisses)
 
         const AudioBuffer file = ReadAudioFile(W(dir / c.name));
         const loudness_fixtures::OracleReading oracle = loudness_fixtures::MeasureWithOracle(file);
+        // A 24-bit file's extreme codes; a lossy file's decoded values at or
+        // over full scale.
+        const bool lossy = c.format == ExportMp3;
+        const double top = lossy ? 1.0 : 8388607.0 / 8388608.0;
         const size_t flat =
             size_t(std::count_if(file.samples.begin(), file.samples.end(),
-                                 [](double x) { return std::fabs(x) >= 32767.0 / 32768.0; }));
+                                 [top](double x) { return x >= top || x <= -1.0; }));
         EXPECT_EQ(std::fabs(oracle.integratedLufs - c.targetLufs) > 0.5, c.missesTarget)
             << "the fixture should miss as planned: " << oracle.integratedLufs << " LUFS";
         EXPECT_EQ(oracle.truePeakDbtp > c.ceilingDbtp, c.overCeiling)
@@ -390,8 +400,9 @@ TEST_F(ExportWorker, TheBoxSaysWhatTheWrittenFileMisses)
         }
         if (flat > 0)
         {
-            EXPECT_NE(box.text.find(std::to_wstring(flat) + L" samples are clipped at full scale."),
-                      std::wstring::npos)
+            const std::wstring counted = lossy ? L" decoded samples are at or over full scale."
+                                               : L" samples are clipped at full scale.";
+            EXPECT_NE(box.text.find(std::to_wstring(flat) + counted), std::wstring::npos)
                 << WideToUtf8(box.text);
         }
         else
@@ -514,6 +525,64 @@ TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
     for (size_t i = 0; i + 1 < progressTexts.size(); ++i)
     {
         EXPECT_NE(progressTexts[i].rfind(L"100%", 0), 0u) << WideToUtf8(progressTexts[i]);
+    }
+}
+
+// The file is in place before its check starts: a Cancel there stops only
+// the check, and the box says the file was written and its levels not
+// checked. The check reports as it goes, so the Cancel is honoured at once.
+TEST_F(ExportWorker, ACancelDuringTheCheckKeepsTheFileWholeAndSaysSo)
+{
+    const AudioBuffer track = StereoPinkNoise(48000, 3.0, 0.1, 19);
+    for (const int format : {ExportWav, ExportFlac, ExportMp3, ExportOgg})
+    {
+        const fs::path output =
+            dir / (std::string("checked") + WideToUtf8(ExportExtension(format)));
+        SCOPED_TRACE(output.filename().string());
+        auto job = Job(track, output, format);
+        job->loudnessPreset = 21;
+        job->targetLufs = -14.0;
+        job->ceilingDbtp = -1.0;
+
+        std::vector<std::string> stages;
+        int checkReports = 0;
+        ExportNotes notes;
+        const ProcessResult processed = RunExportPhases(
+            *job,
+            [&](double, const char* text)
+            {
+                if (stages.empty() || stages.back() != text)
+                {
+                    stages.emplace_back(text);
+                }
+                // The stage's first report announces it; the second comes from
+                // inside the measurement.
+                if (std::string(text) == "Checking the written file" && ++checkReports == 2)
+                {
+                    throw std::runtime_error("Processing cancelled");
+                }
+            },
+            &notes);
+        EXPECT_EQ(checkReports, 2) << "the check went on after its Cancel";
+        ASSERT_GE(stages.size(), 2u);
+        EXPECT_EQ(stages[stages.size() - 2], "Writing file");
+        EXPECT_EQ(stages.back(), "Checking the written file");
+        EXPECT_EQ(notes.delivery, kUncheckedFileText);
+        EXPECT_EQ(processed.audio.FrameCount(), 3u * 48000u);
+
+        const AudioBuffer file = ReadAudioFile(W(output));
+        EXPECT_FALSE(file.sourceLength.IsShort());
+        EXPECT_NEAR(double(file.FrameCount()), 3.0 * 48000.0, 0.02 * 48000.0)
+            << "the file is whole";
+
+        ExportResult result;
+        result.success = true;
+        result.outputPath = W(output);
+        result.deliveryText = Utf8ToWide(notes.delivery);
+        const ExportBox box = ExportFinishedBox(result);
+        EXPECT_EQ(box.text, L"Processed audio written to:\n" + W(output) +
+                                L"\n\nIts levels were not checked: the check was cancelled.");
+        EXPECT_EQ(box.icon, UINT(MB_ICONWARNING));
     }
 }
 
