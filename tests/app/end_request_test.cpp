@@ -1,10 +1,14 @@
 // A request to end the process (SIGTERM) that arrives while a modal element
 // opened from the Process button is shown: the element ends as cancelled, the
 // handlers that opened it return, and only then does the frame close, once.
+// One that arrives while the export checks the file it wrote closes the frame
+// as promptly: the check stops at its next report.
 
 #include "tests/app/main_window_kit.h"
 #include "tests/app/view_test_kit.h"
 
+#include "app/export_options.h"
+#include "base/unicode_text.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/mfc/end_signals.h"
 
@@ -26,6 +30,9 @@ struct EndRequestCase
     const char* name;
     bool trackLoaded; // without a track, Process answers with a box
     ModalKind signalledIn;
+    // Set: the export dialog is confirmed, and the signal comes when the
+    // processing page shows this stage.
+    const wchar_t* exportStage = nullptr;
 };
 
 class EndRequestInModal : public MainWindowTest,
@@ -56,9 +63,22 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
     const EndRequestCase c = GetParam();
     ASSERT_NE(Start(), nullptr);
     const HWND frameWindow = frame->GetSafeHwnd();
+    if (c.exportStage != nullptr)
+    {
+        // An MP3 to a loudness target: its check decodes the file it wrote,
+        // long enough a stretch for the page to show it.
+        LastExportSettings& last = LastExportSettings::Current();
+        last = LastExportSettings{};
+        last.registryRead = true;
+        last.outputPath = FsPathToWide(music / "Mix_processed.mp3");
+        last.options.format = ExportMp3;
+        last.options.loudnessPreset = 21;
+        last.overwrite = true;
+    }
     if (c.trackLoaded)
     {
-        Document()->SetTrack(view_test::GeneratedTrack(44100, 1.0));
+        Document()->SetTrack(
+            view_test::GeneratedTrack(44100, c.exportStage != nullptr ? 60.0 : 1.0));
         Document()->trackPath = FsPathToWide(music / "Mix.wav");
         ++Document()->trackLoadCount;
         Document()->UpdateAllViews(nullptr);
@@ -71,6 +91,12 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
                 ::SendMessageW(
                     request.window, WM_COMMAND, MAKEWPARAM(kExportBrowseButton, BN_CLICKED),
                     reinterpret_cast<LPARAM>(::GetDlgItem(request.window, kExportBrowseButton)));
+                return ModalAnswer::KeepRunning();
+            }
+            if (request.kind == ModalKind::Dialog && c.exportStage != nullptr)
+            {
+                ::SendMessageW(request.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(request.window, IDOK)));
                 return ModalAnswer::KeepRunning();
             }
             if (request.kind == c.signalledIn)
@@ -86,8 +112,20 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
         // meanwhile, and a loaded machine must not reach its end.
         const brvl::mfc::CloseOnEndSignals endRequests(frameWindow);
         QueueProcessClick();
-        ASSERT_TRUE(session->PumpUntil([frameWindow] { return !::IsWindow(frameWindow); },
-                                       std::chrono::seconds(60)));
+        bool signalled = false;
+        ASSERT_TRUE(session->PumpUntil(
+            [&]
+            {
+                if (c.exportStage != nullptr && !signalled && ::IsWindow(frameWindow) &&
+                    View()->processingPage.statusText == c.exportStage)
+                {
+                    signalled = true;
+                    ::raise(SIGTERM);
+                }
+                return !::IsWindow(frameWindow);
+            },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(signalled, c.exportStage != nullptr);
     }
     EXPECT_EQ(app->Run(), 0) << "the close did not end the main loop";
     EXPECT_EQ(Startup().exitInstanceCalls, 1);
@@ -108,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(FromTheProcessButton, EndRequestInModal,
                          ::testing::Values(EndRequestCase{"ExportDialog", true, ModalKind::Dialog},
                                            EndRequestCase{"ExportSaveDialog", true,
                                                           ModalKind::FileDialog},
-                                           EndRequestCase{"Box", false, ModalKind::Message}),
+                                           EndRequestCase{"Box", false, ModalKind::Message},
+                                           EndRequestCase{"ExportCheck", true, ModalKind::Dialog,
+                                                          L"Checking the written file"}),
                          [](const ::testing::TestParamInfo<EndRequestCase>& info)
                          { return info.param.name; });
 

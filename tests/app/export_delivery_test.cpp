@@ -31,11 +31,16 @@ TEST(DeliveryShortfall, JudgesOnTheFiguresItPrints)
          false,
          "The file reads -8.6 LUFS, outside 0.5 LU of the -8.0 LUFS target. It peaks at "
          "-0.2 dBTP, over the -0.3 dBTP ceiling."},
-        {"over the target, one sample flat",
+        {"over the target, one decoded sample at full scale",
          {true, -7.44, -0.31, 1},
          true,
-         "The decoded file reads -7.4 LUFS, outside 0.5 LU of the -8.0 LUFS target. 1 sample is "
-         "clipped at full scale."},
+         "The decoded file reads -7.4 LUFS, outside 0.5 LU of the -8.0 LUFS target. 1 decoded "
+         "sample is at or over full scale."},
+        {"a lossy file's decoded overs",
+         {true, -8.1, -0.4, 412},
+         true,
+         "412 decoded samples are at or over full scale."},
+        {"one sample flat", {true, -8.1, -0.4, 1}, false, "1 sample is clipped at full scale."},
         {"clipped far over",
          {true, -8.2, 1.69, 326569},
          false,
