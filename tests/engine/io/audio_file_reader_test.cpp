@@ -343,7 +343,9 @@ TEST(AudioFileReader, UnreadableFilesGiveTheReadersTexts)
 {
     TempDir dir;
     WriteChannels(dir / "eight.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8);
-    WriteChannels(dir / "six.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 6);
+    // Not six: libvorbisenc never frees a block (2.8 KB) of its six-channel
+    // setup, which the sanitizer build would report.
+    WriteChannels(dir / "three.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 3);
     // Its identification, comment and setup headers whole, no audio page.
     WriteChannels(dir / "headers.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2);
     const std::string stream = ReadFileBytes(dir / "headers.ogg");
@@ -385,8 +387,8 @@ TEST(AudioFileReader, UnreadableFilesGiveTheReadersTexts)
         {"folder.ogg", "Failed to read OGG file 'folder.ogg': Is a directory"},
         {"eight.flac", "Failed to read FLAC file 'eight.flac': unsupported channel count: 8 "
                        "channels (mono or stereo is supported)"},
-        {"six.ogg", "Failed to read OGG file 'six.ogg': unsupported channel count: 6 channels "
-                    "(mono or stereo is supported)"},
+        {"three.ogg", "Failed to read OGG file 'three.ogg': unsupported channel count: 3 channels "
+                      "(mono or stereo is supported)"},
         {"headers.ogg", "Failed to read OGG file 'headers.ogg': unsupported frame count: 0 frames "
                         "(at least 1 frame is supported)"},
     };
