@@ -1,11 +1,13 @@
 #include "engine/io/ogg_links.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
 
 constexpr size_t kPageHeaderBytes = 27;
+constexpr size_t kMaxSegments = 255; // the lacing values after the header
 constexpr size_t kChecksumOffset = 22;
 constexpr unsigned char kBeginningOfStream = 0x02;
 constexpr unsigned char kEndOfStream = 0x04;
@@ -38,7 +40,7 @@ bool ReadPageHeader(std::FILE* file, PageHeader& page)
         return false;
     }
     const size_t segmentCount = header[26];
-    unsigned char lacing[255];
+    unsigned char lacing[kMaxSegments];
     if (std::fread(lacing, 1, segmentCount, file) != segmentCount)
     {
         return false;
@@ -93,14 +95,35 @@ bool ClearEndFlag(std::FILE* file, const PageHeader& page, int64_t offset, OggPa
     return true;
 }
 
+// The bytes from offset to the end of the file begin a page header that the
+// file does not hold whole.
+bool EndsInsidePageHeader(std::FILE* file, int64_t offset, int64_t fileBytes)
+{
+    unsigned char header[kPageHeaderBytes + kMaxSegments];
+    const size_t wanted =
+        static_cast<size_t>(std::min<int64_t>(fileBytes - offset, sizeof(header)));
+    if (wanted == 0 || fseeko(file, offset, SEEK_SET) != 0 ||
+        std::fread(header, 1, wanted, file) != wanted)
+    {
+        return false;
+    }
+    static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S', 0};
+    if (std::memcmp(header, kCapture, std::min(wanted, sizeof(kCapture))) != 0)
+    {
+        return false;
+    }
+    return wanted < kPageHeaderBytes || wanted < kPageHeaderBytes + header[26];
+}
+
 } // namespace
 
-std::vector<OggLink> FindOggLinks(std::FILE* file)
+OggLinks FindOggLinks(std::FILE* file)
 {
-    std::vector<OggLink> links;
+    OggLinks found;
+    std::vector<OggLink>& links = found.links;
     if (fseeko(file, 0, SEEK_END) != 0)
     {
-        return links;
+        return found;
     }
     const int64_t fileBytes = ftello(file);
     int64_t position = 0;
@@ -155,10 +178,13 @@ std::vector<OggLink> FindOggLinks(std::FILE* file)
         links.back().lastGranule = kNoGranule;
         links.back().ended = false;
     }
+    found.endsInsidePage =
+        position > fileBytes ||
+        (position < fileBytes && EndsInsidePageHeader(file, position, fileBytes));
     for (size_t i = 0; i < links.size(); ++i)
     {
         const int64_t end = i + 1 < links.size() ? links[i + 1].offset : fileBytes;
         links[i].length = end - links[i].offset;
     }
-    return links;
+    return found;
 }

@@ -35,8 +35,17 @@ struct OggLink
     std::vector<OggPagePatch> earlyEnds;
 };
 
+struct OggLinks
+{
+    std::vector<OggLink> links;
+    // The file ends inside a page: the last link was cut, or a stream after
+    // it whose first page did not arrive whole (a recording that stopped just
+    // after a track change), however whole the links are.
+    bool endsInsidePage = false;
+};
+
 // The links of an Ogg file, found by walking its page headers. A file that does
 // not start with a page, or whose pages stop parsing part-way, yields what was
 // found so far with the last link running to the end of the file; a file that
 // is not Ogg at all yields no links.
-std::vector<OggLink> FindOggLinks(std::FILE* file);
+OggLinks FindOggLinks(std::FILE* file);

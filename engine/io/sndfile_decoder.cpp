@@ -170,7 +170,7 @@ private:
         throw std::runtime_error(MakeReadError(m_path, m_decoderName, detail));
     }
     [[noreturn]] void FailToOpen() const;
-    void DecodeChain(const std::vector<OggLink>& links);
+    void DecodeChain(const OggLinks& chain);
     void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
                       sf_count_t endSlackFrames = 0);
 
@@ -200,15 +200,15 @@ AudioBuffer SndfileDecode::Run()
     // libsndfile decodes only the first link of a chained Ogg file, and stops
     // at the first page flagged as a stream's end: it reads Ogg link by link,
     // through the page walk's view of each.
-    std::vector<OggLink> links;
+    OggLinks chain;
     FileHandle scan(std::fopen(m_fsPath.c_str(), "rb"));
     if (scan)
     {
-        links = FindOggLinks(scan.get());
+        chain = FindOggLinks(scan.get());
     }
-    if (!links.empty())
+    if (!chain.links.empty())
     {
-        DecodeChain(links);
+        DecodeChain(chain);
         return std::move(m_buffer);
     }
     scan.reset();
@@ -223,8 +223,9 @@ AudioBuffer SndfileDecode::Run()
     return std::move(m_buffer);
 }
 
-void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
+void SndfileDecode::DecodeChain(const OggLinks& chain)
 {
+    const std::vector<OggLink>& links = chain.links;
     FileHandle source(std::fopen(m_fsPath.c_str(), "rb"));
     if (!source)
     {
@@ -236,6 +237,14 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
         LinkSource link{source.get(), links[i], 0};
         SF_INFO info{};
         const SndfileHandle file(sf_open_virtual(&kLinkIo, SFM_READ, &info, &link));
+        // A recording that stopped just after a track change ends in a stream
+        // cut within its headers or its first audio page; the streams before
+        // it are whole, and the file is said to be cut.
+        const bool cutAfterWholeStreams = i > 0 && i + 1 == links.size() && !links[i].ended;
+        if (cutAfterWholeStreams && (!file || info.frames == 0))
+        {
+            break;
+        }
         if (!file)
         {
             FailToOpen();
@@ -251,12 +260,15 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
                  " Hz, the first " + std::to_string(first.channels) + " channels at " +
                  std::to_string(first.samplerate) + " Hz");
         }
-        DecodeStream(file.get(), info, StatedOggFrames(info, links[i]),
-                     OggEndSlackFrames(info, links[i]));
+        // Such a stream holds no length it could fall short of: what decodes of
+        // it, if anything, is its part of the track.
+        const sf_count_t statedFrames = cutAfterWholeStreams ? 0 : StatedOggFrames(info, links[i]);
+        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, links[i]));
     }
     // A cut file reads as far as it goes without an error, and names no
-    // length to fall short of: only the end mark it lacks tells.
-    if (!links.back().ended)
+    // length to fall short of: only the end mark it lacks tells, or a page
+    // after the last one that the file does not hold whole.
+    if (!links.back().ended || chain.endsInsidePage)
     {
         m_buffer.sourceLength = {0, m_decodedFrames, true};
     }
@@ -265,9 +277,20 @@ void SndfileDecode::DecodeChain(const std::vector<OggLink>& links)
 void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
                                  sf_count_t endSlackFrames)
 {
-    if ((info.channels != 1 && info.channels != 2) || info.samplerate <= 0 || info.frames <= 0)
+    if (info.channels != 1 && info.channels != 2)
     {
-        Fail("unsupported channel count, sample rate, or frame count");
+        Fail("unsupported channel count: " + std::to_string(info.channels) +
+             " channels (mono or stereo is supported)");
+    }
+    if (info.samplerate <= 0)
+    {
+        Fail("unsupported sample rate: " + std::to_string(info.samplerate) +
+             " Hz (a rate above 0 Hz is supported)");
+    }
+    if (info.frames <= 0)
+    {
+        Fail("unsupported frame count: " + std::to_string(info.frames) +
+             " frames (at least 1 frame is supported)");
     }
     m_buffer.sampleRate = info.samplerate;
     const bool lengthKnown = statedFrames != kUnknownFrameCount;

@@ -29,8 +29,8 @@ constexpr uint16_t kFormatIeeeFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr long kMinFileBytes = 12;
 // Rates a WAV may declare; anything outside is a damaged or hostile header.
-constexpr int32_t kMinSampleRateHz = 1000;
-constexpr int32_t kMaxSampleRateHz = 768000;
+constexpr uint32_t kMinSampleRateHz = 1000;
+constexpr uint32_t kMaxSampleRateHz = 768000;
 // The data chunk is read and decoded this much at a time.
 constexpr size_t kReadBlockBytes = size_t{64} << 10;
 
@@ -50,7 +50,7 @@ struct WavFormat
     bool found = false; // a "fmt " chunk was seen
     uint32_t formatCode = 0;
     uint16_t channels = 0;
-    int32_t sampleRate = 0;
+    uint32_t sampleRate = 0; // as stated, before the range check
     uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
 };
@@ -193,7 +193,7 @@ void ParseFmtChunk(ChunkStream& stream, uint32_t chunkSize, WavFormat& format)
     format.found = true;
     format.formatCode = formatCode;
     format.channels = ReadLe16(&bytes[2]);
-    format.sampleRate = static_cast<int32_t>(ReadLe32(&bytes[4]));
+    format.sampleRate = ReadLe32(&bytes[4]);
     format.blockAlign = ReadLe16(&bytes[12]);
     format.bitsPerSample = ReadLe16(&bytes[14]);
 }
@@ -460,7 +460,7 @@ AudioBuffer ReadWavFile(const std::wstring& path)
 
     ValidateFormat(format, data.bytes);
     AudioBuffer buffer;
-    buffer.sampleRate = format.sampleRate;
+    buffer.sampleRate = static_cast<int>(format.sampleRate); // checked in range
     DecodeAll(format, file.get(), data, buffer);
     buffer.sourceLength = {declaredDataBytes / format.blockAlign, buffer.FrameCount()};
     return buffer;

@@ -209,8 +209,11 @@ std::vector<WavCase> WavCases()
         Fails("rate_above_768000", Riff(Fmt(1, 2, 16, 768001) + data16),
               "Unsupported WAV structure: a sample rate of 768001 Hz (1000 to 768000 Hz is "
               "supported)"),
-        Fails("rate_negative_as_signed", Riff(Fmt(1, 2, 16, 0x80000000u) + data16),
-              "Unsupported WAV structure: a sample rate of -2147483648 Hz (1000 to 768000 Hz is "
+        Fails("rate_with_top_bit_set", Riff(Fmt(1, 2, 16, 0x80000000u) + data16),
+              "Unsupported WAV structure: a sample rate of 2147483648 Hz (1000 to 768000 Hz is "
+              "supported)"),
+        Fails("rate_highest_stated", Riff(Fmt(1, 2, 16, 0xFFFFFFFFu) + data16),
+              "Unsupported WAV structure: a sample rate of 4294967295 Hz (1000 to 768000 Hz is "
               "supported)"),
         Fails("bits_zero", Riff(Fmt(1, 2, 0) + data16),
               "Unsupported WAV structure: 0 bits per sample ("
@@ -322,9 +325,32 @@ TEST(AudioFileReader, ExtensionChoosesTheReaderWhateverItsCase)
     }
 }
 
+// A second of silence in as many channels as given, written by libsndfile.
+void WriteChannels(const std::filesystem::path& path, int format, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    const std::vector<double> silence(static_cast<size_t>(44100 * channels), 0.0);
+    sf_writef_double(file, silence.data(), 44100);
+    sf_close(file);
+}
+
 TEST(AudioFileReader, UnreadableFilesGiveTheReadersTexts)
 {
     TempDir dir;
+    WriteChannels(dir / "eight.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 8);
+    // Not six: libvorbisenc never frees a block (2.8 KB) of its six-channel
+    // setup, which the sanitizer build would report.
+    WriteChannels(dir / "three.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 3);
+    // Its identification, comment and setup headers whole, no audio page.
+    WriteChannels(dir / "headers.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2);
+    const std::string stream = ReadFileBytes(dir / "headers.ogg");
+    WriteFileBytes(dir / "headers.ogg",
+                   stream.substr(0, stream.find("OggS", stream.find("OggS", 4) + 4)));
     WriteFileBytes(dir / "text.mp3", std::string(4000, 'x') + "This is not an MPEG stream.\n");
     WriteFileBytes(dir / "zeros.mp3", std::string(5000, '\0'));
     WriteAudioFile((dir / "vorbis.ogg").wstring(), StereoSine(1000.0, 44100, 0.5, 0.5), {});
@@ -359,6 +385,12 @@ TEST(AudioFileReader, UnreadableFilesGiveTheReadersTexts)
         {"folder.flac", "Failed to read FLAC file 'folder.flac': Is a directory"},
         {"empty.ogg", "Failed to read OGG file 'empty.ogg': "},
         {"folder.ogg", "Failed to read OGG file 'folder.ogg': Is a directory"},
+        {"eight.flac", "Failed to read FLAC file 'eight.flac': unsupported channel count: 8 "
+                       "channels (mono or stereo is supported)"},
+        {"three.ogg", "Failed to read OGG file 'three.ogg': unsupported channel count: 3 channels "
+                      "(mono or stereo is supported)"},
+        {"headers.ogg", "Failed to read OGG file 'headers.ogg': unsupported frame count: 0 frames "
+                        "(at least 1 frame is supported)"},
     };
     for (const Case& c : cases)
     {

@@ -9,11 +9,13 @@
 #include <ogg/ogg.h>
 #include <opusfile.h>
 #include <sndfile.h>
+#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -109,6 +111,122 @@ int64_t ReferenceFrameCount(const std::filesystem::path& path)
     }
     ov_clear(&file);
     return frames;
+}
+
+// The frames libvorbisfile gives for a file read as a stream, as a player
+// reads a stream recording: link by link, up to where it finds no more audio
+// it can read, a link whose headers are cut included. (Read as a file it
+// looks for every link's headers at the start, and gives up on a file whose
+// last link lacks them.)
+int64_t ReferenceStreamedFrameCount(const std::filesystem::path& path)
+{
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    OggVorbis_File file;
+    if (stream == nullptr ||
+        ov_open_callbacks(stream, &file, nullptr, 0, OV_CALLBACKS_STREAMONLY) != 0)
+    {
+        ADD_FAILURE() << "the reference decoder cannot open " << path;
+        if (stream != nullptr)
+        {
+            std::fclose(stream);
+        }
+        return -1;
+    }
+    int64_t frames = 0;
+    float** channels = nullptr;
+    int link = 0;
+    for (long got; (got = ov_read_float(&file, &channels, 4096, &link)) != 0;)
+    {
+        // Each link's pages begin a sequence of their own: the reader reports
+        // a hole where one stream gives way to the next.
+        if (got == OV_HOLE)
+        {
+            continue;
+        }
+        if (got < 0)
+        {
+            break;
+        }
+        frames += got;
+    }
+    ov_clear(&file); // closes the stream
+    return frames;
+}
+
+// One whole Vorbis stream as libvorbis writes it: `frames` stereo frames of a
+// tone, the stream's serial number, and a title in its comment header.
+std::string VorbisStream(long frames, int serial, const std::string& title)
+{
+    constexpr int kRate = 44100;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    EXPECT_EQ(vorbis_encode_init_vbr(&info, 2, kRate, 0.3f), 0);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "TITLE", title.c_str());
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+
+    std::string bytes;
+    ogg_page page;
+    const auto append = [&]
+    {
+        bytes.append(reinterpret_cast<const char*>(page.header), page.header_len);
+        bytes.append(reinterpret_cast<const char*>(page.body), page.body_len);
+    };
+    ogg_packet headers[3];
+    vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
+    for (ogg_packet& header : headers)
+    {
+        ogg_stream_packetin(&stream, &header);
+    }
+    // Audio starts on a page of its own, as every encoder writes it.
+    while (ogg_stream_flush(&stream, &page) != 0)
+    {
+        append();
+    }
+    constexpr long kBlock = 1024;
+    long written = 0;
+    for (bool ended = false; !ended;)
+    {
+        const long count = std::min(kBlock, frames - written);
+        if (count > 0)
+        {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+            for (long i = 0; i < count; ++i)
+            {
+                buffer[0][i] = 0.4f * std::sin(0.0627f * static_cast<float>(written + i));
+                buffer[1][i] = -buffer[0][i];
+            }
+            written += count;
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(std::max(count, 0L)));
+        while (vorbis_analysis_blockout(&dsp, &block) == 1)
+        {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0)
+            {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0)
+                {
+                    append();
+                    ended = ended || ogg_page_eos(&page) != 0;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return bytes;
 }
 
 // The frames opusfile, the Opus format's reference decoder, gives for a file.
@@ -295,6 +413,92 @@ TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
                           " s; the file does not state how long the track was.")
                 << where;
         }
+    }
+}
+
+// A stream recording that stopped just after a track change holds one whole
+// stream and the start of the next, perhaps cut within its headers or before
+// its first audio page is whole. Every whole stream is the track, and the
+// file is said to be cut, as a cut single stream is; a whole chain, tagged
+// or not, is not. The counts are what the streams were made of, and what the
+// reference decoder reads of the file as a stream.
+TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
+{
+    TempDir dir;
+    constexpr long kFirstFrames = 3 * 44100;
+    constexpr long kSecondFrames = 8 * 44100;
+    const std::string first = VorbisStream(kFirstFrames, 1, "First");
+    const std::string second = VorbisStream(kSecondFrames, 2, "Second");
+    // The identification header's page, the comment and setup headers' page,
+    // then audio.
+    std::vector<size_t> page;
+    for (size_t at = second.find("OggS"); at != std::string::npos; at = second.find("OggS", at + 4))
+    {
+        page.push_back(at);
+    }
+    ASSERT_GT(page.size(), 4u);
+    std::string tag = "TAG" + std::string("Second");
+    tag.resize(128, '\0');
+    const auto secondUpTo = [&](size_t bytes) { return first + second.substr(0, bytes); };
+    const long kUnknown = -1; // the reference decoder alone says
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        long frames;
+        bool cut;
+    } cases[] = {
+        {"whole", first + second, kFirstFrames + kSecondFrames, false},
+        {"whole-tagged", first + second + tag, kFirstFrames + kSecondFrames, false},
+        {"page-header-fragment", secondUpTo(20), kFirstFrames, true},
+        {"in-identification-page", secondUpTo(page[1] / 2), kFirstFrames, true},
+        {"in-comment-page", secondUpTo((page[1] + page[2]) / 2), kFirstFrames, true},
+        {"after-headers", secondUpTo(page[2]), kFirstFrames, true},
+        {"in-first-audio-page", secondUpTo((page[2] + page[3]) / 2), kFirstFrames, true},
+        {"in-audio", secondUpTo(second.size() * 3 / 4), kUnknown, true},
+        {"in-audio-tagged", secondUpTo(second.size() * 3 / 4) + tag, kUnknown, true},
+    };
+    std::vector<double> whole;
+    for (const auto& file : cases)
+    {
+        const auto path = dir / (std::string(file.name) + ".ogg");
+        WriteFileBytes(path, file.bytes);
+        AudioBuffer track;
+        try
+        {
+            track = ReadAudioFile(path.wstring());
+        }
+        catch (const std::runtime_error& error)
+        {
+            ADD_FAILURE() << file.name << " refused: " << error.what();
+            continue;
+        }
+        const auto frames = static_cast<int64_t>(track.FrameCount());
+        EXPECT_EQ(frames, ReferenceStreamedFrameCount(path)) << file.name;
+        if (file.frames != kUnknown)
+        {
+            EXPECT_EQ(frames, file.frames) << file.name;
+        }
+        else
+        {
+            EXPECT_GT(frames, kFirstFrames) << file.name;
+            EXPECT_LT(frames, kFirstFrames + kSecondFrames) << file.name;
+        }
+        if (whole.empty())
+        {
+            whole = track.samples;
+        }
+        EXPECT_TRUE(std::equal(track.samples.begin(), track.samples.end(), whole.begin()))
+            << file.name << " is not the start of the whole chain";
+        EXPECT_EQ(track.sourceLength.IsShort(), file.cut) << file.name;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", double(frames) / track.sampleRate);
+        EXPECT_EQ(ShortSourceImportText(track),
+                  file.cut
+                      ? "The file ended before its stream's end: read " + std::string(seconds) +
+                            " s; the file does not state how long the track was."
+                      : "")
+            << file.name;
     }
 }
 
