@@ -8,8 +8,9 @@
 // The track is made of the folder's music (resampled to 48 kHz, one piece
 // after another until it is long enough) or, with "-", of pink noise. It is
 // made once and kept as a 24-bit WAV beside the outputs in $TMPDIR; each case
-// (the master alone, the export to WAV, the export to MP3) then runs in a
-// process of its own, so that no case's peak counts against another's.
+// (the master alone, the export to WAV, to MP3, and to WAV at 44.1 kHz) then
+// runs in a process of its own, so that no case's peak counts against
+// another's.
 
 #include "app/export_job.h"
 #include "app/export_options.h"
@@ -153,8 +154,10 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset)
         ExportJob job;
         job.audio = track;
         job.profile = profile;
-        job.outputPath = FsPathToWide(WorkFolder() / ("export." + which));
+        job.outputPath = FsPathToWide(WorkFolder() / ("export." + which.substr(0, 3)));
         job.format = which == "mp3" ? ExportMp3 : ExportWav;
+        // The one case that makes a second master: at another rate.
+        job.sampleRate = which == "wav44k" ? 44100 : 0;
         const DeliveryTarget& chosen = kDeliveryTargets.at(static_cast<size_t>(preset - 1));
         job.loudnessPreset = preset;
         job.loudnessMode = 1;
@@ -211,7 +214,7 @@ int Drive(const char* program, double minutes, const std::string& folder, int pr
         std::printf("made %s in %.1f s\n", trackPath.c_str(), Seconds(start, Clock::now()));
     }
     int failures = 0;
-    for (const char* which : {"master", "wav", "mp3"})
+    for (const char* which : {"master", "wav", "mp3", "wav44k"})
     {
         std::fflush(stdout);
         const pid_t child = ::fork();
