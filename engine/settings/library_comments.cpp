@@ -72,7 +72,7 @@ std::string WhyLeftAsItIs(const std::filesystem::path& metaPath, const JsonReadH
         {
             return {};
         }
-        // The reader opened it, so it failed on the text itself.
+        // It opens, so what the reader refused is its text.
         if (std::ifstream(metaPath).is_open())
         {
             return std::string(kMetaFileForUser) + " is not valid JSON" + kLeftAlone;

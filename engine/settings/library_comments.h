@@ -37,5 +37,6 @@ bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstrin
 
 // Drops every entry of `name` (a file about to be replaced by another's
 // rename). True when there was nothing to drop or the rewrite succeeded; a
-// "meta.json" that exists but is not JSON is refused, as SetLibraryComment does.
+// "meta.json" that exists but cannot be read as JSON is refused, as
+// SetLibraryComment does.
 bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstring& name);
