@@ -7,11 +7,11 @@
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
 #include "app/profile_folders.h"
+#include "app/saved_item_comment.h"
 #include "base/unicode_text.h"
 #include "controls/base/user_folders.h"
 #include "engine/profiles/reference_profile.h"
 #include "engine/profiles/synthetic_profile.h"
-#include "engine/settings/library_comments.h"
 #include "grid/parameter_page.h"
 #include "grid/ux_designer_dlg.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -198,7 +198,12 @@ void CBrimvaleView::OnCreateDefaultProfile()
         CreateFolders(folder);
         const std::wstring path = FsPathToWide(WidePathToFs(folder) / kDefaultProfileFile);
         WriteReferenceProfile(path, BuildSyntheticDefaultProfile());
-        SetLibraryComment(path, kDefaultProfileComment);
+        const std::wstring commentWarning =
+            StoreSavedItemComment(path, kDefaultProfileComment, L"default profile");
+        if (!commentWarning.empty())
+        {
+            Tell(commentWarning, MB_ICONWARNING);
+        }
 
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(path), error))

@@ -7,10 +7,10 @@
 #include "app/file_and_comment_dlg.h"
 #include "app/library_names.h"
 #include "app/profile_folders.h"
+#include "app/saved_item_comment.h"
 #include "base/unicode_text.h"
 #include "controls/base/live_window.h"
 #include "controls/base/user_folders.h"
-#include "engine/settings/library_comments.h"
 #include "engine/settings/mastering_settings.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/wait_cursor.h"
@@ -34,7 +34,7 @@ struct LibrarySaveKind
     const wchar_t* extension;
     const wchar_t* kindWord;
     const wchar_t* failureFormat;
-    const wchar_t* commentRefusedText;
+    const wchar_t* item; // as a warning about its comment names it
 };
 
 const LibrarySaveKind kStyleSave = {
@@ -45,8 +45,7 @@ const LibrarySaveKind kStyleSave = {
     L".mst",
     L"Style",
     L"Style save failed:\n%ls",
-    L"The style was saved, but its comment was not: the folder's \"meta.json\" is not valid "
-    L"JSON and was left as it is.",
+    L"style",
 };
 
 const LibrarySaveKind kPresetSave = {
@@ -57,8 +56,7 @@ const LibrarySaveKind kPresetSave = {
     L".msp",
     L"Preset",
     L"Preset save failed:\n%ls",
-    L"The preset was saved, but its comment was not: the folder's \"meta.json\" is not valid "
-    L"JSON and was left as it is.",
+    L"preset",
 };
 
 const wchar_t* const kTrialPresetRefusal =
@@ -236,8 +234,11 @@ void CBrimvaleView::SaveLibrarySetup(bool preset)
             style.referenceProfileIsFactory = true;
             style.SaveToFile(path);
         }
-        const bool commentStored =
-            dialog.comment.IsEmpty() || SetLibraryComment(path, dialog.comment.GetString());
+        // An empty comment leaves the folder's comments as they are.
+        const std::wstring commentWarning =
+            dialog.comment.IsEmpty()
+                ? std::wstring()
+                : StoreSavedItemComment(path, dialog.comment.GetString(), kind.item);
         if (preset)
         {
             library.presetPath = WideToUtf8(path);
@@ -248,9 +249,9 @@ void CBrimvaleView::SaveLibrarySetup(bool preset)
             library.presetPath.clear();
         }
         library.RefreshLibraryLists(doc);
-        if (!commentStored)
+        if (!commentWarning.empty())
         {
-            AfxMessageBox(kind.commentRefusedText, MB_ICONWARNING);
+            AfxMessageBox(commentWarning.c_str(), MB_ICONWARNING);
         }
     }
     catch (const std::exception& error)

@@ -8,12 +8,12 @@
 #include "app/file_and_comment_dlg.h"
 #include "app/library_names.h"
 #include "app/profile_folders.h"
+#include "app/saved_item_comment.h"
 #include "base/path_parts.h"
 #include "base/unicode_text.h"
 #include "engine/profiles/profile_creation.h"
 #include "engine/profiles/profile_merge.h"
 #include "engine/profiles/reference_profile.h"
-#include "engine/settings/library_comments.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/wait_cursor.h"
 
@@ -48,6 +48,17 @@ void ShowBox(const std::wstring& text, UINT icon)
 void ShowFailure(const wchar_t* sentence, const std::exception& error)
 {
     ShowBox(std::wstring(sentence) + L":\n" + Utf8ToWide(error.what()), MB_ICONERROR);
+}
+
+// Told at once, before the saved profile is activated: whatever follows, the
+// library must not show an old comment, or none, under it without a word.
+void StoreProfileComment(const std::wstring& target, const std::wstring& comment)
+{
+    const std::wstring warning = StoreSavedItemComment(target, comment, L"profile");
+    if (!warning.empty())
+    {
+        ShowBox(warning, MB_ICONWARNING);
+    }
 }
 
 // The user's profiles folder, created with its parents when missing; a
@@ -356,7 +367,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
         {
             WriteReferenceProfileBytes(target, ReadFileBytes(source));
         }
-        SetLibraryComment(target, dialog.comment.GetString());
+        StoreProfileComment(target, dialog.comment.GetString());
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
@@ -491,7 +502,7 @@ void CBrimvaleView::SaveEditedProfile()
         WriteReferenceProfile(target, stored);
         if (!replacing || !dialog.comment.IsEmpty())
         {
-            SetLibraryComment(target, dialog.comment.GetString());
+            StoreProfileComment(target, dialog.comment.GetString());
         }
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
@@ -626,7 +637,7 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         }
         const std::wstring target = InFolder(PreparedProfilesFolder(), *name);
         WriteReferenceProfileBytes(target, mixTrialBytes);
-        SetLibraryComment(target, dialog.commentText.GetString());
+        StoreProfileComment(target, dialog.commentText.GetString());
         monitor.Stop();
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))

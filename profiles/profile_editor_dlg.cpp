@@ -180,9 +180,10 @@ bool CProfileEditor::SaveComment(CString& error)
     }
     try
     {
-        if (!SetLibraryComment(profilePath.GetString(), libraryComment.GetString()))
+        std::string why;
+        if (!SetLibraryComment(profilePath.GetString(), libraryComment.GetString(), why))
         {
-            error = L"Failed to save library comment.";
+            error = (L"Failed to save library comment: " + Utf8ToWide(why) + L".").c_str();
             return false;
         }
         return true;

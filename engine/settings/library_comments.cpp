@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 
@@ -38,27 +39,63 @@ const json* EntryArray(const JsonReadHandle& handle)
     return handle.IsEmpty() || !handle.value->is_array() ? nullptr : handle.value;
 }
 
-// The file exists and holds something, yet does not parse as JSON: rewriting
-// it would throw away whatever comments a person can still repair by hand.
-bool IsUnreadableButPresent(const std::filesystem::path& metaPath, const JsonReadHandle& handle)
+// How the user is told which file of the folder kept its comment.
+constexpr const char* kMetaFileForUser = "the folder's \"meta.json\"";
+constexpr const char* kLeftAlone = " and was left as it is";
+
+// Why a "meta.json" that did not load may not be rewritten, empty when it may:
+// a file that exists and holds something, yet cannot be read or does not parse
+// as JSON, keeps whatever comments a person can still repair by hand.
+// `loadWhy` is the reader's reason.
+std::string WhyLeftAsItIs(const std::filesystem::path& metaPath, const JsonReadHandle& handle,
+                          const std::string& loadWhy)
 {
     if (!handle.IsEmpty())
     {
-        return false;
+        return {};
     }
+    const std::string unreadable = std::string(kMetaFileForUser) + " could not be read (";
     std::error_code error;
     const bool exists = std::filesystem::exists(metaPath, error);
     if (error)
     {
-        return true;
+        return unreadable + error.message() + ")" + kLeftAlone;
     }
     if (!exists)
     {
-        return false;
+        return {};
     }
-    const bool emptyFile = std::filesystem::is_regular_file(metaPath, error) &&
-                           std::filesystem::file_size(metaPath, error) == 0 && !error;
-    return !emptyFile;
+    if (std::filesystem::is_regular_file(metaPath, error))
+    {
+        const bool emptyFile = std::filesystem::file_size(metaPath, error) == 0 && !error;
+        if (emptyFile)
+        {
+            return {};
+        }
+        // It opens, so what the reader refused is its text.
+        if (std::ifstream(metaPath).is_open())
+        {
+            return std::string(kMetaFileForUser) + " is not valid JSON" + kLeftAlone;
+        }
+    }
+    return unreadable + loadWhy + ")" + kLeftAlone;
+}
+
+// Writes `document` to the folder's "meta.json"; `why` says why it was not.
+bool SaveMetaFile(const JsonNodeHandle& document, const std::filesystem::path& metaPath,
+                  std::string& why)
+{
+    std::error_code error;
+    if (document.SaveToFile(metaPath, error))
+    {
+        why.clear();
+        return true;
+    }
+    // The file is replaced atomically: a failed write never touched one that was there.
+    std::error_code ignored;
+    why = std::string(kMetaFileForUser) + " could not be written (" + error.message() + ")" +
+          (std::filesystem::exists(metaPath, ignored) ? kLeftAlone : "");
+    return false;
 }
 
 // Writes the object entries of `stored` back, each under the name `keep` leaves
@@ -118,13 +155,21 @@ std::string GetLibraryComment(const std::wstring& filePath)
 
 bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment)
 {
+    std::string ignored;
+    return SetLibraryComment(filePath, comment, ignored);
+}
+
+bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment, std::string& why)
+{
     const std::wstring folderPath = FolderPart(filePath);
     std::error_code ignored; // a folder that cannot be made fails the save below
     std::filesystem::create_directories(WidePathToFs(folderPath), ignored);
 
     const std::filesystem::path metaPath = MetaFilePath(folderPath);
-    const JsonReadHandle existing = OpenJsonReadHandle(metaPath);
-    if (IsUnreadableButPresent(metaPath, existing))
+    std::string loadWhy;
+    const JsonReadHandle existing = OpenJsonReadHandle(metaPath, loadWhy);
+    why = WhyLeftAsItIs(metaPath, existing, loadWhy);
+    if (!why.empty())
     {
         return false;
     }
@@ -160,7 +205,7 @@ bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment
     {
         entries.push_back({{kFileKey, name}, {kCommentKey, commentUtf8}});
     }
-    return document.SaveToFile(metaPath);
+    return SaveMetaFile(document, metaPath, why);
 }
 
 bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstring& oldName,
@@ -189,8 +234,9 @@ bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstrin
 bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstring& name)
 {
     const std::filesystem::path metaPath = MetaFilePath(folderPath);
-    const JsonReadHandle existing = OpenJsonReadHandle(metaPath);
-    if (IsUnreadableButPresent(metaPath, existing))
+    std::string loadWhy;
+    const JsonReadHandle existing = OpenJsonReadHandle(metaPath, loadWhy);
+    if (!WhyLeftAsItIs(metaPath, existing, loadWhy).empty())
     {
         return false;
     }

@@ -20,7 +20,15 @@ std::string GetLibraryComment(const std::wstring& filePath);
 // dropped and other members of an entry are not kept. A "meta.json" that
 // exists but is not JSON is refused (false, the file stays as it was) rather
 // than replaced, so a typo in a hand edit does not lose the folder's comments.
+// A "meta.json" that exists but cannot be read is refused the same way, and a
+// failed write leaves the file as it was (it is replaced atomically).
 bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment);
+
+// As above; `why` receives why the comment was not stored, for the user, as a
+// clause without a final stop (the folder's "meta.json" is not valid JSON,
+// could not be read or could not be written, with the system's reason), and
+// is cleared when it was.
+bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment, std::string& why);
 
 // Gives every entry of oldName the new name. True when there was nothing to
 // rewrite or the rewrite succeeded; the folder is never created here.
@@ -29,5 +37,6 @@ bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstrin
 
 // Drops every entry of `name` (a file about to be replaced by another's
 // rename). True when there was nothing to drop or the rewrite succeeded; a
-// "meta.json" that exists but is not JSON is refused, as SetLibraryComment does.
+// "meta.json" that exists but cannot be read as JSON is refused, as
+// SetLibraryComment does.
 bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstring& name);

@@ -9,6 +9,7 @@
 #include "profiles/mix_profile_dlg.h"
 #include "registry/addon_registry.h"
 #include "tests/app/view_test_kit.h"
+#include "tests/support/meta_file_fault.h"
 
 #include <cstdint>
 #include <functional>
@@ -292,6 +293,29 @@ TEST_F(DeveloperToolsTest, CreateDefaultProfileReplacesTheFileAndItsCommentAndAc
     }
     const std::string meta = ReadBytes(Profiles() / "meta.json");
     EXPECT_EQ(meta.find("Generall2.prs"), meta.rfind("Generall2.prs")) << "one entry: " << meta;
+}
+
+// The profile is made and active without its comment, and the box before the
+// usual one says why; "meta.json" is left as it was.
+TEST_F(DeveloperToolsTest, ADefaultProfileWhoseCommentCannotBeStoredSaysWhy)
+{
+    const fs::path file = Profiles() / "Generall2.prs";
+    for (const MetaFault fault : kMetaFaults)
+    {
+        const MetaFileFault failing(fault, Profiles(), "Generall2.prs");
+        SCOPED_TRACE(failing.What());
+        doc->ClearReferenceProfile();
+        boxes.clear();
+        Send(kCreateDefaultProfileCommand);
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<std::wstring>{
+                      L"The default profile was saved, but its comment was not: " +
+                          Utf8ToWide(failing.Why()) + L".",
+                      L"Synthetic default profile created at:\n" + FsPathToWide(file)}));
+        EXPECT_EQ(boxes.at(0).flags, static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_EQ(doc->loadedProfilePath, PathToUtf8(file));
+        EXPECT_EQ(failing.Now(), failing.Before());
+    }
 }
 
 TEST_F(DeveloperToolsTest, CreateDefaultProfileOverAPlainFileNamedProfilesReportsTheFailure)

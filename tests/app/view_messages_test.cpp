@@ -17,6 +17,7 @@
 #include "engine/settings/parameter_catalog.h"
 #include "grid/control_grid_messages.h"
 #include "registry/addon_registry.h"
+#include "tests/support/meta_file_fault.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -544,17 +545,45 @@ TEST_F(SaveSetupTest, FailuresAreToldAndChangeNoLibraryPath)
     EXPECT_EQ(ReadFileBytes(presets), "not a folder");
 }
 
-TEST_F(SaveSetupTest, ACorruptCommentFileKeepsTheStyleAndTheFile)
+// A comment that cannot be stored loses nothing else: the style or preset is
+// saved and chosen, the box says why, and "meta.json" is left as it was.
+TEST_F(SaveSetupTest, ASetupSavedWithoutItsCommentSaysWhy)
 {
-    fs::create_directories(styles);
-    WriteFileBytes(styles / "meta.json", "{ not json");
-    Answer(L"Warm", L"a comment");
-    PillClick(1, kStylePillId);
-    EXPECT_TRUE(fs::exists(styles / "Warm.mst"));
-    EXPECT_EQ(ReadFileBytes(styles / "meta.json"), "{ not json");
-    EXPECT_EQ(view->library.stylePath, WideToUtf8(FsPathToWide(styles / "Warm.mst")));
-    ASSERT_EQ(boxes.size(), 1u) << "the lost comment is told";
-    EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
+    struct Kind
+    {
+        const char* what;
+        UINT pill;
+        const fs::path& folder;
+        const char* extension;
+        std::string LibraryController::*chosen;
+    };
+    const Kind kinds[] = {
+        {"style", kStylePillId, styles, ".mst", &LibraryController::stylePath},
+        {"preset", kPresetPillId, presets, ".msp", &LibraryController::presetPath},
+    };
+    for (const Kind& kind : kinds)
+    {
+        for (const MetaFault fault : kMetaFaults)
+        {
+            const std::string name = "Warm" + std::to_string(static_cast<int>(fault));
+            const fs::path file = kind.folder / (name + kind.extension);
+            boxes.clear();
+            {
+                const MetaFileFault failing(fault, kind.folder, file.filename().string());
+                SCOPED_TRACE(std::string(kind.what) + ", " + failing.What());
+                Answer(Utf8ToWide(name), L"a comment");
+                PillClick(1, kind.pill);
+                EXPECT_EQ(MasteringSettings::LoadFromFile(file).match, doc->settings.match);
+                EXPECT_EQ(view->library.*kind.chosen, WideToUtf8(FsPathToWide(file)));
+                EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"The " + Utf8ToWide(kind.what) +
+                                                                L" was saved, but its comment "
+                                                                L"was not: " +
+                                                                Utf8ToWide(failing.Why()) + L"."});
+                EXPECT_EQ(boxes.at(0).flags & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
+                EXPECT_EQ(failing.Now(), failing.Before());
+            }
+        }
+    }
 }
 
 TEST_F(ViewMessagesTest, ProgressRecordsAreReadAndFreed)

@@ -8,6 +8,7 @@
 #include "engine/profiles/profile_merge.h"
 #include "engine/settings/library_comments.h"
 #include "tests/app/view_test_kit.h"
+#include "tests/support/meta_file_fault.h"
 #include "tests/support/write_failure.h"
 
 #include <cstdio>
@@ -117,6 +118,12 @@ protected:
                                includeAudio ? BST_CHECKED : BST_UNCHECKED, 0);
                 Command(h, ok ? IDOK : IDCANCEL);
             });
+    }
+
+    static void ChooseMixInputs(CMixProfileDlg& mixer, const fs::path& a, const fs::path& b)
+    {
+        mixer.profilePathA = FsPathToWide(a).c_str();
+        mixer.profilePathB = FsPathToWide(b).c_str();
     }
 
     std::string ActiveProfile() const { return doc->loadedProfilePath; }
@@ -572,8 +579,7 @@ TEST_F(ProfileActionsTest, UnusableProfileNamesAreRefusedInEverySave)
 
         // The mixer.
         CMixProfileDlg mixer(view);
-        mixer.profilePathA = FsPathToWide(a).c_str();
-        mixer.profilePathB = FsPathToWide(b).c_str();
+        ChooseMixInputs(mixer, a, b);
         ASSERT_TRUE(view->MixProfilesForPreview(mixer));
         trialBytes = FileBytes(Trial());
         files = listing();
@@ -587,8 +593,7 @@ TEST_F(ProfileActionsTest, UnusableProfileNamesAreRefusedInEverySave)
     }
 
     CMixProfileDlg mixer(view);
-    mixer.profilePathA = FsPathToWide(a).c_str();
-    mixer.profilePathB = FsPathToWide(b).c_str();
+    ChooseMixInputs(mixer, a, b);
     ASSERT_TRUE(view->MixProfilesForPreview(mixer));
     boxes.clear();
     EXPECT_FALSE(view->SaveMergedProfile(mixer));
@@ -894,8 +899,7 @@ TEST_F(ProfileActionsTest, ThreeMixesThenCancelReturnToTheProfileBeforeTheFirst)
     const fs::path a = WriteUserProfile("A.prs");
     const fs::path b = WriteUserProfile("B.prs", 6.0);
     CMixProfileDlg mixer(view);
-    mixer.profilePathA = FsPathToWide(a).c_str();
-    mixer.profilePathB = FsPathToWide(b).c_str();
+    ChooseMixInputs(mixer, a, b);
     for (int position : {10, 60, 90})
     {
         mixer.mixPosition = position;
@@ -924,8 +928,7 @@ TEST_F(ProfileActionsTest, AMergedSaveReplacesSilentlyAndReportsWhereItWent)
     const fs::path b = WriteUserProfile("B.prs", 6.0);
     const fs::path existing = WriteUserProfile("Blend.prs", -4.0);
     CMixProfileDlg mixer(view);
-    mixer.profilePathA = FsPathToWide(a).c_str();
-    mixer.profilePathB = FsPathToWide(b).c_str();
+    ChooseMixInputs(mixer, a, b);
     mixer.nameText = L"Blend";
     mixer.commentText = L"half and half";
     ASSERT_TRUE(view->MixProfilesForPreview(mixer));
@@ -950,8 +953,7 @@ TEST_F(ProfileActionsTest, AFailedMergedSaveKeepsTheProfileItWouldReplaceAndSays
     const std::string bytes = FileBytes(existing);
     const std::string before = ActiveProfile();
     CMixProfileDlg mixer(view);
-    mixer.profilePathA = FsPathToWide(a).c_str();
-    mixer.profilePathB = FsPathToWide(b).c_str();
+    ChooseMixInputs(mixer, a, b);
     mixer.nameText = L"Blend";
     ASSERT_TRUE(view->MixProfilesForPreview(mixer));
     const std::string remembered = view->mixRestoreProfile;
@@ -1035,8 +1037,7 @@ TEST_F(ProfileActionsTest, AMergedSaveRefusesATrialTheLastMixDidNotWrite)
     const fs::path a = WriteUserProfile("A.prs");
     const fs::path b = WriteUserProfile("B.prs", 6.0);
     CMixProfileDlg mixer(view);
-    mixer.profilePathA = FsPathToWide(a).c_str();
-    mixer.profilePathB = FsPathToWide(b).c_str();
+    ChooseMixInputs(mixer, a, b);
     mixer.nameText = L"Blend";
     const fs::path target = UserProfiles() / "Blend.prs";
 
@@ -1073,6 +1074,109 @@ TEST_F(ProfileActionsTest, AMergedSaveRefusesATrialTheLastMixDidNotWrite)
     boxes.clear();
     EXPECT_FALSE(view->SaveMergedProfile(mixer));
     EXPECT_FALSE(fs::exists(target));
+}
+
+// ---------------------------------------------------------------- comments
+
+std::wstring CommentNotSavedText(const MetaFileFault& failing)
+{
+    return L"The profile was saved, but its comment was not: " + Utf8ToWide(failing.Why()) + L".";
+}
+
+// A comment that cannot be stored loses nothing else in any of the three
+// saves: the profile is written and active, the box says why (before the
+// mixer says where the profile went), and "meta.json" is left as it was.
+TEST_F(ProfileActionsTest, AProfileSavedWithoutItsCommentSaysWhy)
+{
+    Analyze(WriteTrack("reference.wav", GeneratedTrack(44100, 3.0)));
+    const fs::path a = WriteUserProfile("A.prs");
+    const fs::path b = WriteUserProfile("B.prs", 6.0);
+    CMixProfileDlg mixer(view);
+    ChooseMixInputs(mixer, a, b);
+    mixer.commentText = L"new comment";
+
+    struct Save
+    {
+        const char* what;
+        std::function<void(const std::wstring& name)> run;
+        const wchar_t* thenSaid; // the save's own word after the warning
+    };
+    const Save saves[] = {
+        {"the creator's Save Profile",
+         [&](const std::wstring& name)
+         {
+             view->library.ShowProfileCreator();
+             AnswerSaveDialog(name, L"new comment", true);
+             Creator(kProfileCreatorSave);
+             EXPECT_FALSE(Shows(kPageSlot, view->profileCreatorPage)) << "the creator closed";
+         },
+         nullptr},
+        {"the editor's save",
+         [&](const std::wstring& name)
+         {
+             ASSERT_TRUE(view->profileEditorPage.LoadProfile(FsPathToWide(a)));
+             AnswerSaveDialog(name, L"new comment", true);
+             Editor(2);
+             EXPECT_TRUE(Shows(kPageSlot, view->profilePage));
+         },
+         nullptr},
+        {"the mixer's Save",
+         [&](const std::wstring& name)
+         {
+             ASSERT_TRUE(view->MixProfilesForPreview(mixer));
+             mixer.nameText = name.c_str();
+             EXPECT_TRUE(view->SaveMergedProfile(mixer)) << "the dialog closes";
+         },
+         L"Merged profile saved to:\n"},
+    };
+    int saved = 0;
+    for (const Save& save : saves)
+    {
+        for (const MetaFault fault : kMetaFaults)
+        {
+            const std::wstring name = L"Saved" + std::to_wstring(++saved);
+            const fs::path target = UserProfiles() / (name + L".prs");
+            const MetaFileFault failing(fault, UserProfiles(), target.filename().string());
+            SCOPED_TRACE(std::string(save.what) + ", " + failing.What());
+            boxes.clear();
+            save.run(name);
+            EXPECT_NO_THROW(ReadReferenceProfile(FsPathToWide(target)));
+            EXPECT_EQ(ActiveProfile(), WideToUtf8(FsPathToWide(target)));
+            std::vector<std::wstring> told = {CommentNotSavedText(failing)};
+            if (save.thenSaid != nullptr)
+            {
+                told.push_back(save.thenSaid + FsPathToWide(target));
+            }
+            EXPECT_EQ(BoxTexts(), told);
+            EXPECT_EQ(boxes.at(0).flags & MB_ICONWARNING, UINT(MB_ICONWARNING));
+            EXPECT_EQ(failing.Now(), failing.Before());
+        }
+    }
+}
+
+// An empty comment that cannot be stored changes nothing the library shows,
+// unless the profile it replaced keeps its old comment that way.
+TEST_F(ProfileActionsTest, AnEmptyCommentThatCannotBeStoredWarnsOnlyOfAnOldOneKept)
+{
+    Analyze(WriteTrack("reference.wav", GeneratedTrack(44100, 3.0)));
+    {
+        const MetaFileFault failing(MetaFault::kReadOnly, UserProfiles(), "Other.prs");
+        view->library.ShowProfileCreator();
+        AnswerSaveDialog(L"Fresh", L"", true);
+        Creator(kProfileCreatorSave);
+        EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
+    }
+    const fs::path fresh = UserProfiles() / "Fresh.prs";
+    ASSERT_EQ(ActiveProfile(), WideToUtf8(FsPathToWide(fresh)));
+
+    const MetaFileFault failing(MetaFault::kReadOnly, UserProfiles(), "Fresh.prs");
+    view->library.ShowProfileCreator();
+    AnswerSaveDialog(L"Fresh", L"", true);
+    answers = {IDYES};
+    Creator(kProfileCreatorSave);
+    ASSERT_EQ(boxes.size(), 2u) << "the question to overwrite, then the warning";
+    EXPECT_EQ(boxes[1].text, CommentNotSavedText(failing));
+    EXPECT_EQ(failing.Now(), failing.Before());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/settings/library_comments.h"
 #include "profiles/spline_points.h"
 #include "tests/platform/scripted_modal_test.h"
+#include "tests/support/meta_file_fault.h"
 
 #include "platform/win32/window_picture.h"
 
@@ -516,7 +517,8 @@ TEST_F(ProfileEditorDialogTest, AMalformedMetaFileMakesCommentWritesFailLoudly)
     Open(editor, source);
     Command(hwnd, 1042);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Failed to save library comment.");
+    EXPECT_EQ(boxes[0].text, L"Failed to save library comment: the folder's \"meta.json\" is not "
+                             L"valid JSON and was left as it is.");
     EXPECT_EQ(boxes[0].flags & MB_ICONERROR, UINT(MB_ICONERROR));
 
     Rename(L"d");
@@ -527,6 +529,28 @@ TEST_F(ProfileEditorDialogTest, AMalformedMetaFileMakesCommentWritesFailLoudly)
     std::ifstream meta(folder / "meta.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(meta), {}), "[{\"file\": \"c.prs\", ")
         << "the hand-edited file is left for repair";
+    editor.DestroyWindow();
+}
+
+// Save Comment says why a comment could not be stored and leaves "meta.json"
+// as it was.
+TEST_F(ProfileEditorDialogTest, ACommentThatCannotBeStoredSaysWhy)
+{
+    const std::wstring source = Write(L"c.prs", "C");
+    CProfileEditor editor;
+    Open(editor, source);
+    ::SetDlgItemTextW(hwnd, 1040, L"new comment");
+    for (const MetaFault fault : kMetaFaults)
+    {
+        const MetaFileFault failing(fault, folder, "c.prs");
+        SCOPED_TRACE(failing.What());
+        boxes.clear();
+        Command(hwnd, 1042);
+        EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{L"Failed to save library comment: " +
+                                                        Utf8ToWide(failing.Why()) + L"."});
+        EXPECT_EQ(boxes.at(0).flags & MB_ICONERROR, UINT(MB_ICONERROR));
+        EXPECT_EQ(failing.Now(), failing.Before());
+    }
     editor.DestroyWindow();
 }
 

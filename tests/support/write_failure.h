@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/atomic_file.h"
+#include "base/stale_temp_files.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <string>
 
 // Makes every write beyond `maxBytes` fail with EFBIG for the lifetime of the
 // object, even for root (a read-only folder does not stop root). SIGXFSZ is
@@ -71,3 +74,41 @@ private:
 
 using FolderFlushFailure = FlushFailure<true>;
 using FileFlushFailure = FlushFailure<false>;
+
+// Makes the flush of every new file written for a target named `name` fail
+// with ENOSPC for the lifetime of the object, as a disk that filled up while
+// the bytes were still in memory reports it; every other file is written as
+// usual, so one save can reach the disk and the next one not.
+class FullDiskFor
+{
+public:
+    explicit FullDiskFor(const std::filesystem::path& name)
+    {
+        Prefix() = TempFilePrefix(name);
+        SetSyncCallForTests(&Fail);
+    }
+    ~FullDiskFor() { SetSyncCallForTests(nullptr); }
+
+    FullDiskFor(const FullDiskFor&) = delete;
+    FullDiskFor& operator=(const FullDiskFor&) = delete;
+
+private:
+    static std::string& Prefix()
+    {
+        static std::string prefix;
+        return prefix;
+    }
+
+    static int Fail(int descriptor)
+    {
+        std::error_code error;
+        const std::filesystem::path file =
+            std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+        if (!error && file.filename().string().rfind(Prefix(), 0) == 0)
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::fsync(descriptor);
+    }
+};

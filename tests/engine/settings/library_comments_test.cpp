@@ -1,6 +1,7 @@
 #include "engine/settings/library_comments.h"
 
 #include "engine/settings/json_document.h"
+#include "tests/support/meta_file_fault.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,41 @@ TEST_F(LibraryCommentsTest, MalformedMetaFileIsLeftForTheUserToRepair)
 
     WriteMeta("");
     EXPECT_TRUE(SetLibraryComment(File(L"b.prs"), L"new")) << "an empty file holds nothing to lose";
+}
+
+// A comment that cannot be stored says why, and "meta.json" stays as it was:
+// the old comment is still there to read and a broken file to repair.
+TEST_F(LibraryCommentsTest, AFailedSetSaysWhyAndLeavesTheFileAsItWas)
+{
+    for (const MetaFault fault : kMetaFaults)
+    {
+        const MetaFileFault failing(fault, m_dir.Path(), "a.prs");
+        SCOPED_TRACE(failing.What());
+        std::string why = "from before";
+        EXPECT_FALSE(SetLibraryComment(File(L"a.prs"), L"new", why));
+        EXPECT_EQ(why, failing.Why());
+        EXPECT_EQ(failing.Now(), failing.Before());
+    }
+
+    // With no file before, nothing was left as it is.
+    std::filesystem::remove(MetaPath());
+    std::string why;
+    {
+        const FullDiskFor full("meta.json");
+        EXPECT_FALSE(SetLibraryComment(File(L"a.prs"), L"new", why));
+    }
+    EXPECT_EQ(why, "the folder's \"meta.json\" could not be written (No space left on device)");
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path())) << "no temporary file is left";
+
+    // A file that cannot be read is not called broken JSON, nor replaced.
+    std::filesystem::create_directory(MetaPath());
+    EXPECT_FALSE(SetLibraryComment(File(L"a.prs"), L"new", why));
+    EXPECT_EQ(why, "the folder's \"meta.json\" could not be read (Is a directory) and was left "
+                   "as it is");
+    std::filesystem::remove(MetaPath());
+
+    EXPECT_TRUE(SetLibraryComment(File(L"a.prs"), L"stored", why));
+    EXPECT_EQ(why, "");
 }
 
 TEST_F(LibraryCommentsTest, RenameMovesEveryMatchingEntry)
