@@ -21,8 +21,12 @@ inline int32_t QuantizePcm(double sample, double fullScale)
         return 0;
     }
     const double limited = std::clamp(sample, -1.0, 1.0);
-    // nearbyint follows the default rounding mode, round-half-to-even.
-    const double code = std::nearbyint(limited * fullScale);
+    // Adding and taking away 1.5 * 2^52 leaves no bits below the units, so
+    // the sum is rounded as the default rounding mode rounds, half to even:
+    // what nearbyint gives for any code under 2^51, without the library call
+    // that saves and restores the floating-point state for every sample.
+    constexpr double kRoundingShift = 6755399441055744.0;
+    const double code = (limited * fullScale + kRoundingShift) - kRoundingShift;
     return static_cast<int32_t>(std::clamp(code, -fullScale, fullScale - 1.0));
 }
 
