@@ -4,8 +4,6 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 
-#include <numbers>
-
 namespace
 {
 
@@ -24,11 +22,11 @@ constexpr std::array<AddonParamDef, 2> kTable{{
     {"cutoff_hz", "Cutoff", kAddonParamContinuous, 10.0, 60.0, 25.0, 1.0, "Hz"},
 }};
 
-// Q = 1/sqrt(2): a second-order high-pass 3 dB down at the corner, falling 12
-// dB per octave below it and flat above it. Any less damping would lift the
-// octave above the corner, where the kick and the bass live, instead of
-// leaving the music alone.
-constexpr double kDamping = std::numbers::sqrt2;
+// Q = 1: a second-order high-pass at 0 dB on its corner, falling 12 dB per
+// octave below it. Its slight resonance lifts the bass over the corner by at
+// most 1.25 dB, half an octave up (0.9 dB an octave up, 0.26 dB two), so the
+// low end keeps its weight while the rumble under it goes.
+constexpr double kDamping = 1.0;
 
 } // namespace
 

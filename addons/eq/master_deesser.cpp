@@ -1,7 +1,6 @@
 #include "addons/eq/master_deesser.h"
 
 #include <array>
-#include <numbers>
 
 namespace
 {
@@ -22,12 +21,12 @@ constexpr std::array<AddonParamDef, 2> kTable{{
     {"frequency_hz", "Frequency", kAddonParamContinuous, 4000.0, 10000.0, 6000.0, 100.0, "Hz"},
 }};
 
-// Everything above the frequency is read and cut, fast enough to catch a
-// single sibilant. The split is maximally flat (k sqrt(2)): a resonant one
-// reads the region just at f several dB hot, and its shelf lifts the band
-// just under f while it cuts the region above.
+// Everything above the frequency is cut, fast enough to catch a single
+// sibilant. The level is read from the high output of a resonant split (k
+// 0.5), which hears the region just over f some 6 dB hot, so sibilance there
+// is caught while it is still quiet; the cut is a shelf that lifts nothing.
 constexpr DynamicBandCutLaw kLaw{.output = BandCutOutput::High,
-                                 .damping = std::numbers::sqrt2,
+                                 .damping = 0.5,
                                  .attackMs = 0.5,
                                  .releaseMs = 40.0,
                                  .thresholdDb = -20.0,

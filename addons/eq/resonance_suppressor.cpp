@@ -22,7 +22,9 @@ constexpr std::array<AddonParamDef, 2> kTable{{
 }};
 
 // A narrow band (k 0.4, Q 2.5) cut gently, half a dB per dB over, so a
-// resonance is levelled before the matcher reads the tone.
+// resonance is levelled before the matcher reads the tone. The band output
+// stands 2.5 times over the input at the centre, so a G of -3.6 dB (the
+// defaults' floor) takes the centre itself down by about 16 dB.
 constexpr DynamicBandCutLaw kLaw{.output = BandCutOutput::Band,
                                  .damping = 0.4,
                                  .attackMs = 3.0,

@@ -64,10 +64,10 @@ ResonanceTracker::ResonanceTracker() : AddonBase(kIdentity, kTable)
 
 // Each frame the band whose follower stands highest is the resonance of the
 // moment (the lower band wins a tie), and only its signal is turned down, by
-// p dB per dB over the threshold up to the cap. Its band output is added
-// scaled as a band cut scales it, so the cut at its centre is the reduction
-// itself and never deeper. The filters and followers start at rest in every
-// call.
+// p dB per dB over the threshold up to the cap. Its band output is added as
+// a band cut adds it, so its centre takes 1 + (G - 1)/k, held at a null
+// where a deep cut of a narrow band would turn it over. The filters and
+// followers start at rest in every call.
 void ResonanceTracker::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
@@ -85,7 +85,6 @@ void ResonanceTracker::process(AudioBuffer& buffer, const ProcessContext& contex
     const double focus = ClampToRange(Value(FocusHz), 800.0, 8000.0);
     const double q = 1.1 / ClampToRange(Value(Bandwidth), 0.15, 1.2);
     const double damping = 1.0 / std::max(q, 0.1);
-    const double bandScale = BandCutScale(damping);
     const double s = ClampToRange(Value(Sensitivity), 0.0, 1.0);
     const double thresholdDb = (1.0 - s) * 16.0 - 28.0;
     const double slope = 0.45 * s + 0.45;
@@ -129,8 +128,9 @@ void ResonanceTracker::process(AudioBuffer& buffer, const ProcessContext& contex
         {
             const double reductionDb = overDb * slope;
             const double g = reductionDb >= capDb ? capGain : DbToGain(-reductionDb);
-            x[i] += (g - 1.0) * bandScale * loudest->left;
-            x[i + 1] += (g - 1.0) * bandScale * loudest->right;
+            const double factor = BandCutFactor(g, damping);
+            x[i] += factor * loudest->left;
+            x[i + 1] += factor * loudest->right;
         }
     }
 }

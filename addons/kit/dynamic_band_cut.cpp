@@ -10,13 +10,24 @@
 
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <vector>
+
+namespace
+{
+
+// The high cut's shelf is made from a split of its own at the same frequency,
+// maximally flat: one with less damping (as a resonant split that reads the
+// level may have) would make a shelf that lifts the band just under f while it
+// cuts above it.
+constexpr double kShelfDamping = std::numbers::sqrt2;
+
+} // namespace
 
 // Under the threshold nothing is written, so the signal keeps every bit.
 // The shelf is low + k sqrt(G) band + G high: the ratio of two second-order
-// sections whose poles and zeros share k, at f and at f / sqrt(G), so its
-// gain falls from 1 to G without the lift a high output added alone brings
-// just under f (there it is a quarter turn out of phase with the input).
+// sections whose poles and zeros share k, at f and at f / sqrt(G), so for k
+// sqrt(2) its gain falls from 1 to G without a lift on the way.
 void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
                      const DynamicBandCutLaw& law, double amount, double frequencyHz,
                      DynamicBandCutState& state)
@@ -39,13 +50,21 @@ void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
     // whatever the rounding of the logarithm, which it is spared.
     const double surelyUnder = DbToGain(thresholdDb) * (1.0 - 1e-9);
     const bool band = law.output == BandCutOutput::Band;
-    const double bandScale = BandCutScale(law.damping);
+    const StateVariableCoefficients shelf =
+        StateVariableCoefficientsFor(frequencyHz, kShelfDamping, context.sampleRate);
 
     std::vector<double>& x = buffer.samples;
     for (size_t i = 0; i < x.size(); i += 2)
     {
         const StateVariableOutputs left = StateVariableStep(state.filters[0], x[i], c);
         const StateVariableOutputs right = StateVariableStep(state.filters[1], x[i + 1], c);
+        StateVariableOutputs shelfLeft{};
+        StateVariableOutputs shelfRight{};
+        if (!band)
+        {
+            shelfLeft = StateVariableStep(state.shelfFilters[0], x[i], shelf);
+            shelfRight = StateVariableStep(state.shelfFilters[1], x[i + 1], shelf);
+        }
         const double sL = band ? left.band : left.high;
         const double sR = band ? right.band : right.high;
         if (FollowLevel(state.envelope, StereoPeakLevel(sL, sR), attack, release) <= surelyUnder)
@@ -59,14 +78,15 @@ void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
             const double g = cutDb <= deepestCutDb ? deepestGain : DbToGain(cutDb);
             if (band)
             {
-                x[i] += (g - 1.0) * bandScale * sL;
-                x[i + 1] += (g - 1.0) * bandScale * sR;
+                const double factor = BandCutFactor(g, law.damping);
+                x[i] += factor * sL;
+                x[i + 1] += factor * sR;
             }
             else
             {
-                const double bandPart = (std::sqrt(g) - 1.0) * law.damping;
-                x[i] += (g - 1.0) * sL + bandPart * left.band;
-                x[i + 1] += (g - 1.0) * sR + bandPart * right.band;
+                const double bandPart = (std::sqrt(g) - 1.0) * kShelfDamping;
+                x[i] += (g - 1.0) * shelfLeft.high + bandPart * shelfLeft.band;
+                x[i + 1] += (g - 1.0) * shelfRight.high + bandPart * shelfRight.band;
             }
         }
     }

@@ -9,26 +9,28 @@
 
 // A region of the spectrum, picked out by a state-variable filter per channel,
 // is turned down only while its peak level stands over a threshold: by `slope`
-// dB per dB over, at most by maxCutDb times the amount. The level is read from
-// the filter's output as it comes. No frequency is cut deeper than G: a band
-// is cut by adding (G - 1) times its band output, scaled so that it peaks at
-// no more than the input; the region above f is cut by a shelf made of the
-// same filter's outputs.
+// dB per dB over, at most by maxCutDb times the amount. That bounds the cut
+// gain G; what a frequency takes follows from how G is applied (below). The
+// level is read from the filter's output as it comes.
 
 enum class BandCutOutput
 {
-    Band, // a bell of depth G at f, or shallower for a band wider than k 1
-    High, // a shelf from 1 under f to G above it, with no lift on the way
+    // The signal plus (G - 1) times the band output, which is 1/k at f: a
+    // bell whose centre takes 1 + (G - 1)/k, deeper than G for a band narrower
+    // than k 1 and never under 0 (BandCutFactor).
+    Band,
+    // The level is read from the high output; the region above f is cut by a
+    // shelf from 1 under f to G far above it, which lifts nothing.
+    High,
 };
 
-// The band output peaks at 1/k at the centre, so a narrow band (k under 1)
-// stands over the input there, and the signal plus (G - 1) times it would
-// fall far below G and, for a deep G, turn over in sign. Scaled by k it peaks
-// at exactly the input, whose part at f then takes G; a band of k 1 or wider
-// peaks at or under the input already and is used as it comes.
-inline double BandCutScale(double damping)
+// The factor by which a band cut adds the band output to the signal: G - 1,
+// but never under -k. Past that the centre, 1 + (G - 1)/k, would go through
+// zero and come out turned over in sign, and soon louder than it went in; it
+// is held at a null instead, and no frequency is lifted or turned over.
+inline double BandCutFactor(double gain, double damping)
 {
-    return std::min(damping, 1.0);
+    return std::max(gain - 1.0, -damping);
 }
 
 // The fixed character of one add-on's cut: the threshold is thresholdDb -
@@ -36,7 +38,7 @@ inline double BandCutScale(double damping)
 struct DynamicBandCutLaw
 {
     BandCutOutput output;
-    double damping; // k; a shelf keeps between G and 1 only for k of sqrt(2) or more
+    double damping; // k of the filter the level is read from
     double attackMs;
     double releaseMs;
     double thresholdDb;
@@ -46,10 +48,12 @@ struct DynamicBandCutLaw
 };
 
 // What the cut carries from one call to the next: the filter states of the
-// left and the right channel and the level follower.
+// left and the right channel, those of the shelf's own split (used by a High
+// cut only) and the level follower.
 struct DynamicBandCutState
 {
     std::array<StateVariableState, 2> filters{};
+    std::array<StateVariableState, 2> shelfFilters{};
     double envelope = 0.0;
 };
 

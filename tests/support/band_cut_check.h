@@ -1,12 +1,13 @@
 #pragma once
 
-// The check the add-ons that cut one band share: a loud steady tone at the
-// band's centre drives the cut to its floor, G = -maxCutDb times the amount,
-// and never further. The band output peaks at 1/k at the centre; a narrow
-// band (k under 1) is added scaled down to the input there, so the centre
-// takes G itself, and a wide one as it comes, 1 + (G - 1)/k, shallower. No
-// loud tone on either side is cut deeper than G or lifted at all. Two octaves
-// down the band has nearly faded, and a tone there moves by less than 0.6 dB.
+// The check the add-ons that cut one band share. A loud steady tone at the
+// band's centre drives the cut gain G to its floor, -maxCutDb times the
+// amount, and never further. The band output stands at 1/k times the input
+// there and is added (G - 1) times, so the centre takes 1 + (G - 1)/k: deeper
+// than G for a band narrower than k 1, and a null where a deep G would take
+// that under 0 and turn the centre over. Loud tones on either side are never
+// lifted nor turned over. Two octaves down the band has nearly faded, and a
+// tone there moves by less than 0.6 dB.
 
 #include "engine/decibels.h"
 #include "tests/support/addon_run.h"
@@ -22,25 +23,26 @@
 template <class Addon>
 void ExpectALoudCentreToneCutToTheFloor(int rate, double centreHz, double damping, double maxCutDb)
 {
-    for (double amount : {0.4, 1.0})
+    for (double amount : {0.4, 0.6, 1.0})
     {
         const double g = DbToGain(-maxCutDb * amount);
+        const double centreGain = std::max(0.0, 1.0 + (g - 1.0) / damping);
         for (double amplitude : {0.7, 2.0})
         {
             const AudioBuffer input = StereoSine(centreHz, rate, 1.0, amplitude);
             const AudioBuffer output = ProcessedBy<Addon>(input, {{"amount", amount}});
-            const double centreGain = 1.0 + (g - 1.0) * std::min(damping, 1.0) / damping;
-            EXPECT_NEAR(ToneGainDb(input, output, centreHz, rate / 2), GainToDb(centreGain, 0.0),
-                        0.02)
+            // 0.02 dB, or 60 dB down for a null
+            EXPECT_NEAR(DbToGain(ToneGainDb(input, output, centreHz, rate / 2)), centreGain,
+                        0.0025 * centreGain + 0.001)
                 << "amount " << amount << ", amplitude " << amplitude;
         }
-        for (double ratio : {0.5, 0.8, 1.25, 2.0})
+        for (double ratio : {0.5, 0.8, 0.9, 1.1, 1.25, 2.0})
         {
             const AudioBuffer input = StereoSine(ratio * centreHz, rate, 1.0, 2.0);
             const AudioBuffer output = ProcessedBy<Addon>(input, {{"amount", amount}});
-            const double gainDb = ToneGainDb(input, output, ratio * centreHz, rate / 2);
-            EXPECT_GE(gainDb, -maxCutDb * amount - 0.02) << "amount " << amount << " at " << ratio;
-            EXPECT_LE(gainDb, 0.02) << "amount " << amount << " at " << ratio << " f";
+            SCOPED_TRACE(::testing::Message() << "amount " << amount << " at " << ratio << " f");
+            EXPECT_LE(ToneGainDb(input, output, ratio * centreHz, rate / 2), 0.02);
+            EXPECT_GE(InPhaseToneGain(input, output, rate / 2), -0.001);
         }
     }
     AudioBuffer both = StereoSine(centreHz, rate, 1.0, 1.0);

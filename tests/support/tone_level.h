@@ -46,3 +46,20 @@ inline double ToneGainDb(const AudioBuffer& input, const AudioBuffer& output, do
                                          2 * fromFrame + channel, 2);
     return 20.0 * std::log10(out / in);
 }
+
+// The part of the output that is in phase with a sine input, as a share of the
+// input, in the left channel of two interleaved tracks from frame fromFrame on:
+// the gain with its sign, under 0 where the tone comes out turned over (more
+// than a quarter turn from where it went in). Close for a long stretch.
+inline double InPhaseToneGain(const AudioBuffer& input, const AudioBuffer& output,
+                              std::size_t fromFrame)
+{
+    double product = 0.0;
+    double energy = 0.0;
+    for (std::size_t i = 2 * fromFrame; i < input.samples.size(); i += 2)
+    {
+        product += input.samples[i] * output.samples[i];
+        energy += input.samples[i] * input.samples[i];
+    }
+    return product / energy;
+}

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <iostream>
 #include <numbers>
 
@@ -83,32 +85,84 @@ TEST_P(MasterDeEsserAtRate, NoCutPassesTwelveDbTimesTheAmount)
     }
 }
 
-// At its defaults (amount 0.6, 6 kHz) a loud tone holds the cut at its
-// deepest, G = -7.2 dB: the region above the frequency is turned down towards
-// G and nothing is lifted or cut past it, the band just under the frequency
-// least of all (a resonant split lifted it by 4 dB while it cut).
-TEST_P(MasterDeEsserAtRate, AtItsDefaultsALoudToneIsNeverLiftedNorCutPastTheFloor)
+// At its defaults (amount 0.6, 6 kHz) the cut gain G never falls under
+// -7.2 dB, and the shelf it cuts with keeps between 1 and G: no tone, loud or
+// quiet, is lifted or cut past the floor, the band just under the frequency
+// least of all (the resonant split's high output added alone lifted it by
+// 4 dB while it cut). A loud tone holds G at the floor, and well above the
+// frequency the shelf reaches it.
+TEST_P(MasterDeEsserAtRate, AtItsDefaultsNoToneIsLiftedNorCutPastTheFloor)
+{
+    const int rate = GetParam();
+    const double floorDb = -12.0 * 0.6;
+    struct Case
+    {
+        double ratio;
+        double loudHighestDb; // for the tone at 0 dBFS
+    };
+    const Case cases[] = {{0.5, 0.0},           {0.7, 0.0},          {0.85, 0.0}, {0.95, 0.0},
+                          {1.0, 0.0},           {1.1, 0.0},          {1.25, 0.0}, {1.5, -3.0},
+                          {2.0, floorDb + 1.5}, {3.0, floorDb + 0.5}};
+    for (double levelDb : {0.0, -20.0, -30.0})
+    {
+        for (const Case& c : cases)
+        {
+            const double toneHz = c.ratio * 6000.0;
+            const AudioBuffer input = StereoSine(toneHz, rate, 1.0, DbToGain(levelDb));
+            const double gainDb =
+                ToneGainDb(input, ProcessedBy<MasterDeEsser>(input), toneHz, rate / 2);
+            SCOPED_TRACE(::testing::Message()
+                         << levelDb << " dBFS at " << c.ratio << " times the frequency");
+            EXPECT_GE(gainDb, floorDb - 0.02);
+            EXPECT_LE(gainDb, (levelDb == 0.0 ? c.loudHighestDb : 0.0) + 0.02);
+        }
+    }
+}
+
+// A quiet tone above the frequency is cut by what the level read from the
+// split's high output says. The split is resonant (k 0.5): a tone of
+// amplitude A at f reads A |H|, |H| = x^2 / sqrt((1 - x^2)^2 + x^2 / 4) with
+// x = tan(pi f / fs) / tan(pi f0 / fs), some 6 dB over A near f0. G falls
+// 0.85 dB per dB that reading stands over -29 dBFS (-20 - 15 times the amount),
+// to -7.2 dB at most, and the tone takes the shelf's gain at jx,
+// |(G s^2 + sqrt(2 G) s + 1) / (s^2 + sqrt(2) s + 1)|. So -30 dBFS at 1.25
+// times 6 kHz (x about 1.3) reads -25 dBFS and sets G near -3.5 dB, of which
+// the shelf, not yet at G there, puts about 2.2 dB on the tone. A split that
+// is not resonant reads it under the threshold and leaves it whole. The
+// follower rides a few tenths of a dB under the sine's peaks, so the cut may
+// come out up to 0.2 dB shallower than this reckoning.
+TEST_P(MasterDeEsserAtRate, CutsAQuietToneAsItsResonantSplitReadsIt)
 {
     const int rate = GetParam();
     struct Case
     {
         double ratio;
-        double lowestDb;
-        double highestDb;
+        double levelDb;
     };
-    const double floorDb = -12.0 * 0.6;
-    const Case cases[] = {{0.5, floorDb, 0.0},           {0.7, floorDb, 0.0},
-                          {0.85, floorDb, 0.0},          {1.0, floorDb, 0.0},
-                          {1.25, floorDb, 0.0},          {1.5, floorDb, -3.0},
-                          {2.0, floorDb, floorDb + 1.5}, {3.0, floorDb, floorDb + 0.5}};
+    const Case cases[] = {{0.7, -30.0},  {1.0, -30.0}, {1.25, -30.0},
+                          {1.25, -25.0}, {1.0, -20.0}, {1.5, -20.0}};
     for (const Case& c : cases)
     {
         const double toneHz = c.ratio * 6000.0;
-        const AudioBuffer input = StereoSine(toneHz, rate, 1.0, 1.0);
+        const double x =
+            std::tan(std::numbers::pi * toneHz / rate) / std::tan(std::numbers::pi * 6000.0 / rate);
+        const double readDb =
+            c.levelDb +
+            20.0 * std::log10(x * x / std::sqrt((1.0 - x * x) * (1.0 - x * x) + x * x / 4.0));
+        const double overDb = readDb - (-20.0 - 15.0 * 0.6);
+        const double g = overDb > 0.0 ? DbToGain(std::max(-0.85 * overDb, -12.0 * 0.6)) : 1.0;
+        const std::complex<double> s(0.0, x);
+        const double expectedDb =
+            20.0 * std::log10(std::abs((g * s * s + std::sqrt(2.0 * g) * s + 1.0) /
+                                       (s * s + std::sqrt(2.0) * s + 1.0)));
+        const AudioBuffer input = StereoSine(toneHz, rate, 1.0, DbToGain(c.levelDb));
         const double gainDb =
             ToneGainDb(input, ProcessedBy<MasterDeEsser>(input), toneHz, rate / 2);
-        EXPECT_GE(gainDb, c.lowestDb - 0.02) << c.ratio << " times the frequency";
-        EXPECT_LE(gainDb, c.highestDb + 0.02) << c.ratio << " times the frequency";
+        SCOPED_TRACE(::testing::Message()
+                     << c.levelDb << " dBFS at " << c.ratio << " times the frequency, G "
+                     << GainToDb(g, 0.0) << " dB");
+        EXPECT_GE(gainDb, expectedDb - 0.02);
+        EXPECT_LE(gainDb, expectedDb + 0.2);
     }
 }
 

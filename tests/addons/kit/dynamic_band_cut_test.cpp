@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace
 {
@@ -45,10 +44,10 @@ protected:
 
 } // namespace
 
-// G is -slope dB per dB over the threshold, down to the deepest cut. A narrow
-// band (k 0.5, whose band output peaks at twice the input) is scaled down to
-// the input, so its centre takes G itself; a wide one (k 1.5, peaking at two
-// thirds) is added as it comes, so its centre takes 1 + (G - 1)/k.
+// G is -slope dB per dB over the threshold, down to the deepest cut. The band
+// output is 1/k times the input at the centre and is added (G - 1) times, so
+// the centre takes 1 + (G - 1)/k: for a narrow band (k 0.5) deeper than G, and
+// a null once G falls under 1 - k; for a wide one (k 1.5) shallower than G.
 TEST_P(DynamicBandCutAtRate, CutsTheCentreBySlopeDbPerDbOverTheThreshold)
 {
     const int rate = GetParam();
@@ -69,41 +68,55 @@ TEST_P(DynamicBandCutAtRate, CutsTheCentreBySlopeDbPerDbOverTheThreshold)
         const double thresholdDb = law.thresholdDb - law.thresholdPerAmountDb * c.amount;
         const double overDb = GainToDb(c.amplitude / law.damping, 0.0) - thresholdDb;
         const double cutDb = std::max(-law.slope * overDb, -law.maxCutDb * c.amount);
-        const double expectedDb =
-            c.damping < 1.0 ? cutDb : GainToDb(1.0 + (DbToGain(cutDb) - 1.0) / c.damping, 0.0);
-        EXPECT_NEAR(ToneGainDb(input, output, kCentreHz, rate), expectedDb, 0.05)
+        const double expected = std::max(0.0, 1.0 + (DbToGain(cutDb) - 1.0) / c.damping);
+        // 0.05 dB, or 60 dB down for a null
+        EXPECT_NEAR(DbToGain(ToneGainDb(input, output, kCentreHz, rate)), expected,
+                    0.006 * expected + 0.001)
             << "amplitude " << c.amplitude << ", amount " << c.amount << ", k " << c.damping
             << ": G " << cutDb << " dB";
     }
 }
 
-// Held at its deepest G, neither the bell of a narrow band nor the shelf of a
-// maximally flat split (k sqrt(2)) lifts a tone anywhere or cuts it deeper
-// than G; the shelf reaches G well above the frequency. Added alone, the
-// high output of a split lifts the region just under f, and a narrow band
-// output cuts its centre far past G.
-TEST_P(DynamicBandCutAtRate, NoToneIsLiftedOrCutPastG)
+// Held at its deepest G (-9 dB), a band of k 0.25 would take its centre to
+// 1 + (G - 1)/k = -1.6: turned over and 4 dB louder. Held at a null there
+// instead, it lifts no tone and turns none over.
+TEST_P(DynamicBandCutAtRate, ADeepNarrowBandCutLiftsNothingAndTurnsNothingOver)
 {
     const int rate = GetParam();
-    DynamicBandCutLaw shelf = kBandLaw;
-    shelf.output = BandCutOutput::High;
-    shelf.damping = std::numbers::sqrt2;
-    DynamicBandCutLaw bell = kBandLaw;
-    bell.damping = 0.25;
-    for (const DynamicBandCutLaw& law : {shelf, bell})
+    DynamicBandCutLaw law = kBandLaw;
+    law.damping = 0.25;
+    for (double ratio : {0.3, 0.5, 0.7, 0.85, 0.95, 1.0, 1.05, 1.2, 1.5, 2.0, 3.0})
     {
-        for (double ratio : {0.3, 0.5, 0.7, 0.85, 1.0, 1.2, 1.5, 2.0, 3.0, 8.0})
+        const double toneHz = ratio * kCentreHz;
+        const AudioBuffer input = StereoSine(toneHz, rate, 2.0, 30.0);
+        const AudioBuffer output = Cut(input, law, 1.0);
+        SCOPED_TRACE(::testing::Message() << ratio << " f");
+        EXPECT_LE(ToneGainDb(input, output, toneHz, rate), 0.02);
+        EXPECT_GE(InPhaseToneGain(input, output, rate), -0.001);
+    }
+}
+
+// The level is read from the high output of the law's split, resonant here
+// (k 0.5); the cut is a shelf from 1 under f to G far above it. Held at its
+// deepest G it lifts no tone and cuts none past G, and reaches G well above
+// the frequency. The high output of the resonant split added alone lifted the
+// band just under f by about 4 dB.
+TEST_P(DynamicBandCutAtRate, TheHighShelfLiftsNothingAndCutsNothingPastG)
+{
+    const int rate = GetParam();
+    DynamicBandCutLaw law = kBandLaw;
+    law.output = BandCutOutput::High;
+    for (double ratio : {0.3, 0.5, 0.7, 0.85, 0.95, 1.0, 1.2, 1.5, 2.0, 3.0, 8.0})
+    {
+        const double toneHz = ratio * kCentreHz;
+        const AudioBuffer input = StereoSine(toneHz, rate, 2.0, 30.0);
+        const double gainDb = ToneGainDb(input, Cut(input, law, 1.0), toneHz, rate);
+        SCOPED_TRACE(::testing::Message() << ratio << " f");
+        EXPECT_LE(gainDb, 0.02);
+        EXPECT_GE(gainDb, -law.maxCutDb - 0.02);
+        if (ratio >= 8.0)
         {
-            const double toneHz = ratio * kCentreHz;
-            const AudioBuffer input = StereoSine(toneHz, rate, 2.0, 30.0);
-            const double gainDb = ToneGainDb(input, Cut(input, law, 1.0), toneHz, rate);
-            SCOPED_TRACE(::testing::Message() << "k " << law.damping << " at " << ratio << " f");
-            EXPECT_LE(gainDb, 0.02);
-            EXPECT_GE(gainDb, -law.maxCutDb - 0.02);
-            if (law.output == BandCutOutput::High && ratio >= 8.0)
-            {
-                EXPECT_NEAR(gainDb, -law.maxCutDb, 0.1);
-            }
+            EXPECT_NEAR(gainDb, -law.maxCutDb, 0.1);
         }
     }
 }
