@@ -124,8 +124,8 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
 ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, ExportNotes* notes)
 {
     // Shares of the bar: the engine run is most of the work, the write of a
-    // long lossy file the next largest, then the check of a lossy file's
-    // decoded levels; a phase that does not run is skipped.
+    // long lossy file the next largest, then the check of the file written;
+    // a phase that does not run is skipped.
     constexpr double kRunEnd = 0.75;
     constexpr double kResampleEnd = 0.82;
     constexpr double kWriteStart = 0.9;
@@ -209,28 +209,27 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     }
     if (check)
     {
-        // The file is in place: from here a Cancel only stops the check.
-        report(kCheckStart, "Checking the written file");
+        // The file is in place: from here on, the announcement included, a
+        // Cancel only stops the check.
         const CheckProgress progress = [&report](double fraction) {
             report(kCheckStart + fraction * (kLastShare - kCheckStart),
                    "Checking the written file");
         };
         const double pcmFullScale = WrittenPcmFullScale(job.outputPath, write);
-        if (pcmFullScale > 0.0)
+        const size_t frames = written.FrameCount();
+        if (pcmFullScale == 0.0)
         {
-            notes->delivery = WrittenFileShortfall(
-                [&] { return MeasurePcmAsWritten(written, pcmFullScale, progress); }, options,
-                false);
-        }
-        else
-        {
-            // Only the decoded file is measured: what it was made of can go.
-            const size_t frames = written.FrameCount();
+            // A lossy file is measured decoded: what it was made of can go.
             out = AudioBuffer{};
-            notes->delivery = WrittenFileShortfall(
-                [&] { return MeasureDecodedFile(job.outputPath, frames, progress); }, options,
-                true);
         }
+        notes->delivery = WrittenFileShortfall(
+            [&]
+            {
+                progress(0.0);
+                return pcmFullScale > 0.0 ? MeasurePcmAsWritten(written, pcmFullScale, progress)
+                                          : MeasureDecodedFile(job.outputPath, frames, progress);
+            },
+            options, pcmFullScale == 0.0);
     }
     out = AudioBuffer{};
     if (!kept.empty())

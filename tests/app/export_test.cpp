@@ -534,11 +534,19 @@ TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
 TEST_F(ExportWorker, ACancelDuringTheCheckKeepsTheFileWholeAndSaysSo)
 {
     const AudioBuffer track = StereoPinkNoise(48000, 3.0, 0.1, 19);
-    for (const int format : {ExportWav, ExportFlac, ExportMp3, ExportOgg})
+    struct Case
     {
+        int format;
+        int cancelledReport; // the stage's first report announces it
+    };
+    for (const Case& c : {Case{ExportWav, 2}, Case{ExportFlac, 2}, Case{ExportMp3, 2},
+                          Case{ExportOgg, 2}, Case{ExportWav, 1}, Case{ExportMp3, 1}})
+    {
+        const int format = c.format;
         const fs::path output =
             dir / (std::string("checked") + WideToUtf8(ExportExtension(format)));
-        SCOPED_TRACE(output.filename().string());
+        SCOPED_TRACE(output.filename().string() + " cancelled at report " +
+                     std::to_string(c.cancelledReport));
         auto job = Job(track, output, format);
         job->loudnessPreset = 21;
         job->targetLufs = -14.0;
@@ -555,15 +563,14 @@ TEST_F(ExportWorker, ACancelDuringTheCheckKeepsTheFileWholeAndSaysSo)
                 {
                     stages.emplace_back(text);
                 }
-                // The stage's first report announces it; the second comes from
-                // inside the measurement.
-                if (std::string(text) == "Checking the written file" && ++checkReports == 2)
+                if (std::string(text) == "Checking the written file" &&
+                    ++checkReports == c.cancelledReport)
                 {
                     throw std::runtime_error("Processing cancelled");
                 }
             },
             &notes);
-        EXPECT_EQ(checkReports, 2) << "the check went on after its Cancel";
+        EXPECT_EQ(checkReports, c.cancelledReport) << "the check went on after its Cancel";
         ASSERT_GE(stages.size(), 2u);
         EXPECT_EQ(stages[stages.size() - 2], "Writing file");
         EXPECT_EQ(stages.back(), "Checking the written file");
