@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,26 +39,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr double kClipDepthsDb[] = {0.5, 1.0, 3.0, 6.0};
-
-// A file named alone, or every audio file under a folder.
-std::vector<fs::path> AudioFilesIn(const fs::path& place)
-{
-    if (fs::is_regular_file(place))
-    {
-        return {place};
-    }
-    return AudioFilesUnder(place);
-}
-
-double PeakOf(const std::vector<double>& x)
-{
-    double peak = 0.0;
-    for (double value : x)
-    {
-        peak = std::max(peak, std::fabs(value));
-    }
-    return peak;
-}
 
 struct Outcome
 {
@@ -111,18 +90,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <music folder or file>...\n", argv[0]);
         return 2;
     }
-    std::vector<fs::path> files;
-    for (int a = 1; a < argc; ++a)
-    {
-        const std::vector<fs::path> found = AudioFilesIn(argv[a]);
-        files.insert(files.end(), found.begin(), found.end());
-    }
     std::printf("%-44s %-9s %9s %9s %9s %9s %8s %8s\n", "track", "case", "clipped", "before",
                 "after", "change", "peak", "rebuilt");
     int worse = 0;
     int clippedCases = 0;
     double sumOfClippedChangesDb = 0.0;
-    for (const fs::path& file : files)
+    for (const fs::path& file : AudioFilesOf(argc, argv))
     {
         AudioBuffer track;
         try
