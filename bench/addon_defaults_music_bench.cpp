@@ -70,25 +70,6 @@ struct Summary
     double largestTruePeakRiseDb = -1e9;
 };
 
-std::vector<fs::path> AudioFilesOf(int argc, char** argv)
-{
-    std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i)
-    {
-        const fs::path path = argv[i];
-        if (fs::is_directory(path))
-        {
-            const std::vector<fs::path> under = AudioFilesUnder(path);
-            files.insert(files.end(), under.begin(), under.end());
-        }
-        else
-        {
-            files.push_back(path);
-        }
-    }
-    return files;
-}
-
 Track ReadTrack(const fs::path& file, const MatchSettings& settings)
 {
     Track track;

@@ -8,12 +8,23 @@
 //     lies X dB over full scale, then hard clipped at full scale;
 //   - "natural": the float decode as it is, hard clipped at full scale, which
 //     is what a fixed-point player makes of a lossy track's overs (a track
-//     without overs is its own original: it must come back to the bit).
+//     without overs is its own original: it must come back to the bit, or be
+//     changed only on its own flat tops, below).
 // The add-on, created by CreateProcessor at its defaults, runs on the clipped
 // track. The error is the RMS of the difference from the original relative to
 // the original's RMS, both channels together; the table gives it before and
 // after and the change. The program fails when any case ends further from its
 // original than its clipped input.
+//
+// A track can bring flat tops of its own: a master clipped when it was made
+// (a fixed-point file with runs at full scale) is an original only where it
+// was not clipped. On its own flat tops ("own" in the table: the samples, of
+// both channels, in runs of two or more at their channel's largest magnitude
+// of their sign, or within a fixed-point file's dither of it) the truth lay
+// at least as far out as the top, but how far is unknown: there a sample
+// counts only as far as it falls short of the original, and one at or beyond
+// it counts as exact. So the rebuild of such a track's tops is not counted
+// against it, while a sample moved anywhere else, or pulled inwards, still is.
 //
 // scripts/fetch-benchmark-music.sh fetches the tracks.
 
@@ -26,10 +37,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,24 +52,62 @@ namespace fs = std::filesystem;
 
 constexpr double kClipDepthsDb[] = {0.5, 1.0, 3.0, 6.0};
 
-// A file named alone, or every audio file under a folder.
-std::vector<fs::path> AudioFilesIn(const fs::path& place)
+// How close to its channel's extreme a sample must lie to stand on a flat top:
+// about three steps of 16-bit audio at full scale, as a top clipped before it
+// was written to a fixed-point file, and dithered there, still reads.
+constexpr double kFlatTopShare = 1.0 - 1e-4;
+
+// One flag per sample: on a flat top of the track's own, a run of two or more
+// samples of one sign at their channel's largest magnitude of that sign (to
+// kFlatTopShare of it).
+std::vector<bool> OwnFlatTops(const AudioBuffer& track)
 {
-    if (fs::is_regular_file(place))
+    const std::vector<double>& x = track.samples;
+    std::vector<bool> onTop(x.size(), false);
+    for (std::size_t channel = 0; channel < 2; ++channel)
     {
-        return {place};
+        double highest = 0.0;
+        double lowest = 0.0;
+        for (std::size_t i = channel; i < x.size(); i += 2)
+        {
+            highest = std::max(highest, x[i]);
+            lowest = std::min(lowest, x[i]);
+        }
+        // +1 on the positive top, -1 on the negative one, else 0.
+        const auto topSide = [&](std::size_t i)
+        {
+            return highest > 0.0 && x[i] >= kFlatTopShare * highest ? 1
+                   : lowest < 0.0 && x[i] <= kFlatTopShare * lowest ? -1
+                                                                    : 0;
+        };
+        for (std::size_t i = channel; i + 2 < x.size(); i += 2)
+        {
+            if (topSide(i) != 0 && topSide(i + 2) == topSide(i))
+            {
+                onTop[i] = true;
+                onTop[i + 2] = true;
+            }
+        }
     }
-    return AudioFilesUnder(place);
+    return onTop;
 }
 
-double PeakOf(const std::vector<double>& x)
+// ErrorDb of y against the original, where a sample on the original's own
+// flat tops that lies at or beyond the top (on its side of zero) counts as
+// exact.
+double ErrorBesideOwnTopsDb(const std::vector<double>& y, const std::vector<double>& original,
+                            const std::vector<bool>& ownTop)
 {
-    double peak = 0.0;
-    for (double value : x)
+    std::vector<double> judged = y;
+    for (std::size_t i = 0; i < y.size(); ++i)
     {
-        peak = std::max(peak, std::fabs(value));
+        const bool reaches = original[i] > 0.0 ? y[i] >= original[i] : y[i] <= original[i];
+        if (ownTop[i] && reaches)
+        {
+            judged[i] = original[i];
+        }
     }
-    return peak;
+    return ErrorDb(judged, original);
 }
 
 struct Outcome
@@ -71,7 +120,7 @@ struct Outcome
     bool identical;
 };
 
-Outcome Declipped(const AudioBuffer& original)
+Outcome Declipped(const AudioBuffer& original, const std::vector<bool>& ownTop)
 {
     AudioBuffer clipped = original;
     std::size_t clippedSamples = 0;
@@ -84,8 +133,8 @@ Outcome Declipped(const AudioBuffer& original)
     ProcessContext context;
     context.sampleRate = rebuilt.sampleRate;
     CreateProcessor("spectral_declip")->process(rebuilt, context);
-    return {ErrorDb(clipped.samples, original.samples),
-            ErrorDb(rebuilt.samples, original.samples),
+    return {ErrorBesideOwnTopsDb(clipped.samples, original.samples, ownTop),
+            ErrorBesideOwnTopsDb(rebuilt.samples, original.samples, ownTop),
             clippedSamples,
             GainToDb(PeakOf(original.samples), 1e-12),
             GainToDb(PeakOf(rebuilt.samples), 1e-12),
@@ -111,18 +160,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <music folder or file>...\n", argv[0]);
         return 2;
     }
-    std::vector<fs::path> files;
-    for (int a = 1; a < argc; ++a)
-    {
-        const std::vector<fs::path> found = AudioFilesIn(argv[a]);
-        files.insert(files.end(), found.begin(), found.end());
-    }
-    std::printf("%-44s %-9s %9s %9s %9s %9s %8s %8s\n", "track", "case", "clipped", "before",
-                "after", "change", "peak", "rebuilt");
+    std::printf("%-44s %-9s %9s %9s %9s %9s %9s %8s %8s\n", "track", "case", "own", "clipped",
+                "before", "after", "change", "peak", "rebuilt");
     int worse = 0;
+    int tracksWithOwnTops = 0;
     int clippedCases = 0;
     double sumOfClippedChangesDb = 0.0;
-    for (const fs::path& file : files)
+    for (const fs::path& file : AudioFilesOf(argc, argv))
     {
         AudioBuffer track;
         try
@@ -139,13 +183,17 @@ int main(int argc, char** argv)
         {
             continue;
         }
+        const std::vector<bool> ownTop = OwnFlatTops(track);
+        const std::size_t ownTopSamples =
+            std::size_t(std::count(ownTop.begin(), ownTop.end(), true));
+        tracksWithOwnTops += ownTopSamples > 0 ? 1 : 0;
         const auto report = [&](const std::string& name, const Outcome& o)
         {
             const double change = ChangeDb(o);
             const bool isWorse = o.identical ? false : change > 0.0;
             worse += isWorse ? 1 : 0;
-            std::printf("%-44s %-9s %9zu %9.2f %9.2f %+9.2f %8.2f %8.2f%s\n",
-                        file.filename().string().substr(0, 44).c_str(), name.c_str(),
+            std::printf("%-44s %-9s %9zu %9zu %9.2f %9.2f %+9.2f %8.2f %8.2f%s\n",
+                        file.filename().string().substr(0, 44).c_str(), name.c_str(), ownTopSamples,
                         o.clippedSamples, o.beforeDb, o.afterDb, change, o.originalPeakDb,
                         o.rebuiltPeakDb, isWorse ? "  WORSE" : "");
             std::fflush(stdout);
@@ -161,16 +209,16 @@ int main(int argc, char** argv)
             }
             char name[16];
             std::snprintf(name, sizeof name, "clip %.1f", depthDb);
-            sumOfClippedChangesDb += report(name, Declipped(scaled));
+            sumOfClippedChangesDb += report(name, Declipped(scaled, ownTop));
             ++clippedCases;
         }
-        report("natural", Declipped(track));
+        report("natural", Declipped(track, ownTop));
     }
     if (clippedCases > 0)
     {
         std::printf("average change over %d clipped cases: %+.2f dB; cases worse than their "
-                    "clipped input: %d\n",
-                    clippedCases, sumOfClippedChangesDb / clippedCases, worse);
+                    "clipped input: %d; tracks with flat tops of their own: %d\n",
+                    clippedCases, sumOfClippedChangesDb / clippedCases, worse, tracksWithOwnTops);
     }
     return worse == 0 ? 0 : 1;
 }

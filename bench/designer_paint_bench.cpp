@@ -8,6 +8,7 @@
 #include "grid/designer_grid_wnd.h"
 #include "grid/designer_palette_wnd.h"
 #include "grid/designer_previews.h"
+#include "grid/placed_item_pictures.h"
 
 #include "platform/backend/headless_backend.h"
 #include "platform/gdiplus/gdiplus.h"

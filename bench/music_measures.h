@@ -1,8 +1,9 @@
 #pragma once
 
-// The measures the benchmarks on real music share: the audio files of a folder,
-// the 1/3-octave balance of a track and its loudness and true peak as
-// libebur128 reads them, a yardstick that is not the engine being judged.
+// The measures the benchmarks on real music share: the audio files of a folder
+// or of a command line, the 1/3-octave balance of a track and its loudness and
+// true peak as libebur128 reads them, a yardstick that is not the engine being
+// judged.
 
 #include "engine/audio_buffer.h"
 #include "engine/decibels.h"
@@ -46,6 +47,28 @@ inline std::vector<std::filesystem::path> AudioFilesUnder(const std::filesystem:
         }
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The audio files a benchmark's command line names: a folder by every audio
+// file under it, anything else as it is (a path that cannot be read then
+// fails where it is read, with the reader's own error).
+inline std::vector<std::filesystem::path> AudioFilesOf(int argc, char** argv)
+{
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::filesystem::path path = argv[i];
+        if (std::filesystem::is_directory(path))
+        {
+            const std::vector<std::filesystem::path> under = AudioFilesUnder(path);
+            files.insert(files.end(), under.begin(), under.end());
+        }
+        else
+        {
+            files.push_back(path);
+        }
+    }
     return files;
 }
 

@@ -1,5 +1,4 @@
 #include "grid/designer_previews.h"
-#include "grid/placed_item_pictures.h"
 
 #include "controls/base/base_control_wnd.h"
 #include "controls/base/painting_helpers.h"
@@ -583,9 +582,4 @@ void DrawKindIcon(Gdiplus::Graphics& graphics, const RECT& rect, const ControlCa
     DrawKindPreview(*picture.graphics, RECT{0, 0, width, height}, entry);
     graphics.DrawImage(&picture.bitmap,
                        Gdiplus::Rect(target.left, target.top, Width(target), Height(target)));
-}
-
-void DrawPlacedItemBuffered(Gdiplus::Graphics& graphics, const RECT& rect, const DesignerItem& item)
-{
-    PlacedItemPictures().Draw(graphics, rect, item);
 }

@@ -82,8 +82,3 @@ RECT KindIconTarget(const RECT& rect, int width, int height);
 // The palette's icon: the sample painted off-screen at the kind's preferred
 // size and scaled into KindIconTarget.
 void DrawKindIcon(Gdiplus::Graphics& graphics, const RECT& rect, const ControlCatalogEntry& entry);
-
-// The grid's item: painted off-screen at rect's size and copied 1:1 to its
-// top-left corner. An empty rect draws nothing.
-void DrawPlacedItemBuffered(Gdiplus::Graphics& graphics, const RECT& rect,
-                            const DesignerItem& item);

@@ -110,10 +110,22 @@ void PlacedItemPictures::TrimToBudget()
     // The newest picture stays, however large: it is about to be drawn.
     while (m_heldBytes > m_budgetBytes && m_recent.size() > 1)
     {
-        const auto oldest = m_pictures.find(*m_recent.back());
-        m_heldBytes -= oldest->second->bytes;
+        const Key* oldestKey = m_recent.back();
         m_recent.pop_back();
-        m_pictures.erase(oldest);
+        auto oldest = m_pictures.find(*oldestKey);
+        if (oldest == m_pictures.end())
+        {
+            // A key unequal to itself (a NaN value) is never found by value;
+            // its entry is the one that holds this very key.
+            oldest =
+                std::find_if(m_pictures.begin(), m_pictures.end(),
+                             [oldestKey](const auto& held) { return &held.first == oldestKey; });
+        }
+        if (oldest != m_pictures.end())
+        {
+            m_heldBytes -= oldest->second->bytes;
+            m_pictures.erase(oldest);
+        }
     }
 }
 
@@ -130,4 +142,9 @@ bool PlacedItemPictures::Covers(const RECT& rect, const DesignerItem& item)
 {
     const Picture* picture = Find(rect, item);
     return picture != nullptr && picture->opaque;
+}
+
+void DrawPlacedItemBuffered(Gdiplus::Graphics& graphics, const RECT& rect, const DesignerItem& item)
+{
+    PlacedItemPictures().Draw(graphics, rect, item);
 }

@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 // The designer grid's item pictures, kept from one paint to the next: each is
-// painted off-screen once, as DrawPlacedItemBuffered paints it, and copied at
-// every later paint while the item looks the same at the same size. Items
+// painted off-screen once, by the item's own painter (DrawPlacedItem), and
+// copied at every later paint while the item looks the same at the same size. Items
 // that look alike share one picture wherever they sit, so a pile of copies
 // costs one painting. The pictures held stay within a byte budget; the least
 // recently used go first.
@@ -61,3 +61,9 @@ private:
     Pictures m_pictures;
     std::list<const Key*> m_recent; // most recently used first
 };
+
+// One item painted as the grid paints it, with nothing kept: off-screen at
+// rect's size and copied 1:1 to its top-left corner. An empty rect draws
+// nothing.
+void DrawPlacedItemBuffered(Gdiplus::Graphics& graphics, const RECT& rect,
+                            const DesignerItem& item);

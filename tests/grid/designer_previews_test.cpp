@@ -5,6 +5,7 @@
 #include "grid/designer_previews.h"
 
 #include "grid/control_catalog.h"
+#include "grid/placed_item_pictures.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/gdiplus/gdiplus.h"
 

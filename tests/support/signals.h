@@ -225,6 +225,17 @@ inline double SteadyStateGainDb(const AudioBuffer& input, const AudioBuffer& out
     return SteadyStateGainDb(input.samples, output.samples, 2 * skipFrames);
 }
 
+// The largest magnitude among the samples; 0 for none.
+inline double PeakOf(const std::vector<double>& x)
+{
+    double peak = 0.0;
+    for (double value : x)
+    {
+        peak = std::max(peak, std::fabs(value));
+    }
+    return peak;
+}
+
 // How far y lies from the original: the energy of the difference over the
 // original's energy, in dB (-inf when they are equal). The measure by which a
 // repair is judged against the signal before the damage.

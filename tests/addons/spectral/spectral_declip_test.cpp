@@ -722,16 +722,6 @@ std::vector<double> BandMix(std::size_t frames, int rate, unsigned seed)
     return x;
 }
 
-double PeakOf(const std::vector<double>& x)
-{
-    double peak = 0.0;
-    for (double value : x)
-    {
-        peak = std::max(peak, std::fabs(value));
-    }
-    return peak;
-}
-
 std::vector<double> Scaled(std::vector<double> x, double gain)
 {
     for (double& value : x)
