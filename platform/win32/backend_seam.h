@@ -125,7 +125,8 @@ public:
 };
 
 // What cancelling a modal element answers: a box's Cancel, else its No,
-// else its OK; IDCANCEL for a dialog; 0 (nothing chosen) for anything else.
+// else its Abort, else its OK; IDCANCEL for a dialog; 0 (nothing chosen) for
+// anything else.
 INT_PTR CancelledAnswer(const ModalRequest& request);
 
 // The backend in use; the tree's own no-display backend until another is installed.
