@@ -29,9 +29,13 @@ INT_PTR CancelledAnswer(const ModalRequest& request)
         switch (request.flags & 0xF)
         {
         case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL:
             return IDCANCEL;
         case MB_YESNO:
             return IDNO;
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT; // no Cancel, No or OK: the answer that stops
         default:
             return IDOK;
         }

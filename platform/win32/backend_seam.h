@@ -115,8 +115,9 @@ public:
     virtual std::optional<COLORREF> ShowColorDialog(HWND owner, COLORREF initial) = 0;
 
     // Ends the innermost message box or common dialog this backend shows, as
-    // if the user cancelled it (CancelledAnswer); nothing when none is shown.
-    // A backend that answers at once shows none.
+    // if the user cancelled it (CancelledAnswer), or keeps the one it is about
+    // to show from showing; nothing when none is shown. A backend that
+    // answers at once shows none.
     virtual void CancelShownModal() {}
 
     // The clipboard's text (empty when it holds none), for edit controls.
@@ -125,7 +126,8 @@ public:
 };
 
 // What cancelling a modal element answers: a box's Cancel, else its No,
-// else its OK; IDCANCEL for a dialog; 0 (nothing chosen) for anything else.
+// else its Abort, else its OK; IDCANCEL for a dialog; 0 (nothing chosen) for
+// anything else.
 INT_PTR CancelledAnswer(const ModalRequest& request);
 
 // The backend in use; the tree's own no-display backend until another is installed.

@@ -1,11 +1,15 @@
 #include "platform/backend/wx/file_patterns.h"
 #include "platform/mfc/common_dialogs.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/message_loop.h"
 #include "tests/display/display_test_support.h"
 #include "tests/support/temp_dir.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -184,6 +188,122 @@ TEST_F(NativeDialogTest, AnOwnerDestroyedWhileItsNativeDialogIsOpenLeavesTheDial
         EXPECT_EQ(Answered(), 0);
         EXPECT_TRUE(ok);
         EXPECT_FALSE(::IsWindow(hwnd)) << "the owner was not destroyed meanwhile";
+        DispatchFor(std::chrono::milliseconds(100)); // the native windows go
+    }
+}
+
+// A request to end the process (a signal) comes while a native dialog opened
+// from a handler is shown: the dialog ends as cancelled at once, as a box
+// does, and the close reaches the frame once that handler has returned. The
+// toolkit lists none of its choosers as a window of its own.
+TEST_F(NativeDialogTest, ACloseRequestCancelsAShownNativeDialogAndClosesAfterItsHandler)
+{
+    constexpr UINT kRunDialog = WM_APP + 2;
+    constexpr UINT kShowBoxOver = WM_APP + 5;
+    struct Case
+    {
+        const char* title; // of the dialog, as xdotool matches it
+        std::function<INT_PTR(CWnd&)> run;
+        bool boxOver; // a box opened over the dialog is what the close meets
+    };
+    const auto open = [](CWnd& owner)
+    {
+        CFileDialog dialog(TRUE, L"wav", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                           L"Audio files (*.wav)|*.wav||", &owner);
+        dialog.m_ofn.lpstrTitle = L"BRVL open";
+        return dialog.DoModal();
+    };
+    const Case cases[] = {
+        {"BRVL open", open, false},
+        {"BRVL save",
+         [](CWnd& owner)
+         {
+             CFileDialog dialog(FALSE, L"wav", L"mix", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                                L"Audio files (*.wav)|*.wav||", &owner);
+             dialog.m_ofn.lpstrTitle = L"BRVL save";
+             return dialog.DoModal();
+         },
+         false},
+        {".*[Cc]olou?r.*",
+         [](CWnd& owner)
+         {
+             CColorDialog dialog(RGB(1, 2, 3), CC_FULLOPEN, &owner);
+             return dialog.DoModal();
+         },
+         false},
+        {"BRVL open", open, true},
+    };
+    MakeFrame();
+    const HWND hwnd = frame.GetSafeHwnd();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.title) + (c.boxOver ? " under a box" : ""));
+        std::vector<std::string> order;
+        std::atomic<bool> handlerReturned{false};
+        INT_PTR result = -1;
+        int boxAnswer = -1;
+        frame.On(kRunDialog,
+                 [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+                 {
+                     result = c.run(frame);
+                     order.emplace_back("handler returned");
+                     handlerReturned = true;
+                     return 0;
+                 });
+        frame.On(kShowBoxOver,
+                 [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+                 {
+                     boxAnswer = ::MessageBoxW(hwnd, L"Keep going?", L"BRVL over", MB_OKCANCEL);
+                     return 0;
+                 });
+        frame.On(WM_CLOSE,
+                 [&](WPARAM, LPARAM) -> std::optional<LRESULT>
+                 {
+                     order.emplace_back("close");
+                     return 0;
+                 });
+        std::atomic<int> found{-1};
+        std::atomic<bool> leftOpen{false};
+        std::thread requester(
+            [&]
+            {
+                const auto waitFor = [](const std::string& title)
+                {
+                    return std::system(
+                        Xdotool("search --sync --onlyvisible --name '^" + title + "$' >/dev/null")
+                            .c_str());
+                };
+                found = waitFor(c.title);
+                if (c.boxOver && found == 0)
+                {
+                    // Dispatched by the dialog's own pump, as a worker's post is.
+                    ::PostMessageW(hwnd, kShowBoxOver, 0, 0);
+                    found = waitFor("BRVL over");
+                }
+                brvl::win32::PostCloseRequest(hwnd);
+                // What the request left open is cancelled by hand, so that a
+                // failing test ends.
+                if (!WaitUntil([&] { return handlerReturned.load(); }, std::chrono::seconds(10)))
+                {
+                    leftOpen = true;
+                    for (const std::string title : {"BRVL over", c.title, c.title})
+                    {
+                        std::system(Xdotool("search --onlyvisible --name '^" + title +
+                                            "$' windowfocus --sync key Escape")
+                                        .c_str());
+                    }
+                }
+            });
+        ::PostMessageW(hwnd, kRunDialog, 0, 0);
+        const bool closed = DispatchUntil([&] { return order.size() >= 2; });
+        requester.join();
+        EXPECT_TRUE(closed) << "the close never came";
+        EXPECT_EQ(found, 0);
+        EXPECT_FALSE(leftOpen) << "the close request left the dialog open";
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(boxAnswer, c.boxOver ? IDCANCEL : -1);
+        EXPECT_EQ(order, (std::vector<std::string>{"handler returned", "close"}));
+        EXPECT_TRUE(::IsWindowEnabled(hwnd));
         DispatchFor(std::chrono::milliseconds(100)); // the native windows go
     }
 }

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -882,6 +883,67 @@ TEST_F(ProgramRoad, AnEndRequestAfterPlayingEndsTheProgram)
         const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
         ASSERT_TRUE(status.has_value()) << name << " did not end the program";
         EXPECT_EQ(*status, 0) << name;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A request to end the process while one of the program's file dialogs is
+// open cancels the dialog and ends the program as its close box does, with
+// status 0, rather than by the signal once the grace has run out.
+TEST_F(ProgramRoad, AnEndRequestWhileAFileDialogIsOpenEndsTheProgram)
+{
+    const fs::path first = tracks / "First Take.wav";
+    struct Case
+    {
+        const char* title;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"Import Audio", [&] { MenuKeys("alt+f", "key Down sleep 0.2 key Return"); }},
+        // The export dialog's "..." button, next after the name field.
+        {"Export Processed Audio",
+         [&]
+         {
+             DragOntoView(first);
+             ASSERT_TRUE(CaptionBecomes("BRVL - First Take.wav")) << "drop: caption " << Caption();
+             Click(layout.process);
+             const std::string dialog = WaitForWindow("Export");
+             ASSERT_FALSE(dialog.empty()) << "the export dialog did not open";
+             PointAtWindow(dialog);
+             ASSERT_TRUE(Xdo("key Tab sleep 0.2 key space"));
+         }},
+        {"Select Target Audio",
+         [&]
+         {
+             ClickAndWaitForChange(layout.createReference, layout.creatorDropZone,
+                                   "create reference");
+             Click(layout.creatorDropZone);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        for (const int signal : {SIGTERM, SIGINT})
+        {
+            const std::string name =
+                std::string(signal == SIGTERM ? "SIGTERM" : "SIGINT") + " in " + c.title;
+            SCOPED_TRACE(name);
+            Start();
+            c.open();
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            ASSERT_FALSE(WaitForWindow(c.title).empty()) << "the file dialog did not open";
+            ASSERT_EQ(::kill(child, signal), 0);
+            // A few seconds on an idle machine; the bound is for a loaded one.
+            const std::optional<int> status = WaitForExit(std::chrono::seconds(15));
+            ASSERT_TRUE(status.has_value()) << name << " did not end the program";
+            EXPECT_EQ(*status, 0) << name << ": ended by the signal, not by the close";
+        }
     }
 }
 

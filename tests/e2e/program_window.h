@@ -8,6 +8,7 @@
 
 #include "app/brimvale_app.h"
 #include "app/brimvale_view.h"
+#include "app/main_frame.h"
 #include "controls/knobs/continuous_knob.h"
 #include "controls/knobs/knob_geometry.h"
 #include "pages/realm_selector_panel_wnd.h"
@@ -164,6 +165,8 @@ struct ProgramLayout
     POINT toneMatch{};       // the centre of the Apprentice page's "Tone Match" knob
     POINT profilePill{};     // the LORE pill's value box
     POINT firstCustomCard{}; // the realm panel's first CUSTOM card
+    POINT createReference{}; // the toolbar's "Create Reference" button
+    POINT creatorDropZone{}; // the profile creator's drop zone, once it shows
     POINT middle{};
 };
 
@@ -271,6 +274,25 @@ inline ProgramLayout MeasureLayout(int width, int height)
         RECT client{};
         frame->GetClientRect(&client);
         out.middle = Middle(client);
+        if (auto* mainFrame = dynamic_cast<CMainFrame*>(frame))
+        {
+            CToolbarHostWnd& toolbar = mainFrame->ToolbarPane().Host();
+            for (const ToolbarItem& item : toolbar.Items())
+            {
+                if (item.def.button.commandId == CBrimvaleView::kCreateNewReferenceCommand)
+                {
+                    out.createReference = inFrame(toolbar, Middle(item.rect));
+                }
+            }
+        }
+        // Last, as it takes the page's place: the profile creator.
+        view->SendMessage(WM_COMMAND, CBrimvaleView::kCreateNewReferenceCommand, 0);
+        PumpPendingMessages();
+        RECT creator{};
+        view->profileCreatorPage.GetClientRect(&creator);
+        out.creatorDropZone =
+            inFrame(view->profileCreatorPage,
+                    Middle(CProfileCreatorViewportWnd::ComputeLayout(creator).dropZone));
         out.measured = true;
     }
     if (::IsWindow(frame != nullptr ? frame->GetSafeHwnd() : nullptr))

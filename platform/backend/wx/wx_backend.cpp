@@ -279,7 +279,7 @@ int WxBackend::ShowMessageBox(const ModalRequest& request)
 {
     NativeModalScope scope(*this);
     wxWindow* parent = Find(request.owner);
-    return RunNativeMessageBox(parent, request);
+    return RunNativeMessageBox(scope, parent, request);
 }
 
 std::optional<INT_PTR> WxBackend::BeginModal(const ModalRequest&)
@@ -289,16 +289,50 @@ std::optional<INT_PTR> WxBackend::BeginModal(const ModalRequest&)
 
 WxBackend::NativeModalScope::NativeModalScope(WxBackend& backend) : m_backend(backend)
 {
+    m_backend.m_modalScopes.push_back(this);
     ++m_backend.m_nativeModalDepth;
+    // A close request taken here cancels this scope before its dialog shows.
     m_backend.PumpInsideNativeModal();
 }
 
 WxBackend::NativeModalScope::~NativeModalScope()
 {
+    m_backend.m_modalScopes.pop_back();
     if (--m_backend.m_nativeModalDepth == 0)
     {
         m_backend.m_modalTimer.Stop();
         m_backend.DestroyDoomed();
+    }
+}
+
+int WxBackend::NativeModalScope::ShowModal(wxDialog& dialog)
+{
+    if (m_cancelled)
+    {
+        return wxID_CANCEL;
+    }
+    m_running = &dialog;
+    const int code = dialog.ShowModal();
+    m_running = nullptr;
+    return code;
+}
+
+void WxBackend::NativeModalScope::Cancel()
+{
+    m_cancelled = true;
+    if (m_running != nullptr && m_running->IsModal())
+    {
+        m_running->EndModal(wxID_CANCEL);
+    }
+}
+
+void WxBackend::CancelShownModal()
+{
+    // Only the innermost: ending an outer loop first would leave the inner
+    // dialog shown. Each outer one is cancelled as the one inside returns.
+    if (!m_modalScopes.empty())
+    {
+        m_modalScopes.back()->Cancel();
     }
 }
 

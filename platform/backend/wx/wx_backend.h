@@ -7,6 +7,7 @@
 #include "platform/win32/backend_seam.h"
 
 #include <wx/bitmap.h>
+#include <wx/dialog.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -67,8 +68,17 @@ public:
         NativeModalScope(const NativeModalScope&) = delete;
         NativeModalScope& operator=(const NativeModalScope&) = delete;
 
+        // Runs `dialog`'s modal loop and gives its end code; wxID_CANCEL at
+        // once, without showing it, when the scope was cancelled before.
+        int ShowModal(wxDialog& dialog);
+        // Ends the dialog running in this scope as if the user cancelled it,
+        // or keeps the scope's dialog from showing.
+        void Cancel();
+
     private:
         WxBackend& m_backend;
+        wxDialog* m_running = nullptr;
+        bool m_cancelled = false;
     };
 
 private:
@@ -81,6 +91,9 @@ private:
     std::atomic<bool> m_woken{false};
     std::atomic<int> m_nativeModalDepth{0};
     int m_pumpDepth = 0; // native modal depth of the innermost running pump
+    // The native modal scopes open, innermost last. The toolkit's own choosers
+    // are no top-level windows it lists: the scopes are how they are found.
+    std::vector<NativeModalScope*> m_modalScopes;
     std::unique_ptr<wxEventLoopBase> m_loop;
     wxTimer m_modalTimer;
     std::map<HWND, NativeTopLevel*> m_windows;
@@ -145,7 +158,8 @@ void BindInput(wxWindow* canvas, NativeTopLevel* frame);
 // Drop target that hands desktop file drops to the tree (wx_drop_target.cpp).
 wxFileDropTarget* MakeDropTarget(NativeTopLevel* frame);
 
-// wxMessageDialog for a message box request (wx_message_box.cpp).
-int RunNativeMessageBox(wxWindow* parent, const ModalRequest& request);
+// A message box for the request, run in `scope` (wx_message_box.cpp).
+int RunNativeMessageBox(WxBackend::NativeModalScope& scope, wxWindow* parent,
+                        const ModalRequest& request);
 
 } // namespace brvl::backend::wxui

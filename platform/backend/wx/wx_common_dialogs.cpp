@@ -4,7 +4,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/colordlg.h>
-#include <wx/dialog.h>
 #include <wx/filedlg.h>
 
 namespace brvl::backend::wxui
@@ -24,7 +23,7 @@ std::optional<std::wstring> WxBackend::ShowFileDialog(HWND owner, const FileDial
     }
     wxFileDialog dialog(Find(owner), wxString(request.title), wxString(request.initialFolder),
                         wxString(request.fileName), wxString(WildcardOf(request)), style);
-    if (dialog.ShowModal() != wxID_OK)
+    if (scope.ShowModal(dialog) != wxID_OK)
     {
         return std::nullopt;
     }
@@ -39,31 +38,12 @@ std::optional<COLORREF> WxBackend::ShowColorDialog(HWND owner, COLORREF initial)
     data.SetChooseFull(true);
     data.SetColour(wxColour(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
     wxColourDialog dialog(Find(owner), &data);
-    if (dialog.ShowModal() != wxID_OK)
+    if (scope.ShowModal(dialog) != wxID_OK)
     {
         return std::nullopt;
     }
     const wxColour chosen = dialog.GetColourData().GetColour();
     return static_cast<COLORREF>(chosen.Red() | (chosen.Green() << 8) | (chosen.Blue() << 16));
-}
-
-void WxBackend::CancelShownModal()
-{
-    // Boxes and common dialogs are the only native dialogs; the one made last
-    // is the innermost, and ending an outer loop first would leave it shown.
-    wxDialog* innermost = nullptr;
-    for (wxWindow* window : wxTopLevelWindows)
-    {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog != nullptr && dialog->IsModal())
-        {
-            innermost = dialog;
-        }
-    }
-    if (innermost != nullptr)
-    {
-        innermost->EndModal(wxID_CANCEL);
-    }
 }
 
 std::wstring WxBackend::ClipboardText()

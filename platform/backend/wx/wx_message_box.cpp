@@ -106,10 +106,11 @@ private:
 
 } // namespace
 
-int RunNativeMessageBox(wxWindow* parent, const ModalRequest& request)
+int RunNativeMessageBox(WxBackend::NativeModalScope& scope, wxWindow* parent,
+                        const ModalRequest& request)
 {
     MessageBoxDialog dialog(parent, request);
-    switch (dialog.ShowModal())
+    switch (scope.ShowModal(dialog))
     {
     case wxID_YES:
         return IDYES;

@@ -1,4 +1,6 @@
 #include "platform/win32/message_loop.h"
+#include "platform/win32/backend_seam.h"
+#include "platform/win32/message_box.h"
 #include "tests/platform/test_windows.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,38 @@ TEST_F(ModalLoops, ACloseRequestEndsTheRunningModalElementsAndClosesAfterTheirHa
     const HWND gone = dialog.GetSafeHwnd();
     dialog.DestroyWindow();
     EXPECT_FALSE(brvl::win32::PostCloseRequest(gone));
+}
+
+// What a modal element ended by a close request answers: the answer that
+// agrees to nothing among the element's own, whatever its default button.
+TEST(CancelledAnswer, IsTheBoxsCancelElseItsNoElseItsAbortElseItsOk)
+{
+    struct Case
+    {
+        ModalKind kind;
+        UINT flags;
+        INT_PTR expected;
+    };
+    const Case cases[] = {
+        {ModalKind::Message, MB_OK | MB_ICONERROR, IDOK},
+        {ModalKind::Message, MB_OKCANCEL, IDCANCEL},
+        {ModalKind::Message, MB_YESNO | MB_ICONQUESTION, IDNO},
+        {ModalKind::Message, MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {ModalKind::Message, MB_RETRYCANCEL | MB_ICONWARNING, IDCANCEL},
+        {ModalKind::Message, MB_ABORTRETRYIGNORE, IDABORT},
+        {ModalKind::Dialog, 0, IDCANCEL},
+        {ModalKind::FileDialog, 0, 0},
+        {ModalKind::ColorDialog, 0, 0},
+        {ModalKind::PopupMenu, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ModalRequest request;
+        request.kind = c.kind;
+        request.flags = c.flags;
+        EXPECT_EQ(brvl::backend::CancelledAnswer(request), c.expected)
+            << "kind " << static_cast<int>(c.kind) << ", flags " << c.flags;
+    }
 }
 
 } // namespace
