@@ -17,6 +17,7 @@
 #include "platform/win32/posted_payload.h"
 #include "platform/win32/window_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -217,11 +218,6 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
         };
         const double pcmFullScale = WrittenPcmFullScale(job.outputPath, write);
         const size_t frames = written.FrameCount();
-        if (pcmFullScale == 0.0)
-        {
-            // A lossy file is measured decoded: what it was made of can go.
-            out = AudioBuffer{};
-        }
         notes->delivery = WrittenFileShortfall(
             [&]
             {
@@ -231,10 +227,13 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
             },
             options, pcmFullScale == 0.0);
     }
-    out = AudioBuffer{};
     if (!kept.empty())
     {
-        processed.audio.samples.assign(kept.begin(), kept.end());
+        // Back into the memory it lent, whose pages are already the
+        // process's: fresh ones would cost a long track seconds of faults
+        // after a Cancel or a signal that asks for a prompt end.
+        std::copy(kept.begin(), kept.end(), out.samples.begin());
+        processed.audio.samples = std::move(out.samples);
     }
     return processed;
 }
