@@ -159,29 +159,6 @@ void RunFrames(size_t frames, std::initializer_list<KWeightingFilter*> filters, 
     }
 }
 
-// Runs both channels through their K-weighting and hands record the number
-// of frames done and the running sums of squares after each frame.
-template <typename Record>
-void RunSquareSums(std::span<const double> interleaved, int sampleRate, Record record)
-{
-    KWeightingFilter left(sampleRate);
-    KWeightingFilter right(sampleRate);
-    const size_t frames = interleaved.size() / 2;
-    double leftSum = 0.0;
-    double rightSum = 0.0;
-    // Both channels in one loop: their recursions are independent, so the
-    // processor overlaps them.
-    RunFrames(frames, {&left, &right},
-              [&](size_t i)
-              {
-                  const double l = left.Step(interleaved[2 * i]);
-                  const double r = right.Step(interleaved[2 * i + 1]);
-                  leftSum += l * l;
-                  rightSum += r * r;
-                  record(i + 1, leftSum, rightSum);
-              });
-}
-
 } // namespace
 
 BiquadCoefficients KWeightShelfCoefficients(double sampleRate)
@@ -211,12 +188,15 @@ void KWeightedCumulativeSquares(std::span<const double> interleaved, int sampleR
     rightSums.reserve(frames + 1);
     leftSums.push_back(0.0);
     rightSums.push_back(0.0);
-    RunSquareSums(interleaved, sampleRate,
-                  [&](size_t, double leftSum, double rightSum)
-                  {
-                      leftSums.push_back(leftSum);
-                      rightSums.push_back(rightSum);
-                  });
+    // Every frame is marked.
+    KWeightedSquareSums sums(sampleRate, 1,
+                             [&](size_t done, double leftSum, double rightSum)
+                             {
+                                 leftSums.push_back(leftSum);
+                                 rightSums.push_back(rightSum);
+                                 return done + 1;
+                             });
+    sums.Add(interleaved);
 }
 
 void KWeightedSquareSumsAt(std::span<const double> interleaved, int sampleRate,

@@ -93,9 +93,9 @@ double LargestPhaseGain(const Oversampler& oversampler)
 // Rounding of an upsampled value stays far inside this share of the bound.
 constexpr double kBoundMargin = 1e-9;
 
-// No upsampled value of the block exceeds this: its reach's largest finite
-// |input| times phaseGain (a frame that meets a non-finite input is non-finite).
-// The bound of frames [begin, end) of the buffer.
+// No upsampled value of frames [begin, end) exceeds this: their reach's
+// largest finite |input| times phaseGain (a frame that meets a non-finite
+// input is non-finite).
 double RangeBound(const AudioBuffer& buffer, size_t context, double phaseGain, size_t begin,
                   size_t end)
 {
@@ -110,6 +110,7 @@ double RangeBound(const AudioBuffer& buffer, size_t context, double phaseGain, s
     return phaseGain * inputPeak;
 }
 
+// RangeBound of one block.
 double BlockBound(const AudioBuffer& buffer, size_t context, double phaseGain, size_t block)
 {
     const size_t begin = block * kPeakBlockFrames;
