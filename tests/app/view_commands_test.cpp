@@ -12,6 +12,7 @@
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/win_app.h"
 #include "platform/win32/common_dialog_types.h"
+#include "tests/support/stated_rate.h"
 
 #include <cwchar>
 #include <filesystem>
@@ -267,8 +268,12 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
     fs::create_directories(Music() / "folder.wav");
     WriteFileBytes(Music() / "empty.wav", "");
     WriteFileBytes(Music() / "lying.wav", "RIFF\xff\xff\xff\x7fWAVEfmt ");
+    // Its header's 1 Hz would make its 2 s last 24 days.
+    WriteAudioFile(Wide(Music() / "slow.flac"), GeneratedTrack(44100, 2.0), {});
+    WriteFileBytes(Music() / "slow.flac",
+                   WithStatedFlacRate(ReadFileBytes(Music() / "slow.flac"), 1));
     const fs::path bad[] = {Music() / "folder.wav", Music() / "empty.wav", Music() / "lying.wav",
-                            Music() / "vanished.wav"};
+                            Music() / "vanished.wav", Music() / "slow.flac"};
     for (const fs::path& path : bad)
     {
         SCOPED_TRACE(path.filename().string());
@@ -276,6 +281,11 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
         Drop({path});
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(StartsWith(boxes[0].text, kLoadFailed)) << ::testing::PrintToString(BoxTexts());
+        if (path.extension() == ".flac")
+        {
+            EXPECT_NE(boxes[0].text.find(L"1 Hz (1000 to 768000 Hz is supported)"),
+                      std::wstring::npos);
+        }
         EXPECT_EQ(doc->trackPath, Wide(good));
         EXPECT_EQ(doc->trackLoadCount, 1u);
         EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 2.0);
