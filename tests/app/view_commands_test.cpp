@@ -338,6 +338,32 @@ TEST_F(ViewCommandsTest, ACutOggIsImportedAndSaidSo)
     EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
 }
 
+// Two MP3 streams joined end to end, at 44.1 kHz and then 22.05 kHz.
+TEST_F(ViewCommandsTest, AnMp3ThatChangesItsRateIsImportedAtItsFirstRateAndSaidSo)
+{
+    fs::create_directories(Music());
+    std::string joined;
+    for (const int rate : {44100, 22050})
+    {
+        WriteAudioFile(Wide(Music() / "part.mp3"), GeneratedTrack(rate, 1.0), {});
+        joined += ReadFileBytes(Music() / "part.mp3");
+    }
+    const fs::path mp3 = Music() / "joined.mp3";
+    WriteFileBytes(mp3, joined);
+
+    answers = {IDYES};
+    ImportByDialog(mp3);
+    EXPECT_EQ(doc->trackPath, Wide(mp3));
+    EXPECT_EQ(doc->Track().sampleRate, 44100);
+    // The second stream's own delay and padding, under 0.1 s, come on top.
+    EXPECT_GE(view->waveformStrip.duration, 2.0) << "each part lasts as long as it did";
+    EXPECT_LT(view->waveformStrip.duration, 2.1) << "each part lasts as long as it did";
+    ASSERT_EQ(boxes.size(), 2u) << "the MP3 question, then the warning";
+    EXPECT_EQ(boxes[1].text, L"The file changes its sample rate part-way (from 44100 Hz to 22050 "
+                             L"Hz); the later parts were converted to 44100 Hz.");
+    EXPECT_EQ(boxes[1].flags & MB_ICONWARNING, MB_ICONWARNING);
+}
+
 TEST_F(ViewCommandsTest, ProcessAndSaveDuringAnExportCancelsIt)
 {
     view->processing.busy = true;
