@@ -10,6 +10,7 @@
 #include "base/unicode_text.h"
 #include "controls/base/user_folders.h"
 #include "engine/io/audio_file_extension.h"
+#include "engine/io/rate_change_note.h"
 #include "engine/io/short_source.h"
 #include "platform/mfc/afx_message_box.h"
 #include "platform/mfc/cmd_ui.h"
@@ -178,11 +179,21 @@ void CBrimvaleView::ImportTrack(const std::wstring& path, bool rememberFolder)
     }
     // The track is what the file holds; a recorder that stopped mid-write left
     // a header promising more, and a master of it will be as short.
-    const std::string warning = ShortSourceImportText(doc->Track());
+    std::wstring warning;
+    const std::string shortText = ShortSourceImportText(doc->Track());
+    if (!shortText.empty())
+    {
+        warning = Utf8ToWide(shortText) + L"\n\nThe track holds only what was read.";
+    }
+    // A file that changes its rate part-way was brought to one rate.
+    const std::string rateText = RateChangeImportText(doc->Track());
+    if (!rateText.empty())
+    {
+        warning += (warning.empty() ? L"" : L"\n\n") + Utf8ToWide(rateText);
+    }
     if (!warning.empty())
     {
-        AfxMessageBox((Utf8ToWide(warning) + L"\n\nThe track holds only what was read.").c_str(),
-                      MB_ICONWARNING);
+        AfxMessageBox(warning.c_str(), MB_ICONWARNING);
     }
 }
 

@@ -43,6 +43,10 @@ struct AudioBuffer
     std::vector<MeterSeries> meterSeries;
     std::vector<StageMetric> stageMetrics;
     SourceLength sourceLength; // set by the readers only
+    // The rates other than sampleRate that the file's stream changes to
+    // part-way, each once in the order met: its reader converted those parts
+    // to sampleRate. Empty for a stream at one rate; set by the readers only.
+    std::vector<int> convertedSourceRates;
 
     size_t FrameCount() const { return samples.size() / 2; }
 };

@@ -2,15 +2,19 @@
 
 #include "engine/io/read_error.h"
 #include "engine/io/pcm_sample.h"
+#include "engine/dsp/sinc_resample_stream.h"
 #include "base/unicode_text.h"
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
@@ -182,7 +186,10 @@ private:
     void OpenDecoder();
     void OpenFile();
     void AcceptFormat();
+    void EndRun();
     void AppendDecoded(const float* samples, size_t byteCount);
+    void CountDecoded(size_t doubles);
+    void Deliver(std::span<const double> stereo);
 
     const std::wstring& m_path;
     const Length m_length;
@@ -194,6 +201,10 @@ private:
     AudioBuffer m_buffer;
     std::vector<double> m_block;
     int m_channels = 0;
+    // The rate of the frames now decoded; the track keeps the first.
+    int m_runRate = 0;
+    // Brings a run at another rate than the track's to the track's.
+    std::optional<SincResampleStream> m_converter;
 };
 
 void Mp3Decode::OpenDecoder()
@@ -269,7 +280,60 @@ void Mp3Decode::AcceptFormat()
         Fail("unsupported decoded channel count, sample rate, or sample encoding");
     }
     m_channels = channels;
-    m_buffer.sampleRate = static_cast<int>(rateHz);
+    const int rate = static_cast<int>(rateHz);
+    if (m_buffer.sampleRate == 0)
+    {
+        m_buffer.sampleRate = rate;
+        m_runRate = rate;
+        return;
+    }
+    if (rate == m_runRate)
+    {
+        return;
+    }
+    // A stream that changes its rate part-way (files joined end to end)
+    // plays at the rate it starts at, as long as all its parts: each later
+    // run at another rate is converted to it as it is decoded.
+    EndRun();
+    m_runRate = rate;
+    if (rate != m_buffer.sampleRate)
+    {
+        m_converter.emplace(rate, m_buffer.sampleRate);
+        std::vector<int>& converted = m_buffer.convertedSourceRates;
+        if (std::find(converted.begin(), converted.end(), rate) == converted.end())
+        {
+            converted.push_back(rate);
+        }
+    }
+}
+
+void Mp3Decode::EndRun()
+{
+    if (m_converter)
+    {
+        m_converter->Finish([this](std::span<const double> stereo) { Deliver(stereo); });
+        m_converter.reset();
+    }
+}
+
+void Mp3Decode::CountDecoded(size_t doubles)
+{
+    if (m_decodedDoubles + doubles > kMaxDecodedDoubles)
+    {
+        Fail("decoded audio is unreasonably large");
+    }
+    m_decodedDoubles += doubles;
+}
+
+void Mp3Decode::Deliver(std::span<const double> stereo)
+{
+    CountDecoded(stereo.size());
+    if (m_sink != nullptr)
+    {
+        (*m_sink)(m_buffer.sampleRate, stereo);
+        return;
+    }
+    m_buffer.samples.insert(m_buffer.samples.end(), stereo.begin(), stereo.end());
 }
 
 void Mp3Decode::AppendDecoded(const float* samples, size_t byteCount)
@@ -278,23 +342,23 @@ void Mp3Decode::AppendDecoded(const float* samples, size_t byteCount)
     {
         Fail("decoder returned a partial sample block");
     }
-    const size_t floats = byteCount / sizeof(float);
-    const size_t doubles = m_channels == 1 ? floats * 2 : floats;
-    if (m_decodedDoubles + doubles > kMaxDecodedDoubles)
-    {
-        Fail("decoded audio is unreasonably large");
-    }
-    m_decodedDoubles += doubles;
-    if (m_sink != nullptr)
+    const size_t frames = byteCount / sizeof(float) / m_channels;
+    if (m_sink != nullptr || m_converter)
     {
         m_block.clear();
-        AppendAsStereo(m_block, samples, floats / m_channels, m_channels);
-        (*m_sink)(m_buffer.sampleRate, m_block);
+        AppendAsStereo(m_block, samples, frames, m_channels);
+        if (m_converter)
+        {
+            m_converter->Push(m_block, [this](std::span<const double> stereo) { Deliver(stereo); });
+            return;
+        }
+        Deliver(m_block);
         return;
     }
+    CountDecoded(2 * frames);
     // The output grows geometrically; reserving each block exactly would copy the
     // whole track once per block.
-    AppendAsStereo(m_buffer.samples, samples, floats / m_channels, m_channels);
+    AppendAsStereo(m_buffer.samples, samples, frames, m_channels);
 }
 
 AudioBuffer Mp3Decode::Run()
@@ -321,6 +385,12 @@ AudioBuffer Mp3Decode::Run()
             {
                 Fail("decoder reported too many mid-stream format changes");
             }
+            // The report comes with what was decoded before the change, in
+            // the format before it.
+            if (m_channels != 0)
+            {
+                AppendDecoded(block.data(), decodedBytes);
+            }
             AcceptFormat();
             continue;
         }
@@ -346,6 +416,7 @@ AudioBuffer Mp3Decode::Run()
         AppendDecoded(block.data(), decodedBytes);
         if (result == MPG123_DONE)
         {
+            EndRun();
             break;
         }
     }

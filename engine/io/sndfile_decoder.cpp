@@ -3,6 +3,8 @@
 #include "engine/io/ogg_links.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
+#include "engine/io/source_rate.h"
+#include "engine/io/stated_sample_rate.h"
 #include "base/unicode_text.h"
 
 #include <sndfile.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
@@ -169,7 +172,11 @@ private:
     {
         throw std::runtime_error(MakeReadError(m_path, m_decoderName, detail));
     }
-    [[noreturn]] void FailToOpen() const;
+    [[noreturn]] void FailToOpen(std::FILE* file, int64_t offset) const;
+    [[noreturn]] void FailOnRate(int64_t rateHz) const
+    {
+        Fail("unsupported sample rate: " + SourceRateRangeText(rateHz));
+    }
     void DecodeChain(const OggLinks& chain);
     void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
                       sf_count_t endSlackFrames = 0);
@@ -184,8 +191,19 @@ private:
     AudioBuffer m_buffer;
 };
 
-void SndfileDecode::FailToOpen() const
+// The stream header at offset of file (when open) is the one refused.
+void SndfileDecode::FailToOpen(std::FILE* file, int64_t offset) const
 {
+    // libsndfile refuses a header that states no rate in words of its own
+    // ("SF_INFO struct incomplete"), which tell a user nothing.
+    if (file != nullptr)
+    {
+        const std::optional<int64_t> stated = StatedSampleRate(file, offset);
+        if (stated && !IsSupportedSourceRate(*stated))
+        {
+            FailOnRate(*stated);
+        }
+    }
     const char* text = sf_strerror(nullptr);
     Fail(IsMissingText(text) ? "the decoder could not open this file" : text);
 }
@@ -211,14 +229,14 @@ AudioBuffer SndfileDecode::Run()
         DecodeChain(chain);
         return std::move(m_buffer);
     }
-    scan.reset();
 
     SF_INFO info{};
     const SndfileHandle file(sf_open(m_fsPath.c_str(), SFM_READ, &info));
     if (!file)
     {
-        FailToOpen();
+        FailToOpen(scan.get(), 0);
     }
+    scan.reset();
     DecodeStream(file.get(), info, info.frames);
     return std::move(m_buffer);
 }
@@ -247,7 +265,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         }
         if (!file)
         {
-            FailToOpen();
+            FailToOpen(source.get(), links[i].offset);
         }
         if (i == 0)
         {
@@ -282,10 +300,12 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
         Fail("unsupported channel count: " + std::to_string(info.channels) +
              " channels (mono or stereo is supported)");
     }
-    if (info.samplerate <= 0)
+    // Checked before anything is decoded: at 1 Hz a few seconds of audio
+    // would last days, and every step after the import would size its
+    // memory by that.
+    if (!IsSupportedSourceRate(info.samplerate))
     {
-        Fail("unsupported sample rate: " + std::to_string(info.samplerate) +
-             " Hz (a rate above 0 Hz is supported)");
+        FailOnRate(info.samplerate);
     }
     if (info.frames <= 0)
     {

@@ -1,6 +1,7 @@
 #include "engine/io/wav_reader.h"
 
 #include "engine/io/io_error.h"
+#include "engine/io/source_rate.h"
 #include "engine/track_memory.h"
 #include "base/unicode_text.h"
 
@@ -28,9 +29,6 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatIeeeFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr long kMinFileBytes = 12;
-// Rates a WAV may declare; anything outside is a damaged or hostile header.
-constexpr uint32_t kMinSampleRateHz = 1000;
-constexpr uint32_t kMaxSampleRateHz = 768000;
 // The data chunk is read and decoded this much at a time.
 constexpr size_t kReadBlockBytes = size_t{64} << 10;
 
@@ -211,11 +209,9 @@ void ValidateFormat(WavFormat& format, size_t dataBytes)
         Fail(structure + std::to_string(format.channels) +
              " channels (mono or stereo is supported)");
     }
-    if (format.sampleRate < kMinSampleRateHz || format.sampleRate > kMaxSampleRateHz)
+    if (!IsSupportedSourceRate(format.sampleRate))
     {
-        Fail(structure + "a sample rate of " + std::to_string(format.sampleRate) + " Hz (" +
-             std::to_string(kMinSampleRateHz) + " to " + std::to_string(kMaxSampleRateHz) +
-             " Hz is supported)");
+        Fail(structure + "a sample rate of " + SourceRateRangeText(format.sampleRate));
     }
     if (format.bitsPerSample == 0)
     {

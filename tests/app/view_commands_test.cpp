@@ -12,6 +12,7 @@
 #include "platform/mfc/cmd_ui.h"
 #include "platform/mfc/win_app.h"
 #include "platform/win32/common_dialog_types.h"
+#include "tests/support/stated_rate.h"
 
 #include <cwchar>
 #include <filesystem>
@@ -267,8 +268,12 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
     fs::create_directories(Music() / "folder.wav");
     WriteFileBytes(Music() / "empty.wav", "");
     WriteFileBytes(Music() / "lying.wav", "RIFF\xff\xff\xff\x7fWAVEfmt ");
+    // Its header's 1 Hz would make its 2 s last 24 days.
+    WriteAudioFile(Wide(Music() / "slow.flac"), GeneratedTrack(44100, 2.0), {});
+    WriteFileBytes(Music() / "slow.flac",
+                   WithStatedFlacRate(ReadFileBytes(Music() / "slow.flac"), 1));
     const fs::path bad[] = {Music() / "folder.wav", Music() / "empty.wav", Music() / "lying.wav",
-                            Music() / "vanished.wav"};
+                            Music() / "vanished.wav", Music() / "slow.flac"};
     for (const fs::path& path : bad)
     {
         SCOPED_TRACE(path.filename().string());
@@ -276,6 +281,11 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
         Drop({path});
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(StartsWith(boxes[0].text, kLoadFailed)) << ::testing::PrintToString(BoxTexts());
+        if (path.extension() == ".flac")
+        {
+            EXPECT_NE(boxes[0].text.find(L"1 Hz (1000 to 768000 Hz is supported)"),
+                      std::wstring::npos);
+        }
         EXPECT_EQ(doc->trackPath, Wide(good));
         EXPECT_EQ(doc->trackLoadCount, 1u);
         EXPECT_DOUBLE_EQ(view->waveformStrip.duration, 2.0);
@@ -326,6 +336,32 @@ TEST_F(ViewCommandsTest, ACutOggIsImportedAndSaidSo)
                                  L" s; the file does not state how long the track was.\n\nThe "
                                  L"track holds only what was read.");
     EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
+}
+
+// Two MP3 streams joined end to end, at 44.1 kHz and then 22.05 kHz.
+TEST_F(ViewCommandsTest, AnMp3ThatChangesItsRateIsImportedAtItsFirstRateAndSaidSo)
+{
+    fs::create_directories(Music());
+    std::string joined;
+    for (const int rate : {44100, 22050})
+    {
+        WriteAudioFile(Wide(Music() / "part.mp3"), GeneratedTrack(rate, 1.0), {});
+        joined += ReadFileBytes(Music() / "part.mp3");
+    }
+    const fs::path mp3 = Music() / "joined.mp3";
+    WriteFileBytes(mp3, joined);
+
+    answers = {IDYES};
+    ImportByDialog(mp3);
+    EXPECT_EQ(doc->trackPath, Wide(mp3));
+    EXPECT_EQ(doc->Track().sampleRate, 44100);
+    // The second stream's own delay and padding, under 0.1 s, come on top.
+    EXPECT_GE(view->waveformStrip.duration, 2.0) << "each part lasts as long as it did";
+    EXPECT_LT(view->waveformStrip.duration, 2.1) << "each part lasts as long as it did";
+    ASSERT_EQ(boxes.size(), 2u) << "the MP3 question, then the warning";
+    EXPECT_EQ(boxes[1].text, L"The file changes its sample rate part-way (from 44100 Hz to 22050 "
+                             L"Hz); the later parts were converted to 44100 Hz.");
+    EXPECT_EQ(boxes[1].flags & MB_ICONWARNING, MB_ICONWARNING);
 }
 
 TEST_F(ViewCommandsTest, ProcessAndSaveDuringAnExportCancelsIt)

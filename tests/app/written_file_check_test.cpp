@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -74,6 +75,30 @@ TEST(WrittenFileCheck, ReadsTheFiguresOfTheWholeFileReadBack)
         EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
         EXPECT_LE(shares.back(), 1.0);
     }
+}
+
+// An MP3 that changes its rate part-way is measured at its first rate all
+// through, as the track read whole is: no part is read at another speed.
+TEST(WrittenFileCheck, AnMp3ThatChangesItsRateIsMeasuredAtOneRate)
+{
+    const TempDir dir;
+    std::string joined;
+    for (const int rate : {44100, 22050})
+    {
+        const std::wstring part = FsPathToWide(dir / "part.mp3");
+        WriteAudioFile(part, StereoPinkNoise(rate, 3.0, 0.2, 7), {});
+        joined += ReadFileBytes(dir / "part.mp3");
+    }
+    const std::wstring path = FsPathToWide(dir / "joined.mp3");
+    WriteFileBytes(dir / "joined.mp3", joined);
+
+    const AudioBuffer whole = ReadAudioFile(path);
+    ASSERT_EQ(whole.sampleRate, 44100);
+    const DeliveryLevels blocks = MeasureDecodedFile(path, whole.FrameCount(), [](double) {});
+    const DeliveryLevels wholeLevels = MeasureDeliveryLevels(whole, kDecodedFullScale);
+    ASSERT_TRUE(blocks.hasIntegratedLufs);
+    EXPECT_NEAR(blocks.integratedLufs, wholeLevels.integratedLufs, 0.01);
+    EXPECT_NEAR(blocks.truePeakDbtp, wholeLevels.truePeakDbtp, 0.01);
 }
 
 // A Cancel is a throw from the progress: it ends the measurement at once.

@@ -2,10 +2,12 @@
 #include "engine/io/read_error.h"
 #include "engine/io/wav_reader.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/io/rate_change_note.h"
 #include "base/unicode_text.h"
 
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tone_level.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -555,11 +558,91 @@ TEST(AudioFileReader, Mp3FormatChangesAreLimitedToEight)
     WriteFileBytes(dir / "eight.mp3", JoinedMp3(dir, 8));
     WriteFileBytes(dir / "nine.mp3", JoinedMp3(dir, 9));
     const AudioBuffer eight = ReadAudioFile((dir / "eight.mp3").wstring());
-    EXPECT_EQ(eight.sampleRate, 48000) << "the last accepted format sets the rate";
-    EXPECT_GT(eight.FrameCount(), 8u * 8000u);
+    EXPECT_EQ(eight.sampleRate, 44100) << "the first format sets the rate";
+    EXPECT_GE(eight.FrameCount(), 8u * 8820u) << "every part is there";
+    EXPECT_EQ(eight.convertedSourceRates, std::vector<int>{48000});
     EXPECT_EQ(ReadError(dir / "nine.mp3"),
               "Failed to read MP3 file 'nine.mp3': decoder reported too many mid-stream format "
               "changes");
+}
+
+// Two MP3 streams joined end to end, each 5 s of its own tone at its own
+// rate, as a file cut together from two sources arrives.
+TEST(AudioFileReader, AnMp3ThatChangesItsRateIsReadAtItsFirstRateAtItsOwnSpeed)
+{
+    struct Part
+    {
+        int rate;
+        double toneHz;
+    };
+    struct Case
+    {
+        Part first;
+        Part second;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{44100, 1000.0},
+         {22050, 500.0},
+         "The file changes its sample rate part-way (from 44100 Hz to 22050 Hz); the later parts "
+         "were converted to 44100 Hz."},
+        {{22050, 500.0},
+         {44100, 1000.0},
+         "The file changes its sample rate part-way (from 22050 Hz to 44100 Hz); the later parts "
+         "were converted to 22050 Hz."},
+    };
+    constexpr double kPartSeconds = 5.0;
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first.rate) + " Hz, then " + std::to_string(c.second.rate));
+        const auto encode = [&dir](const Part& part)
+        {
+            WriteAudioFile((dir / "part.mp3").wstring(),
+                           StereoSine(part.toneHz, part.rate, kPartSeconds, 0.5), {});
+            return ReadFileBytes(dir / "part.mp3");
+        };
+        const auto path = dir / "joined.mp3";
+        WriteFileBytes(path, encode(c.first) + encode(c.second));
+
+        const AudioBuffer track = ReadAudioFile(path.wstring());
+        const int rate = c.first.rate;
+        ASSERT_EQ(track.sampleRate, rate);
+        EXPECT_EQ(track.convertedSourceRates, std::vector<int>{c.second.rate});
+        EXPECT_EQ(RateChangeImportText(track), c.warning);
+        // The first stream's Info tag trims its encoder's delay and padding;
+        // the second's is met mid-file, where it decodes as a silent frame
+        // and trims nothing: that frame, the delay (under two frames) and the
+        // padding (under one) of the second stream come on top.
+        const size_t trueFrames = static_cast<size_t>(2 * kPartSeconds * rate);
+        const size_t secondFrameSamples = c.second.rate >= 32000 ? 1152 : 576;
+        const size_t extraFrames = 4 * secondFrameSamples * rate / c.second.rate;
+        EXPECT_GE(track.FrameCount(), trueFrames) << "audio was lost at the change";
+        EXPECT_LE(track.FrameCount(), trueFrames + extraFrames);
+        // Each part's tone at its own pitch: neither plays at another speed.
+        const auto level = [&](double hz, double fromSeconds, double toSeconds)
+        {
+            const size_t from = static_cast<size_t>(fromSeconds * rate);
+            const size_t to = static_cast<size_t>(toSeconds * rate);
+            return GoertzelAmplitude(std::span(track.samples).subspan(2 * from, 2 * (to - from)),
+                                     hz, rate, 0, 2);
+        };
+        EXPECT_NEAR(level(c.first.toneHz, 0.5, 4.5), 0.5, 0.03) << "the first part's tone";
+        EXPECT_NEAR(level(c.second.toneHz, 5.5, 9.5), 0.5, 0.03) << "the second part's tone";
+
+        // The export's check reads the same frames in blocks, at one rate.
+        std::vector<double> blocks;
+        std::vector<int> blockRates;
+        DecodeAudioFileInBlocks(path.wstring(),
+                                [&](int blockRate, std::span<const double> stereo)
+                                {
+                                    blockRates.push_back(blockRate);
+                                    blocks.insert(blocks.end(), stereo.begin(), stereo.end());
+                                });
+        EXPECT_EQ(std::count(blockRates.begin(), blockRates.end(), rate),
+                  static_cast<std::ptrdiff_t>(blockRates.size()));
+        EXPECT_TRUE(blocks == track.samples) << "the blocks hold other frames than the track";
+    }
 }
 
 // An ID3v2.4 header whose synchsafe size field claims the given body length.

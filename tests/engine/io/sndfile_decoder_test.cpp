@@ -1,10 +1,16 @@
 #include "engine/io/sndfile_decoder.h"
 
+#include "engine/io/audio_file_writer.h"
+#include "tests/support/signals.h"
+#include "tests/support/stated_rate.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <sndfile.h>
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,3 +52,104 @@ TEST(SndfileDecoder, AnOggCutInsideItsHeadersIsRefused)
             << error.what();
     }
 }
+
+namespace
+{
+
+std::string DecodeError(const std::filesystem::path& path, const std::string& decoderName,
+                        bool inBlocks)
+{
+    try
+    {
+        if (inBlocks)
+        {
+            DecodeWithSndfileInBlocks(path.wstring(), decoderName,
+                                      [](int, std::span<const double>) {});
+        }
+        else
+        {
+            DecodeWithSndfile(path.wstring(), decoderName);
+        }
+    }
+    catch (const std::runtime_error& error)
+    {
+        return error.what();
+    }
+    return "";
+}
+
+// The first page of an Ogg Vorbis file holds the identification header: a
+// packet type, "vorbis", the version and the channel count, then the rate.
+// The page's checksum is made right for it.
+std::string WithVorbisRate(std::string file, uint32_t rateHz)
+{
+    auto* page = reinterpret_cast<unsigned char*>(file.data());
+    const long headerBytes = 27 + page[26];
+    long bodyBytes = 0;
+    for (long i = 27; i < headerBytes; ++i)
+    {
+        bodyBytes += page[i];
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        page[headerBytes + 12 + i] = static_cast<unsigned char>(rateHz >> (8 * i));
+    }
+    ogg_page edited{page, headerBytes, page + headerBytes, bodyBytes};
+    ogg_page_checksum_set(&edited);
+    return file;
+}
+
+// A header that states a rate no audio has would make seconds last days (and
+// every step after the import size its memory by that), or a rate of 0 is
+// refused by libsndfile in words of its own: the rate and the range are named
+// however the file is read.
+TEST(SndfileDecoder, AStatedRateOutsideTheSupportedRangeIsNamed)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t rateHz;
+        const char* error; // empty: read at that rate
+    };
+    const Case cases[] = {
+        {"flac", 0, "unsupported sample rate: 0 Hz (1000 to 768000 Hz is supported)"},
+        {"flac", 1, "unsupported sample rate: 1 Hz (1000 to 768000 Hz is supported)"},
+        {"flac", 999, "unsupported sample rate: 999 Hz (1000 to 768000 Hz is supported)"},
+        {"flac", 1000, ""},
+        {"flac", 768000, ""},
+        {"flac", 768001, "unsupported sample rate: 768001 Hz (1000 to 768000 Hz is supported)"},
+        {"ogg", 0, "unsupported sample rate: 0 Hz (1000 to 768000 Hz is supported)"},
+        {"ogg", 1, "unsupported sample rate: 1 Hz (1000 to 768000 Hz is supported)"},
+        {"ogg", 1000, ""},
+        {"ogg", 4000000, "unsupported sample rate: 4000000 Hz (1000 to 768000 Hz is supported)"},
+    };
+    TempDir dir;
+    const AudioBuffer track = StereoSine(1000.0, 44100, 0.5, 0.5);
+    for (const std::string extension : {"flac", "ogg"})
+    {
+        WriteAudioFile((dir / ("plain." + extension)).wstring(), track, {});
+    }
+    const std::string flac = ReadFileBytes(dir / "plain.flac");
+    const std::string ogg = ReadFileBytes(dir / "plain.ogg");
+    for (const Case& c : cases)
+    {
+        const std::string name = "stated." + std::string(c.name);
+        SCOPED_TRACE(name + " at " + std::to_string(c.rateHz) + " Hz");
+        const bool isFlac = name.ends_with(".flac");
+        WriteFileBytes(dir / name,
+                       isFlac ? WithStatedFlacRate(flac, c.rateHz) : WithVorbisRate(ogg, c.rateHz));
+        const std::string decoderName = isFlac ? "FLAC" : "OGG";
+        const std::string expected =
+            *c.error == '\0' ? ""
+                             : "Failed to read " + decoderName + " file '" + name + "': " + c.error;
+        EXPECT_EQ(DecodeError(dir / name, decoderName, false), expected);
+        EXPECT_EQ(DecodeError(dir / name, decoderName, true), expected);
+        if (expected.empty())
+        {
+            EXPECT_EQ(DecodeWithSndfile((dir / name).wstring(), decoderName).sampleRate,
+                      static_cast<int>(c.rateHz));
+        }
+    }
+}
+
+} // namespace

@@ -227,8 +227,8 @@ TEST(NormalizeLoudness, UnmeasurableAudioIsLeftAlone)
     const Case cases[] = {
         {"digital silence", StereoSine(1000.0, 48000, 5.0, 0.0), -kInf},
         {"shorter than 400 ms", StereoSine(1000.0, 48000, 0.3, 0.5), -kInf},
-        {"one frame", AudioBuffer{48000, {0.5, -0.5}, {}, {}, {}}, -kInf},
-        {"empty", AudioBuffer{48000, {}, {}, {}, {}}, 0.0},
+        {"one frame", AudioBuffer{48000, {0.5, -0.5}, {}, {}, {}, {}}, -kInf},
+        {"empty", AudioBuffer{48000, {}, {}, {}, {}, {}}, 0.0},
         {"rate 0", rateZero, 0.0},
     };
     for (const Case& c : cases)

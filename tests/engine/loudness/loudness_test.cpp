@@ -127,7 +127,7 @@ TEST(MeasureLoudness, InputWithoutMeasurableLoudness)
         {"below the absolute gate", StereoSine(1000.0, 48000, 5.0, std::pow(10.0, -75.0 / 20.0))},
         {"shorter than one 400 ms block", StereoSine(1000.0, 48000, 0.399, 0.5)},
         {"one frame", oneFrame},
-        {"no frames", AudioBuffer{48000, {}, {}, {}, {}}},
+        {"no frames", AudioBuffer{48000, {}, {}, {}, {}, {}}},
         {"rate 0", rateZero},
         {"NaN sample", nanInside},
         {"-inf sample", infInside},
