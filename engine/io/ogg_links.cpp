@@ -20,7 +20,10 @@ struct PageHeader
     unsigned char flags = 0;
     int64_t granule = kNoGranule;
     uint32_t serial = 0;
-    int64_t totalBytes = 0; // header, segment table and body
+    uint32_t sequence = 0;
+    int64_t headerBytes = 0; // header and segment table
+    int64_t totalBytes = 0;  // header, segment table and body
+    int packetsEnded = 0;    // lacing values below 255 each end a packet
 };
 
 uint64_t LittleEndian(const unsigned char* bytes, int count)
@@ -48,15 +51,31 @@ bool ReadPageHeader(std::FILE* file, PageHeader& page)
         return false;
     }
     int64_t bodyBytes = 0;
+    page.packetsEnded = 0;
     for (size_t i = 0; i < segmentCount; ++i)
     {
         bodyBytes += lacing[i];
+        page.packetsEnded += lacing[i] < 255 ? 1 : 0;
     }
     page.flags = header[5];
     page.granule = static_cast<int64_t>(LittleEndian(header + kGranuleOffset, kGranuleBytes));
     page.serial = static_cast<uint32_t>(LittleEndian(header + 14, 4));
-    page.totalBytes = static_cast<int64_t>(kPageHeaderBytes + segmentCount) + bodyBytes;
+    page.sequence = static_cast<uint32_t>(LittleEndian(header + 18, 4));
+    page.headerBytes = static_cast<int64_t>(kPageHeaderBytes + segmentCount);
+    page.totalBytes = page.headerBytes + bodyBytes;
     return true;
+}
+
+// The header packets a stream opens with, when the codec its first packet
+// names is Vorbis (identification, comment and setup); 0 for other codecs.
+int VorbisHeaderPackets(std::FILE* file, int64_t offset, const PageHeader& page)
+{
+    static constexpr unsigned char kVorbis[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    unsigned char magic[sizeof(kVorbis)];
+    const bool vorbis = fseeko(file, offset + page.headerBytes, SEEK_SET) == 0 &&
+                        std::fread(magic, 1, sizeof(magic), file) == sizeof(magic) &&
+                        std::memcmp(magic, kVorbis, sizeof(kVorbis)) == 0;
+    return vorbis ? 3 : 0;
 }
 
 // The page checksum: CRC-32 with the generator 0x04C11DB7, no reflection,
@@ -199,6 +218,10 @@ OggLinks FindOggLinks(std::FILE* file)
     // page of that stream is known.
     int64_t flaggedEnd = -1;
     PageHeader flaggedPage;
+    // The header packets of the link's stream still to be read whole, in
+    // order; -1 once a page among them is missing, cut or damaged.
+    int headersMissing = 0;
+    uint32_t headerSequence = 0;
     // The position the link's stream stated before its last page's.
     int64_t granuleBefore = kNoGranule;
     PageHeader page;
@@ -217,10 +240,20 @@ OggLinks FindOggLinks(std::FILE* file)
                 granuleBefore = kNoGranule;
                 linkSerial = page.serial;
                 flaggedEnd = -1;
+                headersMissing = VorbisHeaderPackets(file, position, page);
+                headerSequence = page.sequence;
+                links.back().headersCut = headersMissing > 0;
             }
             previousBegan = beginsStream;
             if (!links.empty() && page.serial == linkSerial)
             {
+                if (headersMissing > 0)
+                {
+                    const bool inOrder =
+                        page.sequence == headerSequence++ && IsWholePage(file, position);
+                    headersMissing = inOrder ? std::max(headersMissing - page.packetsEnded, 0) : -1;
+                    links.back().headersCut = headersMissing != 0;
+                }
                 OggPagePatch patch;
                 if (flaggedEnd >= 0 && ClearEndFlag(file, flaggedPage, flaggedEnd, patch))
                 {

@@ -37,6 +37,9 @@ struct OggLink
     // the frames that page states it held (its position less the position
     // before it), which no decoder can read.
     int64_t cutPageFrames = 0;
+    // The link's first stream is Vorbis and the file does not hold its three
+    // header packets whole and in order: it has no audio a decoder can read.
+    bool headersCut = false;
 };
 
 struct OggLinks

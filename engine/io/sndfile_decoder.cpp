@@ -240,7 +240,11 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     {
         LinkSource link{source.get(), links[i], 0};
         SF_INFO info{};
-        const SndfileHandle file(sf_open_virtual(&kLinkIo, SFM_READ, &info, &link));
+        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
+        // one of them is missing, and never frees it: such a stream is not
+        // handed to it, and fails as it would fail there.
+        const SndfileHandle file(
+            links[i].headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &link));
         const bool last = i + 1 == links.size();
         // A recording that stopped just after a track change ends in a stream
         // cut within its headers or its first audio page; the streams before
@@ -259,6 +263,10 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
             }
             NoteLoss(links[i], 0, 0);
             continue;
+        }
+        if (!file && links[i].headersCut)
+        {
+            Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
         }
         if (!file)
         {

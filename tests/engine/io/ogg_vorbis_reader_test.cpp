@@ -165,8 +165,10 @@ int64_t ReferenceStreamedFrameCount(const std::filesystem::path& path)
 }
 
 // One whole Vorbis stream as libvorbis writes it: `frames` stereo frames of a
-// tone, the stream's serial number, and a title in its comment header.
-std::string VorbisStream(long frames, int serial, const std::string& title)
+// tone, the stream's serial number, and a title in its comment header. Some
+// encoders give the setup header a page of its own, after the comment's.
+std::string VorbisStream(long frames, int serial, const std::string& title,
+                         bool setupPageOfItsOwn = false)
 {
     constexpr int kRate = 44100;
     vorbis_info info;
@@ -194,11 +196,14 @@ std::string VorbisStream(long frames, int serial, const std::string& title)
     for (ogg_packet& header : headers)
     {
         ogg_stream_packetin(&stream, &header);
-    }
-    // Audio starts on a page of its own, as every encoder writes it.
-    while (ogg_stream_flush(&stream, &page) != 0)
-    {
-        append();
+        // Audio starts on a page of its own, as every encoder writes it.
+        if (setupPageOfItsOwn || &header == &headers[2])
+        {
+            while (ogg_stream_flush(&stream, &page) != 0)
+            {
+                append();
+            }
+        }
     }
     constexpr long kBlock = 1024;
     long written = 0;
@@ -450,6 +455,10 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
     // then audio.
     const std::vector<size_t> page = PageOffsets(second);
     ASSERT_GT(page.size(), 6u);
+    // The second stream with its setup header on a page of its own: cut after
+    // the comment's page it holds two of its three headers.
+    const std::string split = VorbisStream(kSecondFrames, 2, "Second", true);
+    const size_t setupPage = PageOffsets(split)[2];
     // A cut in the middle of an audio page: the page before it is the last
     // the stream holds whole, and the cut one states how far it went.
     const size_t cutPage = page.size() / 2;
@@ -480,12 +489,16 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         bool cut;
         std::string damage = {}; // what the import says of audio missing inside
         long after = 0;          // frames of the first's audio again after the cut
+        // The reference decoder stops at a stream without its setup header;
+        // the reader goes on to the streams after it.
+        bool referenceStops = false;
     } cases[] = {
         {"whole", first + second, kFirstFrames + kSecondFrames, false},
         {"whole-tagged", first + second + tag, kFirstFrames + kSecondFrames, false},
         {"page-header-fragment", secondUpTo(20), kFirstFrames, true},
         {"in-identification-page", secondUpTo(page[1] / 2), kFirstFrames, true},
         {"in-comment-page", secondUpTo((page[1] + page[2]) / 2), kFirstFrames, true},
+        {"before-setup-page", first + split.substr(0, setupPage), kFirstFrames, true},
         {"after-headers", secondUpTo(page[2]), kFirstFrames, true},
         {"in-first-audio-page", secondUpTo((page[2] + page[3]) / 2), kFirstFrames, true},
         {"in-audio", secondUpTo(second.size() * 3 / 4), kUnknown, true},
@@ -493,6 +506,8 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         {"middle-in-audio-page", first + secondCut + third, 2 * kFirstFrames + wholeUpTo, false,
          damage(kFirstFrames + wholeUpTo, statedUpTo - wholeUpTo), kFirstFrames},
         {"tag-between", first + tag + third, 2 * kFirstFrames, false, "", kFirstFrames},
+        {"middle-before-setup-page", first + split.substr(0, setupPage) + third, 2 * kFirstFrames,
+         false, damage(kFirstFrames, 0), kFirstFrames, true},
     };
     std::vector<double> whole;
     for (const auto& file : cases)
@@ -510,7 +525,9 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
             continue;
         }
         const auto frames = static_cast<int64_t>(track.FrameCount());
-        EXPECT_EQ(frames, ReferenceStreamedFrameCount(path)) << file.name;
+        EXPECT_EQ(frames - (file.referenceStops ? file.after : 0),
+                  ReferenceStreamedFrameCount(path))
+            << file.name;
         if (file.frames != kUnknown)
         {
             EXPECT_EQ(frames, file.frames) << file.name;
