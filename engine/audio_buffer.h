@@ -29,6 +29,13 @@ struct SourceLength
     size_t declaredFrames = 0;
     size_t readFrames = 0;
     bool endMissing = false;
+    // Audio lost inside the file, which reads on past it (a chained Ogg whose
+    // middle stream was cut): where the first loss falls in the track, and
+    // about how many frames all losses took. A file read past a loss is no
+    // shorter than it holds, so this leaves IsShort() alone.
+    bool damaged = false;
+    size_t damagedAtFrame = 0;
+    size_t missingFrames = 0;
 
     bool IsShort() const { return readFrames < declaredFrames || endMissing; }
 };

@@ -33,6 +33,13 @@ struct OggLink
     // Pages flagged as the end of the stream that more pages of it follow;
     // read with the flag cleared, so that the decoder goes on to the last one.
     std::vector<OggPagePatch> earlyEnds;
+    // The link's first stream gives way to the next link on a page cut short:
+    // the frames that page states it held (its position less the position
+    // before it), which no decoder can read.
+    int64_t cutPageFrames = 0;
+    // The link's first stream is Vorbis and the file does not hold its three
+    // header packets whole and in order: it has no audio a decoder can read.
+    bool headersCut = false;
 };
 
 struct OggLinks
@@ -44,8 +51,10 @@ struct OggLinks
     bool endsInsidePage = false;
 };
 
-// The links of an Ogg file, found by walking its page headers. A file that does
-// not start with a page, or whose pages stop parsing part-way, yields what was
-// found so far with the last link running to the end of the file; a file that
-// is not Ogg at all yields no links.
+// The links of an Ogg file, found by walking its page headers. Where the pages
+// stop parsing part-way (a page cut short, bytes after a page), the walk goes
+// on from the next whole page, as a stream reader does; where none follows, or
+// the file does not start with a page, it yields what was found so far with
+// the last link running to the end of the file. A file that is not Ogg at all
+// yields no links.
 OggLinks FindOggLinks(std::FILE* file);

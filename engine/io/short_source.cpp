@@ -32,15 +32,24 @@ std::string ShortSourceReadText(const AudioBuffer& track)
 
 std::string ShortSourceImportText(const AudioBuffer& track)
 {
+    const SourceLength& length = track.sourceLength;
+    std::string text;
+    if (length.damaged && track.sampleRate > 0)
+    {
+        text = "Part of the file is damaged at " +
+               SecondsText(length.damagedAtFrame, track.sampleRate) + " s: about " +
+               SecondsText(length.missingFrames, track.sampleRate) + " s could not be read.";
+    }
     const std::string read = ShortSourceReadText(track);
     if (read.empty())
     {
-        return {};
+        return text;
     }
     // Only a length the header declares can be fallen short of; a stream
     // that states none tells its cut by the end mark it lacks.
-    const bool declared = track.sourceLength.readFrames < track.sourceLength.declaredFrames;
-    return (declared ? "The file ended before its header says it should: "
+    const bool declared = length.readFrames < length.declaredFrames;
+    return text + (text.empty() ? "" : " ") +
+           (declared ? "The file ended before its header says it should: "
                      : "The file ended before its stream's end: ") +
            read + ".";
 }

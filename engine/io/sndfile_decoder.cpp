@@ -178,6 +178,10 @@ private:
         Fail("unsupported sample rate: " + SourceRateRangeText(rateHz));
     }
     void DecodeChain(const OggLinks& chain);
+    // Notes audio lost where a cut stream gives way to the next: of the
+    // frames its whole pages hold by the decoder's count, `decodedFrames`
+    // were read.
+    void NoteLoss(const OggLink& link, sf_count_t wholeFrames, sf_count_t decodedFrames);
     void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
                       sf_count_t endSlackFrames = 0);
 
@@ -254,20 +258,39 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     {
         LinkSource link{source.get(), links[i], 0};
         SF_INFO info{};
-        const SndfileHandle file(sf_open_virtual(&kLinkIo, SFM_READ, &info, &link));
+        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
+        // one of them is missing, and never frees it: such a stream is not
+        // handed to it, and fails as it would fail there.
+        const SndfileHandle file(
+            links[i].headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &link));
+        const bool last = i + 1 == links.size();
         // A recording that stopped just after a track change ends in a stream
         // cut within its headers or its first audio page; the streams before
         // it are whole, and the file is said to be cut.
-        const bool cutAfterWholeStreams = i > 0 && i + 1 == links.size() && !links[i].ended;
-        if (cutAfterWholeStreams && (!file || info.frames == 0))
+        const bool cutAfterWholeStreams = i > 0 && last && !links[i].ended;
+        // Every whole stream flags its last page as its end: one that lacks
+        // the flag with another stream after it was cut (a dropout at a track
+        // change, or files joined with one of them cut). What decodes of it is
+        // kept, with the streams after it.
+        const bool cutBeforeNext = !last && !links[i].ended;
+        if ((cutAfterWholeStreams || cutBeforeNext) && (!file || info.frames == 0))
         {
-            break;
+            if (cutAfterWholeStreams)
+            {
+                break;
+            }
+            NoteLoss(links[i], 0, 0);
+            continue;
+        }
+        if (!file && links[i].headersCut)
+        {
+            Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
         }
         if (!file)
         {
             FailToOpen(source.get(), links[i].offset);
         }
-        if (i == 0)
+        if (first.channels == 0)
         {
             first = info;
         }
@@ -280,16 +303,46 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         }
         // Such a stream holds no length it could fall short of: what decodes of
         // it, if anything, is its part of the track.
-        const sf_count_t statedFrames = cutAfterWholeStreams ? 0 : StatedOggFrames(info, links[i]);
+        const bool cut = cutAfterWholeStreams || cutBeforeNext;
+        const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, links[i]);
+        const size_t before = m_decodedFrames;
         DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, links[i]));
+        if (cutBeforeNext)
+        {
+            NoteLoss(links[i], info.frames, static_cast<sf_count_t>(m_decodedFrames - before));
+        }
     }
     // A cut file reads as far as it goes without an error, and names no
     // length to fall short of: only the end mark it lacks tells, or a page
     // after the last one that the file does not hold whole.
     if (!links.back().ended || chain.endsInsidePage)
     {
-        m_buffer.sourceLength = {0, m_decodedFrames, true};
+        m_buffer.sourceLength.readFrames = m_decodedFrames;
+        m_buffer.sourceLength.endMissing = true;
     }
+}
+
+void SndfileDecode::NoteLoss(const OggLink& link, sf_count_t wholeFrames, sf_count_t decodedFrames)
+{
+    // Nothing states how long a cut stream was: the file holds no more of
+    // it. What the file shows was there is the estimate: the audio its whole
+    // pages state that the decoder did not reach (it stops at a page missing
+    // in the middle), and what the page cut short states it held. Both are
+    // differences of positions, so a stream whose positions do not start at
+    // zero (a recording joined mid-track) counts the same. It is the least
+    // that was lost, and none for a stream cut at a page's end or within its
+    // headers, whose pages state no more audio.
+    const sf_count_t unread = wholeFrames == kUnknownFrameCount
+                                  ? 0
+                                  : std::max<sf_count_t>(wholeFrames - decodedFrames, 0);
+    const sf_count_t missing = link.cutPageFrames + unread;
+    SourceLength& length = m_buffer.sourceLength;
+    if (!length.damaged)
+    {
+        length.damaged = true;
+        length.damagedAtFrame = m_decodedFrames;
+    }
+    length.missingFrames += static_cast<size_t>(missing);
 }
 
 void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,

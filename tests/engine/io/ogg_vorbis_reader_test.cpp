@@ -81,6 +81,17 @@ std::string JoinOggPages(std::vector<std::string> pages,
     return file;
 }
 
+// The offsets of a stream's pages.
+std::vector<size_t> PageOffsets(const std::string& stream)
+{
+    std::vector<size_t> offsets;
+    for (size_t at = stream.find("OggS"); at != std::string::npos; at = stream.find("OggS", at + 4))
+    {
+        offsets.push_back(at);
+    }
+    return offsets;
+}
+
 // The file of all pages but one.
 std::string WithoutPage(const std::vector<std::string>& pages, size_t dropped)
 {
@@ -154,8 +165,10 @@ int64_t ReferenceStreamedFrameCount(const std::filesystem::path& path)
 }
 
 // One whole Vorbis stream as libvorbis writes it: `frames` stereo frames of a
-// tone, the stream's serial number, and a title in its comment header.
-std::string VorbisStream(long frames, int serial, const std::string& title)
+// tone, the stream's serial number, and a title in its comment header. Some
+// encoders give the setup header a page of its own, after the comment's.
+std::string VorbisStream(long frames, int serial, const std::string& title,
+                         bool setupPageOfItsOwn = false)
 {
     constexpr int kRate = 44100;
     vorbis_info info;
@@ -183,11 +196,14 @@ std::string VorbisStream(long frames, int serial, const std::string& title)
     for (ogg_packet& header : headers)
     {
         ogg_stream_packetin(&stream, &header);
-    }
-    // Audio starts on a page of its own, as every encoder writes it.
-    while (ogg_stream_flush(&stream, &page) != 0)
-    {
-        append();
+        // Audio starts on a page of its own, as every encoder writes it.
+        if (setupPageOfItsOwn || &header == &headers[2])
+        {
+            while (ogg_stream_flush(&stream, &page) != 0)
+            {
+                append();
+            }
+        }
     }
     constexpr long kBlock = 1024;
     long written = 0;
@@ -420,26 +436,50 @@ TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
 // stream and the start of the next, perhaps cut within its headers or before
 // its first audio page is whole. Every whole stream is the track, and the
 // file is said to be cut, as a cut single stream is; a whole chain, tagged
-// or not, is not. The counts are what the streams were made of, and what the
-// reference decoder reads of the file as a stream.
+// or not, is not. A dropout at a track change cuts a stream in the middle of
+// the chain: the streams after it are kept, and the file is said to be
+// damaged where audio is missing, by as much as the cut stream's last page
+// states. Bytes between whole streams (files joined with a tag) lose nothing. The counts are what
+// the streams were made of, and what the reference decoder reads of the file as a stream.
 TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
 {
     TempDir dir;
-    constexpr long kFirstFrames = 3 * 44100;
-    constexpr long kSecondFrames = 8 * 44100;
+    constexpr int kRate = 44100;
+    constexpr long kFirstFrames = 3 * kRate;
+    constexpr long kSecondFrames = 8 * kRate;
     const std::string first = VorbisStream(kFirstFrames, 1, "First");
     const std::string second = VorbisStream(kSecondFrames, 2, "Second");
+    // The first's audio again, so that what follows a cut can be checked.
+    const std::string third = VorbisStream(kFirstFrames, 3, "Third");
     // The identification header's page, the comment and setup headers' page,
     // then audio.
-    std::vector<size_t> page;
-    for (size_t at = second.find("OggS"); at != std::string::npos; at = second.find("OggS", at + 4))
-    {
-        page.push_back(at);
-    }
-    ASSERT_GT(page.size(), 4u);
+    const std::vector<size_t> page = PageOffsets(second);
+    ASSERT_GT(page.size(), 6u);
+    // The second stream with its setup header on a page of its own: cut after
+    // the comment's page it holds two of its three headers.
+    const std::string split = VorbisStream(kSecondFrames, 2, "Second", true);
+    const size_t setupPage = PageOffsets(split)[2];
+    // A cut in the middle of an audio page: the page before it is the last
+    // the stream holds whole, and the cut one states how far it went.
+    const size_t cutPage = page.size() / 2;
+    const int64_t wholeUpTo = PageGranule(second.data() + page[cutPage - 1]);
+    const int64_t statedUpTo = PageGranule(second.data() + page[cutPage]);
+    ASSERT_GT(statedUpTo, wholeUpTo);
+    const std::string secondCut = second.substr(0, (page[cutPage] + page[cutPage + 1]) / 2);
     std::string tag = "TAG" + std::string("Second");
     tag.resize(128, '\0');
     const auto secondUpTo = [&](size_t bytes) { return first + second.substr(0, bytes); };
+    const auto seconds = [&](int64_t frames)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", double(frames) / kRate);
+        return std::string(text);
+    };
+    const auto damage = [&](int64_t at, int64_t missing)
+    {
+        return "Part of the file is damaged at " + seconds(at) + " s: about " + seconds(missing) +
+               " s could not be read.";
+    };
     const long kUnknown = -1; // the reference decoder alone says
     const struct
     {
@@ -447,16 +487,27 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         std::string bytes;
         long frames;
         bool cut;
+        std::string damage = {}; // what the import says of audio missing inside
+        long after = 0;          // frames of the first's audio again after the cut
+        // The reference decoder stops at a stream without its setup header;
+        // the reader goes on to the streams after it.
+        bool referenceStops = false;
     } cases[] = {
         {"whole", first + second, kFirstFrames + kSecondFrames, false},
         {"whole-tagged", first + second + tag, kFirstFrames + kSecondFrames, false},
         {"page-header-fragment", secondUpTo(20), kFirstFrames, true},
         {"in-identification-page", secondUpTo(page[1] / 2), kFirstFrames, true},
         {"in-comment-page", secondUpTo((page[1] + page[2]) / 2), kFirstFrames, true},
+        {"before-setup-page", first + split.substr(0, setupPage), kFirstFrames, true},
         {"after-headers", secondUpTo(page[2]), kFirstFrames, true},
         {"in-first-audio-page", secondUpTo((page[2] + page[3]) / 2), kFirstFrames, true},
         {"in-audio", secondUpTo(second.size() * 3 / 4), kUnknown, true},
         {"in-audio-tagged", secondUpTo(second.size() * 3 / 4) + tag, kUnknown, true},
+        {"middle-in-audio-page", first + secondCut + third, 2 * kFirstFrames + wholeUpTo, false,
+         damage(kFirstFrames + wholeUpTo, statedUpTo - wholeUpTo), kFirstFrames},
+        {"tag-between", first + tag + third, 2 * kFirstFrames, false, "", kFirstFrames},
+        {"middle-before-setup-page", first + split.substr(0, setupPage) + third, 2 * kFirstFrames,
+         false, damage(kFirstFrames, 0), kFirstFrames, true},
     };
     std::vector<double> whole;
     for (const auto& file : cases)
@@ -474,7 +525,9 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
             continue;
         }
         const auto frames = static_cast<int64_t>(track.FrameCount());
-        EXPECT_EQ(frames, ReferenceStreamedFrameCount(path)) << file.name;
+        EXPECT_EQ(frames - (file.referenceStops ? file.after : 0),
+                  ReferenceStreamedFrameCount(path))
+            << file.name;
         if (file.frames != kUnknown)
         {
             EXPECT_EQ(frames, file.frames) << file.name;
@@ -488,17 +541,16 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         {
             whole = track.samples;
         }
-        EXPECT_TRUE(std::equal(track.samples.begin(), track.samples.end(), whole.begin()))
+        const auto after = track.samples.end() - 2 * std::min<int64_t>(file.after, frames);
+        EXPECT_TRUE(std::equal(track.samples.begin(), after, whole.begin()))
             << file.name << " is not the start of the whole chain";
+        EXPECT_TRUE(std::equal(after, track.samples.end(), whole.begin()))
+            << file.name << " does not end in the stream after the cut";
         EXPECT_EQ(track.sourceLength.IsShort(), file.cut) << file.name;
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.1f", double(frames) / track.sampleRate);
-        EXPECT_EQ(ShortSourceImportText(track),
-                  file.cut
-                      ? "The file ended before its stream's end: read " + std::string(seconds) +
-                            " s; the file does not state how long the track was."
-                      : "")
-            << file.name;
+        const std::string ended = "The file ended before its stream's end: read " +
+                                  seconds(frames) +
+                                  " s; the file does not state how long the track was.";
+        EXPECT_EQ(ShortSourceImportText(track), file.cut ? ended : file.damage) << file.name;
     }
 }
 
