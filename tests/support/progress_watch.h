@@ -10,7 +10,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -49,10 +50,13 @@ public:
     // The frames whose samples differ (bit for bit) from those at the last look.
     std::size_t FramesChanged() const
     {
+        const auto same = [](double a, double b)
+        { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
         std::size_t changed = 0;
         for (std::size_t i = 0; i + 1 < m_seen.size(); i += 2)
         {
-            changed += std::memcmp(&m_seen[i], &m_track.samples[i], 2 * sizeof(double)) != 0;
+            changed += !same(m_seen[i], m_track.samples[i]) ||
+                       !same(m_seen[i + 1], m_track.samples[i + 1]);
         }
         return changed;
     }

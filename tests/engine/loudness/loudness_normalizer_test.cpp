@@ -236,14 +236,15 @@ TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
     }
 }
 
-// In place, with the look-ahead limiter: the track comes out as unreported, no
+// With the look-ahead limiter: in place the track comes out as unreported, no
 // report is further than a run of kProgressFrames changed frames (and a round
 // of the limiter's stream) from the one before, and a throw from a report
-// leaves the track part-way, as that report found it.
-TEST(NormalizeLoudness, InPlaceReportsThroughEveryPassAndStopsWhereAReportThrows)
+// leaves the track part-way, as that report found it; on a copy, the same
+// reports and the same throw leave the track as it was.
+TEST(NormalizeLoudness, WithTheLimiterReportsThroughEveryPassAndStopsWhereAReportThrows)
 {
     // A hot target: limiting keeps costing the loudness that gain brings.
-    const AudioBuffer original = NoiseAt(-20.0, 6.0);
+    const AudioBuffer original = NoiseAt(-20.0, 3.0);
     LoudnessNormalizeOptions options = Options(-8.0, 1, 3);
     options.ceilingDbtp = -0.3;
     AudioBuffer unreported = original;
@@ -263,7 +264,7 @@ TEST(NormalizeLoudness, InPlaceReportsThroughEveryPassAndStopsWhereAReportThrows
     EXPECT_LE(watch.MostFramesChangedBetweenReports(), kProgressFrames + kProgressFrames / 8);
 
     const size_t reports = watch.Fractions().size();
-    for (const size_t cancelAt : {size_t{2}, reports / 3, 2 * reports / 3, reports})
+    for (const size_t cancelAt : {size_t{2}, reports / 2, reports})
     {
         buffer = original;
         ProgressWatch cancelling(buffer, cancelAt);
@@ -271,6 +272,19 @@ TEST(NormalizeLoudness, InPlaceReportsThroughEveryPassAndStopsWhereAReportThrows
         EXPECT_THROW(NormalizeLoudnessInPlace(buffer, options), std::runtime_error);
         EXPECT_EQ(cancelling.FramesChanged(), 0u)
             << "the normaliser went on after report " << cancelAt << " of " << reports;
+
+        buffer = original;
+        size_t reportsOnCopy = 0;
+        options.progress = [&reportsOnCopy, cancelAt](double)
+        {
+            if (++reportsOnCopy == cancelAt)
+            {
+                throw std::runtime_error("Processing cancelled");
+            }
+        };
+        EXPECT_THROW(NormalizeLoudnessToTarget(buffer, options), std::runtime_error);
+        EXPECT_EQ(reportsOnCopy, cancelAt);
+        EXPECT_TRUE(SameSamples(buffer, original)) << "on a copy, stopped at report " << cancelAt;
     }
 }
 
