@@ -173,13 +173,10 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     if (normalise)
     {
         report(kResampleEnd, "Normalizing loudness");
-        // A limiter pass over a long track takes seconds: each one reports,
-        // so a Cancel is honoured between them.
-        options.beforePass = [&report, &options](int pass)
-        {
-            report(kResampleEnd + (kWriteStart - kResampleEnd) * (pass - 1) / options.maxPasses,
-                   "Normalizing loudness");
-        };
+        // A pass over a long track takes seconds: the normaliser reports
+        // within each of its steps, so a Cancel is honoured within them.
+        options.progress = [&report](double fraction)
+        { report(kResampleEnd + (kWriteStart - kResampleEnd) * fraction, "Normalizing loudness"); };
         // A target the passes cannot reach, or a ceiling that plain gain
         // ignores, shows in the file: it is measured there once written.
         NormalizeLoudnessInPlace(out, options);

@@ -1,7 +1,9 @@
 // Exports a long track with a loudness preset as the export worker does
 // (RunExportPhases) and prints, beside the master run alone, each one's peak
-// resident size as a multiple of the track's own doubles and the time of each
-// step of the export:
+// resident size as a multiple of the track's own doubles, the time of each
+// step of the export and the longest time in it between two progress reports
+// (the longest the bar stands still and a Cancel goes unanswered), and the
+// loudness meter's time over the whole track:
 //
 //   long_export_bench <minutes> <music folder | -> [preset number]
 //
@@ -20,6 +22,7 @@
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/loudness/loudness.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/runs/full_run.h"
 #include "tests/support/signals.h"
@@ -107,6 +110,8 @@ struct Step
 {
     std::string text;
     Clock::time_point start;
+    double longestGap = 0.0; // seconds between two reports, the step's first included
+    std::string gapStage;    // the report that began it, as the bar reads it
 };
 
 // The steps as the bar names them, the engine's stages taken together.
@@ -131,17 +136,42 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset)
                 which.c_str(), static_cast<double>(track->FrameCount()) / kRate / 60.0,
                 trackBytes / (1 << 30), Seconds(readStart, Clock::now()), before / trackBytes);
 
+    if (which == "master")
+    {
+        const Clock::time_point meterStart = Clock::now();
+        const LoudnessStats stats = MeasureLoudness(*track);
+        std::printf("%-6s loudness meter over the track: %.2f s (%.2f LUFS)\n", which.c_str(),
+                    Seconds(meterStart, Clock::now()), stats.integratedLufs);
+    }
+
     const ReferenceProfile profile = BuildSyntheticDefaultProfile();
     std::vector<Step> steps;
-    const auto note = [&steps](const char* text)
+    const Clock::time_point start = Clock::now();
+    // The time from each report to the next counts to the step of the first:
+    // it is that step's work the bar waits on.
+    Clock::time_point lastReport = start;
+    std::string lastText = "(start)";
+    const auto note = [&](const char* text)
     {
+        const Clock::time_point now = Clock::now();
         const std::string step = StepOf(text);
-        if (steps.empty() || steps.back().text != step)
+        if (steps.empty())
         {
-            steps.push_back({step, Clock::now()});
+            steps.push_back({step, start, 0.0, ""});
+        }
+        Step& waited = steps.back();
+        if (Seconds(lastReport, now) > waited.longestGap)
+        {
+            waited.longestGap = Seconds(lastReport, now);
+            waited.gapStage = lastText;
+        }
+        lastReport = now;
+        lastText = text != nullptr ? text : "";
+        if (steps.back().text != step)
+        {
+            steps.push_back({step, now, 0.0, ""});
         }
     };
-    const Clock::time_point start = Clock::now();
     ProcessResult result;
     if (which == "master")
     {
@@ -171,12 +201,19 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset)
                     notes.delivery.empty() ? "on target" : notes.delivery.c_str());
     }
     const Clock::time_point end = Clock::now();
-    steps.push_back({"", end});
+    if (!steps.empty() && Seconds(lastReport, end) > steps.back().longestGap)
+    {
+        steps.back().longestGap = Seconds(lastReport, end);
+        steps.back().gapStage = lastText;
+    }
+    steps.push_back({"", end, 0.0, ""});
     for (size_t i = 0; i + 1 < steps.size(); ++i)
     {
         const double seconds = Seconds(steps[i].start, steps[i + 1].start);
-        std::printf("%-6s   %-26s %7.1f s  %5.1f %%\n", which.c_str(), steps[i].text.c_str(),
-                    seconds, 100.0 * seconds / Seconds(start, end));
+        std::printf("%-6s   %-26s %7.1f s  %5.1f %%  longest gap %5.2f s (after \"%s\")\n",
+                    which.c_str(), steps[i].text.c_str(), seconds,
+                    100.0 * seconds / Seconds(start, end), steps[i].longestGap,
+                    steps[i].gapStage.c_str());
     }
     std::printf("%-6s   %-26s %7.1f s\n", which.c_str(), "in all", Seconds(start, end));
     // What the document keeps afterwards: its track and the master's result.

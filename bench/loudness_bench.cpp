@@ -1,5 +1,6 @@
-// Loudness measurement of a 4-minute 48 kHz stereo track, beside libebur128's
-// integrated loudness and loudness range on the same buffer.
+// Loudness measurement of a 4-minute 48 kHz stereo track, whole and handed
+// over in blocks, beside libebur128's integrated loudness and loudness range on
+// the same buffer.
 
 #include "engine/loudness/loudness.h"
 
@@ -9,9 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 
 namespace
 {
@@ -82,6 +85,33 @@ void BM_MeasureLoudness(benchmark::State& state)
     ReportRealTime(state);
 }
 BENCHMARK(BM_MeasureLoudness)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same measurement handed over in blocks of the given frames, as a file
+// is measured while it is decoded: the filters' state crosses each block.
+void BM_LoudnessMeterInBlocks(benchmark::State& state)
+{
+    const AudioBuffer& track = Track();
+    const std::span<const double> samples(track.samples);
+    const size_t blockValues = 2 * static_cast<size_t>(state.range(0));
+    {
+        const UsageCounters usage(state);
+        for (auto _ : state)
+        {
+            LoudnessMeter meter(kSampleRate);
+            for (size_t first = 0; first < samples.size(); first += blockValues)
+            {
+                meter.Add(samples.subspan(first, std::min(blockValues, samples.size() - first)));
+            }
+            benchmark::DoNotOptimize(meter.Stats());
+        }
+    }
+    ReportRealTime(state);
+}
+BENCHMARK(BM_LoudnessMeterInBlocks)
+    ->Arg(1152)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Ebur128IntegratedAndRange(benchmark::State& state)
 {

@@ -244,8 +244,11 @@ KWeightedSquareSums::~KWeightedSquareSums() = default;
 
 void KWeightedSquareSums::Add(std::span<const double> interleaved)
 {
-    KWeightingFilter& left = m_filters->left;
-    KWeightingFilter& right = m_filters->right;
+    // The filters work on copies in locals, which the compiler keeps in
+    // registers: the members, reached through the heap, would be stored at
+    // every frame. They go back once the block is done.
+    KWeightingFilter left = m_filters->left;
+    KWeightingFilter right = m_filters->right;
     const size_t frames = interleaved.size() / 2;
     const double* x = interleaved.data();
     size_t i = 0;
@@ -278,4 +281,6 @@ void KWeightedSquareSums::Add(std::span<const double> interleaved)
             m_mark = m_reached(m_done, m_leftSum, m_rightSum);
         }
     }
+    m_filters->left = left;
+    m_filters->right = right;
 }

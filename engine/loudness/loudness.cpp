@@ -272,10 +272,13 @@ double SamplePeakDb(const AudioBuffer& buffer)
     return GainToDb(peak, 0.0); // no floor: silence reads -infinity
 }
 
-LoudnessStats MeasureLoudness(const AudioBuffer& buffer)
+LoudnessStats MeasureLoudness(const AudioBuffer& buffer, const WorkProgress& progress)
 {
     LoudnessMeter meter(buffer.sampleRate);
-    meter.Add(buffer.samples);
+    const std::span<const double> samples(buffer.samples);
+    RunReported(buffer.FrameCount(), kProgressFrames, progress,
+                [&](size_t begin, size_t end)
+                { meter.Add(samples.subspan(2 * begin, 2 * (end - begin))); });
     return meter.Stats();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "engine/work_progress.h"
 
 #include <array>
 #include <cstddef>
@@ -23,8 +24,9 @@ struct LoudnessStats
 };
 
 // Never throws on audio content: too short, silent or non-finite input gives a
-// record with both flags false and every number 0.
-LoudnessStats MeasureLoudness(const AudioBuffer& buffer);
+// record with both flags false and every number 0. The frames are measured
+// kProgressFrames at a time, each run announced to progress.
+LoudnessStats MeasureLoudness(const AudioBuffer& buffer, const WorkProgress& progress = {});
 
 // MeasureLoudness of a signal handed over a block at a time, to the same
 // figures whatever the blocks: a file is measured as it is decoded, without

@@ -21,6 +21,12 @@ constexpr double kQuietestLufs = -120.0;
 constexpr int kLimiterOversampleFactor = 4;
 constexpr double kLimiterStrength = 1.0;
 
+// The time of each step over a long track, against the meter's: the gain is a
+// quick pass, the limiter upsamples the track more than once.
+constexpr double kMeasurementCost = 1.0;
+constexpr double kGainCost = 0.3;
+constexpr double kLimiterCost = 9.0;
+
 void RefuseUnusableOptions(const LoudnessNormalizeOptions& options)
 {
     if (!std::isfinite(options.targetLufs) || options.targetLufs > kLoudestTargetLufs)
@@ -38,28 +44,72 @@ void RefuseUnusableOptions(const LoudnessNormalizeOptions& options)
     }
 }
 
-double IntegratedOrMinusInfinity(const AudioBuffer& buffer)
+double IntegratedOrMinusInfinity(const AudioBuffer& buffer, const WorkProgress& progress)
 {
-    const LoudnessStats stats = MeasureLoudness(buffer);
+    const LoudnessStats stats = MeasureLoudness(buffer, progress);
     return stats.hasIntegratedLufs ? stats.integratedLufs
                                    : -std::numeric_limits<double>::infinity();
 }
 
-void ScaleSamples(std::vector<double>& samples, double gain)
+void ScaleSamples(std::vector<double>& samples, double gain, const WorkProgress& progress)
 {
-    for (double& sample : samples)
-    {
-        sample *= gain;
-    }
+    double* const x = samples.data();
+    RunReported(samples.size(), 2 * kProgressFrames, progress,
+                [x, gain](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        x[i] *= gain;
+                    }
+                });
 }
+
+// Where the call stands, as a share of the most work it can do: the
+// measurement before, then each pass's gain, limiter and measurement, each
+// weighed by its time. A step or pass not taken is passed over, so the share
+// only ever moves on.
+class NormalizeProgress
+{
+public:
+    NormalizeProgress(const WorkProgress& whole, int passes, bool limiting)
+        : m_whole(whole), m_limiterCost(limiting ? kLimiterCost : 0.0),
+          m_total(kMeasurementCost + passes * PassCost())
+    {
+    }
+
+    WorkProgress Before() const { return Part(0.0, kMeasurementCost); }
+    WorkProgress Gain(int pass) const { return Part(PassStart(pass), kGainCost); }
+    WorkProgress Limiter(int pass) const
+    {
+        return Part(PassStart(pass) + kGainCost, m_limiterCost);
+    }
+    WorkProgress Measurement(int pass) const
+    {
+        return Part(PassStart(pass) + kGainCost + m_limiterCost, kMeasurementCost);
+    }
+
+private:
+    double PassCost() const { return kGainCost + m_limiterCost + kMeasurementCost; }
+    // Passes count from 1.
+    double PassStart(int pass) const { return kMeasurementCost + (pass - 1) * PassCost(); }
+    WorkProgress Part(double start, double cost) const
+    {
+        return PartOfProgress(m_whole, start / m_total, (start + cost) / m_total);
+    }
+
+    const WorkProgress& m_whole;
+    double m_limiterCost;
+    double m_total;
+};
 
 bool Within(double lufs, const LoudnessNormalizeOptions& options)
 {
     return std::abs(lufs - options.targetLufs) <= options.toleranceLu;
 }
 
-// Limits the buffer in place; false when it left every sample as it was.
-using InPlaceLimiter = std::function<bool(AudioBuffer&)>;
+// Limits the buffer in place, its share done going to the progress; false
+// when it left every sample as it was.
+using InPlaceLimiter = std::function<bool(AudioBuffer&, const WorkProgress&)>;
 
 LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOptions& options,
                                   const InPlaceLimiter& limit)
@@ -71,7 +121,10 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         return result;
     }
 
-    const double before = IntegratedOrMinusInfinity(buffer);
+    const bool limiting = options.limitToTarget != 0;
+    const int passLimit = limiting ? std::max(1, options.maxPasses) : 1;
+    const NormalizeProgress progress(options.progress, passLimit, limiting);
+    const double before = IntegratedOrMinusInfinity(buffer, progress.Before());
     result.lufsBefore = before;
     if (std::isinf(before) || before < kQuietestLufs)
     {
@@ -88,7 +141,7 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         return result;
     }
     const bool withinAlready = Within(before, options);
-    if (withinAlready && options.limitToTarget == 0)
+    if (withinAlready && !limiting)
     {
         result.lufsAfter = before;
         result.peakDbAfter = SamplePeakDb(buffer);
@@ -96,20 +149,19 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         return result;
     }
 
-    if (options.limitToTarget == 0)
+    if (!limiting)
     {
         const double gainDb = options.targetLufs - before;
-        ScaleSamples(buffer.samples, DbToGain(gainDb));
+        result.passes = 1;
+        ScaleSamples(buffer.samples, DbToGain(gainDb), progress.Gain(result.passes));
         result.gainDb = gainDb;
         result.gainApplied = true;
-        result.passes = 1;
-        result.lufsAfter = IntegratedOrMinusInfinity(buffer);
+        result.lufsAfter = IntegratedOrMinusInfinity(buffer, progress.Measurement(result.passes));
         result.peakDbAfter = SamplePeakDb(buffer);
         result.withinTolerance = Within(result.lufsAfter, options);
         return result;
     }
 
-    const int passLimit = std::max(1, options.maxPasses);
     double current = before;
     if (withinAlready)
     {
@@ -117,11 +169,7 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         // its target can hold overs that a file must not carry. The limiter
         // hands back what it finds within the ceiling unchanged.
         result.passes = 1;
-        if (options.beforePass)
-        {
-            options.beforePass(result.passes);
-        }
-        if (!limit(buffer))
+        if (!limit(buffer, progress.Limiter(result.passes)))
         {
             result.passes = 0;
             result.lufsAfter = before;
@@ -132,7 +180,7 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         // No gain, but the samples changed: the caller must not take the
         // track for the one it handed in.
         result.gainApplied = true;
-        current = IntegratedOrMinusInfinity(buffer);
+        current = IntegratedOrMinusInfinity(buffer, progress.Measurement(result.passes));
     }
     // After a limit-only pass the loop goes on only when limiting cost the
     // track its place within the tolerance (and a pass is left).
@@ -152,15 +200,11 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
             result.withinTolerance = true;
             break;
         }
-        if (options.beforePass)
-        {
-            options.beforePass(result.passes);
-        }
-        ScaleSamples(buffer.samples, DbToGain(gainDb));
+        ScaleSamples(buffer.samples, DbToGain(gainDb), progress.Gain(result.passes));
         result.gainDb += gainDb;
         result.gainApplied = true;
-        limit(buffer);
-        current = IntegratedOrMinusInfinity(buffer);
+        limit(buffer, progress.Limiter(result.passes));
+        current = IntegratedOrMinusInfinity(buffer, progress.Measurement(result.passes));
         more = std::isfinite(current) && current >= kQuietestLufs && result.passes < passLimit;
     }
     if (!result.withinTolerance && !std::isinf(current))
@@ -177,30 +221,22 @@ LookaheadLimiter DeliveryLimiter(const LoudnessNormalizeOptions& options)
     return {DbToGain(options.ceilingDbtp), kLimiterOversampleFactor, kLimiterStrength};
 }
 
-} // namespace
+// A limiter that hands back a new buffer, its share done going to the progress.
+using ReportingBufferLimiter = std::function<AudioBuffer(const AudioBuffer&, const WorkProgress&)>;
 
-LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
-                                                  const LoudnessNormalizeOptions& options)
+LoudnessNormalizeResult NormalizeCopy(AudioBuffer& buffer, const LoudnessNormalizeOptions& options,
+                                      const ReportingBufferLimiter& limiter)
 {
-    const LookaheadLimiter limiter = DeliveryLimiter(options);
-    return NormalizeLoudnessToTarget(
-        buffer, options, [&limiter](const AudioBuffer& input) { return limiter.Process(input); });
-}
-
-LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
-                                                  const LoudnessNormalizeOptions& options,
-                                                  const BufferLimiter& limiter)
-{
-    // The passes work on a copy so that a limiter or a pass hook that throws
+    // The passes work on a copy so that a limiter or a progress that throws
     // leaves the caller's track as it was.
     AudioBuffer work;
     work.sampleRate = buffer.sampleRate;
     work.samples = buffer.samples;
     const LoudnessNormalizeResult result = Normalize(
         work, options,
-        [&limiter](AudioBuffer& samples)
+        [&limiter](AudioBuffer& samples, const WorkProgress& progress)
         {
-            AudioBuffer limited = limiter(samples);
+            AudioBuffer limited = limiter(samples, progress);
             if (limited.sampleRate != samples.sampleRate ||
                 limited.samples.size() != samples.samples.size())
             {
@@ -217,10 +253,31 @@ LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
     return result;
 }
 
+} // namespace
+
+LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
+                                                  const LoudnessNormalizeOptions& options)
+{
+    const LookaheadLimiter limiter = DeliveryLimiter(options);
+    return NormalizeCopy(buffer, options,
+                         [&limiter](const AudioBuffer& input, const WorkProgress& progress)
+                         { return limiter.Process(input, progress); });
+}
+
+LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
+                                                  const LoudnessNormalizeOptions& options,
+                                                  const BufferLimiter& limiter)
+{
+    return NormalizeCopy(buffer, options,
+                         [&limiter](const AudioBuffer& input, const WorkProgress&)
+                         { return limiter(input); });
+}
+
 LoudnessNormalizeResult NormalizeLoudnessInPlace(AudioBuffer& buffer,
                                                  const LoudnessNormalizeOptions& options)
 {
     const LookaheadLimiter limiter = DeliveryLimiter(options);
     return Normalize(buffer, options,
-                     [&limiter](AudioBuffer& samples) { return limiter.ProcessInPlace(samples); });
+                     [&limiter](AudioBuffer& samples, const WorkProgress& progress)
+                     { return limiter.ProcessInPlace(samples, progress); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "engine/work_progress.h"
 
 #include <functional>
 
@@ -13,9 +14,12 @@ struct LoudnessNormalizeOptions
     // 0: one plain gain change; nonzero: gain passes, each followed by the limiter.
     int limitToTarget = 0;
     int maxPasses = 3; // most gain passes with the limiter; below 1 counts as 1
-    // Limiter mode: called before each gain pass with its number (1, 2, ...).
-    // An exception from it ends the call and leaves the buffer as it was.
-    std::function<void(int pass)> beforePass;
+    // The share of the most work the call can do (the measurement before, then
+    // each pass's gain, limiter and measurement), reported every
+    // kProgressFrames frames of each of them; a step or pass that is not taken
+    // is passed over. An exception from it ends the call (see each function for
+    // what becomes of the buffer).
+    WorkProgress progress;
 };
 
 struct LoudnessNormalizeResult
@@ -38,19 +42,19 @@ struct LoudnessNormalizeResult
 // std::invalid_argument, before touching anything, a target that is not a
 // finite level at or under 0 LUFS, a tolerance that is not a finite value of at
 // least 0 LU, a non-finite ceiling in limiter mode, and audio holding NaN or
-// infinite samples. A failing limiter leaves the buffer as it was.
+// infinite samples. A failing limiter or progress leaves the buffer as it was.
 LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
                                                   const LoudnessNormalizeOptions& options);
 
 // The same in the buffer's own memory: no copy of the track is made, and the
-// limiter passes run in place. An exception from beforePass or the limiter
+// limiter passes run in place. An exception from progress or the limiter
 // leaves the buffer part-way through; a caller that cannot use it then drops it.
 LoudnessNormalizeResult NormalizeLoudnessInPlace(AudioBuffer& buffer,
                                                  const LoudnessNormalizeOptions& options);
 
 // The same with the limiter of the limiter mode given by the caller in place of
 // the look-ahead limiter at the ceiling with 4x oversampling. The limiter must
-// return a buffer of the same rate and sample count.
+// return a buffer of the same rate and sample count; it reports nothing.
 using BufferLimiter = std::function<AudioBuffer(const AudioBuffer&)>;
 LoudnessNormalizeResult NormalizeLoudnessToTarget(AudioBuffer& buffer,
                                                   const LoudnessNormalizeOptions& options,

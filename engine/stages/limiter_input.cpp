@@ -93,6 +93,10 @@ double LargestPhaseGain(const Oversampler& oversampler)
 // Rounding of an upsampled value stays far inside this share of the bound.
 constexpr double kBoundMargin = 1e-9;
 
+// The share of OversampledBlockPeakBounds's time that its bounds take: the
+// upsampling after them is the costlier round.
+constexpr double kBoundsShare = 0.15;
+
 // No upsampled value of frames [begin, end) exceeds this: their reach's
 // largest finite |input| times phaseGain (a frame that meets a non-finite
 // input is non-finite).
@@ -136,16 +140,21 @@ double OversampledBlockPeak(const AudioBuffer& buffer, const Oversampler& oversa
 }
 
 std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
-                                               const Oversampler& oversampler)
+                                               const Oversampler& oversampler,
+                                               const WorkProgress& progress)
 {
     const size_t blocks = PeakBlockCount(buffer);
     const size_t context = BlockContext(oversampler);
     const double phaseGain = LargestPhaseGain(oversampler) * (1.0 + kBoundMargin);
     std::vector<double> bounds(blocks);
-    for (size_t b = 0; b < blocks; ++b)
-    {
-        bounds[b] = BlockBound(buffer, context, phaseGain, b);
-    }
+    RunReported(blocks, kPeakBlocksPerReport, PartOfProgress(progress, 0.0, kBoundsShare),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t b = begin; b < end; ++b)
+                    {
+                        bounds[b] = BlockBound(buffer, context, phaseGain, b);
+                    }
+                });
     // Loudest blocks first, so that the estimate found early rules out the rest.
     std::vector<size_t> order(blocks);
     std::iota(order.begin(), order.end(), size_t{0});
@@ -153,14 +162,19 @@ std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
               [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
     double largest = 0.0;
     std::vector<double> up;
-    for (const size_t b : order)
-    {
-        if (bounds[b] > largest)
-        {
-            bounds[b] = BlockPeak(buffer, oversampler, b, up);
-            largest = std::max(largest, bounds[b]);
-        }
-    }
+    RunReported(blocks, kPeakBlocksPerReport, PartOfProgress(progress, kBoundsShare, 1.0),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        const size_t b = order[i];
+                        if (bounds[b] > largest)
+                        {
+                            bounds[b] = BlockPeak(buffer, oversampler, b, up);
+                            largest = std::max(largest, bounds[b]);
+                        }
+                    }
+                });
     return bounds;
 }
 
@@ -223,13 +237,18 @@ void OversampledPeakStream::MeasureUpTo(size_t end, bool signalEnds)
 }
 
 bool AnyOversampledFrameOver(const AudioBuffer& buffer, const Oversampler& oversampler,
-                             double ceilingLinear)
+                             double ceilingLinear, const WorkProgress& progress)
 {
     const size_t context = BlockContext(oversampler);
     const double phaseGain = LargestPhaseGain(oversampler) * (1.0 + kBoundMargin);
     std::vector<double> up;
-    for (size_t b = 0; b < PeakBlockCount(buffer); ++b)
+    const size_t blocks = PeakBlockCount(buffer);
+    for (size_t b = 0; b < blocks; ++b)
     {
+        if (progress && b % kPeakBlocksPerReport == 0)
+        {
+            progress(static_cast<double>(b) / static_cast<double>(blocks));
+        }
         if (BlockBound(buffer, context, phaseGain, b) <= ceilingLinear)
         {
             continue;

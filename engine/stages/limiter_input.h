@@ -2,6 +2,7 @@
 
 #include "engine/audio_buffer.h"
 #include "engine/dsp/oversampler.h"
+#include "engine/work_progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,8 @@ double LargestMagnitude(const std::vector<double>& samples);
 // Short blocks (about 10 ms at 48 kHz), so that the quiet stretches between
 // loud ones are ruled out by their bound instead of being upsampled.
 constexpr size_t kPeakBlockFrames = 1 << 9;
+// The blocks of a round over them between two reports of its progress.
+constexpr size_t kPeakBlocksPerReport = kProgressFrames / kPeakBlockFrames;
 
 size_t PeakBlockCount(const AudioBuffer& buffer);
 
@@ -70,9 +73,11 @@ OversamplerConfig TruePeakConfig(int oversampleFactor);
 // the buffer's largest estimate (its input peak times the filter's largest
 // phase gain stays under an estimate already found) gets that bound instead
 // of being upsampled. The largest value is the buffer's estimate exactly; every
-// value is at least its block's estimate.
+// value is at least its block's estimate. Its share done goes to progress
+// every kProgressFrames frames of each of its two rounds over the blocks.
 std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
-                                               const Oversampler& oversampler);
+                                               const Oversampler& oversampler,
+                                               const WorkProgress& progress = {});
 
 // The largest value of OversampledBlockPeakBounds for a signal handed over a
 // block at a time: the same estimate, taken as the frames arrive, so that a
@@ -102,6 +107,7 @@ private:
 
 // AnyFrameOver of `oversampler.Upsample(buffer)`, found block by block without
 // the oversampled copy; blocks whose input bound stays within the ceiling are
-// not upsampled at all.
+// not upsampled at all. The share of the blocks looked at goes to progress
+// every kProgressFrames frames.
 bool AnyOversampledFrameOver(const AudioBuffer& buffer, const Oversampler& oversampler,
-                             double ceilingLinear);
+                             double ceilingLinear, const WorkProgress& progress = {});

@@ -27,6 +27,13 @@ constexpr double kSmallestLevel = 1e-12;
 constexpr int kTapsPerPhase = 8;
 constexpr double kCutoffRatio = 0.94;
 
+// Where the limiter's progress stands on a long track: LimitInto takes the
+// first share of the time and the trim, whose true-peak measurement upsamples
+// most of the limited track, the rest; within LimitInto, the look for a frame
+// over the ceiling, which mostly finds one at once, takes a little.
+constexpr double kTrimFrom = 0.65;
+constexpr double kLimitingFrom = 0.05;
+
 // The target gain for an upcoming peak: none up to 1 dB under the effective
 // ceiling, a quadratic knee within 1 dB of it, and full reduction (the gain
 // that puts the peak on the ceiling) from 1 dB over. The logarithms are only
@@ -143,7 +150,8 @@ private:
 // after) into output, which holds 2 * input.FrameCount() values and may be
 // input's own samples. False, with nothing written, when no oversampled frame
 // reaches over the effective ceiling.
-bool LimitInto(const LookaheadLimiter& limiter, const AudioBuffer& input, double* output)
+bool LimitInto(const LookaheadLimiter& limiter, const AudioBuffer& input, double* output,
+               const WorkProgress& progress)
 {
     const double share = LimiterShare(limiter.strength);
     if (share == 0.0)
@@ -162,20 +170,31 @@ bool LimitInto(const LookaheadLimiter& limiter, const AudioBuffer& input, double
         return false;
     }
     const double effectiveCeiling = kCeilingMargin * limiter.ceiling;
-    if (!AnyOversampledFrameOver(input, oversampler, effectiveCeiling))
+    if (!AnyOversampledFrameOver(input, oversampler, effectiveCeiling,
+                                 PartOfProgress(progress, 0.0, kLimitingFrom)))
     {
         return false;
     }
 
     // The gains of a run of frames need the frames up to Reach() past it as
     // they were made; the stream hands them over in order.
-    const size_t frames = static_cast<size_t>(limiter.oversampleFactor) * inputFrames;
+    const size_t factor = static_cast<size_t>(limiter.oversampleFactor);
+    const size_t frames = factor * inputFrames;
     LookaheadGain gain(effectiveCeiling, rate, frames);
     std::vector<double> gains;
+    const WorkProgress limiting = PartOfProgress(progress, kLimitingFrom, 1.0);
+    size_t nextReport = 0;
     StreamOversampled(
         input, oversampler, gain.Reach(),
         [&](size_t begin, size_t end, double* window, size_t windowFirst)
         {
+            // The stream hands over runs of a few thousand frames: the first
+            // run at or past each report's frame count reports.
+            if (limiting && begin >= nextReport)
+            {
+                limiting(static_cast<double>(begin) / static_cast<double>(frames));
+                nextReport = begin + factor * kProgressFrames;
+            }
             gains.resize(end - begin);
             gain.Run(begin, end, window, windowFirst, gains.data());
             double* frame = window + 2 * (begin - windowFirst);
@@ -194,18 +213,18 @@ bool LimitInto(const LookaheadLimiter& limiter, const AudioBuffer& input, double
 
 } // namespace
 
-AudioBuffer LookaheadLimiter::Process(const AudioBuffer& input) const
+AudioBuffer LookaheadLimiter::Process(const AudioBuffer& input, const WorkProgress& progress) const
 {
     AudioBuffer output = input;
-    ProcessInPlace(output);
+    ProcessInPlace(output, progress);
     return output;
 }
 
-bool LookaheadLimiter::ProcessInPlace(AudioBuffer& buffer) const
+bool LookaheadLimiter::ProcessInPlace(AudioBuffer& buffer, const WorkProgress& progress) const
 {
     // The oversampled copies are reused from pass to pass.
     const TrackMemoryScope scratch;
-    if (!LimitInto(*this, buffer, buffer.samples.data()))
+    if (!LimitInto(*this, buffer, buffer.samples.data(), PartOfProgress(progress, 0.0, kTrimFrom)))
     {
         return false;
     }
@@ -215,6 +234,7 @@ bool LookaheadLimiter::ProcessInPlace(AudioBuffer& buffer) const
         buffer.meterSeries.clear();
         buffer.stageMetrics.clear();
     }
-    PeakTrimLoop(buffer, kCeilingMargin * ceiling, oversampleFactor);
+    PeakTrimLoop(buffer, kCeilingMargin * ceiling, oversampleFactor,
+                 PartOfProgress(progress, kTrimFrom, 1.0));
     return true;
 }

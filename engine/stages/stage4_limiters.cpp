@@ -519,18 +519,25 @@ void Stage4LimitInPlace(AudioBuffer& buffer, double ceilingLinear, int limiterMo
     StandardLimitInPlace(buffer, ceilingLinear, strength);
 }
 
-void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor)
+void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor,
+                  const WorkProgress& progress)
 {
     CheckLimiterInput(buffer, ceilingLinear);
-    const auto scale = [&buffer](double gain)
+    const auto scale = [&buffer](double gain, const WorkProgress& scaling)
     {
-        for (double& x : buffer.samples)
-        {
-            x *= gain;
-        }
+        double* const x = buffer.samples.data();
+        RunReported(buffer.samples.size(), 2 * kProgressFrames, scaling,
+                    [x, gain](size_t begin, size_t end)
+                    {
+                        for (size_t i = begin; i < end; ++i)
+                        {
+                            x[i] *= gain;
+                        }
+                    });
     };
     if (oversampleFactor <= 1)
     {
+        // The sample peak is one quick read; the scalings report.
         for (int pass = 0; pass < kTrimPasses; ++pass)
         {
             const double peak = LargestMagnitude(buffer.samples);
@@ -541,15 +548,23 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
             const double gain = ceilingLinear / std::max(peak, kSmallestPeak);
             if (gain != 1.0)
             {
-                scale(gain);
+                scale(gain, PartOfProgress(progress, double(pass) / kTrimPasses,
+                                           double(pass + 1) / kTrimPasses));
             }
         }
         return;
     }
 
+    // The shares of the time: the first measurement upsamples most of a
+    // limited track, the second only the blocks next to the ceiling.
+    constexpr double kFirstScaleFrom = 0.75;
+    constexpr double kSecondMeasurementFrom = 0.85;
+    constexpr double kSecondScaleFrom = 0.9;
+
     // First measurement: the buffer's estimate, with a bound for every block.
     const Oversampler oversampler(TruePeakConfig(std::max(oversampleFactor, kTruePeakMeterFactor)));
-    const std::vector<double> blockPeaks = OversampledBlockPeakBounds(buffer, oversampler);
+    const std::vector<double> blockPeaks = OversampledBlockPeakBounds(
+        buffer, oversampler, PartOfProgress(progress, 0.0, kFirstScaleFrom));
     const double peak =
         blockPeaks.empty() ? 0.0 : *std::max_element(blockPeaks.begin(), blockPeaks.end());
     if (!(peak > ceilingLinear))
@@ -559,20 +574,26 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
     const double gain = ceilingLinear / std::max(peak, kSmallestPeak);
     if (gain != 1.0)
     {
-        scale(gain);
+        scale(gain, PartOfProgress(progress, kFirstScaleFrom, kSecondMeasurementFrom));
     }
 
     // Second measurement. The upsampling is linear, so a block now reads at
     // most its earlier bound times the gain, give or take rounding: only blocks
     // that end up within rounding of the ceiling can still be over it.
     double secondPeak = 0.0;
-    for (size_t b = 0; b < blockPeaks.size(); ++b)
-    {
-        if (blockPeaks[b] * gain >= ceilingLinear * (1.0 - kLinearityMargin))
-        {
-            secondPeak = std::max(secondPeak, OversampledBlockPeak(buffer, oversampler, b));
-        }
-    }
+    RunReported(blockPeaks.size(), kPeakBlocksPerReport,
+                PartOfProgress(progress, kSecondMeasurementFrom, kSecondScaleFrom),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t b = begin; b < end; ++b)
+                    {
+                        if (blockPeaks[b] * gain >= ceilingLinear * (1.0 - kLinearityMargin))
+                        {
+                            secondPeak =
+                                std::max(secondPeak, OversampledBlockPeak(buffer, oversampler, b));
+                        }
+                    }
+                });
     if (!(secondPeak > ceilingLinear))
     {
         return;
@@ -580,6 +601,6 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
     const double secondGain = ceilingLinear / std::max(secondPeak, kSmallestPeak);
     if (secondGain != 1.0)
     {
-        scale(secondGain);
+        scale(secondGain, PartOfProgress(progress, kSecondScaleFrom, 1.0));
     }
 }

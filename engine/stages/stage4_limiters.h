@@ -3,6 +3,7 @@
 #include "engine/audio_buffer.h"
 #include "engine/stages/limiter_mode.h"
 #include "engine/stages/lookahead_limiter.h"
+#include "engine/work_progress.h"
 
 // The three peak limiters that end every run. Each works offline on a whole
 // stereo buffer, leaves its input untouched and returns a new buffer with the
@@ -52,5 +53,7 @@ void Stage4LimitInPlace(AudioBuffer& buffer, double ceilingLinear, int limiterMo
 // Scales the buffer down, in at most two passes, until its peak is within the
 // ceiling. With factor > 1 the peak is the true peak estimated on a copy
 // oversampled by max(factor, 4); with factor 1 it is the sample peak. Refuses
-// what the limiters refuse.
-void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor);
+// what the limiters refuse. Its share done goes to progress every
+// kProgressFrames frames of each scaling and of each true-peak measurement.
+void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor,
+                  const WorkProgress& progress = {});

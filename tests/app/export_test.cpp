@@ -450,60 +450,76 @@ TEST_F(ExportWorker, FailuresAndCancelArriveAsResults)
 TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
 {
     const AudioBuffer track = StereoPinkNoise(48000, 2.0, 0.1, 13);
-    const auto phasedJob = [&](int format, const fs::path& output)
+    // Plain gain to a quiet target, or gain and limiter passes to a hot one.
+    const auto phasedJob = [&](int format, const fs::path& output, int loudnessMode = 0)
     {
         auto job = Job(track, output, format);
         job->sampleRate = 44100;
-        job->loudnessPreset = 12;
-        job->targetLufs = kDeliveryTargets[11].targetLufs;
-        job->ceilingDbtp = kDeliveryTargets[11].ceilingDbtp;
+        job->loudnessPreset = loudnessMode == 0 ? 12 : 21;
+        job->loudnessMode = loudnessMode;
+        job->targetLufs = kDeliveryTargets[job->loudnessPreset - 1].targetLufs;
+        job->ceilingDbtp = kDeliveryTargets[job->loudnessPreset - 1].ceilingDbtp;
         return job;
     };
 
-    std::vector<std::pair<double, std::string>> reports;
-    RunExportPhases(*phasedJob(ExportWav, dir / "all.wav"), [&](double fraction, const char* text)
-                    { reports.emplace_back(fraction, text); });
-    ASSERT_TRUE(fs::exists(dir / "all.wav"));
-    std::vector<std::string> stages;
-    for (size_t i = 0; i < reports.size(); ++i)
+    for (const int loudnessMode : {0, 1})
     {
-        EXPECT_LT(reports[i].first, 1.0) << reports[i].second << " reads complete too early";
-        if (i > 0)
+        SCOPED_TRACE("loudness mode " + std::to_string(loudnessMode));
+        std::vector<std::pair<double, std::string>> reports;
+        RunExportPhases(*phasedJob(ExportWav, dir / "all.wav", loudnessMode),
+                        [&](double fraction, const char* text)
+                        { reports.emplace_back(fraction, text); });
+        ASSERT_TRUE(fs::exists(dir / "all.wav"));
+        std::vector<std::string> stages;
+        for (size_t i = 0; i < reports.size(); ++i)
         {
-            EXPECT_GE(reports[i].first, reports[i - 1].first) << reports[i].second;
+            EXPECT_LT(reports[i].first, 1.0) << reports[i].second << " reads complete too early";
+            if (i > 0)
+            {
+                EXPECT_GE(reports[i].first, reports[i - 1].first) << reports[i].second;
+            }
+            if (stages.empty() || stages.back() != reports[i].second)
+            {
+                stages.push_back(reports[i].second);
+            }
         }
-        if (stages.empty() || stages.back() != reports[i].second)
+        const std::vector<std::string> tail = {"Resampling output", "Normalizing loudness",
+                                               "Writing file"};
+        ASSERT_GE(stages.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(stages.end() - 3, stages.end()), tail);
+        for (const char* stage : {"Normalizing loudness", "Writing file"})
         {
-            stages.push_back(reports[i].second);
+            EXPECT_GT(std::count_if(reports.begin(), reports.end(),
+                                    [stage](const auto& r) { return r.second == stage; }),
+                      2)
+                << stage << " reports as it goes";
         }
+        fs::remove(dir / "all.wav");
     }
-    const std::vector<std::string> tail = {"Resampling output", "Normalizing loudness",
-                                           "Writing file"};
-    ASSERT_GE(stages.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(stages.end() - 3, stages.end()), tail);
-    EXPECT_GT(std::count_if(reports.begin(), reports.end(),
-                            [](const auto& r) { return r.second == "Writing file"; }),
-              2)
-        << "the write reports as it goes";
-    fs::remove(dir / "all.wav");
 
     struct Case
     {
         const char* stage;
         int occurrence; // the stage's nth report throws
         int format;
+        int loudnessMode;
     };
+    // The normalisation's later reports come from within its steps: in mode 1
+    // the first pass's true-peak measurement and the second pass's limiting.
     const Case cases[] = {
-        {"Analyzing input", 1, ExportWav},      {"Resampling output", 1, ExportWav},
-        {"Normalizing loudness", 1, ExportWav}, {"Writing file", 1, ExportWav},
-        {"Writing file", 3, ExportWav},         {"Writing file", 3, ExportMp3},
+        {"Analyzing input", 1, ExportWav, 0},      {"Resampling output", 1, ExportWav, 0},
+        {"Normalizing loudness", 1, ExportWav, 0}, {"Normalizing loudness", 4, ExportWav, 0},
+        {"Normalizing loudness", 9, ExportWav, 1}, {"Normalizing loudness", 23, ExportWav, 1},
+        {"Writing file", 1, ExportWav, 0},         {"Writing file", 3, ExportWav, 0},
+        {"Writing file", 3, ExportMp3, 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.stage) + " #" + std::to_string(c.occurrence));
+        SCOPED_TRACE(std::string(c.stage) + " #" + std::to_string(c.occurrence) + ", mode " +
+                     std::to_string(c.loudnessMode));
         const fs::path output = dir / (c.format == ExportMp3 ? "cut.mp3" : "cut.wav");
         int seen = 0;
-        auto job = phasedJob(c.format, output);
+        auto job = phasedJob(c.format, output, c.loudnessMode);
         EXPECT_THROW(RunExportPhases(*job,
                                      [&](double, const char* text)
                                      {

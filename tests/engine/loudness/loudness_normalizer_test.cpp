@@ -5,6 +5,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "engine/loudness/loudness.h"
 #include "loudness_fixtures.h"
+#include "tests/support/progress_watch.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/signals.h"
 #include "tests/support/special_values.h"
@@ -178,11 +179,13 @@ TEST(NormalizeLoudness, FailingLimiterLeavesTheTrackAsItWas)
     EXPECT_TRUE(SameSamples(buffer, original)) << "a short limiter output must not be taken";
 }
 
-// The export cancels between limiter passes through the hook: a throw there
-// must leave the track as it was, however many passes came before.
-TEST(NormalizeLoudness, EachLimiterPassIsAnnouncedAndAThrowThereLeavesTheTrack)
+// The export cancels through the progress. Each step reports every
+// kProgressFrames frames, the share moving on from pass to pass, and on a copy
+// a throw from any report leaves the track as it was.
+TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
 {
     const AudioBuffer original = NoiseAt(-20.0);
+    const size_t runs = (original.FrameCount() + kProgressFrames - 1) / kProgressFrames;
     const BufferLimiter lossy = [](const AudioBuffer& input)
     {
         AudioBuffer output = input;
@@ -192,25 +195,96 @@ TEST(NormalizeLoudness, EachLimiterPassIsAnnouncedAndAThrowThereLeavesTheTrack)
         }
         return output;
     };
-    LoudnessNormalizeOptions options = Options(-14.0, 1, 3);
-    std::vector<int> announced;
-    options.beforePass = [&](int pass) { announced.push_back(pass); };
-    AudioBuffer buffer = original;
-    EXPECT_EQ(NormalizeLoudnessToTarget(buffer, options, lossy).passes, 3);
-    EXPECT_EQ(announced, (std::vector<int>{1, 2, 3}));
-
-    for (const int stopAt : {1, 2, 3})
+    struct Case
     {
-        options.beforePass = [stopAt](int pass)
+        const char* name;
+        int limitToTarget;
+        size_t steps; // each a run over the track
+    };
+    const Case cases[] = {
+        {"plain gain: measurement, gain, measurement", 0, 3},
+        {"three limiter passes: measurement, then each pass's gain and measurement", 1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        LoudnessNormalizeOptions options = Options(-14.0, c.limitToTarget, 3);
+        std::vector<double> fractions;
+        options.progress = [&fractions](double fraction) { fractions.push_back(fraction); };
+        AudioBuffer buffer = original;
+        NormalizeLoudnessToTarget(buffer, options, lossy);
+        EXPECT_EQ(fractions.size(), c.steps * runs) << c.name;
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()) &&
+                    fractions.front() >= 0.0 && fractions.back() <= 1.0)
+            << c.name;
+
+        // Every fifth report, so that each step's reports are among them.
+        for (size_t stopAt = 1; stopAt <= fractions.size(); stopAt += 5)
         {
-            if (pass == stopAt)
+            size_t reports = 0;
+            options.progress = [&reports, stopAt](double)
+            {
+                if (++reports == stopAt)
+                {
+                    throw std::runtime_error("Processing cancelled");
+                }
+            };
+            buffer = original;
+            EXPECT_THROW(NormalizeLoudnessToTarget(buffer, options, lossy), std::runtime_error);
+            EXPECT_EQ(reports, stopAt) << c.name;
+            EXPECT_TRUE(SameSamples(buffer, original)) << c.name << ", stopped at " << stopAt;
+        }
+    }
+}
+
+// With the look-ahead limiter: in place the track comes out as unreported, no
+// report is further than a run of kProgressFrames changed frames (and a round
+// of the limiter's stream) from the one before, and a throw from a report
+// leaves the track part-way, as that report found it; on a copy, the same
+// reports and the same throw leave the track as it was.
+TEST(NormalizeLoudness, WithTheLimiterReportsThroughEveryPassAndStopsWhereAReportThrows)
+{
+    // A hot target: limiting keeps costing the loudness that gain brings.
+    const AudioBuffer original = NoiseAt(-20.0, 3.0);
+    LoudnessNormalizeOptions options = Options(-8.0, 1, 3);
+    options.ceilingDbtp = -0.3;
+    AudioBuffer unreported = original;
+    const LoudnessNormalizeResult expected = NormalizeLoudnessInPlace(unreported, options);
+    ASSERT_GE(expected.passes, 2) << "the fixture should take more than one pass";
+
+    AudioBuffer buffer = original;
+    ProgressWatch watch(buffer);
+    options.progress = watch.Progress();
+    const LoudnessNormalizeResult result = NormalizeLoudnessInPlace(buffer, options);
+    watch.Look();
+    EXPECT_TRUE(SameSamples(buffer, unreported)) << "reporting changed the track";
+    EXPECT_EQ(result.passes, expected.passes);
+    EXPECT_EQ(result.gainDb, expected.gainDb);
+    EXPECT_EQ(result.lufsAfter, expected.lufsAfter);
+    EXPECT_TRUE(watch.Ascending());
+    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kProgressFrames + kProgressFrames / 8);
+
+    const size_t reports = watch.Fractions().size();
+    for (const size_t cancelAt : {size_t{2}, reports / 2, reports})
+    {
+        buffer = original;
+        ProgressWatch cancelling(buffer, cancelAt);
+        options.progress = cancelling.Progress();
+        EXPECT_THROW(NormalizeLoudnessInPlace(buffer, options), std::runtime_error);
+        EXPECT_EQ(cancelling.FramesChanged(), 0u)
+            << "the normaliser went on after report " << cancelAt << " of " << reports;
+
+        buffer = original;
+        size_t reportsOnCopy = 0;
+        options.progress = [&reportsOnCopy, cancelAt](double)
+        {
+            if (++reportsOnCopy == cancelAt)
             {
                 throw std::runtime_error("Processing cancelled");
             }
         };
-        buffer = original;
-        EXPECT_THROW(NormalizeLoudnessToTarget(buffer, options, lossy), std::runtime_error);
-        EXPECT_TRUE(SameSamples(buffer, original)) << "stopped before pass " << stopAt;
+        EXPECT_THROW(NormalizeLoudnessToTarget(buffer, options), std::runtime_error);
+        EXPECT_EQ(reportsOnCopy, cancelAt);
+        EXPECT_TRUE(SameSamples(buffer, original)) << "on a copy, stopped at report " << cancelAt;
     }
 }
 

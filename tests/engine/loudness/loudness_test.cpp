@@ -106,6 +106,31 @@ TEST(MeasureLoudness, LoudnessFollowsGainExactly)
     EXPECT_NEAR(loud.loudnessRange, quiet.loudnessRange, 1e-9);
 }
 
+// A long track takes the meter a second or more: it reports before every
+// kProgressFrames frames, so that a Cancel is honoured within it, and gives
+// the figures of the whole signal taken at once.
+TEST(MeasureLoudness, ReportsEveryRunOfFramesToTheWholeSignalsFigures)
+{
+    AudioBuffer track = StereoPinkNoise(48000, 5.0, 0.1, 17);
+    const size_t frames = 3 * kProgressFrames + 1000;
+    track.samples.resize(2 * frames);
+    std::vector<double> fractions;
+    const LoudnessStats reported =
+        MeasureLoudness(track, [&fractions](double fraction) { fractions.push_back(fraction); });
+    LoudnessMeter whole(track.sampleRate);
+    whole.Add(track.samples);
+    const LoudnessStats expected = whole.Stats();
+    ASSERT_TRUE(expected.hasIntegratedLufs && expected.hasShortTermDistribution);
+    EXPECT_EQ(reported.integratedLufs, expected.integratedLufs);
+    EXPECT_EQ(reported.shortTermLufsPercentiles, expected.shortTermLufsPercentiles);
+    EXPECT_EQ(reported.loudnessRange, expected.loudnessRange);
+    ASSERT_EQ(fractions.size(), 4u);
+    for (size_t i = 0; i < fractions.size(); ++i)
+    {
+        EXPECT_EQ(fractions[i], double(i * kProgressFrames) / double(frames)) << "report " << i;
+    }
+}
+
 TEST(MeasureLoudness, InputWithoutMeasurableLoudness)
 {
     struct Case

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 TEST(OversampledBlockPeak, BlocksReadTheSameTruePeakAsTheWholeBufferUpsampled)
 {
@@ -34,6 +35,28 @@ TEST(OversampledBlockPeak, BlocksReadTheSameTruePeakAsTheWholeBufferUpsampled)
             EXPECT_GE(bounds[b], blockPeak) << "block " << b << " bound under its peak";
         }
     }
+}
+
+// A limiter's rounds over the blocks of a long track take seconds: each
+// reports every kProgressFrames frames, so that a Cancel does not wait for it.
+TEST(OversampledBlockPeak, RoundsOverTheBlocksReportEveryRunOfFrames)
+{
+    constexpr size_t kRuns = 3;
+    AudioBuffer buffer = MusicLikeBursts(48000, 1.0, 0.5, 43);
+    buffer.samples.resize(2 * kRuns * kProgressFrames, 0.0);
+    const Oversampler oversampler(TruePeakConfig(4));
+    std::vector<double> fractions;
+    const WorkProgress record = [&fractions](double fraction) { fractions.push_back(fraction); };
+
+    EXPECT_FALSE(AnyOversampledFrameOver(buffer, oversampler, 1.0, record));
+    EXPECT_EQ(fractions, (std::vector<double>{0.0, 1.0 / 3, 2.0 / 3}))
+        << "a look that finds nothing over goes through every block";
+
+    fractions.clear();
+    EXPECT_EQ(OversampledBlockPeakBounds(buffer, oversampler, record),
+              OversampledBlockPeakBounds(buffer, oversampler));
+    EXPECT_EQ(fractions.size(), 2 * kRuns) << "the bounds and the upsampling";
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
 }
 
 TEST(FramePeak, NonFiniteFramesReadSilence)

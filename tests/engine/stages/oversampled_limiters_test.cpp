@@ -3,6 +3,7 @@
 #include "engine/dsp/oversampler.h"
 #include "engine/stages/limiter_input.h"
 #include "tests/engine/stages/limiter_fixtures.h"
+#include "tests/support/progress_watch.h"
 #include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,44 @@ TEST(LookaheadLimiter, StrengthZeroKeepsTheInputAndAboveOneActsAsOne)
         EXPECT_EQ(LookaheadLimit(input, 1.0, factor, 0.0).samples, input.samples);
         EXPECT_EQ(LookaheadLimit(input, 1.0, factor, 2.0).samples,
                   LookaheadLimit(input, 1.0, factor, 1.0).samples);
+    }
+}
+
+// A limiter pass over a long track takes seconds, and an export's Cancel must
+// not wait for it: no report is further than a run of kProgressFrames changed
+// frames (and a round of the stream) from the one before, the trim's
+// measurement reports as often, and a throw from a report leaves the track as
+// that report found it.
+TEST(LookaheadLimiter, InPlaceReportsAsItGoesAndStopsWhereAReportThrows)
+{
+    constexpr size_t kRuns = 4;
+    AudioBuffer track = MusicLikeBursts(kRate, 1.0, 1.8, 9);
+    for (size_t i = track.samples.size(); i < 2 * kRuns * kProgressFrames; ++i)
+    {
+        track.samples.push_back(track.samples[i % (2 * kRate)]);
+    }
+    const LookaheadLimiter limiter{0.9, 4, 1.0};
+    const AudioBuffer expected = limiter.Process(track);
+
+    AudioBuffer buffer = track;
+    ProgressWatch watch(buffer);
+    ASSERT_TRUE(limiter.ProcessInPlace(buffer, watch.Progress()));
+    watch.Look();
+    EXPECT_EQ(buffer.samples, expected.samples) << "reporting changed the limiting";
+    EXPECT_TRUE(watch.Ascending());
+    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kProgressFrames + kProgressFrames / 8);
+    // The limiting, the trim's two rounds of measurement and its scaling.
+    EXPECT_GE(watch.Fractions().size(), 4 * kRuns);
+
+    const size_t reports = watch.Fractions().size();
+    for (const size_t cancelAt : {size_t{1}, size_t{3}, reports / 2, reports})
+    {
+        buffer = track;
+        ProgressWatch cancelling(buffer, cancelAt);
+        EXPECT_THROW(limiter.ProcessInPlace(buffer, cancelling.Progress()), std::runtime_error);
+        EXPECT_EQ(cancelling.Fractions().size(), cancelAt);
+        EXPECT_EQ(cancelling.FramesChanged(), 0u)
+            << "the limiter went on after report " << cancelAt << " of " << reports;
     }
 }
 
