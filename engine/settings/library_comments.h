@@ -5,6 +5,10 @@
 
 // The comments of one library folder, kept in its "meta.json": an array of
 // {"comment", "file"} objects. File names compare exactly, letter case included.
+// A name is stored as FileNameToText spells it: its own text when it is UTF-8,
+// a byte that is not (a Latin-1 name from an old archive) escaped, so that
+// every name has an entry of its own. The map's names are as FsPathToWide
+// gives them, so a folder's listing finds its files' comments.
 using LibraryCommentMap = std::unordered_map<std::wstring, std::string>; // name -> UTF-8 comment
 
 // A missing, malformed or mistyped "meta.json" reads as no comments; a later
