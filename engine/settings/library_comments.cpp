@@ -98,6 +98,16 @@ bool SaveMetaFile(const JsonNodeHandle& document, const std::filesystem::path& m
     return false;
 }
 
+// Whether an object entry of `stored` has the stored file name `name`: a
+// rename or a drop that matches none writes nothing, so a disk that is full or
+// a file that is read-only fails no rename of a file without a comment.
+bool HasEntryNamed(const json& stored, const std::string& name)
+{
+    return std::any_of(stored.begin(), stored.end(),
+                       [&](const json& entry)
+                       { return entry.is_object() && StringMember(entry, kFileKey) == name; });
+}
+
 // Writes the object entries of `stored` back, each under the name `keep` leaves
 // it (an entry it returns false for is dropped); false when writing fails.
 bool RewriteEntries(const std::filesystem::path& metaPath, const json& stored,
@@ -215,7 +225,7 @@ bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstrin
     const JsonReadHandle existing = OpenJsonReadHandle(metaPath);
     const json* stored = EntryArray(existing);
     const std::string oldStored = FileNameToText(oldName);
-    if (stored == nullptr)
+    if (stored == nullptr || !HasEntryNamed(*stored, oldStored))
     {
         return true;
     }
@@ -242,7 +252,7 @@ bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstr
     }
     const json* stored = EntryArray(existing);
     const std::string dropped = FileNameToText(name);
-    if (stored == nullptr)
+    if (stored == nullptr || !HasEntryNamed(*stored, dropped))
     {
         return true;
     }

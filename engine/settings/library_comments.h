@@ -35,12 +35,13 @@ bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment
 bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment, std::string& why);
 
 // Gives every entry of oldName the new name. True when there was nothing to
-// rewrite or the rewrite succeeded; the folder is never created here.
+// rewrite (no entry of oldName: then nothing is written) or the rewrite
+// succeeded; the folder is never created here.
 bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstring& oldName,
                                const std::wstring& newName);
 
 // Drops every entry of `name` (a file about to be replaced by another's
-// rename). True when there was nothing to drop or the rewrite succeeded; a
-// "meta.json" that exists but cannot be read as JSON is refused, as
-// SetLibraryComment does.
+// rename). True when there was nothing to drop (nothing is written then) or
+// the rewrite succeeded; a "meta.json" that exists but cannot be read as JSON
+// is refused, as SetLibraryComment does.
 bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstring& name);

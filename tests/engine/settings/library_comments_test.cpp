@@ -154,6 +154,22 @@ TEST_F(LibraryCommentsTest, AFailedSetSaysWhyAndLeavesTheFileAsItWas)
     EXPECT_EQ(why, "");
 }
 
+// A rename or a drop that names no entry writes nothing: a "meta.json" that
+// cannot be written fails only those that had an entry to change.
+TEST_F(LibraryCommentsTest, RenameAndDropWriteOnlyWhenAnEntryHasTheName)
+{
+    for (const MetaFault fault : {MetaFault::kFullDisk, MetaFault::kReadOnly})
+    {
+        const MetaFileFault failing(fault, m_dir.Path(), "a.prs");
+        SCOPED_TRACE(failing.What());
+        EXPECT_TRUE(RenameLibraryCommentEntry(Folder(), L"other.prs", L"b.prs"));
+        EXPECT_TRUE(RemoveLibraryCommentEntries(Folder(), L"b.prs"));
+        EXPECT_FALSE(RenameLibraryCommentEntry(Folder(), L"a.prs", L"b.prs"));
+        EXPECT_FALSE(RemoveLibraryCommentEntries(Folder(), L"a.prs"));
+        EXPECT_EQ(failing.Now(), failing.Before());
+    }
+}
+
 TEST_F(LibraryCommentsTest, RenameMovesEveryMatchingEntry)
 {
     WriteMeta(R"([
