@@ -45,6 +45,16 @@ constexpr char32_t kEscapedByteBase = 0xDC00;
 constexpr char32_t kFirstEscapedByte = 0xDC80;
 constexpr char32_t kLastEscapedByte = 0xDCFF;
 
+bool IsEscapedByte(char32_t cp)
+{
+    return cp >= kFirstEscapedByte && cp <= kLastEscapedByte;
+}
+
+// How FileNameToText spells an escaped byte: "/x" and two upper-case hex digits.
+constexpr std::string_view kStoredByteMark = "/x";
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+constexpr std::size_t kStoredByteLength = 4;
+
 enum class Undecodable
 {
     Replace, // one U+FFFD for each broken sequence: text for display
@@ -157,7 +167,7 @@ std::filesystem::path WidePathToFs(std::wstring_view path)
     for (wchar_t ch : path)
     {
         const auto cp = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(ch));
-        if (cp >= kFirstEscapedByte && cp <= kLastEscapedByte)
+        if (IsEscapedByte(cp))
         {
             bytes += static_cast<char>(cp - kEscapedByteBase);
         }
@@ -167,6 +177,67 @@ std::filesystem::path WidePathToFs(std::wstring_view path)
         }
     }
     return std::filesystem::path(std::move(bytes));
+}
+
+std::string FileNameToText(std::wstring_view name)
+{
+    std::string text;
+    text.reserve(name.size());
+    for (wchar_t ch : name)
+    {
+        const auto cp = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(ch));
+        if (IsEscapedByte(cp))
+        {
+            const auto byte = static_cast<unsigned>(cp - kEscapedByteBase);
+            text += kStoredByteMark;
+            text += kHexDigits[byte >> 4];
+            text += kHexDigits[byte & 0xF];
+        }
+        else
+        {
+            AppendUtf8(text, cp);
+        }
+    }
+    return text;
+}
+
+std::wstring FileNameFromText(std::string_view text)
+{
+    // The byte a spelling at `at` stands for, or 0 when it is not one that
+    // FileNameToText writes (only bytes 0x80..0xFF are escaped).
+    const auto storedByte = [text](std::size_t at) -> unsigned
+    {
+        if (text.size() - at < kStoredByteLength)
+        {
+            return 0;
+        }
+        const std::size_t high = kHexDigits.find(text[at + 2]);
+        const std::size_t low = kHexDigits.find(text[at + 3]);
+        if (high == std::string_view::npos || low == std::string_view::npos || high < 8)
+        {
+            return 0;
+        }
+        return static_cast<unsigned>(high * 16 + low);
+    };
+    std::wstring name;
+    std::size_t plainFrom = 0;
+    // The mark is ASCII, so the plain runs between escapes are whole UTF-8.
+    std::size_t at = text.find(kStoredByteMark);
+    while (at != std::string_view::npos)
+    {
+        const unsigned byte = storedByte(at);
+        if (byte == 0)
+        {
+            at = text.find(kStoredByteMark, at + 1);
+            continue;
+        }
+        name += Utf8ToWide(text.substr(plainFrom, at - plainFrom));
+        name += static_cast<wchar_t>(kEscapedByteBase + byte);
+        plainFrom = at + kStoredByteLength;
+        at = text.find(kStoredByteMark, plainFrom);
+    }
+    name += Utf8ToWide(text.substr(plainFrom));
+    return name;
 }
 
 std::string PathToUtf8(const std::filesystem::path& path)

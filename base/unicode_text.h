@@ -23,6 +23,15 @@ std::wstring FsPathToWide(const std::filesystem::path& path);
 // outside ASCII; every engine file open goes through this one conversion instead.
 std::filesystem::path WidePathToFs(std::wstring_view path);
 
+// A file name (no folder, so no separator) as UTF-8 text to store, keeping
+// every byte: the name's own text where it decodes, and each byte of the
+// FsPathToWide form that does not as "/x" and two upper-case hex digits, which
+// no file name holds. So a name that is UTF-8 is stored as itself, and two
+// names differing in one byte stay two. FileNameFromText reads it back; any
+// other text comes back as Utf8ToWide reads it.
+std::string FileNameToText(std::wstring_view name);
+std::wstring FileNameFromText(std::string_view text);
+
 // The UTF-8 spelling of a path for messages: bytes that do not decode show as
 // U+FFFD. Libraries that take char* get path.c_str(), the name's own bytes.
 std::string PathToUtf8(const std::filesystem::path& path);

@@ -98,6 +98,16 @@ bool SaveMetaFile(const JsonNodeHandle& document, const std::filesystem::path& m
     return false;
 }
 
+// Whether an object entry of `stored` has the stored file name `name`: a
+// rename or a drop that matches none writes nothing, so a disk that is full or
+// a file that is read-only fails no rename of a file without a comment.
+bool HasEntryNamed(const json& stored, const std::string& name)
+{
+    return std::any_of(stored.begin(), stored.end(),
+                       [&](const json& entry)
+                       { return entry.is_object() && StringMember(entry, kFileKey) == name; });
+}
+
 // Writes the object entries of `stored` back, each under the name `keep` leaves
 // it (an entry it returns false for is dropped); false when writing fails.
 bool RewriteEntries(const std::filesystem::path& metaPath, const json& stored,
@@ -140,7 +150,7 @@ LibraryCommentMap LoadLibraryComments(const std::wstring& folderPath)
         const std::string name = StringMember(entry, kFileKey);
         if (!name.empty())
         {
-            comments[Utf8ToWide(name)] = StringMember(entry, kCommentKey);
+            comments[FileNameFromText(name)] = StringMember(entry, kCommentKey);
         }
     }
     return comments;
@@ -190,7 +200,7 @@ bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment
 
     // The reader lets the last entry of a name win, so that is the one to
     // change; the earlier ones are never read and would only mislead.
-    const std::string name = WideToUtf8(FileNamePart(filePath));
+    const std::string name = FileNameToText(FileNamePart(filePath));
     const std::string commentUtf8 = WideToUtf8(comment);
     const auto isNamed = [&](const json& entry)
     { return entry[kFileKey].get_ref<const std::string&>() == name; };
@@ -214,18 +224,18 @@ bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstrin
     const std::filesystem::path metaPath = MetaFilePath(folderPath);
     const JsonReadHandle existing = OpenJsonReadHandle(metaPath);
     const json* stored = EntryArray(existing);
-    if (stored == nullptr)
+    const std::string oldStored = FileNameToText(oldName);
+    if (stored == nullptr || !HasEntryNamed(*stored, oldStored))
     {
         return true;
     }
-    const std::string oldNameUtf8 = WideToUtf8(oldName);
-    const std::string newNameUtf8 = WideToUtf8(newName);
+    const std::string newStored = FileNameToText(newName);
     return RewriteEntries(metaPath, *stored,
                           [&](std::string& name)
                           {
-                              if (name == oldNameUtf8)
+                              if (name == oldStored)
                               {
-                                  name = newNameUtf8;
+                                  name = newStored;
                               }
                               return true;
                           });
@@ -241,11 +251,11 @@ bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstr
         return false;
     }
     const json* stored = EntryArray(existing);
-    if (stored == nullptr)
+    const std::string dropped = FileNameToText(name);
+    if (stored == nullptr || !HasEntryNamed(*stored, dropped))
     {
         return true;
     }
-    const std::string nameUtf8 = WideToUtf8(name);
     return RewriteEntries(metaPath, *stored,
-                          [&](const std::string& entryName) { return entryName != nameUtf8; });
+                          [&](const std::string& entryName) { return entryName != dropped; });
 }

@@ -5,6 +5,10 @@
 
 // The comments of one library folder, kept in its "meta.json": an array of
 // {"comment", "file"} objects. File names compare exactly, letter case included.
+// A name is stored as FileNameToText spells it: its own text when it is UTF-8,
+// a byte that is not (a Latin-1 name from an old archive) escaped, so that
+// every name has an entry of its own. The map's names are as FsPathToWide
+// gives them, so a folder's listing finds its files' comments.
 using LibraryCommentMap = std::unordered_map<std::wstring, std::string>; // name -> UTF-8 comment
 
 // A missing, malformed or mistyped "meta.json" reads as no comments; a later
@@ -31,12 +35,13 @@ bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment
 bool SetLibraryComment(const std::wstring& filePath, const std::wstring& comment, std::string& why);
 
 // Gives every entry of oldName the new name. True when there was nothing to
-// rewrite or the rewrite succeeded; the folder is never created here.
+// rewrite (no entry of oldName: then nothing is written) or the rewrite
+// succeeded; the folder is never created here.
 bool RenameLibraryCommentEntry(const std::wstring& folderPath, const std::wstring& oldName,
                                const std::wstring& newName);
 
 // Drops every entry of `name` (a file about to be replaced by another's
-// rename). True when there was nothing to drop or the rewrite succeeded; a
-// "meta.json" that exists but cannot be read as JSON is refused, as
-// SetLibraryComment does.
+// rename). True when there was nothing to drop (nothing is written then) or
+// the rewrite succeeded; a "meta.json" that exists but cannot be read as JSON
+// is refused, as SetLibraryComment does.
 bool RemoveLibraryCommentEntries(const std::wstring& folderPath, const std::wstring& name);

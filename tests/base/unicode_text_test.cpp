@@ -61,13 +61,25 @@ TEST(UnicodeText, WidePathWithNonAsciiOpensTheFileItNames)
     EXPECT_EQ(PathToUtf8(WidePathToFs(file)), WideToUtf8(file));
 }
 
-TEST(UnicodeText, FileNameBytesSurviveTheWideRoundTrip)
+namespace
 {
-    std::string everyHighByte;
+
+// Bytes 0x80..0xFF in order: no one of them decodes where it stands.
+std::string EveryHighByte()
+{
+    std::string bytes;
     for (int byte = 0x80; byte <= 0xFF; ++byte)
     {
-        everyHighByte += static_cast<char>(byte);
+        bytes += static_cast<char>(byte);
     }
+    return bytes;
+}
+
+} // namespace
+
+TEST(UnicodeText, FileNameBytesSurviveTheWideRoundTrip)
+{
+    const std::string everyHighByte = EveryHighByte();
     const std::string names[] = {
         "caf\xE9.wav",                                  // Latin-1
         "\xC3\xA9t\xE9 \xE6\x97\xA5.flac",              // UTF-8 and Latin-1 mixed
@@ -86,4 +98,43 @@ TEST(UnicodeText, FileNameBytesSurviveTheWideRoundTrip)
     EXPECT_EQ(FsPathToWide("\xC3\xA9"), L"\u00e9");
     EXPECT_EQ(WideToUtf8(FsPathToWide("caf\xE9")), "caf\xEF\xBF\xBD");
     EXPECT_EQ(PathToUtf8("/music/caf\xE9.wav"), "/music/caf\xEF\xBF\xBD.wav");
+}
+
+// Stored, a file name keeps every byte, and one that is UTF-8 is its own text.
+TEST(UnicodeText, AStoredFileNameKeepsEveryByteAndAUtf8NameIsItsOwnText)
+{
+    const std::string everyHighByte = EveryHighByte();
+    const struct
+    {
+        std::string bytes;
+        std::string stored;
+    } names[] = {
+        {"caf\xC3\xA9 \xE6\x97\xA5.prs", "caf\xC3\xA9 \xE6\x97\xA5.prs"},
+        {"caf\xE9.prs", "caf/xE9.prs"},
+        {"caf\xE8.prs", "caf/xE8.prs"},
+        {"caf\xEF\xBF\xBD.prs", "caf\xEF\xBF\xBD.prs"}, // what the Latin-1 names show as
+        {"\xC3\xA9t\xE9\xC3", "\xC3\xA9t/xE9/xC3"},     // mixed, and cut at the end
+        {everyHighByte, ""},
+    };
+    for (const auto& n : names)
+    {
+        const std::wstring wide = FsPathToWide(n.bytes);
+        const std::string stored = FileNameToText(wide);
+        if (!n.stored.empty())
+        {
+            EXPECT_EQ(stored, n.stored);
+        }
+        EXPECT_EQ(FileNameFromText(stored), wide) << stored;
+        EXPECT_EQ(WideToUtf8(Utf8ToWide(stored)), stored) << "stored text is not UTF-8";
+    }
+
+    // Text that is no escape FileNameToText writes (no file name holds a "/")
+    // reads as itself, and is stored back as it was.
+    for (const std::string text : {"a/xe9", "a/x41", "a/x7F", "a/xE", "a/xG9", "a/", "/x"})
+    {
+        EXPECT_EQ(FileNameFromText(text), Utf8ToWide(text)) << text;
+        EXPECT_EQ(FileNameToText(FileNameFromText(text)), text);
+    }
+    EXPECT_EQ(FileNameFromText("/x/xE9/x"),
+              std::wstring(L"/x") + static_cast<wchar_t>(0xDCE9) + L"/x");
 }

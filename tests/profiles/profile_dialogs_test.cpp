@@ -532,6 +532,40 @@ TEST_F(ProfileEditorDialogTest, AMalformedMetaFileMakesCommentWritesFailLoudly)
     editor.DestroyWindow();
 }
 
+// A rename whose "meta.json" cannot be stored warns of the comment only when
+// there was one to move: the entries of a profile without a comment leave the
+// file alone. A file that is not JSON may hold its comment, so it warns then.
+TEST_F(ProfileEditorDialogTest, ARenameSpeaksOfTheCommentOnlyWhenItHadOneToMove)
+{
+    for (const MetaFault fault : kMetaFaults)
+    {
+        for (const bool commented : {true, false})
+        {
+            const std::wstring source = Write(L"c.prs", "C");
+            fs::remove(folder / "d.prs");
+            CProfileEditor editor;
+            Open(editor, source);
+            boxes.clear();
+            {
+                const MetaFileFault failing(fault, folder, commented ? "c.prs" : "other.prs");
+                SCOPED_TRACE(testing::Message()
+                             << failing.What() << (commented ? ", with" : ", without")
+                             << " a comment");
+                Rename(L"d");
+                const bool warned = commented || fault == MetaFault::kNotJson;
+                EXPECT_EQ(BoxTexts(),
+                          std::vector<std::wstring>{
+                              warned ? L"Profile renamed, but its library comment could not be "
+                                       L"moved."
+                                     : L"Profile renamed."});
+                EXPECT_TRUE(fs::exists(folder / "d.prs"));
+                EXPECT_EQ(failing.Now(), failing.Before());
+            }
+            editor.DestroyWindow();
+        }
+    }
+}
+
 // Save Comment says why a comment could not be stored and leaves "meta.json"
 // as it was.
 TEST_F(ProfileEditorDialogTest, ACommentThatCannotBeStoredSaysWhy)

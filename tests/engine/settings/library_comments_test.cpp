@@ -1,5 +1,6 @@
 #include "engine/settings/library_comments.h"
 
+#include "base/unicode_text.h"
 #include "engine/settings/json_document.h"
 #include "tests/support/meta_file_fault.h"
 #include "tests/support/temp_dir.h"
@@ -153,6 +154,22 @@ TEST_F(LibraryCommentsTest, AFailedSetSaysWhyAndLeavesTheFileAsItWas)
     EXPECT_EQ(why, "");
 }
 
+// A rename or a drop that names no entry writes nothing: a "meta.json" that
+// cannot be written fails only those that had an entry to change.
+TEST_F(LibraryCommentsTest, RenameAndDropWriteOnlyWhenAnEntryHasTheName)
+{
+    for (const MetaFault fault : {MetaFault::kFullDisk, MetaFault::kReadOnly})
+    {
+        const MetaFileFault failing(fault, m_dir.Path(), "a.prs");
+        SCOPED_TRACE(failing.What());
+        EXPECT_TRUE(RenameLibraryCommentEntry(Folder(), L"other.prs", L"b.prs"));
+        EXPECT_TRUE(RemoveLibraryCommentEntries(Folder(), L"b.prs"));
+        EXPECT_FALSE(RenameLibraryCommentEntry(Folder(), L"a.prs", L"b.prs"));
+        EXPECT_FALSE(RemoveLibraryCommentEntries(Folder(), L"a.prs"));
+        EXPECT_EQ(failing.Now(), failing.Before());
+    }
+}
+
 TEST_F(LibraryCommentsTest, RenameMovesEveryMatchingEntry)
 {
     WriteMeta(R"([
@@ -169,6 +186,65 @@ TEST_F(LibraryCommentsTest, RenameMovesEveryMatchingEntry)
         {"comment": "two", "file": "neu ü.prs"},
         {"comment": "orphan", "file": ""}
     ])"));
+}
+
+// A file name is its bytes: a Latin-1 name from an old archive has an entry of
+// its own, apart from a name one byte away and from the UTF-8 text it shows
+// as, and a UTF-8 name is stored as itself, as files written before hold it.
+TEST_F(LibraryCommentsTest, EveryFileNameHasAnEntryOfItsOwn)
+{
+    struct Name
+    {
+        const char* bytes;
+        const char* stored;
+        // As the folder's listing names the file.
+        std::wstring Wide() const { return FsPathToWide(bytes); }
+        std::string Comment() const { return std::string("for ") + stored; }
+    };
+    const Name names[] = {
+        {"Caf\xC3\xA9.prs", "Caf\xC3\xA9.prs"},         // UTF-8
+        {"Caf\xE9.prs", "Caf/xE9.prs"},                 // Latin-1
+        {"Caf\xE8.prs", "Caf/xE8.prs"},                 // one byte away
+        {"Caf\xEF\xBF\xBD.prs", "Caf\xEF\xBF\xBD.prs"}, // the text a Latin-1 name shows
+    };
+    json stored = json::array();
+    for (const Name& n : names)
+    {
+        ASSERT_TRUE(SetLibraryComment(File(n.Wide()), Utf8ToWide(n.Comment())));
+        stored.push_back({{"comment", n.Comment()}, {"file", n.stored}});
+    }
+    EXPECT_EQ(Meta(), stored);
+
+    const auto othersKeepTheirs = [&](const Name& moving)
+    {
+        const LibraryCommentMap comments = LoadLibraryComments(Folder());
+        for (const Name& n : names)
+        {
+            const auto found = comments.find(n.Wide());
+            if (&n != &moving)
+            {
+                ASSERT_NE(found, comments.end()) << n.stored;
+                EXPECT_EQ(found->second, n.Comment());
+            }
+        }
+    };
+    // Each in turn is renamed, dropped and set again; the others keep theirs.
+    for (const Name& moving : names)
+    {
+        SCOPED_TRACE(moving.stored);
+        const std::wstring moved = L"Moved " + moving.Wide();
+        EXPECT_TRUE(RenameLibraryCommentEntry(Folder(), moving.Wide(), moved));
+        EXPECT_EQ(GetLibraryComment(File(moved)), moving.Comment());
+        EXPECT_EQ(GetLibraryComment(File(moving.Wide())), "");
+        othersKeepTheirs(moving);
+
+        EXPECT_TRUE(RemoveLibraryCommentEntries(Folder(), moved));
+        EXPECT_EQ(GetLibraryComment(File(moved)), "");
+        othersKeepTheirs(moving);
+
+        EXPECT_TRUE(SetLibraryComment(File(moving.Wide()), Utf8ToWide(moving.Comment())));
+    }
+    EXPECT_EQ(Meta().size(), std::size(names));
 }
 
 TEST_F(LibraryCommentsTest, SetCreatesMissingFolders)
