@@ -313,12 +313,12 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
             // last preview still has to be computed, so the scope only ever rises.
             doc->RaisePreviewScope(PreviewClean);
             doc->SetModifiedFlag(FALSE);
-            doc->UpdateAllViews(nullptr);
+            // The views are not renewed: no page shows the output, and the
+            // track they show is the one they showed.
         }
         if (monitor != nullptr && sameTrack)
         {
             monitor->SetMonitorOriginal(false);
-            monitor->SyncLoadedTrack();
         }
     }
     const ExportBox box = ExportFinishedBox(*owned);
