@@ -56,7 +56,8 @@ ExportBox ExportFinishedBox(const ExportResult& result);
 
 // Everything one export run needs, made on the interface thread; the worker
 // owns it. It shares the document's track (read only, see `audio`), the
-// cancel flag and the window handle, and nothing else.
+// controller's cancel and closing flags and the window handle, and nothing
+// else.
 struct ExportJob
 {
     EngineRequest request;
