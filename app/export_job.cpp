@@ -23,6 +23,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -66,7 +67,19 @@ std::string WrittenFileShortfall(const std::function<DeliveryLevels()>& measure,
     }
 }
 
+// Tests only: see SetCheckReportedHookForTests.
+std::function<void()>& CheckReportedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
+
+void SetCheckReportedHookForTests(std::function<void()> hook)
+{
+    CheckReportedHook() = std::move(hook);
+}
 
 ExportBox ExportFinishedBox(const ExportResult& result)
 {
@@ -209,9 +222,14 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     {
         // The file is in place: from here on, the announcement included, a
         // Cancel only stops the check.
-        const CheckProgress progress = [&report](double fraction) {
+        const CheckProgress progress = [&report](double fraction)
+        {
             report(kCheckStart + fraction * (kLastShare - kCheckStart),
                    "Checking the written file");
+            if (CheckReportedHook())
+            {
+                CheckReportedHook()();
+            }
         };
         const double pcmFullScale = WrittenPcmFullScale(job.outputPath, write);
         const size_t frames = written.FrameCount();
@@ -227,9 +245,19 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     if (!kept.empty())
     {
         // Back into the memory it lent, whose pages are already the
-        // process's: fresh ones would cost a long track seconds of faults
-        // after a Cancel or a signal that asks for a prompt end.
-        std::copy(kept.begin(), kept.end(), out.samples.begin());
+        // process's: fresh ones would cost a long track seconds of faults.
+        // A closing program takes no result, and the copy is most of a
+        // second of an hour's track: it stops there, a block at a time.
+        constexpr size_t kCopyBlock = size_t{1} << 22;
+        for (size_t first = 0; first < kept.size(); first += kCopyBlock)
+        {
+            if (job.closing != nullptr && job.closing->load())
+            {
+                throw std::runtime_error(kProcessingCancelledText);
+            }
+            const size_t count = std::min(kCopyBlock, kept.size() - first);
+            std::copy_n(kept.begin() + first, count, out.samples.begin() + first);
+        }
         processed.audio.samples = std::move(out.samples);
     }
     return processed;

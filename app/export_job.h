@@ -56,7 +56,8 @@ ExportBox ExportFinishedBox(const ExportResult& result);
 
 // Everything one export run needs, made on the interface thread; the worker
 // owns it. It shares the document's track (read only, see `audio`), the
-// cancel flag and the window handle, and nothing else.
+// controller's cancel and closing flags and the window handle, and nothing
+// else.
 struct ExportJob
 {
     EngineRequest request;
@@ -79,6 +80,9 @@ struct ExportJob
     double ceilingDbtp = -1.0;
     HWND viewWindow = nullptr;
     const std::atomic<bool>* cancel = nullptr; // the controller's flag
+    // The controller's flag raised when the program closes: nothing will
+    // take the result.
+    const std::atomic<bool>* closing = nullptr;
 };
 
 // "%d%%" of the fraction, rounded half up: 0.999 reads "100%", 0.004 "0%".
@@ -122,7 +126,8 @@ inline constexpr const char* kUncheckedFileText =
 // written from the result, or from the one buffer resampled or normalised in
 // place; while that buffer takes the result's memory the result waits in
 // single precision, and it comes back in double precision as it was, up to
-// that rounding.
+// that rounding. Once the job's closing flag is raised it does not come
+// back: the file stays whole, and the call throws as a Cancel does.
 ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report,
                               ExportNotes* notes = nullptr);
 
@@ -130,6 +135,10 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report,
 // posts the outcome. Progress is posted only when its text changes; a record
 // whose post fails (the window is gone) is freed here.
 void RunExportJob(ExportJob& job);
+
+// Tests only: `hook` is called on the worker after each report of the check
+// of a written file, so that a test can hold the check there; none for none.
+void SetCheckReportedHookForTests(std::function<void()> hook);
 
 // Frees the records of the two messages when the queue drops them. Call once
 // on the interface thread before the first export.

@@ -175,7 +175,15 @@ void MonitorController::SyncLoadedTrack()
     const bool same = lastTrackFrames > 0 && document->trackLoadCount == lastTrackLoad &&
                       frames == lastTrackFrames && track.sampleRate == lastTrackRate;
 
-    waveformStrip->SetPeaks(track);
+    // The columns of an hour's track take the interface thread most of a
+    // second: they are computed once per buffer, however often the document
+    // is renewed around it.
+    const std::shared_ptr<const AudioBuffer>& shared = document->SharedTrack();
+    if (peaksTrack.owner_before(shared) || shared.owner_before(peaksTrack))
+    {
+        waveformStrip->SetPeaks(track);
+        peaksTrack = shared;
+    }
     const double duration = static_cast<double>(frames) / track.sampleRate;
     if (transportPage != nullptr)
     {

@@ -4,6 +4,7 @@
 #include "engine/audio_buffer.h"
 
 #include <cstdint>
+#include <memory>
 
 class CBrimvaleDoc;
 class CTransportSurfaceViewportWnd;
@@ -42,6 +43,9 @@ public:
     std::uint64_t lastTrackLoad = 0;
     std::int64_t lastTrackFrames = 0;
     int lastTrackRate = 0;
+    // The buffer the strip's columns were computed from; held weakly, so that
+    // no other buffer can ever take its place and be mistaken for it.
+    std::weak_ptr<const AudioBuffer> peaksTrack;
 
 private:
     // Play from the track time `playhead`.

@@ -238,6 +238,7 @@ void ProcessingController::StartExport()
         job->chain = BuildProcessorChain(document->settings);
         job->viewWindow = viewWindow;
         job->cancel = &cancel;
+        job->closing = &closing;
         m_exportTrackLoad = document->trackLoadCount;
         // The thread holds the only reference once this one goes.
         exportWorker = startThread([job]() mutable { RunExportJob(*job); });
@@ -313,12 +314,12 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
             // last preview still has to be computed, so the scope only ever rises.
             doc->RaisePreviewScope(PreviewClean);
             doc->SetModifiedFlag(FALSE);
-            doc->UpdateAllViews(nullptr);
+            // The views are not renewed: no page shows the output, and the
+            // track they show is the one they showed.
         }
         if (monitor != nullptr && sameTrack)
         {
             monitor->SetMonitorOriginal(false);
-            monitor->SyncLoadedTrack();
         }
     }
     const ExportBox box = ExportFinishedBox(*owned);
@@ -330,8 +331,8 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
 
 void ProcessingController::Shutdown()
 {
+    closing.exchange(true);
     cancel.exchange(true);
-    previewCancel.exchange(true);
     if (exportWorker.joinable())
     {
         exportWorker.join();
@@ -442,7 +443,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
         job->rangeEnd = rangeEnd;
         job->viewWindow = viewWindow;
         job->generation = previewGeneration;
-        job->cancel = &previewCancel;
+        job->cancel = &closing;
 
         previewRunning.exchange(true);
         document->BeginPreviewRender();

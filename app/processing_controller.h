@@ -99,8 +99,9 @@ public:
     // Raised by every ClearPreviewCache: a result of an older generation was
     // rendered for a state that is gone and is dropped.
     std::uint64_t previewGeneration = 0;
-    // Raised only by Shutdown, so that closing the window ends a render.
-    std::atomic<bool> previewCancel{false};
+    // Raised only by Shutdown: closing the window ends a render, and an
+    // export's result, which nothing will take, is not finished.
+    std::atomic<bool> closing{false};
 
     // Starts a worker thread; tests replace it to make the start fail.
     std::function<std::thread(std::function<void()>)> startThread;

@@ -74,6 +74,7 @@ void CWaveformStripWnd::SetDuration(double seconds)
 void CWaveformStripWnd::SetPeaks(const AudioBuffer& audio)
 {
     WaveformPeaks columns = DecimatePeaks(audio);
+    ++peakPasses;
     SetDuration(PeakTrackSeconds(audio));
     SetPeaks(std::move(columns));
 }

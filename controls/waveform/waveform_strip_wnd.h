@@ -79,6 +79,9 @@ public:
     int pressZone = 0;
     int dragZone = 0;
     bool dragging = false;
+    // How often the columns were computed from a track, each time a pass over
+    // all of it: what an hour's track costs the interface thread.
+    int peakPasses = 0;
 
     const WaveformPeaks& GetPeaks() const { return peaks; }
     const RECT& GetWaveRect() const { return layout.waveRect; }

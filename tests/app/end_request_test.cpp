@@ -2,19 +2,27 @@
 // opened from the Process button is shown: the element ends as cancelled, the
 // handlers that opened it return, and only then does the frame close, once.
 // One that arrives while the export checks the file it wrote closes the frame
-// as promptly: the check stops at its next report.
+// as promptly: the check stops at its next report, the result the closing
+// program would throw away is not finished, and the file stays whole. The
+// check is held at its first report until the close stops the export, so
+// that only a signal honoured there lets the program end within its grace.
 
 #include "tests/app/main_window_kit.h"
 #include "tests/app/view_test_kit.h"
 
+#include "app/export_job.h"
 #include "app/export_options.h"
 #include "base/unicode_text.h"
+#include "engine/io/audio_file_reader.h"
 #include "platform/backend/headless_backend.h"
 #include "platform/mfc/end_signals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -33,6 +41,35 @@ struct EndRequestCase
     // Set: the export dialog is confirmed, and the signal comes when the
     // processing page shows this stage.
     const wchar_t* exportStage = nullptr;
+};
+
+// Holds the check of a written file at its first report until `stop` is
+// raised, and counts the reports that follow the stop: a check that honours
+// it makes none.
+class CheckHold
+{
+public:
+    explicit CheckHold(const std::atomic<bool>* stop)
+    {
+        SetCheckReportedHookForTests(
+            [this, stop]
+            {
+                if (stop->load())
+                {
+                    ++reportsAfterStop;
+                    return;
+                }
+                while (!stop->load())
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ~CheckHold() { SetCheckReportedHookForTests(nullptr); }
+    CheckHold(const CheckHold&) = delete;
+    CheckHold& operator=(const CheckHold&) = delete;
+
+    std::atomic<int> reportsAfterStop{0};
 };
 
 class EndRequestInModal : public MainWindowTest,
@@ -65,8 +102,7 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
     const HWND frameWindow = frame->GetSafeHwnd();
     if (c.exportStage != nullptr)
     {
-        // An MP3 to a loudness target: its check decodes the file it wrote,
-        // long enough a stretch for the page to show it.
+        // An MP3 to a loudness target: its check decodes the file it wrote.
         LastExportSettings& last = LastExportSettings::Current();
         last = LastExportSettings{};
         last.registryRead = true;
@@ -107,6 +143,11 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
             return ModalAnswer::Unanswered();
         });
 
+    std::optional<CheckHold> checkHold;
+    if (c.exportStage != nullptr)
+    {
+        checkHold.emplace(&View()->processing.cancel);
+    }
     {
         // Left as soon as the frame has gone: the signal's grace time runs
         // meanwhile, and a loaded machine must not reach its end.
@@ -128,6 +169,14 @@ TEST_P(EndRequestInModal, EndsTheModalThenClosesOnceItsHandlersReturned)
         EXPECT_EQ(signalled, c.exportStage != nullptr);
     }
     EXPECT_EQ(app->Run(), 0) << "the close did not end the main loop";
+    if (checkHold.has_value())
+    {
+        EXPECT_EQ(checkHold->reportsAfterStop.load(), 0) << "the check went on after the signal";
+        const AudioBuffer written = ReadAudioFile(FsPathToWide(music / "Mix_processed.mp3"));
+        ASSERT_GT(written.sampleRate, 0);
+        EXPECT_NEAR(double(written.FrameCount()) / written.sampleRate, 60.0, 0.05)
+            << "the file is whole";
+    }
     EXPECT_EQ(Startup().exitInstanceCalls, 1);
     const StartupTrace& trace = Startup();
     EXPECT_EQ(trace.Count("frame close"), 1);

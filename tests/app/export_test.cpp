@@ -609,6 +609,56 @@ TEST_F(ExportWorker, ACancelDuringTheCheckKeepsTheFileWholeAndSaysSo)
     }
 }
 
+// A closing program stops the check as a Cancel does (the controller raises
+// both), and takes no result: the master is not restored from its
+// single-precision copy, most of a second of an hour's track, whether the
+// close comes during the check or after it. The export ends as cancelled,
+// with its file whole.
+TEST_F(ExportWorker, AClosingProgramTakesNoResultAndLeavesTheFileWhole)
+{
+    const AudioBuffer track = StereoPinkNoise(48000, 3.0, 0.1, 23);
+    struct Case
+    {
+        const char* name;
+        bool cancel; // a close of the window raises both; one of the export alone only this
+        int format;
+    };
+    for (const Case& c :
+         {Case{"during the check", true, ExportWav}, Case{"during the check", true, ExportMp3},
+          Case{"after the check", false, ExportWav}})
+    {
+        const fs::path output =
+            dir / (std::string("closing") + WideToUtf8(ExportExtension(c.format)));
+        SCOPED_TRACE(std::string(c.name) + ", " + output.filename().string());
+        auto job = Job(track, output, c.format);
+        job->loudnessPreset = 21;
+        std::atomic<bool> closing{false};
+        job->closing = &closing;
+        cancel = false;
+        int checkReports = 0;
+        SetCheckReportedHookForTests(
+            [&]
+            {
+                closing = true;
+                cancel = c.cancel;
+                ++checkReports;
+            });
+        Run(std::move(job));
+        SetCheckReportedHookForTests(nullptr);
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->success);
+        EXPECT_TRUE(result->cancelled);
+        EXPECT_TRUE(result->errorText.empty());
+        if (c.cancel)
+        {
+            EXPECT_EQ(checkReports, 1) << "the check went on after the close";
+        }
+        const AudioBuffer file = ReadAudioFile(W(output));
+        EXPECT_NEAR(double(file.FrameCount()) / file.sampleRate, 3.0, 0.03) << "the file is whole";
+    }
+    cancel = false;
+}
+
 TEST_F(ExportWorker, ProgressIsPostedOnlyWhenItsTextChanges)
 {
     Run(Job(StereoPinkNoise(48000, 1.0, 0.1, 3), dir / "p.wav", ExportWav));

@@ -120,12 +120,15 @@ TEST_F(MonitorTest, ANewTrackOpensOnItsMiddleFiveSecondsAndTheSameOneKeepsTheVie
     EXPECT_DOUBLE_EQ(transport.position, 30.0);
     EXPECT_DOUBLE_EQ(transport.duration, 60.0);
 
-    // The document changed but the track did not: the user's view stays.
+    // The document changed but the track did not: the user's view stays, and
+    // so do the strip's columns, a pass over the whole track.
+    const int passes = strip.peakPasses;
     strip.SetViewRange(10, 12, false);
     strip.SetPlayhead(11);
     monitor->SyncLoadedTrack();
     EXPECT_DOUBLE_EQ(strip.viewStart, 10.0);
     EXPECT_DOUBLE_EQ(strip.playhead, 11.0);
+    EXPECT_EQ(strip.peakPasses, passes);
 
     // A file that cannot be read is no new track.
     CString failure;
@@ -137,6 +140,8 @@ TEST_F(MonitorTest, ANewTrackOpensOnItsMiddleFiveSecondsAndTheSameOneKeepsTheVie
     Load(WriteTrack("other.wav", 8000, 60 * 8000, 0.2));
     EXPECT_DOUBLE_EQ(strip.viewStart, 27.5);
     EXPECT_DOUBLE_EQ(strip.playhead, 30.0);
+    EXPECT_EQ(strip.peakPasses, passes + 1);
+    EXPECT_NEAR(strip.GetPeaks().peak.front(), 0.2, 1e-3) << "the new track's columns";
 }
 
 TEST_F(MonitorTest, PlayAndStopSetAndClearTheIndicatorsAndPlayWithoutRestartStartsOnce)

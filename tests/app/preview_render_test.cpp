@@ -143,7 +143,7 @@ protected:
             return std::thread(
                 [owner, body]
                 {
-                    while (!owner->previewCancel.load())
+                    while (!owner->closing.load())
                     {
                         std::this_thread::yield();
                     }

@@ -1,6 +1,7 @@
 // The view's named changes: after each, every page that shows the changed
 // fact shows the new value, whichever handler published it.
 
+#include "app/export_options.h"
 #include "app/view_sync_terms.h"
 #include "controls/waveform/waveform_notify.h"
 #include "engine/settings/parameter_catalog.h"
@@ -308,6 +309,40 @@ TEST_F(ViewChangesTest, ARenewedDocumentRepaintsOnlyWhatChanged)
     doc->UpdateAllViews(nullptr);
     EXPECT_TRUE(::GetUpdateRect(view->waveformStrip.GetSafeHwnd(), nullptr, FALSE));
     EXPECT_FALSE(::GetUpdateRect(view->GetSafeHwnd(), nullptr, FALSE));
+}
+
+// The strip's columns are a pass over the whole track, most of a second of an
+// hour's: a track gets them once, when it is imported, and neither a renewed
+// document nor the end of an export takes that pass again.
+TEST_F(ViewChangesTest, TheWaveformIsComputedOncePerImport)
+{
+    const int passes = view->waveformStrip.peakPasses;
+    const std::vector<float> columns = view->waveformStrip.GetPeaks().peak;
+    ASSERT_FALSE(columns.empty());
+    doc->UpdateAllViews(nullptr);
+    view->DocumentRenewed();
+    EXPECT_EQ(view->waveformStrip.peakPasses, passes) << "a renewed document";
+
+    LastExportSettings& last = LastExportSettings::Current();
+    last = LastExportSettings{};
+    last.registryRead = true;
+    last.outputPath = FsPathToWide(folders.temp / "generated_processed.wav");
+    drives.push_back([](HWND dialog) { Command(dialog, IDOK); });
+    Transport(kTransportProcess);
+    const bool ended =
+        session->PumpUntil([this] { return !boxes.empty(); }, std::chrono::seconds(120));
+    last = LastExportSettings{};
+    ASSERT_TRUE(ended) << "the export never ended";
+    EXPECT_EQ(boxes.front().text.rfind(L"Processed audio written to:", 0), 0u)
+        << WideToUtf8(boxes.front().text);
+    EXPECT_NEAR(double(doc->output.FrameCount()) / doc->output.sampleRate, 4.0, 1e-3)
+        << "the master is kept";
+    EXPECT_EQ(view->waveformStrip.peakPasses, passes) << "the end of an export";
+    EXPECT_EQ(view->waveformStrip.GetPeaks().peak, columns);
+
+    LoadTrack(GeneratedTrack(44100, 3.0));
+    EXPECT_EQ(view->waveformStrip.peakPasses, passes + 1) << "an import";
+    EXPECT_NE(view->waveformStrip.GetPeaks().peak, columns);
 }
 
 // Play pressed with the unprocessed sound while the preview is still to be
