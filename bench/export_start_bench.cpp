@@ -51,6 +51,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRate = 48000;
 constexpr double kTrackSeconds = 600.0;
 
+// A program folder of its own with the default profile beside it, and a home
+// and settings folder of its own, so that no run reads or writes the user's.
+void PrepareProgramFolder(const fs::path& folder)
+{
+    fs::create_directories(folder / "program" / "profiles");
+    fs::create_directories(folder / "config");
+    ::setenv("HOME", (folder / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    brvl::win32::SetModuleFolderForTests(folder / "program");
+    ReferenceProfile profile = BuildSyntheticDefaultProfile();
+    profile.name = "Balanced";
+    WriteReferenceProfile(FsPathToWide(folder / "program" / "profiles" / "Balanced.prs"), profile);
+}
+
 struct Fixture
 {
     brvl::backend::HeadlessSession session;
@@ -61,15 +75,7 @@ struct Fixture
 
     Fixture()
     {
-        fs::create_directories(folder / "program" / "profiles");
-        fs::create_directories(folder / "config");
-        ::setenv("HOME", (folder / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        brvl::win32::SetModuleFolderForTests(folder / "program");
-        ReferenceProfile profile = BuildSyntheticDefaultProfile();
-        profile.name = "Balanced";
-        WriteReferenceProfile(FsPathToWide(folder / "program" / "profiles" / "Balanced.prs"),
-                              profile);
+        PrepareProgramFolder(folder);
         document.SetTrack(StereoPinkNoise(kRate, kTrackSeconds, 0.1, 5));
         document.trackPath = FsPathToWide(folder / "long take.wav");
         controller.document = &document;
@@ -154,15 +160,7 @@ struct ViewFixture
 
     ViewFixture()
     {
-        fs::create_directories(folder / "program" / "profiles");
-        fs::create_directories(folder / "config");
-        ::setenv("HOME", (folder / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        brvl::win32::SetModuleFolderForTests(folder / "program");
-        ReferenceProfile profile = BuildSyntheticDefaultProfile();
-        profile.name = "Balanced";
-        WriteReferenceProfile(FsPathToWide(folder / "program" / "profiles" / "Balanced.prs"),
-                              profile);
+        PrepareProgramFolder(folder);
         LastExportSettings::Current() = LastExportSettings{};
         LastExportSettings::Current().registryRead = true;
         session.Backend().SetResponder(
