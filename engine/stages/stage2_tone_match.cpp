@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <stdexcept>
 
 namespace
@@ -253,6 +254,37 @@ private:
     const LevelMatch& m_level;
 };
 
+// The share of a filtering done, handed to progress as the filter hands its
+// blocks over, once every kProgressFrames frames or so.
+class FilteringProgress
+{
+public:
+    FilteringProgress(WorkProgress progress, std::size_t frames)
+        : m_progress(std::move(progress)), m_frames(frames)
+    {
+    }
+
+    // Before the block from frame `first` on is used.
+    void At(std::size_t first)
+    {
+        if (m_progress && first >= m_next)
+        {
+            m_progress(static_cast<double>(first) / static_cast<double>(m_frames));
+            m_next = first + kProgressFrames;
+        }
+    }
+
+private:
+    WorkProgress m_progress;
+    std::size_t m_frames;
+    std::size_t m_next = 0;
+};
+
+// The share of stage 2 at which the filtering of the mid, then of the side,
+// begins: the design before it reads only the loud pieces.
+constexpr double kMidFilteringFrom = 0.1;
+constexpr double kSideFilteringFrom = 0.55;
+
 // Stage 2 on the signals computed from the track's samples. Each stereo frame
 // goes to write(frame, left, right), in ascending order and after the last
 // read of that frame of the track, so write may store it over the track.
@@ -260,8 +292,12 @@ template <typename WriteFrame>
 ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMatch& level,
                                   const MidSideMagnitudes& targets,
                                   const ToneMatchSettings& settings, int sampleRate,
-                                  WriteFrame write)
+                                  WriteFrame write, const WorkProgress& progress)
 {
+    if (progress)
+    {
+        progress(0.0);
+    }
     const CorrectionDesign design = DesignCorrection(
         level.analysis, [&] { return signals.SelectedSpectrum(false, settings.fftSize); },
         [&] { return signals.SelectedSpectrum(true, settings.fftSize); }, targets, settings,
@@ -272,13 +308,16 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
 
     std::vector<double>& mid = result.mid;
     mid.reserve(frames);
+    FilteringProgress midProgress(PartOfProgress(progress, kMidFilteringFrom, kSideFilteringFrom),
+                                  frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)
         { signals.Read(false, first, values); },
         design.midFir,
-        [&mid, &signals, amount](std::size_t first, std::span<const double> wet)
+        [&mid, &signals, &midProgress, amount](std::size_t first, std::span<const double> wet)
         {
+            midProgress.At(first);
             for (std::size_t t = 0; t < wet.size(); ++t)
             {
                 const double dry = signals.Mid(first + t);
@@ -286,13 +325,16 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
             }
         });
 
+    FilteringProgress sideProgress(PartOfProgress(progress, kSideFilteringFrom, 1.0), frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)
         { signals.Read(true, first, values); },
         design.sideFir,
-        [&mid, &signals, &write, amount](std::size_t first, std::span<const double> wet)
+        [&mid, &signals, &write, &sideProgress, amount](std::size_t first,
+                                                        std::span<const double> wet)
         {
+            sideProgress.At(first);
             for (std::size_t t = 0; t < wet.size(); ++t)
             {
                 const std::size_t i = first + t;
@@ -350,35 +392,39 @@ ToneMatchResult ApplyToneMatch(const LevelAnalysis& level, const ToneCorrection&
 
 ToneMatchResult MatchTone(const LevelMatch& level, const MidSideMagnitudes& targets,
                           const ToneMatchSettings& settings, int sampleRate,
-                          const AudioBuffer& track)
+                          const AudioBuffer& track, const WorkProgress& progress)
 {
     const ComputedMidSide signals(track.samples.data(), track.FrameCount(), level);
     // Appended in order rather than resized first: a whole track is too large
     // to be written twice only to zero it.
     std::vector<double> stereo;
     stereo.reserve(2 * signals.Frames());
-    ToneMatchResult result = MatchComputedTone(signals, level, targets, settings, sampleRate,
-                                               [&stereo](std::size_t, double left, double right)
-                                               {
-                                                   stereo.push_back(left);
-                                                   stereo.push_back(right);
-                                               });
+    ToneMatchResult result = MatchComputedTone(
+        signals, level, targets, settings, sampleRate,
+        [&stereo](std::size_t, double left, double right)
+        {
+            stereo.push_back(left);
+            stereo.push_back(right);
+        },
+        progress);
     result.audio.samples = std::move(stereo);
     return result;
 }
 
 ToneMatchResult MatchToneInPlace(const LevelMatch& level, const MidSideMagnitudes& targets,
                                  const ToneMatchSettings& settings, int sampleRate,
-                                 AudioBuffer& track)
+                                 AudioBuffer& track, const WorkProgress& progress)
 {
     double* samples = track.samples.data();
     const ComputedMidSide signals(samples, track.FrameCount(), level);
-    ToneMatchResult result = MatchComputedTone(signals, level, targets, settings, sampleRate,
-                                               [samples](std::size_t i, double left, double right)
-                                               {
-                                                   samples[2 * i] = left;
-                                                   samples[2 * i + 1] = right;
-                                               });
+    ToneMatchResult result = MatchComputedTone(
+        signals, level, targets, settings, sampleRate,
+        [samples](std::size_t i, double left, double right)
+        {
+            samples[2 * i] = left;
+            samples[2 * i + 1] = right;
+        },
+        progress);
     track.samples.resize(2 * signals.Frames());
     result.audio.samples = std::move(track.samples);
     track.samples.clear();
