@@ -59,7 +59,9 @@ WorkProgress StageProgress(const EngineRequest& request, const char* stageText, 
                           from, to);
 }
 
-// Where the stages begin on the run's bar.
+// Where the steps begin on the run's bar.
+constexpr double kResamplingInputFrom = 0.06;
+constexpr double kAnalyzingInputFrom = 0.1;
 constexpr double kSpectralShapingFrom = 0.42;
 constexpr double kDynamicsFrom = 0.68;
 constexpr double kFinalShapingFrom = 0.86;
@@ -91,12 +93,14 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     std::optional<AudioBuffer> ownWork;
     if (input.sampleRate != settings.internalSampleRate)
     {
-        request.ReportProgress(0.06, "Resampling input");
+        request.ReportProgress(kResamplingInputFrom, "Resampling input");
         WriteDiagnostic(log, "Resampling input to internal sample rate...");
-        ownWork = ResampleAudio(input, settings.internalSampleRate);
+        ownWork = ResampleAudio(
+            input, settings.internalSampleRate,
+            StageProgress(request, "Resampling input", kResamplingInputFrom, kAnalyzingInputFrom));
     }
 
-    request.ReportProgress(0.1, "Analyzing input");
+    request.ReportProgress(kAnalyzingInputFrom, "Analyzing input");
     {
         const AudioBuffer& work = ownWork ? *ownWork : input;
         if (settings.fftSize >= 0 &&

@@ -1,5 +1,6 @@
 #include "engine/runs/full_run.h"
 
+#include "engine/dsp/sinc_resampler.h"
 #include "engine/loudness/loudness.h"
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
@@ -317,6 +318,10 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
              ApplyMakeupAndLoudness(audio, late, 1.0, progress);
              return audio.samples;
          },
+         2},
+        {"resampling",
+         [&track](const WorkProgress& progress)
+         { return ResampleAudio(track, 2 * kRate, progress).samples; },
          2},
         {"standard limiter", limited(LimiterStandard, 1), 2},
         {"lookahead limiter", limited(LimiterLookaheadTruePeak, 4), 1},
