@@ -587,7 +587,10 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         return frame;
     };
 
-    std::vector<double> output(static_cast<std::size_t>(2 * outFrames));
+    // Reserved, and grown block by block as it is written: zeroing a long
+    // track's output in one go would take seconds before the first report.
+    std::vector<double> output;
+    output.reserve(static_cast<std::size_t>(2 * outFrames));
     const auto store = [&](std::int64_t i, const double* sums)
     {
         output[2 * i] = static_cast<float>(scale * sums[0]);
@@ -678,6 +681,7 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
             nextReport = blockStart + static_cast<std::int64_t>(kProgressFrames);
         }
         const std::int64_t blockEnd = std::min(outFrames, blockStart + blockFrames);
+        output.resize(static_cast<std::size_t>(2 * blockEnd));
         input.Load(baseOf(blockStart) - reachBefore, baseOf(blockEnd - 1) + reachAfter + 1);
         if (slotMajor)
         {

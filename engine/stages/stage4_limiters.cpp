@@ -127,7 +127,7 @@ struct SamplePeakWindows
 // The frames are taken this many at a time where the whole buffer is at hand,
 // so the needs and window maxima of a run stay in the cache.
 constexpr size_t kRunFrames = 16384;
-// Runs end on every report, so a report falls between two runs.
+// A report every kProgressFrames frames then falls at the start of a run.
 static_assert(kProgressFrames % kRunFrames == 0);
 
 // The needed reductions of a signal of `frames` frames read in frame order:
