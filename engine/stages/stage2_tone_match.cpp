@@ -194,6 +194,32 @@ CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagni
         targets, settings, sampleRate);
 }
 
+// The share of a pass over a signal done, handed to progress as the pass
+// reaches its frames, once every kProgressFrames frames or so.
+class PassProgress
+{
+public:
+    PassProgress(WorkProgress progress, std::size_t frames)
+        : m_progress(std::move(progress)), m_frames(frames)
+    {
+    }
+
+    // Before the frames from `first` on are used.
+    void At(std::size_t first)
+    {
+        if (m_progress && first >= m_next)
+        {
+            m_progress(static_cast<double>(first) / static_cast<double>(m_frames));
+            m_next = first + kProgressFrames;
+        }
+    }
+
+private:
+    WorkProgress m_progress;
+    std::size_t m_frames;
+    std::size_t m_next = 0;
+};
+
 // The stage-1 signals of a track, computed from its samples where they are
 // read: frame i of the mid is ScaledMid of the track's frame i.
 class ComputedMidSide
@@ -233,16 +259,20 @@ public:
         }
     }
 
-    // AverageSelectedSpectrum of the selected pieces as MatchLevel would store them.
-    std::vector<double> SelectedSpectrum(bool side, int fftSize) const
+    // AverageSelectedSpectrum of the selected pieces as MatchLevel would store
+    // them; its share done goes to progress.
+    std::vector<double> SelectedSpectrum(bool side, int fftSize, const WorkProgress& progress) const
     {
         const std::size_t n = static_cast<std::size_t>(std::max(fftSize, 0));
         const std::size_t length = static_cast<std::size_t>(m_level.analysis.pieceLength);
         const std::size_t framesPerPiece = n > 0 ? length / n : 0;
+        const std::size_t fftFrames = m_level.selectedPieces.size() * framesPerPiece;
+        PassProgress pass(progress, fftFrames * n);
         return AverageFrameSpectrum(
-            m_level.selectedPieces.size() * framesPerPiece, fftSize,
+            fftFrames, fftSize,
             [&](std::size_t frame, std::span<double> values)
             {
+                pass.At(frame * n);
                 const std::size_t piece = m_level.selectedPieces[frame / framesPerPiece];
                 Read(side, piece * length + (frame % framesPerPiece) * n, values);
             });
@@ -254,34 +284,10 @@ private:
     const LevelMatch& m_level;
 };
 
-// The share of a filtering done, handed to progress as the filter hands its
-// blocks over, once every kProgressFrames frames or so.
-class FilteringProgress
-{
-public:
-    FilteringProgress(WorkProgress progress, std::size_t frames)
-        : m_progress(std::move(progress)), m_frames(frames)
-    {
-    }
-
-    // Before the block from frame `first` on is used.
-    void At(std::size_t first)
-    {
-        if (m_progress && first >= m_next)
-        {
-            m_progress(static_cast<double>(first) / static_cast<double>(m_frames));
-            m_next = first + kProgressFrames;
-        }
-    }
-
-private:
-    WorkProgress m_progress;
-    std::size_t m_frames;
-    std::size_t m_next = 0;
-};
-
-// The share of stage 2 at which the filtering of the mid, then of the side,
-// begins: the design before it reads only the loud pieces.
+// The shares of stage 2 at which the measuring of the side's spectrum, the
+// filtering of the mid, then of the side, begin: the spectra are measured
+// only on the loud pieces.
+constexpr double kSideSpectrumFrom = 0.05;
 constexpr double kMidFilteringFrom = 0.1;
 constexpr double kSideFilteringFrom = 0.55;
 
@@ -294,22 +300,28 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
                                   const ToneMatchSettings& settings, int sampleRate,
                                   WriteFrame write, const WorkProgress& progress)
 {
-    if (progress)
-    {
-        progress(0.0);
-    }
     const CorrectionDesign design = DesignCorrection(
-        level.analysis, [&] { return signals.SelectedSpectrum(false, settings.fftSize); },
-        [&] { return signals.SelectedSpectrum(true, settings.fftSize); }, targets, settings,
-        sampleRate);
+        level.analysis,
+        [&]
+        {
+            return signals.SelectedSpectrum(false, settings.fftSize,
+                                            PartOfProgress(progress, 0.0, kSideSpectrumFrom));
+        },
+        [&]
+        {
+            return signals.SelectedSpectrum(
+                true, settings.fftSize,
+                PartOfProgress(progress, kSideSpectrumFrom, kMidFilteringFrom));
+        },
+        targets, settings, sampleRate);
     ToneMatchResult result = UnblendedResult(design.spectralDistanceDb, settings);
     const double amount = result.appliedStrength;
     const std::size_t frames = signals.Frames();
 
     std::vector<double>& mid = result.mid;
     mid.reserve(frames);
-    FilteringProgress midProgress(PartOfProgress(progress, kMidFilteringFrom, kSideFilteringFrom),
-                                  frames);
+    PassProgress midProgress(PartOfProgress(progress, kMidFilteringFrom, kSideFilteringFrom),
+                             frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)
@@ -325,7 +337,7 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
             }
         });
 
-    FilteringProgress sideProgress(PartOfProgress(progress, kSideFilteringFrom, 1.0), frames);
+    PassProgress sideProgress(PartOfProgress(progress, kSideFilteringFrom, 1.0), frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)
