@@ -118,7 +118,8 @@ std::wstring ExportPercentText(double fraction)
     return text;
 }
 
-AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
+AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate,
+                              const WorkProgress& progress)
 {
     if (sampleRate < 1 || buffer.sampleRate < 1 || sampleRate == buffer.sampleRate)
     {
@@ -131,7 +132,8 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate)
     result.meterSeries = buffer.meterSeries;
     result.stageMetrics = buffer.stageMetrics;
     result.sourceLength = buffer.sourceLength;
-    result.samples = SincResampler().Process(buffer.samples, buffer.sampleRate, sampleRate);
+    result.samples =
+        SincResampler().Process(buffer.samples, buffer.sampleRate, sampleRate, progress);
     return result;
 }
 
@@ -168,7 +170,12 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     if (resample)
     {
         report(kRunEnd, "Resampling output");
-        out = ResampleForExport(processed.audio, job.sampleRate);
+        // A long track takes seconds to convert: reported within, so that a
+        // Cancel is honoured there too.
+        out = ResampleForExport(
+            processed.audio, job.sampleRate,
+            [&report](double fraction)
+            { report(kRunEnd + (kResampleEnd - kRunEnd) * fraction, "Resampling output"); });
     }
     else if (normalise)
     {

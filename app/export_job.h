@@ -6,6 +6,7 @@
 #include "engine/engine_request.h"
 #include "engine/profiles/reference_profile.h"
 #include "engine/runs/full_run.h"
+#include "engine/work_progress.h"
 #include "platform/win32/win_messages.h"
 #include "platform/win32/win_types.h"
 
@@ -89,8 +90,10 @@ struct ExportJob
 std::wstring ExportPercentText(double fraction);
 
 // A copy at the new rate with the meter series and stage metrics kept; a copy
-// as it is when either rate is below 1 or both are equal.
-AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate);
+// as it is when either rate is below 1 or both are equal. The share of the
+// conversion done goes to progress as SincResampler::Process hands it.
+AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate,
+                              const WorkProgress& progress = {});
 
 // How the export phases announce themselves: a fraction of the whole export
 // and the stage's text. It throws ("Processing cancelled") to stop the export.

@@ -523,7 +523,7 @@ SincResampler::SincResampler()
 }
 
 std::vector<double> SincResampler::Process(const std::vector<double>& interleaved, int inRate,
-                                           int outRate) const
+                                           int outRate, const WorkProgress& progress) const
 {
     if (inRate < 1 || outRate < 1)
     {
@@ -587,7 +587,10 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
         return frame;
     };
 
-    std::vector<double> output(static_cast<std::size_t>(2 * outFrames));
+    // Reserved, and grown block by block as it is written: zeroing a long
+    // track's output in one go would take seconds before the first report.
+    std::vector<double> output;
+    output.reserve(static_cast<std::size_t>(2 * outFrames));
     const auto store = [&](std::int64_t i, const double* sums)
     {
         output[2 * i] = static_cast<float>(scale * sums[0]);
@@ -669,9 +672,16 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
     const auto baseOf = [&](std::int64_t i)
     { return static_cast<std::int64_t>(std::trunc(static_cast<double>(i) * step)); };
     std::int64_t slot = 0;
+    std::int64_t nextReport = 0;
     for (std::int64_t blockStart = 0; blockStart < outFrames; blockStart += blockFrames)
     {
+        if (progress && blockStart >= nextReport)
+        {
+            progress(static_cast<double>(blockStart) / static_cast<double>(outFrames));
+            nextReport = blockStart + static_cast<std::int64_t>(kProgressFrames);
+        }
         const std::int64_t blockEnd = std::min(outFrames, blockStart + blockFrames);
+        output.resize(static_cast<std::size_t>(2 * blockEnd));
         input.Load(baseOf(blockStart) - reachBefore, baseOf(blockEnd - 1) + reachAfter + 1);
         if (slotMajor)
         {
@@ -700,7 +710,7 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
     return output;
 }
 
-AudioBuffer ResampleAudio(const AudioBuffer& buffer, int targetRate)
+AudioBuffer ResampleAudio(const AudioBuffer& buffer, int targetRate, const WorkProgress& progress)
 {
     if (targetRate == buffer.sampleRate)
     {
@@ -711,7 +721,8 @@ AudioBuffer ResampleAudio(const AudioBuffer& buffer, int targetRate)
         throw std::runtime_error("Audio too short for resampling");
     }
     AudioBuffer result;
-    result.samples = SincResampler().Process(buffer.samples, buffer.sampleRate, targetRate);
+    result.samples =
+        SincResampler().Process(buffer.samples, buffer.sampleRate, targetRate, progress);
     result.sampleRate = targetRate;
     return result;
 }

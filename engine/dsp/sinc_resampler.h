@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "engine/work_progress.h"
 
 #include <span>
 #include <vector>
@@ -39,9 +40,11 @@ public:
     //   "SincResampler input size must be divisible by channels" for an odd count;
     //   "SincResampler sample rate ratio is out of range" when the output rate is
     //   so far below the input rate that the kernel step rounds to nothing.
-    // Empty input gives empty output.
-    std::vector<double> Process(const std::vector<double>& interleaved, int inRate,
-                                int outRate) const;
+    // Empty input gives empty output. The share of the output done goes to
+    // progress before every kProgressFrames output frames or so; an exception
+    // from it ends the conversion there.
+    std::vector<double> Process(const std::vector<double>& interleaved, int inRate, int outRate,
+                                const WorkProgress& progress = {}) const;
 
     int HalfLength() const { return m_halfLength; }
     int IndexIncrement() const { return m_indexIncrement; }
@@ -63,5 +66,7 @@ void SetSincResamplerFusedArithmetic(bool fused);
 // The buffer converted to targetRate. The same rate gives an exact copy (meter
 // series and stage metrics included); otherwise the result carries only the
 // converted samples. Throws "Audio too short for resampling" for fewer than two
-// frames, and whatever SincResampler::Process throws.
-AudioBuffer ResampleAudio(const AudioBuffer& buffer, int targetRate);
+// frames, and whatever SincResampler::Process throws. Its share done goes to
+// progress as Process hands it.
+AudioBuffer ResampleAudio(const AudioBuffer& buffer, int targetRate,
+                          const WorkProgress& progress = {});

@@ -49,6 +49,26 @@ void ReportShortSource(const AudioBuffer& input, const DiagnosticLog& log)
     }
 }
 
+// The progress of a stage that runs from `from` to `to` of the run's bar, under
+// the stage's own text: each report is also where a Cancel is honoured.
+WorkProgress StageProgress(const EngineRequest& request, const char* stageText, double from,
+                           double to)
+{
+    return PartOfProgress([&request, stageText](double fraction)
+                          { request.ReportProgress(fraction, stageText); },
+                          from, to);
+}
+
+// Where the steps begin on the run's bar.
+constexpr double kResamplingInputFrom = 0.06;
+constexpr double kAnalyzingInputFrom = 0.1;
+constexpr double kSpectralShapingFrom = 0.42;
+constexpr double kDynamicsFrom = 0.68;
+constexpr double kFinalShapingFrom = 0.86;
+// The limiter's share of the final shaping begins here.
+constexpr double kLimiterFrom = 0.93;
+constexpr double kCompleted = 1.0;
+
 LevelMatch MatchLevelOf(const AudioBuffer& work, const ReferenceProfile& profile,
                         const MatchSettings& settings)
 {
@@ -73,12 +93,14 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     std::optional<AudioBuffer> ownWork;
     if (input.sampleRate != settings.internalSampleRate)
     {
-        request.ReportProgress(0.06, "Resampling input");
+        request.ReportProgress(kResamplingInputFrom, "Resampling input");
         WriteDiagnostic(log, "Resampling input to internal sample rate...");
-        ownWork = ResampleAudio(input, settings.internalSampleRate);
+        ownWork = ResampleAudio(
+            input, settings.internalSampleRate,
+            StageProgress(request, "Resampling input", kResamplingInputFrom, kAnalyzingInputFrom));
     }
 
-    request.ReportProgress(0.1, "Analyzing input");
+    request.ReportProgress(kAnalyzingInputFrom, "Analyzing input");
     {
         const AudioBuffer& work = ownWork ? *ownWork : input;
         if (settings.fftSize >= 0 &&
@@ -140,13 +162,16 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
 
     // Stage 2 - tone match. A work buffer of the run's own is written over
     // with the stereo result; the caller's input is only read.
-    request.ReportProgress(0.42, "Spectral Shaping");
+    request.ReportProgress(kSpectralShapingFrom, "Spectral Shaping");
     WriteDiagnostic(log, "stage2");
     const ToneMatchSettings toneSettings = ToneSettingsOf(settings);
+    const WorkProgress toneProgress =
+        StageProgress(request, "Spectral Shaping", kSpectralShapingFrom, kDynamicsFrom);
     ToneMatchResult tone =
-        ownWork
-            ? MatchToneInPlace(level, targets, toneSettings, settings.internalSampleRate, *ownWork)
-            : MatchTone(level, targets, toneSettings, settings.internalSampleRate, input);
+        ownWork ? MatchToneInPlace(level, targets, toneSettings, settings.internalSampleRate,
+                                   *ownWork, toneProgress)
+                : MatchTone(level, targets, toneSettings, settings.internalSampleRate, input,
+                            toneProgress);
     ownWork.reset();
     if (settings.adaptiveStrength)
     {
@@ -159,13 +184,14 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     AudioBuffer buffer = std::move(tone.audio);
 
     // Stage 3 - dynamics.
-    request.ReportProgress(0.68, "Dynamics");
+    request.ReportProgress(kDynamicsFrom, "Dynamics");
     WriteDiagnostic(log, "stage3");
     {
         PieceAnalysis referenceLevel;
         referenceLevel.selectedRms = profile->referenceMatchRms;
         ApplyDynamicsStage(tone.mid, buffer, level.analysis, referenceLevel,
-                           DynamicsSettingsOf(settings, late, tone.confidence, buffer.sampleRate));
+                           DynamicsSettingsOf(settings, late, tone.confidence, buffer.sampleRate),
+                           StageProgress(request, "Dynamics", kDynamicsFrom, kFinalShapingFrom));
     }
     Release(tone.mid);
 
@@ -180,10 +206,11 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
 
     // Stage 4 - makeup, loudness and the limiter. The buffer is not read
     // again, so the final shaping works on it in place.
-    request.ReportProgress(0.86, "Final Shaping");
+    request.ReportProgress(kFinalShapingFrom, "Final Shaping");
     WriteDiagnostic(log, "stage4");
-    const LoudnessMove loudness =
-        ApplyMakeupAndLoudness(buffer, late, settings.stage4LoudnessStrength);
+    const LoudnessMove loudness = ApplyMakeupAndLoudness(
+        buffer, late, settings.stage4LoudnessStrength,
+        StageProgress(request, "Final Shaping", kFinalShapingFrom, kLimiterFrom));
     if (request.logDetail > 0)
     {
         std::string line = "Stage 4 target ceiling " + FormatDiagnosticNumber(ceiling);
@@ -200,7 +227,8 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
                     std::string("Stage 4 limiter mode: ") + LimiterModeName(settings.limiterMode));
     ProcessResult result;
     Stage4LimitInPlace(buffer, ceiling, settings.limiterMode, settings.limiterOversample,
-                       settings.stage4LimiterStrength);
+                       settings.stage4LimiterStrength,
+                       StageProgress(request, "Final Shaping", kLimiterFrom, kCompleted));
     result.audio = std::move(buffer);
 
     if (request.logDetail > 0)
@@ -218,7 +246,7 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
         WriteDiagnostic(log, line);
     }
 
-    request.ReportProgress(1.0, "Completed");
+    request.ReportProgress(kCompleted, "Completed");
     return result;
 }
 

@@ -206,27 +206,36 @@ ProcessContext LaterContextOf(const MatchSettings& settings, const LateStageInpu
     return context;
 }
 
-void ScaleSamples(AudioBuffer& buffer, double gain)
+void ScaleSamples(AudioBuffer& buffer, double gain, const WorkProgress& progress)
 {
-    for (double& sample : buffer.samples)
-    {
-        sample *= gain;
-    }
+    double* const x = buffer.samples.data();
+    RunReported(buffer.samples.size(), 2 * kProgressFrames, progress,
+                [x, gain](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        x[i] *= gain;
+                    }
+                });
 }
 
 LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& late,
-                                    double loudnessStrength)
+                                    double loudnessStrength, const WorkProgress& progress)
 {
+    // The makeup, the measurement and the loudness gain: one pass each.
+    constexpr double kMeasureFrom = 1.0 / 3.0;
+    constexpr double kGainFrom = 2.0 / 3.0;
     if (late.makeupCoefficient != 1.0)
     {
-        ScaleSamples(buffer, late.makeupCoefficient);
+        ScaleSamples(buffer, late.makeupCoefficient, PartOfProgress(progress, 0.0, kMeasureFrom));
     }
     LoudnessMove move;
     if (!late.hasIntegratedLufs)
     {
         return move;
     }
-    const LoudnessStats stats = MeasureLoudness(buffer);
+    const LoudnessStats stats =
+        MeasureLoudness(buffer, PartOfProgress(progress, kMeasureFrom, kGainFrom));
     if (!stats.hasIntegratedLufs)
     {
         return move;
@@ -237,7 +246,7 @@ LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& 
     const double gain = DbToGain(gainDb);
     if (std::fabs(gainDb) > kNegligibleGainDb && gain != 1.0)
     {
-        ScaleSamples(buffer, gain);
+        ScaleSamples(buffer, gain, PartOfProgress(progress, kGainFrom, 1.0));
         move.gainDb = gainDb;
     }
     return move;

@@ -8,6 +8,7 @@
 #include "engine/profiles/reference_profile.h"
 #include "engine/stages/stage2_tone_match.h"
 #include "engine/stages/stage3_dynamics.h"
+#include "engine/work_progress.h"
 
 #include <optional>
 #include <string>
@@ -74,8 +75,9 @@ ProcessContext PreMatchContextOf(const MatchSettings& settings, int sampleRate);
 ProcessContext LaterContextOf(const MatchSettings& settings, const LateStageInputs& late,
                               double ceiling, int sampleRate);
 
-// Multiplies every sample by gain.
-void ScaleSamples(AudioBuffer& buffer, double gain);
+// Multiplies every sample by gain, its share done handed to progress every
+// kProgressFrames frames.
+void ScaleSamples(AudioBuffer& buffer, double gain, const WorkProgress& progress = {});
 
 struct LoudnessMove
 {
@@ -84,6 +86,8 @@ struct LoudnessMove
 };
 
 // Stage 4 before its limiter: the makeup coefficient, then the integrated
-// loudness moved towards the reference's by the given share.
+// loudness moved towards the reference's by the given share. Its share done
+// goes to progress every kProgressFrames frames of each pass; an exception
+// from it leaves the buffer part-way.
 LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& late,
-                                    double loudnessStrength);
+                                    double loudnessStrength, const WorkProgress& progress = {});

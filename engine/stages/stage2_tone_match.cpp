@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <stdexcept>
 
 namespace
@@ -193,6 +194,32 @@ CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagni
         targets, settings, sampleRate);
 }
 
+// The share of a pass over a signal done, handed to progress as the pass
+// reaches its frames, once every kProgressFrames frames or so.
+class PassProgress
+{
+public:
+    PassProgress(WorkProgress progress, std::size_t frames)
+        : m_progress(std::move(progress)), m_frames(frames)
+    {
+    }
+
+    // Before the frames from `first` on are used.
+    void At(std::size_t first)
+    {
+        if (m_progress && first >= m_next)
+        {
+            m_progress(static_cast<double>(first) / static_cast<double>(m_frames));
+            m_next = first + kProgressFrames;
+        }
+    }
+
+private:
+    WorkProgress m_progress;
+    std::size_t m_frames;
+    std::size_t m_next = 0;
+};
+
 // The stage-1 signals of a track, computed from its samples where they are
 // read: frame i of the mid is ScaledMid of the track's frame i.
 class ComputedMidSide
@@ -232,16 +259,20 @@ public:
         }
     }
 
-    // AverageSelectedSpectrum of the selected pieces as MatchLevel would store them.
-    std::vector<double> SelectedSpectrum(bool side, int fftSize) const
+    // AverageSelectedSpectrum of the selected pieces as MatchLevel would store
+    // them; its share done goes to progress.
+    std::vector<double> SelectedSpectrum(bool side, int fftSize, const WorkProgress& progress) const
     {
         const std::size_t n = static_cast<std::size_t>(std::max(fftSize, 0));
         const std::size_t length = static_cast<std::size_t>(m_level.analysis.pieceLength);
         const std::size_t framesPerPiece = n > 0 ? length / n : 0;
+        const std::size_t fftFrames = m_level.selectedPieces.size() * framesPerPiece;
+        PassProgress pass(progress, fftFrames * n);
         return AverageFrameSpectrum(
-            m_level.selectedPieces.size() * framesPerPiece, fftSize,
+            fftFrames, fftSize,
             [&](std::size_t frame, std::span<double> values)
             {
+                pass.At(frame * n);
                 const std::size_t piece = m_level.selectedPieces[frame / framesPerPiece];
                 Read(side, piece * length + (frame % framesPerPiece) * n, values);
             });
@@ -253,6 +284,13 @@ private:
     const LevelMatch& m_level;
 };
 
+// The shares of stage 2 at which the measuring of the side's spectrum, the
+// filtering of the mid, then of the side, begin: the spectra are measured
+// only on the loud pieces.
+constexpr double kSideSpectrumFrom = 0.05;
+constexpr double kMidFilteringFrom = 0.1;
+constexpr double kSideFilteringFrom = 0.55;
+
 // Stage 2 on the signals computed from the track's samples. Each stereo frame
 // goes to write(frame, left, right), in ascending order and after the last
 // read of that frame of the track, so write may store it over the track.
@@ -260,25 +298,38 @@ template <typename WriteFrame>
 ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMatch& level,
                                   const MidSideMagnitudes& targets,
                                   const ToneMatchSettings& settings, int sampleRate,
-                                  WriteFrame write)
+                                  WriteFrame write, const WorkProgress& progress)
 {
     const CorrectionDesign design = DesignCorrection(
-        level.analysis, [&] { return signals.SelectedSpectrum(false, settings.fftSize); },
-        [&] { return signals.SelectedSpectrum(true, settings.fftSize); }, targets, settings,
-        sampleRate);
+        level.analysis,
+        [&]
+        {
+            return signals.SelectedSpectrum(false, settings.fftSize,
+                                            PartOfProgress(progress, 0.0, kSideSpectrumFrom));
+        },
+        [&]
+        {
+            return signals.SelectedSpectrum(
+                true, settings.fftSize,
+                PartOfProgress(progress, kSideSpectrumFrom, kMidFilteringFrom));
+        },
+        targets, settings, sampleRate);
     ToneMatchResult result = UnblendedResult(design.spectralDistanceDb, settings);
     const double amount = result.appliedStrength;
     const std::size_t frames = signals.Frames();
 
     std::vector<double>& mid = result.mid;
     mid.reserve(frames);
+    PassProgress midProgress(PartOfProgress(progress, kMidFilteringFrom, kSideFilteringFrom),
+                             frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)
         { signals.Read(false, first, values); },
         design.midFir,
-        [&mid, &signals, amount](std::size_t first, std::span<const double> wet)
+        [&mid, &signals, &midProgress, amount](std::size_t first, std::span<const double> wet)
         {
+            midProgress.At(first);
             for (std::size_t t = 0; t < wet.size(); ++t)
             {
                 const double dry = signals.Mid(first + t);
@@ -286,13 +337,16 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
             }
         });
 
+    PassProgress sideProgress(PartOfProgress(progress, kSideFilteringFrom, 1.0), frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)
         { signals.Read(true, first, values); },
         design.sideFir,
-        [&mid, &signals, &write, amount](std::size_t first, std::span<const double> wet)
+        [&mid, &signals, &write, &sideProgress, amount](std::size_t first,
+                                                        std::span<const double> wet)
         {
+            sideProgress.At(first);
             for (std::size_t t = 0; t < wet.size(); ++t)
             {
                 const std::size_t i = first + t;
@@ -350,35 +404,39 @@ ToneMatchResult ApplyToneMatch(const LevelAnalysis& level, const ToneCorrection&
 
 ToneMatchResult MatchTone(const LevelMatch& level, const MidSideMagnitudes& targets,
                           const ToneMatchSettings& settings, int sampleRate,
-                          const AudioBuffer& track)
+                          const AudioBuffer& track, const WorkProgress& progress)
 {
     const ComputedMidSide signals(track.samples.data(), track.FrameCount(), level);
     // Appended in order rather than resized first: a whole track is too large
     // to be written twice only to zero it.
     std::vector<double> stereo;
     stereo.reserve(2 * signals.Frames());
-    ToneMatchResult result = MatchComputedTone(signals, level, targets, settings, sampleRate,
-                                               [&stereo](std::size_t, double left, double right)
-                                               {
-                                                   stereo.push_back(left);
-                                                   stereo.push_back(right);
-                                               });
+    ToneMatchResult result = MatchComputedTone(
+        signals, level, targets, settings, sampleRate,
+        [&stereo](std::size_t, double left, double right)
+        {
+            stereo.push_back(left);
+            stereo.push_back(right);
+        },
+        progress);
     result.audio.samples = std::move(stereo);
     return result;
 }
 
 ToneMatchResult MatchToneInPlace(const LevelMatch& level, const MidSideMagnitudes& targets,
                                  const ToneMatchSettings& settings, int sampleRate,
-                                 AudioBuffer& track)
+                                 AudioBuffer& track, const WorkProgress& progress)
 {
     double* samples = track.samples.data();
     const ComputedMidSide signals(samples, track.FrameCount(), level);
-    ToneMatchResult result = MatchComputedTone(signals, level, targets, settings, sampleRate,
-                                               [samples](std::size_t i, double left, double right)
-                                               {
-                                                   samples[2 * i] = left;
-                                                   samples[2 * i + 1] = right;
-                                               });
+    ToneMatchResult result = MatchComputedTone(
+        signals, level, targets, settings, sampleRate,
+        [samples](std::size_t i, double left, double right)
+        {
+            samples[2 * i] = left;
+            samples[2 * i + 1] = right;
+        },
+        progress);
     track.samples.resize(2 * signals.Frames());
     result.audio.samples = std::move(track.samples);
     track.samples.clear();

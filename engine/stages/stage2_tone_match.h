@@ -2,6 +2,7 @@
 
 #include "engine/audio_buffer.h"
 #include "engine/stages/stage1_level_match.h"
+#include "engine/work_progress.h"
 
 #include <vector>
 
@@ -77,14 +78,15 @@ ToneMatchResult ApplyToneMatch(const LevelAnalysis& level, const ToneCorrection&
 // track where they are read and the blend done as the filters hand their
 // output over, so that the only whole-track vectors made are the result's
 // mid and stereo samples. level is MeasureLevelMatch of the track. Throws as
-// ComputeToneCorrection, before anything is changed.
+// ComputeToneCorrection, before anything is changed. Its share done goes to
+// progress every kProgressFrames frames of each filtering.
 ToneMatchResult MatchTone(const LevelMatch& level, const MidSideMagnitudes& targets,
                           const ToneMatchSettings& settings, int sampleRate,
-                          const AudioBuffer& track);
+                          const AudioBuffer& track, const WorkProgress& progress = {});
 
 // MatchTone on a track of no further use to the caller, whose storage the
 // stereo result takes over (each frame is read before it is written): the
-// track is left empty.
+// track is left empty. An exception from progress leaves the track part-way.
 ToneMatchResult MatchToneInPlace(const LevelMatch& level, const MidSideMagnitudes& targets,
                                  const ToneMatchSettings& settings, int sampleRate,
-                                 AudioBuffer& track);
+                                 AudioBuffer& track, const WorkProgress& progress = {});

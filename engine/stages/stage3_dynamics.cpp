@@ -65,7 +65,8 @@ double ScaleAndMeasure(std::vector<double>& signal, double gain)
 // measures the mid as the passes before it have scaled it; the signals are
 // scaled once afterwards (the same to rounding, at a fraction of the cost).
 double LoudPieceLevelGain(const std::vector<double>& mid, const PieceAnalysis& pieces,
-                          double referenceRms, const DynamicsSettings& settings, double strength)
+                          double referenceRms, const DynamicsSettings& settings, double strength,
+                          const WorkProgress& progress)
 {
     if (pieces.pieceLength <= 0 || pieces.pieceCount <= 0 ||
         static_cast<size_t>(pieces.pieceLength) * static_cast<size_t>(pieces.pieceCount) >
@@ -76,6 +77,10 @@ double LoudPieceLevelGain(const std::vector<double>& mid, const PieceAnalysis& p
     double total = 1.0;
     for (int pass = 0; pass < settings.iterations; ++pass)
     {
+        if (progress)
+        {
+            progress(static_cast<double>(pass) / settings.iterations);
+        }
         const std::vector<double> rms =
             ClampedPieceRms(mid, total, static_cast<size_t>(pieces.pieceLength),
                             static_cast<size_t>(pieces.pieceCount));
@@ -122,7 +127,8 @@ double Rms(std::span<const double> x)
 }
 
 void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const PieceAnalysis& pieces,
-                        const PieceAnalysis& reference, const DynamicsSettings& settings)
+                        const PieceAnalysis& reference, const DynamicsSettings& settings,
+                        const WorkProgress& progress)
 {
     if (mid.size() * 2 != audio.samples.size())
     {
@@ -139,11 +145,25 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
         return;
     }
 
+    // Each whole-track pass has an equal share of the bar: the level passes
+    // between the first and the scaling, the macro curve and the gains after.
+    const double passes = std::max(settings.iterations, 0) + 4.0;
+    const auto reportAt = [&progress, passes](double pass)
+    {
+        if (progress)
+        {
+            progress(pass / passes);
+        }
+    };
+    reportAt(0.0);
     const double enteringRms = Rms(mid);
     const double levelGain =
-        LoudPieceLevelGain(mid, pieces, reference.selectedRms, settings, strength);
+        LoudPieceLevelGain(mid, pieces, reference.selectedRms, settings, strength,
+                           PartOfProgress(progress, 1.0 / passes, (passes - 3.0) / passes));
+    reportAt(passes - 3.0);
     const double midGainDb = GainToDb(ScaleAndMeasure(mid, levelGain), settings.floor) -
                              GainToDb(enteringRms, settings.floor);
+    reportAt(passes - 2.0);
 
     if (!settings.hasShortTermDistribution)
     {
@@ -159,6 +179,7 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
     MacroDynamicsResult macro = MacroDynamicsGain(mid, settings.sampleRate, settings.floor,
                                                   settings.shortTermLufsPercentiles,
                                                   settings.loudnessRange, settings.macroStrength);
+    reportAt(passes - 1.0);
     if (settings.metrics != nullptr)
     {
         *settings.metrics = MetricsOf(macro, midGainDb);
@@ -173,11 +194,15 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
         return;
     }
     double* samples = audio.samples.data();
-    for (size_t i = 0; i < mid.size(); ++i)
-    {
-        mid[i] *= macro.gain[i];
-        const double frameGain = levelGain * macro.gain[i];
-        samples[2 * i] *= frameGain;
-        samples[2 * i + 1] *= frameGain;
-    }
+    RunReported(mid.size(), kProgressFrames, PartOfProgress(progress, (passes - 1.0) / passes, 1.0),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        mid[i] *= macro.gain[i];
+                        const double frameGain = levelGain * macro.gain[i];
+                        samples[2 * i] *= frameGain;
+                        samples[2 * i + 1] *= frameGain;
+                    }
+                });
 }

@@ -3,6 +3,7 @@
 #include "engine/audio_buffer.h"
 #include "engine/stages/macro_dynamics.h"
 #include "engine/stages/stage1_level_match.h"
+#include "engine/work_progress.h"
 
 #include <span>
 #include <vector>
@@ -48,9 +49,12 @@ struct DynamicsSettings
 // of `reference` are read. The level passes are skipped when the piece grid
 // does not fit the mid signal. NaN samples read as silence when measuring.
 // Throws std::invalid_argument when the mid signal is not one value per frame
-// of the audio, before anything is changed.
+// of the audio, before anything is changed. Its share done goes to progress
+// before each pass over the track and every kProgressFrames frames of the
+// last; an exception from it leaves mid and audio part-way.
 void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const PieceAnalysis& pieces,
-                        const PieceAnalysis& reference, const DynamicsSettings& settings);
+                        const PieceAnalysis& reference, const DynamicsSettings& settings,
+                        const WorkProgress& progress = {});
 
 // RMS of x; 0 when empty; NaN samples read as 0.
 double Rms(std::span<const double> x);

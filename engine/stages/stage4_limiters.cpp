@@ -127,6 +127,8 @@ struct SamplePeakWindows
 // The frames are taken this many at a time where the whole buffer is at hand,
 // so the needs and window maxima of a run stay in the cache.
 constexpr size_t kRunFrames = 16384;
+// A report every kProgressFrames frames then falls at the start of a run.
+static_assert(kProgressFrames % kRunFrames == 0);
 
 // The needed reductions of a signal of `frames` frames read in frame order:
 // each frame's need is read once, before the frame changes, and kept while a
@@ -209,7 +211,8 @@ double SmoothingPole(const SamplePeakWindows& windows)
 // The centred hold of the needed reduction, smoothed without delay: the
 // limiter's one whole-signal vector. The needs are read from `samples`.
 std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames,
-                                 const double* samples, double ceiling)
+                                 const double* samples, double ceiling,
+                                 const WorkProgress& progress = {})
 {
     std::vector<double> smooth;
     smooth.reserve(frames);
@@ -217,6 +220,10 @@ std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames
     std::vector<double> held(std::min(frames, kRunFrames));
     for (size_t from = 0; from < frames; from += kRunFrames)
     {
+        if (progress && from % kProgressFrames == 0)
+        {
+            progress(static_cast<double>(from) / static_cast<double>(frames));
+        }
         const size_t to = std::min(frames, from + kRunFrames);
         needs.ReadTo(to + windows.halfWindow, samples);
         CentredHold(windows, frames, needs, from, to, held.data());
@@ -365,7 +372,8 @@ private:
 // with strength in (0, 1]. The needed reduction is read from the samples as
 // they are reached (frames ahead of the one being changed are still intact),
 // so the only whole-signal vector is the smoothed hold.
-void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength)
+void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength,
+                      const WorkProgress& progress)
 {
     if (!AnyFrameOver(buffer, ceiling))
     {
@@ -375,11 +383,19 @@ void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength)
     const size_t frames = buffer.FrameCount();
     double* samples = buffer.samples.data();
     const SamplePeakWindows windows(rate);
-    const std::vector<double> smooth = SmoothedHold(windows, frames, samples, ceiling);
+    // The hold is read ahead of the gain, which costs about as much.
+    constexpr double kGainFrom = 0.5;
+    const std::vector<double> smooth =
+        SmoothedHold(windows, frames, samples, ceiling, PartOfProgress(progress, 0.0, kGainFrom));
+    const WorkProgress gainProgress = PartOfProgress(progress, kGainFrom, 1.0);
     SamplePeakGain gain(windows, rate, frames, strength);
     NeedWindow needs(frames, ceiling);
     for (size_t begin = 0; begin < frames; begin += kRunFrames)
     {
+        if (gainProgress && begin % kProgressFrames == 0)
+        {
+            gainProgress(static_cast<double>(begin) / static_cast<double>(frames));
+        }
         const size_t end = std::min(frames, begin + kRunFrames);
         gain.Apply(begin, end, samples, 0, smooth.data() + begin, needs);
         needs.DropBefore(gain.FirstNeedRead(end));
@@ -387,13 +403,14 @@ void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength)
 }
 
 // StandardLimit on the buffer itself.
-void StandardLimitInPlace(AudioBuffer& buffer, double ceiling, double strength)
+void StandardLimitInPlace(AudioBuffer& buffer, double ceiling, double strength,
+                          const WorkProgress& progress = {})
 {
     CheckLimiterInput(buffer, ceiling);
     const double share = LimiterShare(strength);
     if (share > 0.0)
     {
-        LimitSamplePeaks(buffer, ceiling, share);
+        LimitSamplePeaks(buffer, ceiling, share, progress);
     }
 }
 
@@ -509,14 +526,20 @@ AudioBuffer Stage4Limit(const AudioBuffer& input, double ceilingLinear, int limi
 }
 
 void Stage4LimitInPlace(AudioBuffer& buffer, double ceilingLinear, int limiterMode,
-                        int oversampleFactor, double strength)
+                        int oversampleFactor, double strength, const WorkProgress& progress)
 {
+    if (limiterMode == LimiterLookaheadTruePeak && IsSupportedFactor(oversampleFactor))
+    {
+        buffer =
+            LookaheadLimiter{ceilingLinear, oversampleFactor, strength}.Process(buffer, progress);
+        return;
+    }
     if (limiterMode == LimiterLookaheadTruePeak || limiterMode == LimiterTruePeak)
     {
         buffer = Stage4Limit(buffer, ceilingLinear, limiterMode, oversampleFactor, strength);
         return;
     }
-    StandardLimitInPlace(buffer, ceilingLinear, strength);
+    StandardLimitInPlace(buffer, ceilingLinear, strength, progress);
 }
 
 void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor,

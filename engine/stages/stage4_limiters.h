@@ -46,9 +46,12 @@ AudioBuffer Stage4Limit(const AudioBuffer& input, double ceilingLinear, int limi
 
 // Stage4Limit on a buffer its caller has no further use for, whose storage
 // the result takes: the standard limiter works on it in place, sparing a
-// whole-track copy; the oversampled ones read it whole and replace it.
+// whole-track copy; the oversampled ones read it whole and replace it. The
+// standard and the lookahead limiter hand their share done to progress every
+// kProgressFrames frames of each pass; an exception from it leaves the buffer
+// part-way (the standard one) or as it was.
 void Stage4LimitInPlace(AudioBuffer& buffer, double ceilingLinear, int limiterMode,
-                        int oversampleFactor, double strength);
+                        int oversampleFactor, double strength, const WorkProgress& progress = {});
 
 // Scales the buffer down, in at most two passes, until its peak is within the
 // ceiling. With factor > 1 the peak is the true peak estimated on a copy

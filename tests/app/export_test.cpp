@@ -487,7 +487,7 @@ TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
                                                "Writing file"};
         ASSERT_GE(stages.size(), tail.size());
         EXPECT_EQ(std::vector<std::string>(stages.end() - 3, stages.end()), tail);
-        for (const char* stage : {"Normalizing loudness", "Writing file"})
+        for (const char* stage : {"Resampling output", "Normalizing loudness", "Writing file"})
         {
             EXPECT_GT(std::count_if(reports.begin(), reports.end(),
                                     [stage](const auto& r) { return r.second == stage; }),
@@ -507,11 +507,11 @@ TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
     // The normalisation's later reports come from within its steps: in mode 1
     // the first pass's true-peak measurement and the second pass's limiting.
     const Case cases[] = {
-        {"Analyzing input", 1, ExportWav, 0},      {"Resampling output", 1, ExportWav, 0},
-        {"Normalizing loudness", 1, ExportWav, 0}, {"Normalizing loudness", 4, ExportWav, 0},
-        {"Normalizing loudness", 9, ExportWav, 1}, {"Normalizing loudness", 23, ExportWav, 1},
-        {"Writing file", 1, ExportWav, 0},         {"Writing file", 3, ExportWav, 0},
-        {"Writing file", 3, ExportMp3, 0},
+        {"Analyzing input", 1, ExportWav, 0},       {"Resampling output", 1, ExportWav, 0},
+        {"Resampling output", 3, ExportWav, 0},     {"Normalizing loudness", 1, ExportWav, 0},
+        {"Normalizing loudness", 4, ExportWav, 0},  {"Normalizing loudness", 9, ExportWav, 1},
+        {"Normalizing loudness", 23, ExportWav, 1}, {"Writing file", 1, ExportWav, 0},
+        {"Writing file", 3, ExportWav, 0},          {"Writing file", 3, ExportMp3, 0},
     };
     for (const Case& c : cases)
     {

@@ -1,9 +1,11 @@
 #include "engine/runs/full_run.h"
 
+#include "engine/dsp/sinc_resampler.h"
 #include "engine/loudness/loudness.h"
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
 #include "engine/profiles/synthetic_profile.h"
+#include "engine/stages/stage4_limiters.h"
 #include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_processors.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -157,14 +160,31 @@ TEST(FullRun, ReportsItsProgressPointsInOrder)
         EngineRequest request = Recording(points);
         const ProcessResult result = ProcessTrack(track, request, &profile, ProcessorChain());
 
+        // Each stage begins at its own point and may report within itself
+        // under its own text, never going back.
         std::vector<double> fractions;
         std::vector<std::string> texts;
-        for (const ProgressPoint& point : points)
+        for (size_t i = 0; i < points.size(); ++i)
         {
-            fractions.push_back(point.fraction);
-            texts.push_back(point.text);
+            if (i > 0)
+            {
+                EXPECT_GE(points[i].fraction, points[i - 1].fraction) << "report " << i;
+            }
+            if (texts.empty() || texts.back() != points[i].text)
+            {
+                fractions.push_back(points[i].fraction);
+                texts.push_back(points[i].text);
+            }
         }
         EXPECT_EQ(fractions, c.fractions);
+        for (const char* stage : {"Spectral Shaping", "Dynamics", "Final Shaping"})
+        {
+            EXPECT_GT(std::count_if(points.begin(), points.end(),
+                                    [stage](const ProgressPoint& point)
+                                    { return point.text == stage; }),
+                      1)
+                << stage << " reports within itself";
+        }
         std::vector<std::string> expectedTexts = {
             "Preparing", "Analyzing input", "Mid Separation", "Spectral Shaping",
             "Dynamics",  "Final Shaping",   "Completed"};
@@ -191,8 +211,15 @@ TEST(FullRun, CancelAtEveryProgressPointStopsAndLeavesTheInputsAlone)
     ProcessorChain chain;
     chain.buckets[ChainPreMatch].push_back(std::make_unique<ProbeProcessor>(ChainPreMatch, &calls));
 
-    constexpr int kProgressPoints = 8; // with resampling
-    for (int stopAt = 0; stopAt < kProgressPoints; ++stopAt)
+    // Every report, those within the stages too, is a point where a Cancel ends the run.
+    std::vector<ProgressPoint> allPoints;
+    {
+        EngineRequest request = Recording(allPoints);
+        request.settings.stage2Strength = 0.5;
+        ProcessTrack(track, request, &profile, chain);
+    }
+    const int progressPoints = static_cast<int>(allPoints.size());
+    for (int stopAt = 0; stopAt < progressPoints; ++stopAt)
     {
         SCOPED_TRACE("cancelled at point " + std::to_string(stopAt));
         int asked = 0;
@@ -205,6 +232,7 @@ TEST(FullRun, CancelAtEveryProgressPointStopsAndLeavesTheInputsAlone)
         EXPECT_EQ(ErrorOf([&] { ProcessTrack(track, request, &profile, chain); }),
                   "Processing cancelled");
         EXPECT_EQ(points.size(), static_cast<size_t>(stopAt)) << "no report after the cancel";
+        EXPECT_EQ(asked, stopAt + 1) << "nothing asks again after the cancel";
         EXPECT_EQ(track.samples, trackBefore.samples);
         EXPECT_EQ(track.sampleRate, trackBefore.sampleRate);
         EXPECT_EQ(track.stageMetrics.size(), 1u);
@@ -213,6 +241,118 @@ TEST(FullRun, CancelAtEveryProgressPointStopsAndLeavesTheInputsAlone)
     }
     EXPECT_EQ(chain.buckets[ChainPreMatch].size(), 1u);
     EXPECT_EQ(profile.spectrumSets, BuildSyntheticDefaultProfile().spectrumSets);
+}
+
+TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
+{
+    // A few runs of frames between reports, so that each pass reports several times.
+    constexpr size_t kRuns = 4;
+    constexpr int kRate = 48000;
+    const AudioBuffer track =
+        StereoPinkNoise(kRate, (kRuns * kProgressFrames + 1000.0) / kRate, 0.1, 11);
+    const ReferenceProfile profile = BuildSyntheticDefaultProfile();
+    const MatchSettings settings;
+    const LevelMatch level =
+        MeasureLevelMatch(track, {profile.referenceMatchRms, profile.finalAmplitudeCoefficient},
+                          {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
+    const LateStageInputs late = LateStageInputsOf(profile, level.analysis.amplitude);
+    const MidSideMagnitudes targets = LinearTargets(*FindSpectrumSet(profile, settings.fftSize));
+    const ToneMatchSettings toneSettings = ToneSettingsOf(settings);
+    const ToneMatchResult tone = MatchTone(level, targets, toneSettings, kRate, track);
+    AudioBuffer loud = tone.audio;
+    ScaleSamples(loud, 8.0);
+
+    using Stage = std::function<std::vector<double>(const WorkProgress&)>;
+    const auto limited = [&loud](int mode, int factor)
+    {
+        return [&loud, mode, factor](const WorkProgress& progress)
+        {
+            AudioBuffer buffer = loud;
+            Stage4LimitInPlace(buffer, 0.5, mode, factor, 1.0, progress);
+            return buffer.samples;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        Stage stage;
+        size_t passesOverFrames; // each reports at least every kProgressFrames frames
+    };
+    const Case cases[] = {
+        {"tone",
+         [&](const WorkProgress& progress)
+         {
+             ToneMatchResult result =
+                 MatchTone(level, targets, toneSettings, kRate, track, progress);
+             result.mid.insert(result.mid.end(), result.audio.samples.begin(),
+                               result.audio.samples.end());
+             return result.mid;
+         },
+         2},
+        {"tone in place",
+         [&](const WorkProgress& progress)
+         {
+             AudioBuffer work = track;
+             return MatchToneInPlace(level, targets, toneSettings, kRate, work, progress)
+                 .audio.samples;
+         },
+         2},
+        {"dynamics",
+         [&](const WorkProgress& progress)
+         {
+             std::vector<double> mid = tone.mid;
+             AudioBuffer audio = tone.audio;
+             PieceAnalysis reference;
+             reference.selectedRms = profile.referenceMatchRms;
+             ApplyDynamicsStage(mid, audio, level.analysis, reference,
+                                DynamicsSettingsOf(settings, late, tone.confidence, kRate),
+                                progress);
+             mid.insert(mid.end(), audio.samples.begin(), audio.samples.end());
+             return mid;
+         },
+         1},
+        {"makeup and loudness",
+         [&](const WorkProgress& progress)
+         {
+             AudioBuffer audio = tone.audio;
+             ApplyMakeupAndLoudness(audio, late, 1.0, progress);
+             return audio.samples;
+         },
+         2},
+        {"resampling",
+         [&track](const WorkProgress& progress)
+         { return ResampleAudio(track, 2 * kRate, progress).samples; },
+         2},
+        {"standard limiter", limited(LimiterStandard, 1), 2},
+        {"lookahead limiter", limited(LimiterLookaheadTruePeak, 4), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> unreported = c.stage({});
+        std::vector<double> fractions;
+        EXPECT_EQ(c.stage([&fractions](double fraction) { fractions.push_back(fraction); }),
+                  unreported);
+        EXPECT_GE(fractions.size(), c.passesOverFrames * kRuns);
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        EXPECT_GE(fractions.front(), 0.0);
+        EXPECT_LE(fractions.back(), 1.0);
+
+        // A Cancel at a report in the middle ends the stage there: nothing
+        // reports after it.
+        const size_t stopAt = fractions.size() / 2;
+        size_t reports = 0;
+        EXPECT_THROW(c.stage(
+                         [&reports, stopAt](double)
+                         {
+                             if (reports++ == stopAt)
+                             {
+                                 throw std::runtime_error(kProcessingCancelledText);
+                             }
+                         }),
+                     std::runtime_error);
+        EXPECT_EQ(reports, stopAt + 1);
+    }
 }
 
 TEST(FullRun, RefusesATrackNoLongerThanTheFftSize)
