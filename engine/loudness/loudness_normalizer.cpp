@@ -1,6 +1,7 @@
 #include "engine/loudness/loudness_normalizer.h"
 
 #include "engine/decibels.h"
+#include "engine/sample_gain.h"
 #include "engine/stages/lookahead_limiter.h"
 #include "engine/loudness/loudness.h"
 
@@ -49,19 +50,6 @@ double IntegratedOrMinusInfinity(const AudioBuffer& buffer, const WorkProgress& 
     const LoudnessStats stats = MeasureLoudness(buffer, progress);
     return stats.hasIntegratedLufs ? stats.integratedLufs
                                    : -std::numeric_limits<double>::infinity();
-}
-
-void ScaleSamples(std::vector<double>& samples, double gain, const WorkProgress& progress)
-{
-    double* const x = samples.data();
-    RunReported(samples.size(), 2 * kProgressFrames, progress,
-                [x, gain](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        x[i] *= gain;
-                    }
-                });
 }
 
 // Where the call stands, as a share of the most work it can do: the

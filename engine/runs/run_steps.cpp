@@ -2,6 +2,7 @@
 
 #include "engine/decibels.h"
 #include "engine/loudness/loudness.h"
+#include "engine/sample_gain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,19 +207,6 @@ ProcessContext LaterContextOf(const MatchSettings& settings, const LateStageInpu
     return context;
 }
 
-void ScaleSamples(AudioBuffer& buffer, double gain, const WorkProgress& progress)
-{
-    double* const x = buffer.samples.data();
-    RunReported(buffer.samples.size(), 2 * kProgressFrames, progress,
-                [x, gain](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        x[i] *= gain;
-                    }
-                });
-}
-
 LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& late,
                                     double loudnessStrength, const WorkProgress& progress)
 {
@@ -227,7 +215,8 @@ LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& 
     constexpr double kGainFrom = 2.0 / 3.0;
     if (late.makeupCoefficient != 1.0)
     {
-        ScaleSamples(buffer, late.makeupCoefficient, PartOfProgress(progress, 0.0, kMeasureFrom));
+        ScaleSamples(buffer.samples, late.makeupCoefficient,
+                     PartOfProgress(progress, 0.0, kMeasureFrom));
     }
     LoudnessMove move;
     if (!late.hasIntegratedLufs)
@@ -246,7 +235,7 @@ LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& 
     const double gain = DbToGain(gainDb);
     if (std::fabs(gainDb) > kNegligibleGainDb && gain != 1.0)
     {
-        ScaleSamples(buffer, gain, PartOfProgress(progress, kGainFrom, 1.0));
+        ScaleSamples(buffer.samples, gain, PartOfProgress(progress, kGainFrom, 1.0));
         move.gainDb = gainDb;
     }
     return move;

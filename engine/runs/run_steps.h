@@ -75,10 +75,6 @@ ProcessContext PreMatchContextOf(const MatchSettings& settings, int sampleRate);
 ProcessContext LaterContextOf(const MatchSettings& settings, const LateStageInputs& late,
                               double ceiling, int sampleRate);
 
-// Multiplies every sample by gain, its share done handed to progress every
-// kProgressFrames frames.
-void ScaleSamples(AudioBuffer& buffer, double gain, const WorkProgress& progress = {});
-
 struct LoudnessMove
 {
     std::optional<double> measuredLufs; // absent when the loudness was not measured

@@ -4,6 +4,7 @@
 #include "engine/loudness/loudness.h"
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
+#include "engine/sample_gain.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/stages/stage4_limiters.h"
 #include "tests/support/run_records.h"
@@ -260,7 +261,7 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
     const ToneMatchSettings toneSettings = ToneSettingsOf(settings);
     const ToneMatchResult tone = MatchTone(level, targets, toneSettings, kRate, track);
     AudioBuffer loud = tone.audio;
-    ScaleSamples(loud, 8.0);
+    ScaleSamples(loud.samples, 8.0);
 
     using Stage = std::function<std::vector<double>(const WorkProgress&)>;
     const auto limited = [&loud](int mode, int factor)

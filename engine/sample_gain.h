@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/work_progress.h"
+
+#include <cstddef>
+#include <vector>
+
+// Multiplies every sample by gain, its share done handed to progress every
+// kProgressFrames stereo frames: a gain over an hour's track takes long enough
+// that a Cancel must be heard inside it.
+inline void ScaleSamples(std::vector<double>& samples, double gain,
+                         const WorkProgress& progress = {})
+{
+    double* const x = samples.data();
+    RunReported(samples.size(), 2 * kProgressFrames, progress,
+                [x, gain](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        x[i] *= gain;
+                    }
+                });
+}
