@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 // The share done of a long piece of work over a track, from 0 and never going
 // back, handed over as the work goes so that a bar moves and a Cancel is
@@ -27,18 +28,45 @@ inline WorkProgress PartOfProgress(const WorkProgress& whole, double from, doubl
     { whole(std::clamp(from + (to - from) * fraction, from, to)); };
 }
 
+// The one way a loop over a track reports: the loop asks before each piece of
+// its work, with the items done so far, as a stream's caller feeds a meter;
+// the share done goes to progress at the first ask and then once `run` items
+// have passed since the last report. A Cancel thrown there stops the loop
+// before the next piece changes anything.
+class LoopProgress
+{
+public:
+    LoopProgress(WorkProgress progress, std::size_t count, std::size_t run = kProgressFrames)
+        : m_progress(std::move(progress)), m_count(std::max<std::size_t>(count, 1)), m_run(run)
+    {
+    }
+
+    // Before the items from `done` on are used.
+    void At(std::size_t done)
+    {
+        if (m_progress && done >= m_next)
+        {
+            m_progress(static_cast<double>(std::min(done, m_count)) / static_cast<double>(m_count));
+            m_next = done + m_run;
+        }
+    }
+
+private:
+    WorkProgress m_progress;
+    std::size_t m_count;
+    std::size_t m_run;
+    std::size_t m_next = 0;
+};
+
 // work(begin, end) over the items [0, count) in runs of at most `run`, the
-// share done reported before each run: a Cancel stops the loop before the
-// next run changes anything.
+// share done reported before each run.
 template <typename Work>
 void RunReported(std::size_t count, std::size_t run, const WorkProgress& progress, Work work)
 {
+    LoopProgress reported(progress, count, run);
     for (std::size_t begin = 0; begin < count; begin += run)
     {
-        if (progress)
-        {
-            progress(static_cast<double>(begin) / static_cast<double>(count));
-        }
+        reported.At(begin);
         work(begin, std::min(count, begin + run));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "engine/work_progress.h"
 
 #include <functional>
 #include <memory>
@@ -39,7 +40,9 @@ struct AddonParamSpec
 };
 
 // What a run tells the add-ons of one chain position. Add-ons read sampleRate
-// and floor only; the rest describes the run for diagnostics.
+// and floor for their sound; the rest describes the run for diagnostics, but
+// for progress, which a long pass reports its share done to (through
+// LoopProgress) so that the bar moves and a Cancel is heard inside it.
 struct ProcessContext
 {
     int sampleRate = 0;
@@ -49,6 +52,7 @@ struct ProcessContext
     double integratedLufs = 0.0;
     bool hasLoudnessRange = false;
     double loudnessRange = 0.0;
+    WorkProgress progress;
 };
 
 // An add-on processor. Every run creates fresh instances, so there is no

@@ -74,11 +74,27 @@ ProcessorChain BuildProcessorChain(const MasteringSettings& settings,
 void RunChainPosition(const ProcessorBucket& bucket, int position, AudioBuffer& buffer,
                       const ProcessContext& context)
 {
+    std::vector<IAudioProcessor*> running;
     for (const std::unique_ptr<IAudioProcessor>& processor : bucket)
     {
         if (processor && processor->chainPosition() == position)
         {
-            processor->process(buffer, context);
+            running.push_back(processor.get());
         }
+    }
+    // Each add-on has an equal share of the position's progress, reported as
+    // it starts: a Cancel between two add-ons is heard before the next one.
+    ProcessContext own = context;
+    const double count = static_cast<double>(running.size());
+    for (size_t i = 0; i < running.size(); ++i)
+    {
+        const double from = static_cast<double>(i) / count;
+        const double to = static_cast<double>(i + 1) / count;
+        own.progress = PartOfProgress(context.progress, from, to);
+        if (own.progress)
+        {
+            own.progress(0.0);
+        }
+        running[i]->process(buffer, own);
     }
 }

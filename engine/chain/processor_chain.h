@@ -38,6 +38,7 @@ ProcessorChain BuildProcessorChain(const MasteringSettings& settings,
 
 // Processes the buffer with each add-on of the bucket, in order, that reports
 // exactly this position; any other add-on (one that reported a position the
-// chain filed under PRELIMITER) is skipped.
+// chain filed under PRELIMITER) is skipped. The context's progress is shared
+// out among the add-ons that run, each reporting its start.
 void RunChainPosition(const ProcessorBucket& bucket, int position, AudioBuffer& buffer,
                       const ProcessContext& context);
