@@ -49,21 +49,15 @@ void ReportShortSource(const AudioBuffer& input, const DiagnosticLog& log)
     }
 }
 
-// The progress of a stage that runs from `from` to `to` of the run's bar, under
-// the stage's own text: each report is also where a Cancel is honoured.
-WorkProgress StageProgress(const EngineRequest& request, const char* stageText, double from,
-                           double to)
-{
-    return PartOfProgress([&request, stageText](double fraction)
-                          { request.ReportProgress(fraction, stageText); },
-                          from, to);
-}
-
 // Where the steps begin on the run's bar.
 constexpr double kResamplingInputFrom = 0.06;
 constexpr double kAnalyzingInputFrom = 0.1;
+constexpr double kMidSeparationFrom = 0.26;
 constexpr double kSpectralShapingFrom = 0.42;
 constexpr double kDynamicsFrom = 0.68;
+// The add-ons after stage 3 take the later part of the dynamics' share, when
+// there are any: they run before the final shaping starts.
+constexpr double kLaterAddonsFrom = 0.77;
 constexpr double kFinalShapingFrom = 0.86;
 // The limiter's share of the final shaping begins here.
 constexpr double kLimiterFrom = 0.93;
@@ -117,8 +111,10 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
         {
             ownWork = input;
         }
-        RunChainPosition(preMatch, ChainPreMatch, *ownWork,
-                         PreMatchContextOf(settings, ownWork->sampleRate));
+        ProcessContext context = PreMatchContextOf(settings, ownWork->sampleRate);
+        context.progress =
+            StageProgress(request, "Analyzing input", kAnalyzingInputFrom, kMidSeparationFrom);
+        RunChainPosition(preMatch, ChainPreMatch, *ownWork, context);
     }
 
     if (profile == nullptr)
@@ -138,7 +134,7 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
 
     // Stage 1 - mid/side and level match, measured only: stage 2 computes
     // mid and side from the track where it reads them.
-    request.ReportProgress(0.26, "Mid Separation");
+    request.ReportProgress(kMidSeparationFrom, "Mid Separation");
     const LevelMatch level = [&]
     {
         try
@@ -185,22 +181,26 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
 
     // Stage 3 - dynamics.
     request.ReportProgress(kDynamicsFrom, "Dynamics");
+    const double dynamicsTo = HasLaterAddons(chain) ? kLaterAddonsFrom : kFinalShapingFrom;
     WriteDiagnostic(log, "stage3");
     {
         PieceAnalysis referenceLevel;
         referenceLevel.selectedRms = profile->referenceMatchRms;
         ApplyDynamicsStage(tone.mid, buffer, level.analysis, referenceLevel,
                            DynamicsSettingsOf(settings, late, tone.confidence, buffer.sampleRate),
-                           StageProgress(request, "Dynamics", kDynamicsFrom, kFinalShapingFrom));
+                           StageProgress(request, "Dynamics", kDynamicsFrom, dynamicsTo));
     }
     Release(tone.mid);
 
     const double ceiling = ComputeStage4Ceiling(settings.peakCeiling, profile->truePeak,
                                                 settings.stage4LoudnessStrength, settings.floor);
-    const ProcessContext laterContext = LaterContextOf(settings, late, ceiling, buffer.sampleRate);
+    ProcessContext laterContext = LaterContextOf(settings, late, ceiling, buffer.sampleRate);
+    const WorkProgress laterProgress =
+        StageProgress(request, "Dynamics", kLaterAddonsFrom, kFinalShapingFrom);
     for (int position :
          {ChainPostMatchTone, ChainPostMatchDynamics, ChainStereoImage, ChainPreLimiter})
     {
+        laterContext.progress = LaterPositionProgress(chain, position, laterProgress);
         RunChainPosition(chain.buckets[position], position, buffer, laterContext);
     }
 

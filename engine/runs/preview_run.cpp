@@ -23,6 +23,13 @@
 namespace
 {
 
+// Where the steps begin on the preview's bar.
+constexpr double kPreviewAnalyzingFrom = 0.1;
+constexpr double kPreviewStage1From = 0.26;
+// The add-ons after stage 3 take the later part of its share.
+constexpr double kPreviewLaterAddonsFrom = 0.77;
+constexpr double kPreviewFinalFrom = 0.86;
+
 constexpr const char* kEmptyRangeText =
     "Select a non-empty preview range before monitoring output.";
 
@@ -183,8 +190,10 @@ const AudioBuffer& RunPreMatchPosition(const PreviewRunContext& run, ResumePoint
         return prepared;
     }
     preMatched = prepared;
-    RunChainPosition(bucket, ChainPreMatch, preMatched,
-                     PreMatchContextOf(run.settings, prepared.sampleRate));
+    ProcessContext context = PreMatchContextOf(run.settings, prepared.sampleRate);
+    context.progress =
+        StageProgress(run.request, "Analyzing input", kPreviewAnalyzingFrom, kPreviewStage1From);
+    RunChainPosition(bucket, ChainPreMatch, preMatched, context);
     run.cache.StorePreMatch(rangeKey, preMatched);
     run.trace.Mark("prematch");
     return preMatched;
@@ -211,7 +220,7 @@ ToneStage MatchLevelAndTone(const PreviewRunContext& run, const AudioBuffer& sta
     {
         throw std::runtime_error(ProfileIncompatibleText(compatibility));
     }
-    run.request.ReportProgress(0.26, "Stage 1");
+    run.request.ReportProgress(kPreviewStage1From, "Stage 1");
     LevelAnalysis level =
         MatchLevel(stage1Input, {profile.referenceMatchRms, profile.finalAmplitudeCoefficient},
                    {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
@@ -286,11 +295,14 @@ AudioBuffer MatchDynamics(const PreviewRunContext& run, ToneStage& stage, int ra
 // stored as its checkpoint; an emptied position must not be resumed with its
 // old add-ons.
 void RunLaterPositions(const PreviewRunContext& run, ResumePoint point, const ProcessorChain& chain,
-                       const ProcessContext& context, const ProcessingKey& processingKey,
+                       ProcessContext context, const ProcessingKey& processingKey,
                        const LateStageInputs& late, AudioBuffer& working)
 {
+    const WorkProgress laterProgress =
+        StageProgress(run.request, "Dynamic Staging", kPreviewLaterAddonsFrom, kPreviewFinalFrom);
     for (const LaterPosition& later : kLaterPositions)
     {
+        context.progress = LaterPositionProgress(chain, later.position, laterProgress);
         if (point >= AddonResumePoint(later.position))
         {
             continue;
@@ -323,7 +335,7 @@ AudioBuffer LimitStage4(const PreviewRunContext& run, AudioBuffer limiterInput,
                         const LateStageInputs& late, double ceiling)
 {
     const MatchSettings& settings = run.settings;
-    run.request.ReportProgress(0.86, "Final Tone Shaper");
+    run.request.ReportProgress(kPreviewFinalFrom, "Final Tone Shaper");
     const LoudnessMove loudness =
         ApplyMakeupAndLoudness(limiterInput, late, settings.stage4LoudnessStrength);
     AudioBuffer output = Stage4Limit(limiterInput, ceiling, settings.limiterMode,
@@ -402,7 +414,7 @@ ProcessResult MasterPreviewRange(const AudioBuffer& source, double startSec, dou
     const AudioBuffer& prepared = PrepareRange(run, source, startSec, endSec, rangeKey, freshRange);
     const int rate = prepared.sampleRate;
 
-    request.ReportProgress(0.1, "Analyzing input");
+    request.ReportProgress(kPreviewAnalyzingFrom, "Analyzing input");
     RefuseUnmasterableRange(prepared, settings, profile);
 
     const std::string profileKey = BuildProfileKey(*profile);

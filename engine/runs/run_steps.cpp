@@ -184,6 +184,14 @@ DynamicsSettings DynamicsSettingsOf(const MatchSettings& settings, const LateSta
     return dynamics;
 }
 
+WorkProgress StageProgress(const EngineRequest& request, const char* stageText, double from,
+                           double to)
+{
+    return PartOfProgress([&request, stageText](double fraction)
+                          { request.ReportProgress(fraction, stageText); },
+                          from, to);
+}
+
 ProcessContext PreMatchContextOf(const MatchSettings& settings, int sampleRate)
 {
     ProcessContext context;
@@ -205,6 +213,33 @@ ProcessContext LaterContextOf(const MatchSettings& settings, const LateStageInpu
     context.hasLoudnessRange = late.hasShortTermDistribution;
     context.loudnessRange = late.loudnessRange;
     return context;
+}
+
+bool HasLaterAddons(const ProcessorChain& chain)
+{
+    return std::any_of(chain.buckets.begin() + ChainPostMatchTone, chain.buckets.end(),
+                       [](const ProcessorBucket& bucket) { return !bucket.empty(); });
+}
+
+WorkProgress LaterPositionProgress(const ProcessorChain& chain, int position,
+                                   const WorkProgress& later)
+{
+    int before = 0;
+    int holding = 0;
+    for (int other = ChainPostMatchTone; other < kChainPositionCount; ++other)
+    {
+        if (!chain.buckets[other].empty())
+        {
+            before += other < position ? 1 : 0;
+            ++holding;
+        }
+    }
+    if (holding == 0)
+    {
+        return {};
+    }
+    return PartOfProgress(later, static_cast<double>(before) / holding,
+                          static_cast<double>(before + 1) / holding);
 }
 
 LoudnessMove ApplyMakeupAndLoudness(AudioBuffer& buffer, const LateStageInputs& late,

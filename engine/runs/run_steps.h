@@ -2,6 +2,7 @@
 
 #include "engine/audio_buffer.h"
 #include "engine/chain/audio_processor.h"
+#include "engine/chain/processor_chain.h"
 #include "engine/engine_request.h"
 #include "engine/stages/macro_dynamics.h"
 #include "engine/settings/mastering_settings.h"
@@ -67,6 +68,11 @@ DynamicsSettings DynamicsSettingsOf(const MatchSettings& settings, const LateSta
                                     double toneConfidence, int sampleRate,
                                     DynamicsMetrics* metrics = nullptr);
 
+// The progress of a step that runs from `from` to `to` of the run's bar, under
+// the step's own text: each report is also where a Cancel is honoured.
+WorkProgress StageProgress(const EngineRequest& request, const char* stageText, double from,
+                           double to);
+
 // What the PREMATCH add-ons are told: the run's own ceiling, no loudness.
 ProcessContext PreMatchContextOf(const MatchSettings& settings, int sampleRate);
 
@@ -74,6 +80,14 @@ ProcessContext PreMatchContextOf(const MatchSettings& settings, int sampleRate);
 // reference's loudness figures.
 ProcessContext LaterContextOf(const MatchSettings& settings, const LateStageInputs& late,
                               double ceiling, int sampleRate);
+
+// Whether any position after stage 3 holds an add-on.
+bool HasLaterAddons(const ProcessorChain& chain);
+
+// The part of the later add-ons' progress that one position after stage 3
+// has: the positions that hold add-ons share it equally, in chain order.
+WorkProgress LaterPositionProgress(const ProcessorChain& chain, int position,
+                                   const WorkProgress& later);
 
 struct LoudnessMove
 {

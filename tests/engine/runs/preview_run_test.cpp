@@ -77,8 +77,11 @@ const AddonList kEveryPosition = {{ChainPreMatch, Action::Keep},
 struct Outcome
 {
     AudioBuffer audio;
+    // The reports at the points where the run's steps start, and their texts.
     std::vector<double> progress;
     std::vector<std::string> stageTexts;
+    // Every report, those made inside a step too.
+    std::vector<double> reports;
     std::vector<std::string> lines;
     std::vector<int> ran; // chain positions whose add-ons ran, in order
 
@@ -165,8 +168,17 @@ protected:
         Outcome outcome;
         request.progress = [&outcome](double fraction, const char* text)
         {
-            outcome.progress.push_back(fraction);
-            outcome.stageTexts.push_back(text);
+            outcome.reports.push_back(fraction);
+            static constexpr double kStepPoints[] = {0.02, 0.1, 0.26, 0.42, 0.68, 0.86, 1.0};
+            const bool stepStart =
+                std::find(std::begin(kStepPoints), std::end(kStepPoints), fraction) !=
+                    std::end(kStepPoints) &&
+                (outcome.stageTexts.empty() || outcome.stageTexts.back() != text);
+            if (stepStart)
+            {
+                outcome.progress.push_back(fraction);
+                outcome.stageTexts.push_back(text);
+            }
         };
         ProcessorChain chain;
         for (const auto& [position, action] : addons)
@@ -280,6 +292,10 @@ TEST_F(PreviewRun, EachScopeResumesAtItsPointAndSoundsLikeAFreshRun)
         const Outcome outcome = Run(m_track, PreviewRequest(c.scope), kEveryPosition);
         EXPECT_EQ(outcome.ResumedAt(), c.resumedAt);
         EXPECT_EQ(outcome.progress, c.progress);
+        EXPECT_TRUE(std::is_sorted(outcome.reports.begin(), outcome.reports.end()))
+            << "the bar went back";
+        EXPECT_GE(outcome.reports.size(), c.progress.size() + c.ran.size())
+            << "an add-on started without a report";
         EXPECT_EQ(outcome.ran, c.ran);
         EXPECT_EQ(outcome.audio.samples, fresh.audio.samples);
         EXPECT_EQ(Keys(outcome.audio.stageMetrics), kMetricKeys);
