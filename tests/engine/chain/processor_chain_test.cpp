@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -226,4 +227,38 @@ TEST_F(ChainOfTestAddons, MovingHandsOverTheAddonsAndAssignmentEndsTheOldOnes)
     moved = Build({{"offset@0", true, {}}});
     EXPECT_EQ(log.events, (std::vector<std::string>{"destroy gain@3#1", "destroy gain@1#0"}));
     EXPECT_EQ(Names(moved.buckets[ChainPreMatch]), std::vector<std::string>{"offset@0#2"});
+}
+
+// The position's progress is shared out among the add-ons that run, each
+// reporting its start, so that a Cancel between two add-ons is heard before the
+// next one; one the chain skips takes no share.
+TEST_F(ChainOfTestAddons, EachAddonThatRunsReportsItsStartOnItsShareOfTheProgress)
+{
+    const ProcessorChain chain = Build({
+        {"gain@2", true, {}},
+        {"offset@4", true, {}},
+        {"gain@2", true, {}},
+        {"offset@2", true, {}},
+    });
+    std::vector<double> reports;
+    ProcessContext context;
+    context.progress = [&reports](double fraction) { reports.push_back(fraction); };
+    AudioBuffer buffer = Frames({0.5, 0.5});
+    RunChainPosition(chain.buckets[ChainPostMatchDynamics], ChainPostMatchDynamics, buffer,
+                     context);
+    EXPECT_EQ(reports, (std::vector<double>{0.0, 1.0 / 3.0, 2.0 / 3.0}));
+
+    // A Cancel at the second start: the second add-on never runs.
+    log.events.clear();
+    context.progress = [](double fraction)
+    {
+        if (fraction > 0.0)
+        {
+            throw std::runtime_error("Processing cancelled");
+        }
+    };
+    EXPECT_THROW(RunChainPosition(chain.buckets[ChainPostMatchDynamics], ChainPostMatchDynamics,
+                                  buffer, context),
+                 std::runtime_error);
+    EXPECT_EQ(log.events.size(), 1u);
 }
