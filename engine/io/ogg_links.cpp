@@ -389,6 +389,8 @@ private:
     // that are no page, or after a stream whose pages stopped starts a new one.
     bool m_previousBegan = false;
     bool m_bytesPassedOver = false;
+    // The end of the last page taken.
+    int64_t m_takenEnd = 0;
     // The link's first stream.
     uint32_t m_serial = 0;
     bool m_vorbis = false;
@@ -415,6 +417,7 @@ OggLinks LinkWalk::Run()
         {
             TakePage(position, page);
             position += page.totalBytes;
+            m_takenEnd = position;
             continue;
         }
         // A page cut short or damaged states a length that says nothing; a
@@ -525,6 +528,11 @@ void LinkWalk::ResumeAfterHole(int64_t offset, const PageHeader& page)
             PatchedPage(header.offset, header.page, header.page.flags & ~kEndOfStream, sequence++));
     }
     view.runs.push_back({offset, 0});
+    // The view before the hole ends with its last whole page: libsndfile
+    // looks for a stream's last page from the end of what it reads, and
+    // bytes there that are no page can mislead it.
+    OggByteRun& before = link.views.back().runs.back();
+    before.length = m_takenEnd - before.offset;
     link.views.push_back(std::move(view));
 }
 
@@ -583,13 +591,9 @@ void LinkWalk::Finish(int64_t end)
     {
         OggLink& link = links[i];
         link.length = (i + 1 < links.size() ? links[i + 1].offset : end) - link.offset;
-        for (size_t v = 0; v < link.views.size(); ++v)
-        {
-            OggByteRun& run = link.views[v].runs.back();
-            const int64_t viewEnd = v + 1 < link.views.size() ? link.views[v + 1].runs.back().offset
-                                                              : link.offset + link.length;
-            run.length = viewEnd - run.offset;
-        }
+        // Every view but the last ended where the walk resumed after it.
+        OggByteRun& run = link.views.back().runs.back();
+        run.length = link.offset + link.length - run.offset;
     }
 }
 
