@@ -378,6 +378,7 @@ private:
     void StartLink(int64_t offset, const PageHeader& page);
     void ResumeAfterHole(int64_t offset, const PageHeader& page);
     void PassOver(int64_t from, int64_t to);
+    void EndView();
     bool FirstStreamGoesOn(int64_t offset);
     void Finish(int64_t end);
 
@@ -442,7 +443,16 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
     const bool beginsStream = (page.flags & kBeginningOfStream) != 0;
     if (beginsStream && (!m_previousBegan || m_bytesPassedOver || !FirstStreamGoesOn(offset)))
     {
+        EndView();
         StartLink(offset, page);
+    }
+    else if (m_bytesPassedOver && !m_found.links.empty())
+    {
+        // The decoder reads the pages the walk took and nothing between
+        // them: libsndfile, meeting bytes that are no page, may lose its way
+        // in a stream's headers.
+        EndView();
+        m_found.links.back().views.back().runs.push_back({offset, 0});
     }
     m_previousBegan = beginsStream;
     m_bytesPassedOver = false;
@@ -528,11 +538,7 @@ void LinkWalk::ResumeAfterHole(int64_t offset, const PageHeader& page)
             PatchedPage(header.offset, header.page, header.page.flags & ~kEndOfStream, sequence++));
     }
     view.runs.push_back({offset, 0});
-    // The view before the hole ends with its last whole page: libsndfile
-    // looks for a stream's last page from the end of what it reads, and
-    // bytes there that are no page can mislead it.
-    OggByteRun& before = link.views.back().runs.back();
-    before.length = m_takenEnd - before.offset;
+    EndView();
     link.views.push_back(std::move(view));
 }
 
@@ -558,6 +564,16 @@ void LinkWalk::PassOver(int64_t from, int64_t to)
     }
 }
 
+// The current view's last run ends with the last page taken.
+void LinkWalk::EndView()
+{
+    if (!m_found.links.empty())
+    {
+        OggByteRun& run = m_found.links.back().views.back().runs.back();
+        run.length = std::max<int64_t>(m_takenEnd - run.offset, 0);
+    }
+}
+
 bool LinkWalk::FirstStreamGoesOn(int64_t offset)
 {
     int64_t at = offset;
@@ -579,6 +595,7 @@ bool LinkWalk::FirstStreamGoesOn(int64_t offset)
 
 void LinkWalk::Finish(int64_t end)
 {
+    EndView();
     std::vector<OggLink>& links = m_found.links;
     // Where the walk reached the end of the file by passing over bytes, the
     // last stream's positions say nothing of its end, unless its end page was
@@ -591,9 +608,6 @@ void LinkWalk::Finish(int64_t end)
     {
         OggLink& link = links[i];
         link.length = (i + 1 < links.size() ? links[i + 1].offset : end) - link.offset;
-        // Every view but the last ended where the walk resumed after it.
-        OggByteRun& run = link.views.back().runs.back();
-        run.length = link.offset + link.length - run.offset;
     }
 }
 
