@@ -504,10 +504,24 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
         if (got < kReadBlockFrames)
         {
             // The library clears its error at the next call: take it from the short one.
-            errorCode = sf_error(file);
-            const char* errorText = sf_strerror(file);
-            detail = IsMissingText(errorText) ? "" : errorText;
-            break;
+            if (sf_error(file) != SF_ERR_NO_ERROR)
+            {
+                errorCode = sf_error(file);
+                const char* errorText = sf_strerror(file);
+                detail = IsMissingText(errorText) ? "" : errorText;
+            }
+            // A read comes back short at the end, and also part-way: an Opus
+            // stream whose page positions are a few samples off its packets
+            // reads short there, flagged as malformed, and goes on whole at
+            // the next call, as every other reader of it does. Only a read
+            // that brings nothing is the end, or, after an error, having read
+            // all the stream states.
+            const bool pastStatedAfterError = errorCode != SF_ERR_NO_ERROR && lengthKnown &&
+                                              statedFrames > 0 && framesRead >= statedFrames;
+            if (got <= 0 || pastStatedAfterError)
+            {
+                break;
+            }
         }
     }
 

@@ -598,6 +598,32 @@ TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
     EXPECT_LT(gap.FrameCount(), track.FrameCount());
 }
 
+// Some encoders write a page's position a few samples off what its packets
+// hold. libsndfile then reads short at that page, flagged as malformed, and
+// goes on whole at the next read; the reference decoder plays it through.
+// (Regression: the short read was taken for the end, and such files, among
+// them every Opus file a common converter makes, were refused.)
+TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 6.0));
+    ASSERT_GT(pages.size(), 6u);
+    WriteFileBytes(dir / "off.ogg", JoinOggPages(pages,
+                                                 [&](unsigned char* header, size_t index)
+                                                 {
+                                                     if (index == pages.size() / 2)
+                                                     {
+                                                         SetPageGranule(header,
+                                                                        PageGranule(header) + 488);
+                                                     }
+                                                 }));
+    const AudioBuffer track = ReadAudioFile((dir / "off.ogg").wstring());
+    EXPECT_GE(track.FrameCount(), 6u * 48000u - 5760u) << "more than a packet was lost";
+    EXPECT_LE(track.FrameCount(), 6u * 48000u);
+    EXPECT_FALSE(track.sourceLength.IsShort());
+    EXPECT_FALSE(track.sourceLength.damaged);
+}
+
 namespace
 {
 
