@@ -30,8 +30,9 @@ struct SourceLength
     size_t readFrames = 0;
     bool endMissing = false;
     // Audio lost inside the file, which reads on past it (a chained Ogg whose
-    // middle stream was cut): where the first loss falls in the track, and
-    // about how many frames all losses took. A file read past a loss is no
+    // middle stream was cut, a dropout): where the first loss falls in the
+    // track, and the least number of frames all losses took, as far as the
+    // file shows (0 where it shows none). A file read past a loss is no
     // shorter than it holds, so this leaves IsShort() alone.
     bool damaged = false;
     size_t damagedAtFrame = 0;

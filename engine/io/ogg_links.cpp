@@ -6,25 +6,101 @@
 namespace
 {
 
-constexpr size_t kPageHeaderBytes = 27;
-constexpr size_t kMaxSegments = 255; // the lacing values after the header
-constexpr size_t kGranuleOffset = 6;
-constexpr size_t kGranuleBytes = 8;
-constexpr size_t kChecksumOffset = 22;
+constexpr int64_t kPageHeaderBytes = 27;
+constexpr int64_t kSegmentCountOffset = 26;
+constexpr int64_t kFlagsOffset = 5;
+constexpr int64_t kGranuleOffset = 6;
+constexpr int64_t kGranuleBytes = 8;
+constexpr int64_t kSerialOffset = 14;
+constexpr int64_t kSequenceOffset = 18;
+constexpr int64_t kChecksumOffset = 22;
 constexpr unsigned char kBeginningOfStream = 0x02;
 constexpr unsigned char kEndOfStream = 0x04;
 constexpr int64_t kNoGranule = -1; // no packet ends on the page
 
-struct PageHeader
+// A stream with more holes than this is too damaged to be worth resuming
+// after each: every resumption costs the decoder its headers again.
+constexpr size_t kMaxResumedViews = 256;
+
+// How far past a beginning page the walk looks for more pages of the stream
+// it began, to tell streams multiplexed into one link (their pages follow
+// within a few) from a stream cut after its first page.
+constexpr int kMuxLookaheadPages = 16;
+constexpr int64_t kMuxLookaheadBytes = 192 << 10;
+
+// The page checksum: CRC-32 with the generator 0x04C11DB7, no reflection,
+// starting from zero, over the page with its checksum field zeroed.
+constexpr uint32_t kOggCrcGenerator = 0x04C11DB7u;
+
+const uint32_t* OggCrcTable()
 {
-    unsigned char flags = 0;
-    int64_t granule = kNoGranule;
-    uint32_t serial = 0;
-    uint32_t sequence = 0;
-    int64_t headerBytes = 0; // header and segment table
-    int64_t totalBytes = 0;  // header, segment table and body
-    int packetsEnded = 0;    // lacing values below 255 each end a packet
-};
+    static const auto table = []
+    {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            uint32_t crc = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+            {
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ kOggCrcGenerator : crc << 1;
+            }
+            entries[i] = crc;
+        }
+        return entries;
+    }();
+    return table.data();
+}
+
+uint32_t OggCrcUpdate(uint32_t crc, const unsigned char* bytes, size_t count)
+{
+    const uint32_t* table = OggCrcTable();
+    for (size_t i = 0; i < count; ++i)
+    {
+        crc = (crc << 8) ^ table[(crc >> 24) ^ bytes[i]];
+    }
+    return crc;
+}
+
+// a times b as polynomials over GF(2), modulo the generator.
+uint32_t MultiplyModGenerator(uint32_t a, uint32_t b)
+{
+    uint32_t product = 0;
+    for (int bit = 31; bit >= 0; --bit)
+    {
+        product = (product & 0x80000000u) != 0 ? (product << 1) ^ kOggCrcGenerator : product << 1;
+        if (((b >> bit) & 1u) != 0)
+        {
+            product ^= a;
+        }
+    }
+    return product;
+}
+
+// The checksum register after `count` more zero bytes. The checksum is
+// linear: that of bytes A then B is A's carried past |B| zero bytes, plus
+// B's alone; so any stretch's checksum follows from the running checksums at
+// its two ends, whatever its length.
+uint32_t AfterZeroBytes(uint32_t crc, int64_t count)
+{
+    static const auto powers = []
+    {
+        std::array<uint32_t, 48> entries{};
+        entries[0] = 1u << 8; // x^8: one zero byte
+        for (size_t k = 1; k < entries.size(); ++k)
+        {
+            entries[k] = MultiplyModGenerator(entries[k - 1], entries[k - 1]);
+        }
+        return entries;
+    }();
+    for (size_t k = 0; count != 0 && k < powers.size(); ++k, count >>= 1)
+    {
+        if ((count & 1) != 0)
+        {
+            crc = MultiplyModGenerator(crc, powers[k]);
+        }
+    }
+    return crc;
+}
 
 uint64_t LittleEndian(const unsigned char* bytes, int count)
 {
@@ -36,304 +112,519 @@ uint64_t LittleEndian(const unsigned char* bytes, int count)
     return value;
 }
 
-bool ReadPageHeader(std::FILE* file, PageHeader& page)
+void StoreLittleEndian(unsigned char* bytes, uint32_t value)
 {
-    unsigned char header[kPageHeaderBytes];
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header) ||
-        std::memcmp(header, "OggS", 4) != 0 || header[4] != 0)
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+// The part of the file the walk is at, read once, with the running checksum
+// at each of its bytes, so that checking a page, however long, costs no more
+// than reading its header. Going back to a stretch just passed (a page just
+// read, its next pages looked ahead at) costs nothing either.
+class PageWindow
+{
+public:
+    PageWindow(std::FILE* file, int64_t fileBytes) : m_file(file), m_fileBytes(fileBytes) {}
+
+    int64_t FileBytes() const { return m_fileBytes; }
+
+    // The file's bytes [offset, offset + count), null when it does not hold
+    // them all. Valid up to the next call.
+    const unsigned char* Bytes(int64_t offset, int64_t count)
+    {
+        if (offset < 0 || count < 0 || count > m_fileBytes - offset)
+        {
+            return nullptr;
+        }
+        if (offset < m_start || offset + count > m_start + static_cast<int64_t>(m_bytes.size()))
+        {
+            Fill(std::max<int64_t>(offset - kKeptBehindBytes, 0));
+            if (offset + count > m_start + static_cast<int64_t>(m_bytes.size()))
+            {
+                return nullptr;
+            }
+        }
+        return m_bytes.data() + (offset - m_start);
+    }
+
+    // The checksum of bytes [offset, offset + count) from zero, of a stretch
+    // the last call to Bytes covered.
+    uint32_t Checksum(int64_t offset, int64_t count) const
+    {
+        const auto first = static_cast<size_t>(offset - m_start);
+        return m_running[first + static_cast<size_t>(count)] ^
+               AfterZeroBytes(m_running[first], count);
+    }
+
+private:
+    // Longer than the longest page (65,307 bytes) by far, so that a walk
+    // forward fills it again only every few megabytes.
+    static constexpr int64_t kWindowBytes = 4 << 20;
+    static constexpr int64_t kKeptBehindBytes = 256 << 10;
+
+    void Fill(int64_t start)
+    {
+        const auto wanted = static_cast<size_t>(std::min(kWindowBytes, m_fileBytes - start));
+        m_bytes.resize(wanted);
+        m_start = start;
+        if (fseeko(m_file, start, SEEK_SET) != 0 ||
+            std::fread(m_bytes.data(), 1, wanted, m_file) != wanted)
+        {
+            m_bytes.clear();
+        }
+        m_running.resize(m_bytes.size() + 1);
+        m_running[0] = 0;
+        const uint32_t* table = OggCrcTable();
+        for (size_t i = 0; i < m_bytes.size(); ++i)
+        {
+            m_running[i + 1] = (m_running[i] << 8) ^ table[(m_running[i] >> 24) ^ m_bytes[i]];
+        }
+    }
+
+    std::FILE* m_file;
+    int64_t m_fileBytes;
+    int64_t m_start = 0;
+    std::vector<unsigned char> m_bytes;
+    std::vector<uint32_t> m_running; // the checksum of m_bytes[0, i) at i
+};
+
+struct PageHeader
+{
+    std::array<unsigned char, kPageHeaderBytes> raw{};
+    unsigned char flags = 0;
+    int64_t granule = kNoGranule;
+    uint32_t serial = 0;
+    uint32_t sequence = 0;
+    int64_t headerBytes = 0; // header and segment table
+    int64_t totalBytes = 0;  // header, segment table and body
+    int packetsEnded = 0;    // lacing values below 255 each end a packet
+};
+
+// The fixed part of a page header at offset, whatever follows it.
+bool ReadHeaderFields(PageWindow& window, int64_t offset, PageHeader& page)
+{
+    const unsigned char* header = window.Bytes(offset, kPageHeaderBytes);
+    if (header == nullptr || std::memcmp(header, "OggS", 4) != 0 || header[4] != 0)
     {
         return false;
     }
-    const size_t segmentCount = header[26];
-    unsigned char lacing[kMaxSegments];
-    if (std::fread(lacing, 1, segmentCount, file) != segmentCount)
+    std::memcpy(page.raw.data(), header, page.raw.size());
+    page.flags = header[kFlagsOffset];
+    page.granule = static_cast<int64_t>(LittleEndian(header + kGranuleOffset, kGranuleBytes));
+    page.serial = static_cast<uint32_t>(LittleEndian(header + kSerialOffset, 4));
+    page.sequence = static_cast<uint32_t>(LittleEndian(header + kSequenceOffset, 4));
+    page.headerBytes = kPageHeaderBytes + header[kSegmentCountOffset];
+    return true;
+}
+
+// The page at offset, when the file holds it whole and its checksum holds:
+// what a stream reader accepts. Four bytes that happen to read "OggS" inside
+// audio data fail the checksum, as does a page whose bytes the file lost part
+// of or a page header with a byte changed, whose stated length says nothing.
+bool ReadWholePage(PageWindow& window, int64_t offset, PageHeader& page)
+{
+    if (!ReadHeaderFields(window, offset, page))
+    {
+        return false;
+    }
+    const unsigned char* header = window.Bytes(offset, page.headerBytes);
+    if (header == nullptr)
     {
         return false;
     }
     int64_t bodyBytes = 0;
     page.packetsEnded = 0;
-    for (size_t i = 0; i < segmentCount; ++i)
+    for (int64_t i = kPageHeaderBytes; i < page.headerBytes; ++i)
     {
-        bodyBytes += lacing[i];
-        page.packetsEnded += lacing[i] < 255 ? 1 : 0;
+        bodyBytes += header[i];
+        page.packetsEnded += header[i] < 255 ? 1 : 0;
     }
-    page.flags = header[5];
-    page.granule = static_cast<int64_t>(LittleEndian(header + kGranuleOffset, kGranuleBytes));
-    page.serial = static_cast<uint32_t>(LittleEndian(header + 14, 4));
-    page.sequence = static_cast<uint32_t>(LittleEndian(header + 18, 4));
-    page.headerBytes = static_cast<int64_t>(kPageHeaderBytes + segmentCount);
     page.totalBytes = page.headerBytes + bodyBytes;
-    return true;
-}
-
-// The header packets a stream opens with, when the codec its first packet
-// names is Vorbis (identification, comment and setup); 0 for other codecs.
-int VorbisHeaderPackets(std::FILE* file, int64_t offset, const PageHeader& page)
-{
-    static constexpr unsigned char kVorbis[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
-    unsigned char magic[sizeof(kVorbis)];
-    const bool vorbis = fseeko(file, offset + page.headerBytes, SEEK_SET) == 0 &&
-                        std::fread(magic, 1, sizeof(magic), file) == sizeof(magic) &&
-                        std::memcmp(magic, kVorbis, sizeof(kVorbis)) == 0;
-    return vorbis ? 3 : 0;
-}
-
-// The page checksum: CRC-32 with the generator 0x04C11DB7, no reflection,
-// starting from zero, over the page with its checksum field zeroed.
-uint32_t PageChecksum(const std::vector<unsigned char>& page)
-{
-    uint32_t crc = 0;
-    for (const unsigned char byte : page)
-    {
-        crc ^= static_cast<uint32_t>(byte) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-        {
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
-    }
-    return crc;
-}
-
-// The bytes of the page at offset, false when the file does not hold it whole.
-bool ReadPageBytes(std::FILE* file, int64_t offset, const PageHeader& page,
-                   std::vector<unsigned char>& bytes)
-{
-    bytes.resize(static_cast<size_t>(page.totalBytes));
-    return fseeko(file, offset, SEEK_SET) == 0 &&
-           std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
-// The checksum the page's bytes call for, its own field read as zero.
-uint32_t ChecksumFor(std::vector<unsigned char>& bytes)
-{
-    unsigned char stored[4];
-    std::memcpy(stored, bytes.data() + kChecksumOffset, 4);
-    std::memset(bytes.data() + kChecksumOffset, 0, 4);
-    const uint32_t crc = PageChecksum(bytes);
-    std::memcpy(bytes.data() + kChecksumOffset, stored, 4);
-    return crc;
-}
-
-// The file holds a whole page at offset, its checksum right: what a stream
-// reader accepts. Four bytes that happen to read "OggS" inside audio data
-// fail the checksum, as does a page whose bytes the file lost part of.
-bool IsWholePage(std::FILE* file, int64_t offset)
-{
-    PageHeader page;
-    std::vector<unsigned char> bytes;
-    if (fseeko(file, offset, SEEK_SET) != 0 || !ReadPageHeader(file, page) ||
-        !ReadPageBytes(file, offset, page, bytes))
+    const unsigned char* bytes = window.Bytes(offset, page.totalBytes);
+    if (bytes == nullptr)
     {
         return false;
     }
-    return ChecksumFor(bytes) ==
-           static_cast<uint32_t>(LittleEndian(bytes.data() + kChecksumOffset, 4));
+    // The checksum field itself counts as zeros: take its part out again.
+    const uint32_t field = OggCrcUpdate(0, bytes + kChecksumOffset, 4);
+    const uint32_t checksum = window.Checksum(offset, page.totalBytes) ^
+                              AfterZeroBytes(field, page.totalBytes - kChecksumOffset - 4);
+    return checksum == static_cast<uint32_t>(LittleEndian(bytes + kChecksumOffset, 4));
 }
 
 // The offset of the first whole page at or after `from`, -1 when none follows.
-int64_t FindNextPage(std::FILE* file, int64_t from, int64_t fileBytes)
+int64_t FindNextPage(PageWindow& window, int64_t from)
 {
-    constexpr size_t kCaptureBytes = 4;
-    std::vector<unsigned char> chunk(size_t{1} << 16);
-    for (int64_t start = from; start + static_cast<int64_t>(kCaptureBytes) <= fileBytes;)
+    constexpr int64_t kCaptureBytes = 4;
+    constexpr int64_t kScanBytes = 64 << 10;
+    for (int64_t start = from; start + kCaptureBytes <= window.FileBytes();)
     {
-        const size_t wanted = static_cast<size_t>(
-            std::min<int64_t>(fileBytes - start, static_cast<int64_t>(chunk.size())));
-        if (fseeko(file, start, SEEK_SET) != 0 ||
-            std::fread(chunk.data(), 1, wanted, file) != wanted)
+        const int64_t count = std::min(kScanBytes, window.FileBytes() - start);
+        const unsigned char* bytes = window.Bytes(start, count);
+        if (bytes == nullptr)
         {
             return -1;
         }
-        for (size_t i = 0; i + kCaptureBytes <= wanted; ++i)
+        const void* found = ::memmem(bytes, static_cast<size_t>(count), "OggS", kCaptureBytes);
+        if (found == nullptr)
         {
-            if (std::memcmp(chunk.data() + i, "OggS", kCaptureBytes) == 0 &&
-                IsWholePage(file, start + static_cast<int64_t>(i)))
-            {
-                return start + static_cast<int64_t>(i);
-            }
+            // The next stretch starts where a capture cut by this one's end would.
+            start += count - kCaptureBytes + 1;
+            continue;
         }
-        // The next chunk starts where a capture cut by this one's end would.
-        start += static_cast<int64_t>(wanted - kCaptureBytes + 1);
+        const int64_t candidate = start + (static_cast<const unsigned char*>(found) - bytes);
+        PageHeader page;
+        if (ReadWholePage(window, candidate, page))
+        {
+            return candidate;
+        }
+        start = candidate + 1;
     }
     return -1;
 }
 
-// The page at offset with its end-of-stream flag cleared and its checksum
-// made right again; false when the page cannot be read whole.
-bool ClearEndFlag(std::FILE* file, const PageHeader& page, int64_t offset, OggPagePatch& patch)
+// The page read with other flags and sequence number, its checksum made right
+// again from the change alone (the checksum is linear).
+OggPagePatch PatchedPage(int64_t offset, const PageHeader& page, unsigned char flags,
+                         uint32_t sequence)
 {
-    std::vector<unsigned char> bytes;
-    if (!ReadPageBytes(file, offset, page, bytes))
+    std::array<unsigned char, kPageHeaderBytes> patched = page.raw;
+    patched[kFlagsOffset] = flags;
+    StoreLittleEndian(patched.data() + kSequenceOffset, sequence);
+    // The bytes that changed, from the flags to the checksum field.
+    unsigned char change[kChecksumOffset - kFlagsOffset];
+    for (int64_t i = kFlagsOffset; i < kChecksumOffset; ++i)
     {
-        return false;
+        const auto at = static_cast<size_t>(i);
+        change[i - kFlagsOffset] = page.raw[at] ^ patched[at];
     }
-    bytes[5] &= static_cast<unsigned char>(~kEndOfStream);
-    const uint32_t crc = ChecksumFor(bytes);
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes[kChecksumOffset + i] = static_cast<unsigned char>(crc >> (8 * i));
-    }
+    const uint32_t delta =
+        AfterZeroBytes(OggCrcUpdate(0, change, sizeof(change)), page.totalBytes - kChecksumOffset);
+    StoreLittleEndian(patched.data() + kChecksumOffset,
+                      static_cast<uint32_t>(LittleEndian(page.raw.data() + kChecksumOffset, 4)) ^
+                          delta);
+    OggPagePatch patch;
     patch.offset = offset;
-    std::memcpy(patch.bytes.data(), bytes.data() + OggPagePatch::kFirstByte, patch.bytes.size());
-    return true;
+    std::memcpy(patch.bytes.data(), patched.data() + OggPagePatch::kFirstByte, patch.bytes.size());
+    return patch;
 }
 
-// The bytes from offset to the end of the file begin a page header that the
-// file does not hold whole.
-bool EndsInsidePageHeader(std::FILE* file, int64_t offset, int64_t fileBytes)
+// The header packets a stream opens with, by the codec its first packet
+// names: Vorbis (identification, comment and setup) or Opus (identification
+// and comment); 0 for other codecs.
+int HeaderPackets(PageWindow& window, int64_t offset, const PageHeader& page, bool& vorbis)
 {
-    unsigned char header[kPageHeaderBytes + kMaxSegments];
-    const size_t wanted =
-        static_cast<size_t>(std::min<int64_t>(fileBytes - offset, sizeof(header)));
-    if (wanted == 0 || fseeko(file, offset, SEEK_SET) != 0 ||
-        std::fread(header, 1, wanted, file) != wanted)
+    static constexpr unsigned char kVorbis[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    static constexpr unsigned char kOpus[] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd'};
+    const unsigned char* body = window.Bytes(offset + page.headerBytes, sizeof(kOpus));
+    vorbis = body != nullptr && std::memcmp(body, kVorbis, sizeof(kVorbis)) == 0;
+    if (vorbis)
     {
-        return false;
+        return 3;
     }
+    return body != nullptr && std::memcmp(body, kOpus, sizeof(kOpus)) == 0 ? 2 : 0;
+}
+
+// The bytes from offset to the end of the file begin a page header, or a
+// page, that the file does not hold whole.
+bool EndsInsidePage(PageWindow& window, int64_t offset)
+{
+    const int64_t left = window.FileBytes() - offset;
     static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S', 0};
-    if (std::memcmp(header, kCapture, std::min(wanted, sizeof(kCapture))) != 0)
+    const unsigned char* start = window.Bytes(offset, std::min<int64_t>(left, sizeof(kCapture)));
+    if (start == nullptr || left <= 0 ||
+        std::memcmp(start, kCapture,
+                    static_cast<size_t>(std::min<int64_t>(left, sizeof(kCapture)))) != 0)
     {
         return false;
     }
-    return wanted < kPageHeaderBytes || wanted < kPageHeaderBytes + header[26];
+    const unsigned char* header = window.Bytes(offset, std::min(left, kPageHeaderBytes));
+    if (left < kPageHeaderBytes)
+    {
+        return true;
+    }
+    const int64_t headerBytes = kPageHeaderBytes + header[kSegmentCountOffset];
+    if (left < headerBytes)
+    {
+        return true;
+    }
+    const unsigned char* lacing = window.Bytes(offset, headerBytes);
+    int64_t pageBytes = headerBytes;
+    for (int64_t i = kPageHeaderBytes; i < headerBytes; ++i)
+    {
+        pageBytes += lacing[i];
+    }
+    return left < pageBytes;
+}
+
+class LinkWalk
+{
+public:
+    explicit LinkWalk(PageWindow& window) : m_window(window) {}
+
+    OggLinks Run();
+
+private:
+    struct HeaderPage
+    {
+        int64_t offset = 0;
+        PageHeader page;
+    };
+
+    void TakePage(int64_t offset, const PageHeader& page);
+    void StartLink(int64_t offset, const PageHeader& page);
+    void ResumeAfterHole(int64_t offset, const PageHeader& page);
+    void PassOver(int64_t from, int64_t to);
+    void EndView();
+    bool FirstStreamGoesOn(int64_t offset);
+    void Finish(int64_t end);
+
+    PageWindow& m_window;
+    OggLinks m_found;
+    size_t m_resumedViews = 0;
+    // Multiplexed streams open with several beginning pages in a row: they
+    // belong to one link, so only a beginning page after data, after bytes
+    // that are no page, or after a stream whose pages stopped starts a new one.
+    bool m_previousBegan = false;
+    bool m_bytesPassedOver = false;
+    // The end of the last page taken.
+    int64_t m_takenEnd = 0;
+    // The link's first stream.
+    uint32_t m_serial = 0;
+    bool m_vorbis = false;
+    // Its header packets still to be read whole, in order; -1 once a page
+    // among them is missing or damaged.
+    int m_headersMissing = 0;
+    uint32_t m_headerSequence = 0;
+    std::vector<HeaderPage> m_headerPages;
+    bool m_sequenced = false;
+    uint32_t m_lastSequence = 0;
+    // The last page of the stream flagged as its end, read with the flag
+    // cleared, while no later page of the stream is known.
+    bool m_flagged = false;
+    OggPagePatch m_flaggedPatch;
+};
+
+OggLinks LinkWalk::Run()
+{
+    int64_t position = 0;
+    while (position < m_window.FileBytes())
+    {
+        PageHeader page;
+        if (ReadWholePage(m_window, position, page))
+        {
+            TakePage(position, page);
+            position += page.totalBytes;
+            m_takenEnd = position;
+            continue;
+        }
+        // A page cut short or damaged states a length that says nothing; a
+        // stream reader finds its way again at the next whole page, and so
+        // does the walk. Bytes after a whole page (a tag) are passed over the
+        // same way.
+        const int64_t next = FindNextPage(m_window, position + 1);
+        PassOver(position, next < 0 ? m_window.FileBytes() : next);
+        if (next < 0)
+        {
+            m_found.endsInsidePage = EndsInsidePage(m_window, position);
+            break;
+        }
+        position = next;
+    }
+    Finish(m_window.FileBytes());
+    return std::move(m_found);
+}
+
+void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
+{
+    const bool beginsStream = (page.flags & kBeginningOfStream) != 0;
+    if (beginsStream && (!m_previousBegan || m_bytesPassedOver || !FirstStreamGoesOn(offset)))
+    {
+        EndView();
+        StartLink(offset, page);
+    }
+    else if (m_bytesPassedOver && !m_found.links.empty())
+    {
+        // The decoder reads the pages the walk took and nothing between
+        // them: libsndfile, meeting bytes that are no page, may lose its way
+        // in a stream's headers.
+        EndView();
+        m_found.links.back().views.back().runs.push_back({offset, 0});
+    }
+    m_previousBegan = beginsStream;
+    m_bytesPassedOver = false;
+    std::vector<OggLink>& links = m_found.links;
+    if (links.empty() || page.serial != m_serial)
+    {
+        return;
+    }
+    OggLink& link = links.back();
+    if (m_headersMissing > 0)
+    {
+        const bool inOrder = page.sequence == m_headerSequence++;
+        m_headersMissing = inOrder ? std::max(m_headersMissing - page.packetsEnded, 0) : -1;
+        link.headersCut = m_vorbis && m_headersMissing != 0;
+        if (inOrder)
+        {
+            m_headerPages.push_back({offset, page});
+        }
+    }
+    else if (m_sequenced && page.sequence != m_lastSequence + 1)
+    {
+        ResumeAfterHole(offset, page);
+    }
+    m_sequenced = true;
+    m_lastSequence = page.sequence;
+    if (m_flagged)
+    {
+        link.views.back().patches.push_back(m_flaggedPatch);
+    }
+    link.ended = (page.flags & kEndOfStream) != 0;
+    m_flagged = link.ended;
+    if (m_flagged)
+    {
+        m_flaggedPatch = PatchedPage(offset, page, page.flags & ~kEndOfStream, page.sequence);
+    }
+    if (page.granule != kNoGranule)
+    {
+        link.lastGranule = page.granule;
+        link.views.back().lastGranule = page.granule;
+    }
+    // A page cut short that more of its stream follows lies within what the
+    // decoder counts as the stream.
+    link.cutPageFrames = 0;
+}
+
+void LinkWalk::StartLink(int64_t offset, const PageHeader& page)
+{
+    OggLink link;
+    link.offset = offset;
+    link.views.push_back({{{offset, 0}}, {}, kNoGranule});
+    m_found.links.push_back(std::move(link));
+    m_serial = page.serial;
+    m_headersMissing = HeaderPackets(m_window, offset, page, m_vorbis);
+    m_headerSequence = page.sequence;
+    m_found.links.back().headersCut = m_vorbis;
+    m_headerPages.clear();
+    m_sequenced = false;
+    m_flagged = false;
+}
+
+// Pages of the link's first stream went missing before the page at offset. A
+// decoder stops at such a hole; the pages after it decode as a stream of their
+// own behind the stream's header pages, numbered as if the pages after the
+// hole followed them.
+void LinkWalk::ResumeAfterHole(int64_t offset, const PageHeader& page)
+{
+    OggLink& link = m_found.links.back();
+    m_flagged = false; // the view before the hole ends on it
+    const auto headerPages = static_cast<uint32_t>(m_headerPages.size());
+    if (m_headersMissing != 0 || headerPages == 0 || page.sequence < headerPages ||
+        m_resumedViews >= kMaxResumedViews)
+    {
+        link.pagesLostInside = true;
+        return;
+    }
+    ++m_resumedViews;
+    OggView view;
+    uint32_t sequence = page.sequence - headerPages;
+    for (const HeaderPage& header : m_headerPages)
+    {
+        view.runs.push_back({header.offset, header.page.totalBytes});
+        view.patches.push_back(
+            PatchedPage(header.offset, header.page, header.page.flags & ~kEndOfStream, sequence++));
+    }
+    view.runs.push_back({offset, 0});
+    EndView();
+    link.views.push_back(std::move(view));
+}
+
+// Bytes [from, to) hold no whole page.
+void LinkWalk::PassOver(int64_t from, int64_t to)
+{
+    m_bytesPassedOver = true;
+    PageHeader cut;
+    if (m_found.links.empty() || !ReadHeaderFields(m_window, from, cut) || cut.serial != m_serial)
+    {
+        return;
+    }
+    // A page of the link's first stream cut short or damaged: it neither ends
+    // its stream nor may a flag before it be cleared for it.
+    OggLink& link = m_found.links.back();
+    link.ended = false;
+    m_flagged = false;
+    // Cut before the end of its position field, the page's position is partly
+    // the next page's bytes.
+    if (cut.granule != kNoGranule && to >= from + kGranuleOffset + kGranuleBytes)
+    {
+        link.cutPageFrames = OggGranuleSpan(link.lastGranule, cut.granule);
+    }
+}
+
+// The current view's last run ends with the last page taken.
+void LinkWalk::EndView()
+{
+    if (!m_found.links.empty())
+    {
+        OggByteRun& run = m_found.links.back().views.back().runs.back();
+        run.length = std::max<int64_t>(m_takenEnd - run.offset, 0);
+    }
+}
+
+bool LinkWalk::FirstStreamGoesOn(int64_t offset)
+{
+    int64_t at = offset;
+    for (int i = 0; i < kMuxLookaheadPages && at < offset + kMuxLookaheadBytes; ++i)
+    {
+        PageHeader page;
+        if (!ReadWholePage(m_window, at, page))
+        {
+            return false;
+        }
+        if (page.serial == m_serial)
+        {
+            return true;
+        }
+        at += page.totalBytes;
+    }
+    return false;
+}
+
+void LinkWalk::Finish(int64_t end)
+{
+    EndView();
+    std::vector<OggLink>& links = m_found.links;
+    // Where the walk reached the end of the file by passing over bytes, the
+    // last stream's positions say nothing of its end, unless its end page was
+    // whole (a tag appended by a tagger after it, say).
+    if (m_bytesPassedOver && !links.empty() && !links.back().ended)
+    {
+        links.back().lastGranule = kNoGranule;
+    }
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        OggLink& link = links[i];
+        link.length = (i + 1 < links.size() ? links[i + 1].offset : end) - link.offset;
+    }
 }
 
 } // namespace
 
+int64_t OggGranuleSpan(int64_t from, int64_t to)
+{
+    const int64_t start = std::max<int64_t>(from, 0);
+    return to >= start ? to - start : 0;
+}
+
 OggLinks FindOggLinks(std::FILE* file)
 {
-    OggLinks found;
-    std::vector<OggLink>& links = found.links;
     if (fseeko(file, 0, SEEK_END) != 0)
     {
-        return found;
+        return {};
     }
-    const int64_t fileBytes = ftello(file);
-    int64_t position = 0;
-    // Multiplexed streams open with several beginning pages in a row: they
-    // belong to one link, so only a beginning page after data starts a new one.
-    bool previousBegan = false;
-    uint32_t linkSerial = 0;
-    // The last page of the link's stream flagged as its end, while no later
-    // page of that stream is known.
-    int64_t flaggedEnd = -1;
-    PageHeader flaggedPage;
-    // The header packets of the link's stream still to be read whole, in
-    // order; -1 once a page among them is missing, cut or damaged.
-    int headersMissing = 0;
-    uint32_t headerSequence = 0;
-    // The position the link's stream stated before its last page's.
-    int64_t granuleBefore = kNoGranule;
-    PageHeader page;
-    // The last page the walk read, and where it starts.
-    PageHeader lastPage;
-    int64_t lastPageOffset = -1;
-    for (;;)
-    {
-        while (position < fileBytes && fseeko(file, position, SEEK_SET) == 0 &&
-               ReadPageHeader(file, page))
-        {
-            const bool beginsStream = (page.flags & kBeginningOfStream) != 0;
-            if (beginsStream && !previousBegan)
-            {
-                links.push_back({position, 0, -1, false, {}});
-                granuleBefore = kNoGranule;
-                linkSerial = page.serial;
-                flaggedEnd = -1;
-                headersMissing = VorbisHeaderPackets(file, position, page);
-                headerSequence = page.sequence;
-                links.back().headersCut = headersMissing > 0;
-            }
-            previousBegan = beginsStream;
-            if (!links.empty() && page.serial == linkSerial)
-            {
-                if (headersMissing > 0)
-                {
-                    const bool inOrder =
-                        page.sequence == headerSequence++ && IsWholePage(file, position);
-                    headersMissing = inOrder ? std::max(headersMissing - page.packetsEnded, 0) : -1;
-                    links.back().headersCut = headersMissing != 0;
-                }
-                OggPagePatch patch;
-                if (flaggedEnd >= 0 && ClearEndFlag(file, flaggedPage, flaggedEnd, patch))
-                {
-                    links.back().earlyEnds.push_back(patch);
-                }
-                flaggedEnd = -1;
-                links.back().ended = (page.flags & kEndOfStream) != 0;
-                if (links.back().ended)
-                {
-                    flaggedEnd = position;
-                    flaggedPage = page;
-                }
-                if (page.granule != kNoGranule)
-                {
-                    granuleBefore = links.back().lastGranule;
-                    links.back().lastGranule = page.granule;
-                }
-                // A page cut short that more of its stream follows lies within
-                // what the decoder counts as the stream.
-                links.back().cutPageFrames = 0;
-            }
-            lastPage = page;
-            lastPageOffset = position;
-            position += page.totalBytes;
-        }
-        // A page cut short states a length that carries the walk past the
-        // pages after it: a dropout, or files joined with one of them cut. A
-        // stream reader finds its way again at the next whole page, and so
-        // does the walk, looking from just after the cut page's start. Bytes
-        // after a whole page (a tag) are passed over the same way.
-        if (position == fileBytes || lastPageOffset < 0)
-        {
-            break;
-        }
-        const bool lastWhole = position < fileBytes && IsWholePage(file, lastPageOffset);
-        const int64_t next =
-            FindNextPage(file, lastWhole ? position : lastPageOffset + 1, fileBytes);
-        if (next < 0)
-        {
-            break;
-        }
-        if (!lastWhole)
-        {
-            // The cut page neither ends its stream nor begins one that
-            // follows, and no flag of it may be made right again.
-            if (!links.empty() && lastPage.serial == linkSerial)
-            {
-                OggLink& link = links.back();
-                link.ended = false;
-                // Cut before the end of its position field, the page's
-                // position is partly the next page's bytes.
-                constexpr int64_t kGranuleEnd = kGranuleOffset + kGranuleBytes;
-                if (lastPage.granule != kNoGranule && next >= lastPageOffset + kGranuleEnd)
-                {
-                    link.cutPageFrames = std::max<int64_t>(
-                        link.lastGranule - std::max<int64_t>(granuleBefore, 0), 0);
-                }
-            }
-            previousBegan = false;
-            flaggedEnd = -1;
-        }
-        position = next;
-    }
-    // Where the walk lost the pages, or the last one runs past the end of the
-    // file, their positions say nothing of the end. Bytes after a whole end
-    // page (a tag appended by a tagger, say) leave the stream whole.
-    const bool pagesLost =
-        position > fileBytes || (position < fileBytes && !links.empty() && !links.back().ended);
-    if (pagesLost && !links.empty())
-    {
-        links.back().lastGranule = kNoGranule;
-        links.back().ended = false;
-    }
-    found.endsInsidePage =
-        position > fileBytes ||
-        (position < fileBytes && EndsInsidePageHeader(file, position, fileBytes));
-    for (size_t i = 0; i < links.size(); ++i)
-    {
-        const int64_t end = i + 1 < links.size() ? links[i + 1].offset : fileBytes;
-        links[i].length = end - links[i].offset;
-    }
-    return found;
+    PageWindow window(file, ftello(file));
+    return LinkWalk(window).Run();
 }

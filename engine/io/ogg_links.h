@@ -14,6 +14,29 @@ struct OggPagePatch
     std::array<unsigned char, 21> bytes{};
 };
 
+// A stretch of the file's bytes.
+struct OggByteRun
+{
+    int64_t offset = 0;
+    int64_t length = 0;
+};
+
+// What the decoder reads of a link as a file of its own: stretches of the
+// file one after another, some page headers read other than they are stored.
+struct OggView
+{
+    std::vector<OggByteRun> runs;
+    // In file order, at most one per page: pages flagged as the end of the
+    // stream that more pages of it follow, read with the flag cleared so that
+    // the decoder goes on to the last one; and, in a view that resumes after
+    // a hole, the header pages numbered as if the pages after the hole
+    // followed them.
+    std::vector<OggPagePatch> patches;
+    // The granule position of the view's last page of the link's first
+    // stream that states one; -1 when none does.
+    int64_t lastGranule = -1;
+};
+
 // One logical bitstream of a chained Ogg file: the byte range from its first
 // beginning-of-stream page up to the next link (or the end of the file).
 struct OggLink
@@ -30,9 +53,11 @@ struct OggLink
     // append a tag after the last page). A file cut short lacks the flag (its
     // last page, perhaps partial, was written as one of many).
     bool ended = false;
-    // Pages flagged as the end of the stream that more pages of it follow;
-    // read with the flag cleared, so that the decoder goes on to the last one.
-    std::vector<OggPagePatch> earlyEnds;
+    // The link as the decoder reads it: the first view from the link's start;
+    // where pages of the link's first stream went missing inside it (a
+    // dropout, a damaged page), the decoder stops, and a further view goes on
+    // from the pages after the hole behind the stream's header pages.
+    std::vector<OggView> views;
     // The link's first stream gives way to the next link on a page cut short:
     // the frames that page states it held (its position less the position
     // before it), which no decoder can read.
@@ -40,6 +65,10 @@ struct OggLink
     // The link's first stream is Vorbis and the file does not hold its three
     // header packets whole and in order: it has no audio a decoder can read.
     bool headersCut = false;
+    // Pages of the link's first stream went missing inside it where no view
+    // resumes (a codec whose headers the walk does not know, or a stream with
+    // more holes than are worth resuming after): the decoder stops there.
+    bool pagesLostInside = false;
 };
 
 struct OggLinks
@@ -51,10 +80,15 @@ struct OggLinks
     bool endsInsidePage = false;
 };
 
-// The links of an Ogg file, found by walking its page headers. Where the pages
-// stop parsing part-way (a page cut short, bytes after a page), the walk goes
-// on from the next whole page, as a stream reader does; where none follows, or
-// the file does not start with a page, it yields what was found so far with
-// the last link running to the end of the file. A file that is not Ogg at all
-// yields no links.
+// The links of an Ogg file, found by walking its pages as a stream reader
+// does: a page counts only when its checksum holds, and where the pages stop
+// parsing (a page cut short or damaged, bytes between pages) the walk goes on
+// from the next whole page. A file that holds no beginning-of-stream page
+// yields no links. The walk's cost grows in step with the file's size,
+// whatever its bytes.
 OggLinks FindOggLinks(std::FILE* file);
+
+// The frames between two granule positions of a stream, counted from zero
+// when the first is missing (-1); 0 when they do not count up (a position
+// missing, damaged or crafted), so that no position overflows the figure.
+int64_t OggGranuleSpan(int64_t from, int64_t to);

@@ -36,9 +36,13 @@ std::string ShortSourceImportText(const AudioBuffer& track)
     std::string text;
     if (length.damaged && track.sampleRate > 0)
     {
+        // The figure is the least that was lost, as far as the file shows;
+        // one that rounds to nothing says nothing.
+        const std::string missing = SecondsText(length.missingFrames, track.sampleRate);
         text = "Part of the file is damaged at " +
-               SecondsText(length.damagedAtFrame, track.sampleRate) + " s: about " +
-               SecondsText(length.missingFrames, track.sampleRate) + " s could not be read.";
+               SecondsText(length.damagedAtFrame, track.sampleRate) +
+               " s: " + (missing == "0.0" ? "some audio" : "at least " + missing + " s") +
+               " could not be read.";
     }
     const std::string read = ShortSourceReadText(track);
     if (read.empty())

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -55,64 +56,115 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// One link of an Ogg file, seen by libsndfile as a file of its own.
-struct LinkSource
+// One view of an Ogg link (its bytes, or the pages after a hole in it behind
+// its header pages), seen by libsndfile as a file of its own.
+class ViewSource
 {
-    std::FILE* file = nullptr;
-    OggLink link;
-    sf_count_t position = 0;
+public:
+    ViewSource(std::FILE* file, const OggView& view) : m_file(file), m_view(view)
+    {
+        for (const OggByteRun& run : view.runs)
+        {
+            m_runStarts.push_back(m_length);
+            m_length += run.length;
+        }
+    }
+
+    sf_count_t Length() const { return m_length; }
+    sf_count_t Tell() const { return m_position; }
+
+    sf_count_t Seek(sf_count_t offset, int whence)
+    {
+        const sf_count_t base = whence == SEEK_CUR ? m_position : whence == SEEK_END ? m_length : 0;
+        if (offset < -base || offset > m_length - base)
+        {
+            return -1;
+        }
+        m_position = base + offset;
+        return m_position;
+    }
+
+    sf_count_t Read(void* buffer, sf_count_t count)
+    {
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        sf_count_t total = 0;
+        while (total < count && m_position < m_length)
+        {
+            // The run the position lies in.
+            const size_t run = static_cast<size_t>(
+                std::upper_bound(m_runStarts.begin(), m_runStarts.end(), m_position) -
+                m_runStarts.begin() - 1);
+            const sf_count_t within = m_position - m_runStarts[run];
+            const sf_count_t wanted = std::min(count - total, m_view.runs[run].length - within);
+            const int64_t first = m_view.runs[run].offset + within;
+            if (fseeko(m_file, first, SEEK_SET) != 0)
+            {
+                break;
+            }
+            const auto got = static_cast<sf_count_t>(
+                std::fread(bytes + total, 1, static_cast<size_t>(wanted), m_file));
+            Overlay(bytes + total, first, got);
+            total += got;
+            m_position += got;
+            if (got < wanted)
+            {
+                break;
+            }
+        }
+        return total;
+    }
+
+private:
+    // Overlays the page headers that are read other than they are stored
+    // on the file's bytes [first, first + count), found by their offsets.
+    void Overlay(unsigned char* bytes, int64_t first, sf_count_t count) const
+    {
+        const int64_t last = first + count;
+        constexpr auto kPatchEnd =
+            OggPagePatch::kFirstByte +
+            static_cast<int64_t>(std::tuple_size_v<decltype(OggPagePatch::bytes)>);
+        auto patch = std::lower_bound(
+            m_view.patches.begin(), m_view.patches.end(), first - kPatchEnd,
+            [](const OggPagePatch& p, int64_t offset) { return p.offset < offset; });
+        for (; patch != m_view.patches.end() && patch->offset + OggPagePatch::kFirstByte < last;
+             ++patch)
+        {
+            const int64_t patchFirst = patch->offset + OggPagePatch::kFirstByte;
+            const int64_t from = std::max(first, patchFirst);
+            const int64_t to = std::min(last, patch->offset + kPatchEnd);
+            if (from < to)
+            {
+                std::memcpy(bytes + (from - first), patch->bytes.data() + (from - patchFirst),
+                            static_cast<size_t>(to - from));
+            }
+        }
+    }
+
+    std::FILE* m_file;
+    const OggView& m_view;
+    std::vector<sf_count_t> m_runStarts;
+    sf_count_t m_length = 0;
+    sf_count_t m_position = 0;
 };
 
-LinkSource& Source(void* data)
+ViewSource& Source(void* data)
 {
-    return *static_cast<LinkSource*>(data);
+    return *static_cast<ViewSource*>(data);
 }
 
 sf_count_t LinkLength(void* data)
 {
-    return Source(data).link.length;
+    return Source(data).Length();
 }
 
 sf_count_t LinkSeek(sf_count_t offset, int whence, void* data)
 {
-    LinkSource& source = Source(data);
-    const sf_count_t base = whence == SEEK_CUR   ? source.position
-                            : whence == SEEK_END ? source.link.length
-                                                 : 0;
-    const sf_count_t target = base + offset;
-    if (target < 0 || target > source.link.length)
-    {
-        return -1;
-    }
-    source.position = target;
-    return target;
+    return Source(data).Seek(offset, whence);
 }
 
 sf_count_t LinkRead(void* buffer, sf_count_t count, void* data)
 {
-    LinkSource& source = Source(data);
-    const sf_count_t wanted = std::min(count, source.link.length - source.position);
-    if (wanted <= 0 || fseeko(source.file, source.link.offset + source.position, SEEK_SET) != 0)
-    {
-        return 0;
-    }
-    const size_t got = std::fread(buffer, 1, static_cast<size_t>(wanted), source.file);
-    // Overlay the page headers that are read other than they are stored.
-    const int64_t first = source.link.offset + source.position;
-    const int64_t last = first + static_cast<int64_t>(got);
-    for (const OggPagePatch& patch : source.link.earlyEnds)
-    {
-        const int64_t patchFirst = patch.offset + OggPagePatch::kFirstByte;
-        const int64_t from = std::max(first, patchFirst);
-        const int64_t to = std::min(last, patchFirst + static_cast<int64_t>(patch.bytes.size()));
-        if (from < to)
-        {
-            std::memcpy(static_cast<char*>(buffer) + (from - first),
-                        patch.bytes.data() + (from - patchFirst), static_cast<size_t>(to - from));
-        }
-    }
-    source.position += static_cast<sf_count_t>(got);
-    return static_cast<sf_count_t>(got);
+    return Source(data).Read(buffer, count);
 }
 
 sf_count_t LinkWrite(const void*, sf_count_t, void*)
@@ -122,7 +174,7 @@ sf_count_t LinkWrite(const void*, sf_count_t, void*)
 
 sf_count_t LinkTell(void* data)
 {
-    return Source(data).position;
+    return Source(data).Tell();
 }
 
 SF_VIRTUAL_IO kLinkIo{LinkLength, LinkSeek, LinkRead, LinkWrite, LinkTell};
@@ -156,6 +208,27 @@ sf_count_t OggEndSlackFrames(const SF_INFO& info, const OggLink& link)
     return static_cast<sf_count_t>(kLongestOpusPacketSeconds * info.samplerate);
 }
 
+// A figure of lost audio longer than this is no figure: the positions it
+// comes from were crafted or damaged.
+constexpr sf_count_t kLongestLossSeconds = 24 * 3600;
+
+// The frames a stream lost, from a span of its positions (Opus counts them
+// at 48 kHz whatever rate it decodes at), less the frames that decoded;
+// 0 when the span is not a plausible figure.
+sf_count_t LostFrames(const SF_INFO& info, int64_t span, size_t decoded, bool positions = true)
+{
+    constexpr sf_count_t kOpusGranuleRateHz = 48000;
+    const bool opus = positions && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS;
+    const sf_count_t unitsRate = opus ? kOpusGranuleRateHz : info.samplerate;
+    if (span <= 0 || unitsRate <= 0 || span > kLongestLossSeconds * unitsRate)
+    {
+        return 0;
+    }
+    const sf_count_t frames = opus ? span * info.samplerate / kOpusGranuleRateHz : span;
+    const auto read = static_cast<sf_count_t>(decoded);
+    return frames > read ? frames - read : 0;
+}
+
 class SndfileDecode
 {
 public:
@@ -178,10 +251,11 @@ private:
         Fail("unsupported sample rate: " + SourceRateRangeText(rateHz));
     }
     void DecodeChain(const OggLinks& chain);
-    // Notes audio lost where a cut stream gives way to the next: of the
-    // frames its whole pages hold by the decoder's count, `decodedFrames`
-    // were read.
-    void NoteLoss(const OggLink& link, sf_count_t wholeFrames, sf_count_t decodedFrames);
+    // The first stream's format is the track's; every later one must match.
+    void CheckSameFormat(SF_INFO& first, const SF_INFO& info, size_t link) const;
+    // Notes audio lost inside the file, at `atFrame` of the track: at least
+    // `missingFrames`.
+    void NoteLoss(size_t atFrame, sf_count_t missingFrames);
     void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
                       sf_count_t endSlackFrames = 0);
 
@@ -256,61 +330,90 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     SF_INFO first{};
     for (size_t i = 0; i < links.size(); ++i)
     {
-        LinkSource link{source.get(), links[i], 0};
+        const OggLink& link = links[i];
+        ViewSource view(source.get(), link.views.front());
         SF_INFO info{};
         // libsndfile keeps what it unpacked of a Vorbis stream's headers when
         // one of them is missing, and never frees it: such a stream is not
         // handed to it, and fails as it would fail there.
         const SndfileHandle file(
-            links[i].headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &link));
+            link.headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
         const bool last = i + 1 == links.size();
         // A recording that stopped just after a track change ends in a stream
         // cut within its headers or its first audio page; the streams before
         // it are whole, and the file is said to be cut.
-        const bool cutAfterWholeStreams = i > 0 && last && !links[i].ended;
+        const bool cutAfterWholeStreams = i > 0 && last && !link.ended;
         // Every whole stream flags its last page as its end: one that lacks
         // the flag with another stream after it was cut (a dropout at a track
         // change, or files joined with one of them cut). What decodes of it is
         // kept, with the streams after it.
-        const bool cutBeforeNext = !last && !links[i].ended;
+        const bool cutBeforeNext = !last && !link.ended;
         if ((cutAfterWholeStreams || cutBeforeNext) && (!file || info.frames == 0))
         {
             if (cutAfterWholeStreams)
             {
                 break;
             }
-            NoteLoss(links[i], 0, 0);
+            NoteLoss(m_decodedFrames, 0);
             continue;
         }
-        if (!file && links[i].headersCut)
+        if (!file && link.headersCut)
         {
             Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
         }
         if (!file)
         {
-            FailToOpen(source.get(), links[i].offset);
+            FailToOpen(source.get(), link.offset);
         }
-        if (first.channels == 0)
+        CheckSameFormat(first, info, i);
+        // A stream that lost pages inside it decodes up to its first hole, and
+        // on from each hole it is resumed after: it holds no length it could
+        // fall short of. Nor does a cut stream: what decodes of it, if
+        // anything, is its part of the track.
+        const bool holes = link.views.size() > 1 || link.pagesLostInside;
+        const bool cut = cutAfterWholeStreams || cutBeforeNext || holes;
+        const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, link);
+        size_t before = m_decodedFrames;
+        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link));
+        SF_INFO lastInfo = info;
+        for (size_t v = 1; v < link.views.size(); ++v)
         {
-            first = info;
+            const size_t holeAt = m_decodedFrames;
+            ViewSource resumed(source.get(), link.views[v]);
+            SF_INFO resumedInfo{};
+            const SndfileHandle after(sf_open_virtual(&kLinkIo, SFM_READ, &resumedInfo, &resumed));
+            before = m_decodedFrames;
+            if (after && resumedInfo.frames > 0)
+            {
+                CheckSameFormat(first, resumedInfo, i);
+                DecodeStream(after.get(), resumedInfo, 0);
+                lastInfo = resumedInfo;
+            }
+            // What the positions on either side of the hole say the stream
+            // held there, less what decoded after it.
+            const int64_t span =
+                OggGranuleSpan(link.views[v - 1].lastGranule, link.views[v].lastGranule);
+            NoteLoss(holeAt, LostFrames(lastInfo, span, m_decodedFrames - before));
         }
-        else if (info.channels != first.channels || info.samplerate != first.samplerate)
+        if (cutBeforeNext || link.pagesLostInside)
         {
-            Fail("the chained streams change format: stream " + std::to_string(i + 1) + " has " +
-                 std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
-                 " Hz, the first " + std::to_string(first.channels) + " channels at " +
-                 std::to_string(first.samplerate) + " Hz");
+            // The audio the stream's whole pages state that the decoder did not
+            // reach (it stops at a hole it is not resumed after), and what the
+            // page cut short states it held.
+            const sf_count_t unread =
+                lastInfo.frames == kUnknownFrameCount ||
+                        lastInfo.frames < static_cast<sf_count_t>(m_decodedFrames - before)
+                    ? 0
+                    : lastInfo.frames - static_cast<sf_count_t>(m_decodedFrames - before);
+            NoteLoss(m_decodedFrames, LostFrames(lastInfo, link.cutPageFrames, 0) +
+                                          LostFrames(lastInfo, unread, 0, false));
         }
-        // Such a stream holds no length it could fall short of: what decodes of
-        // it, if anything, is its part of the track.
-        const bool cut = cutAfterWholeStreams || cutBeforeNext;
-        const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, links[i]);
-        const size_t before = m_decodedFrames;
-        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, links[i]));
-        if (cutBeforeNext)
-        {
-            NoteLoss(links[i], info.frames, static_cast<sf_count_t>(m_decodedFrames - before));
-        }
+    }
+    // Nothing decoded: every stream was cut within its headers, or damaged
+    // before its first audio. An empty track is no track.
+    if (m_decodedFrames == 0)
+    {
+        Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
     }
     // A cut file reads as far as it goes without an error, and names no
     // length to fall short of: only the end mark it lacks tells, or a page
@@ -322,27 +425,34 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     }
 }
 
-void SndfileDecode::NoteLoss(const OggLink& link, sf_count_t wholeFrames, sf_count_t decodedFrames)
+void SndfileDecode::CheckSameFormat(SF_INFO& first, const SF_INFO& info, size_t link) const
 {
-    // Nothing states how long a cut stream was: the file holds no more of
-    // it. What the file shows was there is the estimate: the audio its whole
-    // pages state that the decoder did not reach (it stops at a page missing
-    // in the middle), and what the page cut short states it held. Both are
-    // differences of positions, so a stream whose positions do not start at
-    // zero (a recording joined mid-track) counts the same. It is the least
-    // that was lost, and none for a stream cut at a page's end or within its
-    // headers, whose pages state no more audio.
-    const sf_count_t unread = wholeFrames == kUnknownFrameCount
-                                  ? 0
-                                  : std::max<sf_count_t>(wholeFrames - decodedFrames, 0);
-    const sf_count_t missing = link.cutPageFrames + unread;
+    if (first.channels == 0)
+    {
+        first = info;
+    }
+    else if (info.channels != first.channels || info.samplerate != first.samplerate)
+    {
+        Fail("the chained streams change format: stream " + std::to_string(link + 1) + " has " +
+             std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
+             " Hz, the first " + std::to_string(first.channels) + " channels at " +
+             std::to_string(first.samplerate) + " Hz");
+    }
+}
+
+void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
+{
+    // Nothing states how long a damaged stream was: the file holds no more
+    // of it. What is noted is the least that was lost, as the file's
+    // positions show it; none where they show nothing (a stream cut at a
+    // page's end or within its headers).
     SourceLength& length = m_buffer.sourceLength;
     if (!length.damaged)
     {
         length.damaged = true;
-        length.damagedAtFrame = m_decodedFrames;
+        length.damagedAtFrame = atFrame;
     }
-    length.missingFrames += static_cast<size_t>(missing);
+    length.missingFrames += static_cast<size_t>(std::max<sf_count_t>(missingFrames, 0));
 }
 
 void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
@@ -394,10 +504,24 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
         if (got < kReadBlockFrames)
         {
             // The library clears its error at the next call: take it from the short one.
-            errorCode = sf_error(file);
-            const char* errorText = sf_strerror(file);
-            detail = IsMissingText(errorText) ? "" : errorText;
-            break;
+            if (sf_error(file) != SF_ERR_NO_ERROR)
+            {
+                errorCode = sf_error(file);
+                const char* errorText = sf_strerror(file);
+                detail = IsMissingText(errorText) ? "" : errorText;
+            }
+            // A read comes back short at the end, and also part-way: an Opus
+            // stream whose page positions are a few samples off its packets
+            // reads short there, flagged as malformed, and goes on whole at
+            // the next call, as every other reader of it does. Only a read
+            // that brings nothing is the end, or, after an error, having read
+            // all the stream states.
+            const bool pastStatedAfterError = errorCode != SF_ERR_NO_ERROR && lengthKnown &&
+                                              statedFrames > 0 && framesRead >= statedFrames;
+            if (got <= 0 || pastStatedAfterError)
+            {
+                break;
+            }
         }
     }
 

@@ -272,8 +272,13 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
     WriteAudioFile(Wide(Music() / "slow.flac"), GeneratedTrack(44100, 2.0), {});
     WriteFileBytes(Music() / "slow.flac",
                    WithStatedFlacRate(ReadFileBytes(Music() / "slow.flac"), 1));
-    const fs::path bad[] = {Music() / "folder.wav", Music() / "empty.wav", Music() / "lying.wav",
-                            Music() / "vanished.wav", Music() / "slow.flac"};
+    // Two streams joined, each cut within its headers: no audio decodes.
+    WriteAudioFile(Wide(Music() / "headers.ogg"), GeneratedTrack(44100, 2.0), {});
+    const std::string ogg = ReadFileBytes(Music() / "headers.ogg");
+    WriteFileBytes(Music() / "headers.ogg", ogg.substr(0, 2000) + ogg.substr(0, 3000));
+    const fs::path bad[] = {Music() / "folder.wav", Music() / "empty.wav",
+                            Music() / "lying.wav",  Music() / "vanished.wav",
+                            Music() / "slow.flac",  Music() / "headers.ogg"};
     for (const fs::path& path : bad)
     {
         SCOPED_TRACE(path.filename().string());
@@ -285,6 +290,10 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
         {
             EXPECT_NE(boxes[0].text.find(L"1 Hz (1000 to 768000 Hz is supported)"),
                       std::wstring::npos);
+        }
+        if (path.extension() == ".ogg")
+        {
+            EXPECT_NE(boxes[0].text.find(L"file is malformed"), std::wstring::npos);
         }
         EXPECT_EQ(doc->trackPath, Wide(good));
         EXPECT_EQ(doc->trackLoadCount, 1u);

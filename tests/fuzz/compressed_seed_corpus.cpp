@@ -1,7 +1,7 @@
 // Writes the seed files of the FLAC, Ogg and MP3 reader fuzzers: a fraction of
-// a second of a stereo and of a mono tone in each format, and a two-link Ogg
-// chain. Built by tests/fuzz/CMakeLists.txt , run by scripts/build-fuzz.sh and before the seed
-// replays.
+// a second of a stereo and of a mono tone in each format, a two-link Ogg
+// chain, and Ogg files cut, joined and damaged. Built by tests/fuzz/CMakeLists.txt , run by
+// scripts/build-fuzz.sh and before the seed replays.
 #include <sndfile.h>
 
 #include <cmath>
@@ -68,7 +68,30 @@ int main(int argc, char** argv)
         ok = WriteTone(folder + "stereo." + format.name, format.code, 2, 44100, 0.02) && ok;
         ok = WriteTone(folder + "mono." + format.name, format.code, 1, 22050, 0.02) && ok;
     }
-    const std::string link = out + "/corpus-ogg/stereo.ogg";
-    std::ofstream(out + "/corpus-ogg/chain.ogg", std::ios::binary) << Bytes(link) << Bytes(link);
+    const std::string folder = out + "/corpus-ogg/";
+    const std::string link = Bytes(folder + "stereo.ogg");
+    std::ofstream(folder + "chain.ogg", std::ios::binary) << link << link;
+    // Cut, joined and damaged streams, where the page walk passes over bytes
+    // and resumes after holes: a chain whose first stream was cut, one whose
+    // streams were both cut within their headers, and a longer stream with a
+    // dropout of zeros and a lost page.
+    std::ofstream(folder + "cut-chain.ogg", std::ios::binary)
+        << link.substr(0, link.size() * 2 / 3) << link;
+    std::ofstream(folder + "headers-cut-chain.ogg", std::ios::binary)
+        << link.substr(0, 2000) << link.substr(0, 3000);
+    ok = WriteTone(folder + "long.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 22050, 1.0) && ok;
+    std::string damaged = Bytes(folder + "long.ogg");
+    const size_t page = damaged.find("OggS", damaged.size() / 2);
+    if (page != std::string::npos && page + 400 < damaged.size())
+    {
+        const size_t next = damaged.find("OggS", page + 4);
+        damaged.replace(page + 40, 300, std::string(300, '\0'));
+        std::ofstream(folder + "dropout.ogg", std::ios::binary) << damaged;
+        if (next != std::string::npos)
+        {
+            std::ofstream(folder + "lost-page.ogg", std::ios::binary)
+                << damaged.substr(0, page) << damaged.substr(next);
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -353,36 +353,6 @@ TEST(OggVorbisReader, EndOfStreamFlagsBeforeTheLastPageDoNotCutTheTrack)
     EXPECT_GT(tailPeak, 0.25);
 }
 
-// A stream with audio missing in its middle is damaged, whether whole pages
-// went missing or bytes did, leaving a page the walk over the file cannot step past.
-TEST(OggVorbisReader, AStreamWithAGapIsRefused)
-{
-    TempDir dir;
-    const std::string whole = EncodedNoise(dir, 2.0);
-    const std::vector<std::string> pages = SplitOggPages(whole);
-    ASSERT_GT(pages.size(), 6u);
-    const std::string droppedPage = WithoutPage(pages, pages.size() / 2);
-    const size_t middle = whole.size() / 2;
-    const std::string lostBytes =
-        whole.substr(0, middle) + whole.substr(whole.find("OggS", middle + 4000));
-    for (const auto& [name, bytes] :
-         {std::pair{"dropped-page.ogg", droppedPage}, std::pair{"lost-bytes.ogg", lostBytes}})
-    {
-        WriteFileBytes(dir / name, bytes);
-        try
-        {
-            const AudioBuffer track = ReadAudioFile((dir / name).wstring());
-            ADD_FAILURE() << name << " read as " << track.FrameCount() << " frames";
-        }
-        catch (const std::runtime_error& error)
-        {
-            EXPECT_EQ(std::string(error.what()),
-                      "Failed to read OGG file '" + std::string(name) +
-                          "': the decoder stopped before reading the full stream");
-        }
-    }
-}
-
 // A file cut short (a download that stopped, a copy to a full disk) decodes
 // without an error as far as it goes, and Ogg states no length to fall short
 // of; but every whole stream flags its last page as its end, and a cut one
@@ -477,8 +447,9 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
     };
     const auto damage = [&](int64_t at, int64_t missing)
     {
-        return "Part of the file is damaged at " + seconds(at) + " s: about " + seconds(missing) +
-               " s could not be read.";
+        return "Part of the file is damaged at " + seconds(at) +
+               " s: " + (missing > 0 ? "at least " + seconds(missing) + " s" : "some audio") +
+               " could not be read.";
     };
     const long kUnknown = -1; // the reference decoder alone says
     const struct
@@ -507,6 +478,16 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
          damage(kFirstFrames + wholeUpTo, statedUpTo - wholeUpTo), kFirstFrames},
         {"tag-between", first + tag + third, 2 * kFirstFrames, false, "", kFirstFrames},
         {"middle-before-setup-page", first + split.substr(0, setupPage) + third, 2 * kFirstFrames,
+         false, damage(kFirstFrames, 0), kFirstFrames, true},
+        // The cut page lacks exactly as many bytes as the next stream's first
+        // page holds: its stated length would land on the next stream's
+        // second page.
+        {"middle-lacking-next-first-page",
+         first + second.substr(0, page[cutPage + 1] - PageOffsets(third)[1]) + third,
+         2 * kFirstFrames + wholeUpTo, false,
+         damage(kFirstFrames + wholeUpTo, statedUpTo - wholeUpTo), kFirstFrames},
+        // Its beginning page alone is no stream multiplexed with the next.
+        {"middle-after-first-page", first + second.substr(0, page[1]) + third, 2 * kFirstFrames,
          false, damage(kFirstFrames, 0), kFirstFrames, true},
     };
     std::vector<double> whole;
@@ -588,7 +569,7 @@ TEST(OggVorbisReader, ATagAfterTheLastPageLeavesTheStreamWhole)
 // An Opus stream's last granule position may state a few samples more than its
 // packets hold (10 in files met in the wild). The reference decoder plays the
 // samples the packets hold, and so does the reader; a page missing from the
-// middle is still damage. The encoder pads the last packet, which holds up to
+// middle is still damage, said as such. The encoder pads the last packet, which holds up to
 // 20 ms (960 samples) more than the stream's length: the position is moved
 // past that padding.
 TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
@@ -612,5 +593,334 @@ TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
     EXPECT_FALSE(track.sourceLength.IsShort());
 
     WriteFileBytes(dir / "gap.ogg", WithoutPage(pages, pages.size() / 2));
-    EXPECT_THROW(ReadAudioFile((dir / "gap.ogg").wstring()), std::runtime_error);
+    const AudioBuffer gap = ReadAudioFile((dir / "gap.ogg").wstring());
+    EXPECT_TRUE(gap.sourceLength.damaged);
+    EXPECT_LT(gap.FrameCount(), track.FrameCount());
+}
+
+// Some encoders write a page's position a few samples off what its packets
+// hold. libsndfile then reads short at that page, flagged as malformed, and
+// goes on whole at the next read; the reference decoder plays it through.
+// (Regression: the short read was taken for the end, and such files, among
+// them every Opus file a common converter makes, were refused.)
+TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 6.0));
+    ASSERT_GT(pages.size(), 6u);
+    WriteFileBytes(dir / "off.ogg", JoinOggPages(pages,
+                                                 [&](unsigned char* header, size_t index)
+                                                 {
+                                                     if (index == pages.size() / 2)
+                                                     {
+                                                         SetPageGranule(header,
+                                                                        PageGranule(header) + 488);
+                                                     }
+                                                 }));
+    const AudioBuffer track = ReadAudioFile((dir / "off.ogg").wstring());
+    EXPECT_GE(track.FrameCount(), 6u * 48000u - 5760u) << "more than a packet was lost";
+    EXPECT_LE(track.FrameCount(), 6u * 48000u);
+    EXPECT_FALSE(track.sourceLength.IsShort());
+    EXPECT_FALSE(track.sourceLength.damaged);
+}
+
+namespace
+{
+
+// A noise stream of its own, libsndfile's Vorbis at 44.1 kHz or Opus at
+// 48 kHz, told apart from the others by its seed.
+std::string NoiseStream(const TempDir& dir, double seconds, unsigned seed, bool opus = false)
+{
+    const int rate = opus ? 48000 : 44100;
+    const AudioBuffer noise = StereoNoise(rate, seconds, 0.5, seed);
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | (opus ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
+    const auto path = dir / "stream.ogg";
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (file == nullptr)
+    {
+        return {};
+    }
+    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
+    sf_close(file);
+    return ReadFileBytes(path);
+}
+
+// The place and figure of the import's damage text, -1 for a figure it does
+// not state; false for another text.
+bool ReadDamageText(const std::string& text, double& at, double& missing)
+{
+    missing = -1.0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(),
+                    "Part of the file is damaged at %lf s: at least %lf s could not be read.%n",
+                    &at, &missing, &consumed) == 2 &&
+        consumed == static_cast<int>(text.size()))
+    {
+        return true;
+    }
+    missing = -1.0;
+    return std::sscanf(text.c_str(),
+                       "Part of the file is damaged at %lf s: some audio could not be read.%n", &at,
+                       &consumed) == 1 &&
+           consumed == static_cast<int>(text.size());
+}
+
+} // namespace
+
+// A dropout inside a stream (bytes zeroed or overwritten by a faulty copy, a
+// page lost, a byte of a page header changed) costs the pages it touched, in
+// whichever stream of a chain it falls or in a single stream: every frame on
+// either side is kept, as the reference decoders keep them, and the import
+// says where the audio is missing and at least how much. Stream readers
+// resume after the hole within a packet or two; the reader does too, within
+// the page after the hole.
+TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
+{
+    TempDir dir;
+    struct Stream
+    {
+        std::string bytes;
+        int64_t frames;
+    };
+    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
+                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
+                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
+    const Stream opus = {NoiseStream(dir, 4.0, 4, true), 4 * 48000};
+    struct Layout
+    {
+        const char* name;
+        std::vector<Stream> streams;
+        size_t damaged; // the stream the dropout falls in
+        int rate;
+    };
+    const Layout layouts[] = {
+        {"single", {vorbis[1]}, 0, 44100},
+        {"chain-first", {vorbis[0], vorbis[1], vorbis[2]}, 0, 44100},
+        {"chain-middle", {vorbis[0], vorbis[1], vorbis[2]}, 1, 44100},
+        {"chain-last", {vorbis[0], vorbis[1], vorbis[2]}, 2, 44100},
+        {"opus-single", {opus}, 0, 48000},
+    };
+    constexpr size_t kDropoutBytes = 4096;
+    struct Damage
+    {
+        const char* name;
+        // The stream with its damage, and the bytes [from, to) of the
+        // stream as written that it touched.
+        std::string (*apply)(const std::string& stream, size_t page, size_t pageEnd, size_t& from,
+                             size_t& to);
+    };
+    const Damage damages[] = {
+        {"zeros",
+         [](const std::string& s, size_t page, size_t, size_t& from, size_t& to)
+         {
+             from = page + 100;
+             to = from + kDropoutBytes;
+             return s.substr(0, from) + std::string(kDropoutBytes, '\0') + s.substr(to);
+         }},
+        {"random-bytes",
+         [](const std::string& s, size_t page, size_t, size_t& from, size_t& to)
+         {
+             from = page + 100;
+             to = from + kDropoutBytes;
+             std::string noise(kDropoutBytes, '\0');
+             unsigned state = 12345;
+             for (char& byte : noise)
+             {
+                 state = state * 1103515245u + 12345u;
+                 byte = static_cast<char>(state >> 16);
+             }
+             return s.substr(0, from) + noise + s.substr(to);
+         }},
+        {"lost-page",
+         [](const std::string& s, size_t page, size_t pageEnd, size_t& from, size_t& to)
+         {
+             from = page;
+             to = pageEnd;
+             return s.substr(0, page) + s.substr(pageEnd);
+         }},
+        {"flipped-header-byte",
+         [](const std::string& s, size_t page, size_t, size_t& from, size_t& to)
+         {
+             from = page + 10; // in the granule position: the checksum no longer holds
+             to = from + 1;
+             std::string damaged = s;
+             damaged[from] = static_cast<char>(damaged[from] ^ 0x40);
+             return damaged;
+         }},
+    };
+    for (const Layout& layout : layouts)
+    {
+        for (const Damage& damage : damages)
+        {
+            const std::string name = std::string(layout.name) + "-" + damage.name;
+            SCOPED_TRACE(name);
+            const std::string& target = layout.streams[layout.damaged].bytes;
+            const std::vector<std::string> pages = SplitOggPages(target);
+            ASSERT_GT(pages.size(), 8u);
+            std::vector<size_t> offsets{0};
+            for (const std::string& page : pages)
+            {
+                offsets.push_back(offsets.back() + page.size());
+            }
+            const size_t middle = pages.size() / 2;
+            size_t from = 0;
+            size_t to = 0;
+            const std::string damaged =
+                damage.apply(target, offsets[middle], offsets[middle + 1], from, to);
+            // The pages the dropout touched, and the frames they ended.
+            size_t firstTouched = middle;
+            size_t lastTouched = middle;
+            while (offsets[lastTouched + 1] < to)
+            {
+                ++lastTouched;
+            }
+            ASSERT_LT(lastTouched + 2, pages.size());
+            const int64_t before = PageGranule(pages[firstTouched - 1].data());
+            const int64_t lost = PageGranule(pages[lastTouched].data()) - before;
+            const int64_t nextPage =
+                PageGranule(pages[lastTouched + 1].data()) - PageGranule(pages[lastTouched].data());
+            std::string file;
+            int64_t total = 0;
+            int64_t framesBefore = 0;
+            for (size_t i = 0; i < layout.streams.size(); ++i)
+            {
+                file += i == layout.damaged ? damaged : layout.streams[i].bytes;
+                framesBefore += i < layout.damaged ? layout.streams[i].frames : 0;
+                total += layout.streams[i].frames;
+            }
+            const auto path = dir / (name + ".ogg");
+            WriteFileBytes(path, file);
+            AudioBuffer track;
+            try
+            {
+                track = ReadAudioFile(path.wstring());
+            }
+            catch (const std::runtime_error& error)
+            {
+                ADD_FAILURE() << "refused: " << error.what();
+                continue;
+            }
+            const auto kept = static_cast<int64_t>(track.FrameCount());
+            EXPECT_LE(kept, total - lost);
+            EXPECT_GE(kept, total - lost - nextPage);
+            EXPECT_FALSE(track.sourceLength.IsShort());
+            double at = 0.0;
+            double missing = 0.0;
+            const std::string text = ShortSourceImportText(track);
+            ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+            EXPECT_NEAR(at, double(framesBefore + before) / layout.rate, 0.051) << text;
+            // At least what the hole's pages held, and no more than went missing.
+            EXPECT_GE(missing, double(lost) / layout.rate - 0.051) << text;
+            EXPECT_LE(missing, double(total - kept) / layout.rate + 0.051) << text;
+        }
+    }
+}
+
+// A file from which no audio decodes is no track: each stream cut within its
+// headers, or the only audio page cut short. It is refused with its reason,
+// whatever bytes come before it, and libvorbis is never handed headers it
+// would leak.
+TEST(OggVorbisReader, AFileWhereNothingDecodesIsRefused)
+{
+    TempDir dir;
+    const std::string first = VorbisStream(2 * 44100, 1, "First");
+    const std::string second = VorbisStream(2 * 44100, 2, "Second");
+    const std::vector<size_t> page = PageOffsets(first);
+    ASSERT_GE(page.size(), 4u);
+    std::string unparsed = "OggS" + std::string(30, '\x01');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"both-cut-in-headers.ogg", first.substr(0, 2000) + second.substr(0, 3000)},
+        {"cut-in-first-audio-page-then-headers.ogg",
+         first.substr(0, (page[2] + page[3]) / 2) + second.substr(0, 3000)},
+        {"cut-in-headers.ogg", first.substr(0, 2000)},
+        {"unparsed-page-then-cut-in-headers.ogg", unparsed + first.substr(0, 2000)},
+    };
+    for (const auto& file : cases)
+    {
+        WriteFileBytes(dir / file.name, file.bytes);
+        try
+        {
+            const AudioBuffer track = ReadAudioFile((dir / file.name).wstring());
+            ADD_FAILURE() << file.name << " read as " << track.FrameCount() << " frames at "
+                          << track.sampleRate << " Hz";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      "Failed to read OGG file '" + std::string(file.name) +
+                          "': Supported file format but file is malformed.");
+        }
+    }
+}
+
+// Granule positions are the file's own word: a crafted one (the extremes a
+// 64-bit position can state) on a page in the middle, on the last page or on
+// a page cut short before the next stream gives no figure beyond what a
+// position can plausibly mean, and never arithmetic past its range.
+TEST(OggVorbisReader, ExtremeGranulePositionsGiveNoFigureBeyondReason)
+{
+    TempDir dir;
+    const std::string first = VorbisStream(3 * 44100, 1, "First");
+    const std::string second = VorbisStream(2 * 44100, 2, "Second");
+    const std::vector<std::string> pages = SplitOggPages(first);
+    ASSERT_GT(pages.size(), 4u);
+    for (const int64_t granule : {INT64_MIN, INT64_MAX, INT64_MAX - 1, int64_t{-2}})
+    {
+        const auto at = [&](size_t index)
+        {
+            return JoinOggPages(pages,
+                                [&](unsigned char* header, size_t i)
+                                {
+                                    if (i == index)
+                                    {
+                                        SetPageGranule(header, granule);
+                                    }
+                                });
+        };
+        const std::string middle = at(pages.size() / 2);
+        const std::string last = at(pages.size() - 1);
+        // The last page cut short, its position whole.
+        const std::string cut = last.substr(0, last.size() - pages.back().size() / 2);
+        const struct
+        {
+            const char* name;
+            std::string bytes;
+        } cases[] = {{"middle", middle}, {"last", last}, {"cut-before-next", cut + second}};
+        for (const auto& file : cases)
+        {
+            const std::string name = std::string(file.name) + "-" + std::to_string(granule);
+            SCOPED_TRACE(name);
+            WriteFileBytes(dir / (name + ".ogg"), file.bytes);
+            AudioBuffer track;
+            try
+            {
+                track = ReadAudioFile((dir / (name + ".ogg")).wstring());
+            }
+            catch (const std::runtime_error& error)
+            {
+                // A whole stream whose end states another length may be refused,
+                // with the reason.
+                EXPECT_NE(std::string(error.what()).find("OGG file"), std::string::npos);
+                continue;
+            }
+            EXPECT_GT(track.FrameCount(), 0u);
+            EXPECT_LE(track.sourceLength.missingFrames, track.FrameCount());
+            const std::string text = ShortSourceImportText(track);
+            double place = 0.0;
+            double missing = 0.0;
+            if (ReadDamageText(text, place, missing))
+            {
+                EXPECT_LE(place, 5.0);
+                EXPECT_LE(missing, 5.0);
+            }
+        }
+    }
 }
