@@ -33,9 +33,9 @@ constexpr size_t kMaxDecodedDoubles = 11'059'200'000;
 constexpr int kMonoAndStereo = MPG123_MONO | MPG123_STEREO;
 // Samples per channel in one MPEG-1 Layer III frame, the most any layer holds.
 constexpr size_t kMaxFrameSamples = 1152;
-// The thinnest MPEG audio frames hold the most samples for their bytes: 1152
-// in 72 (Layer II at 8 kbit/s and 16 kHz).
-constexpr int64_t kMostMp3FramesPerByte = 16;
+// The thinnest MPEG audio frames hold the most samples for their bytes: 576
+// in 24 (MPEG-2 Layer III at 8 kbit/s and 24 kHz), or 1152 in 48 (Layer II).
+constexpr int64_t kMostMp3FramesPerByte = 24;
 
 struct Mpg123Init
 {
