@@ -44,11 +44,11 @@ constexpr const wchar_t* kNoProfileText = L"No active reference profile is selec
 constexpr const wchar_t* kEditorFailedFormat = L"Failed to load profile editor data:\n%ls";
 
 // The folder that holds the file at `path`, without trailing separators; a
-// file in a root keeps the root with its separator ("/", "C:\").
+// file in a root keeps the root with its separator ("/").
 std::wstring ContainingFolder(const std::wstring& path)
 {
     std::wstring folder = FolderPart(path);
-    while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\'))
+    while (folder.size() > 1 && folder.back() == L'/')
     {
         folder.pop_back();
     }

@@ -175,7 +175,9 @@ void CBrimvaleView::SaveLibrarySetup(bool preset)
     }
     // The trial profile's file is overwritten by the next trial: a preset
     // naming it would later restore some other profile.
-    if (preset && IsTrialProfileName(Utf8ToWide(doc->settings.referenceProfileFileName)))
+    // The stored name is taken as it is resolved, whatever folder it names.
+    if (preset &&
+        IsTrialProfileName(Utf8ToWide(ProfileFileNamePart(doc->settings.referenceProfileFileName))))
     {
         AfxMessageBox(kTrialPresetRefusal, MB_ICONINFORMATION);
         return;

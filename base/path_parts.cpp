@@ -3,19 +3,19 @@
 namespace
 {
 
-constexpr std::wstring_view kSeparators = L"\\/";
+constexpr wchar_t kPathSeparator = L'/';
 
 } // namespace
 
 std::wstring FileNamePart(std::wstring_view path)
 {
-    const size_t separator = path.find_last_of(kSeparators);
+    const size_t separator = path.rfind(kPathSeparator);
     return std::wstring(separator == std::wstring_view::npos ? path : path.substr(separator + 1));
 }
 
 std::wstring FolderPart(std::wstring_view path)
 {
-    const size_t separator = path.find_last_of(kSeparators);
+    const size_t separator = path.rfind(kPathSeparator);
     if (separator == std::wstring_view::npos)
     {
         return {};

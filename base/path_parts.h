@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Paths as the user's files name them: both "\" and "/" separate folders, so
-// a path written on either system splits the same way.
+// Paths as the file system takes them: "/" separates folders, and any other
+// character ("\" included) is part of a name.
 
 // The text after the last separator ("" when the path ends with one).
 std::wstring FileNamePart(std::wstring_view path);

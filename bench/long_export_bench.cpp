@@ -18,6 +18,7 @@
 #include "app/export_options.h"
 #include "base/unicode_text.h"
 #include "bench/music_measures.h"
+#include "bench/own_process.h"
 #include "bench/process_usage.h"
 #include "engine/dsp/sinc_resampler.h"
 #include "engine/io/audio_file_reader.h"
@@ -27,17 +28,12 @@
 #include "engine/runs/full_run.h"
 #include "tests/support/signals.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,22 +48,6 @@ constexpr int kRate = 48000;
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
-}
-
-double ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0.0;
-    double resident = 0.0;
-    statm >> pages >> resident;
-    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
-}
-
-double PeakResidentBytes()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0; // KiB on Linux
 }
 
 fs::path WorkFolder()
@@ -235,7 +215,7 @@ int HotMasteringRow()
     return 1;
 }
 
-int Drive(const char* program, double minutes, const std::string& folder, int preset)
+int Drive(double minutes, const std::string& folder, int preset)
 {
     fs::create_directories(WorkFolder());
     char name[64];
@@ -253,17 +233,8 @@ int Drive(const char* program, double minutes, const std::string& folder, int pr
     int failures = 0;
     for (const char* which : {"master", "wav", "mp3", "wav44k"})
     {
-        std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child == 0)
-        {
-            ::execl(program, program, "--case", which, trackPath.c_str(),
-                    std::to_string(preset).c_str(), static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        failures += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+        failures +=
+            RunInOwnProcess({"--case", which, trackPath.string(), std::to_string(preset)}) ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
 }
@@ -281,7 +252,7 @@ int main(int argc, char** argv)
         if (argc == 3 || argc == 4)
         {
             const int preset = argc == 4 ? std::atoi(argv[3]) : HotMasteringRow();
-            return Drive("/proc/self/exe", std::atof(argv[1]), argv[2], preset);
+            return Drive(std::atof(argv[1]), argv[2], preset);
         }
         std::fprintf(stderr, "usage: %s <minutes> <music folder | -> [preset number]\n", argv[0]);
         return 2;

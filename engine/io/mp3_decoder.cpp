@@ -33,6 +33,9 @@ constexpr size_t kMaxDecodedDoubles = 11'059'200'000;
 constexpr int kMonoAndStereo = MPG123_MONO | MPG123_STEREO;
 // Samples per channel in one MPEG-1 Layer III frame, the most any layer holds.
 constexpr size_t kMaxFrameSamples = 1152;
+// The thinnest MPEG audio frames hold the most samples for their bytes: 576
+// in 24 (MPEG-2 Layer III at 8 kbit/s and 24 kHz), or 1152 in 48 (Layer II).
+constexpr int64_t kMostMp3FramesPerByte = 24;
 
 struct Mpg123Init
 {
@@ -196,6 +199,7 @@ private:
     // Where decoded blocks go in place of the buffer, when given.
     const DecodedBlock* m_sink;
     size_t m_decodedDoubles = 0;
+    off_t m_fileBytes = 0;
     Mp3Source m_source;
     DecoderHandle m_decoder;
     AudioBuffer m_buffer;
@@ -248,6 +252,7 @@ void Mp3Decode::OpenFile()
     {
         Fail("the file is empty");
     }
+    m_fileBytes = info.st_size;
     // A tag that claims more than the file holds is damaged, and skipping it
     // would skip the audio behind it: the decoder starts after its header and
     // finds the first frame itself.
@@ -285,6 +290,13 @@ void Mp3Decode::AcceptFormat()
     {
         m_buffer.sampleRate = rate;
         m_runRate = rate;
+        // The length the decoder states (its Info tag's, or its estimate from
+        // the file's size), in the track's frames.
+        if (m_sink == nullptr)
+        {
+            ReserveStatedStereoFrames(m_buffer.samples, mpg123_length(m_decoder.get()), m_fileBytes,
+                                      kMostMp3FramesPerByte);
+        }
         return;
     }
     if (rate == m_runRate)
@@ -356,8 +368,8 @@ void Mp3Decode::AppendDecoded(const float* samples, size_t byteCount)
         return;
     }
     CountDecoded(2 * frames);
-    // The output grows geometrically; reserving each block exactly would copy the
-    // whole track once per block.
+    // Beyond the stated length the output grows geometrically; reserving each
+    // block exactly would copy the whole track once per block.
     AppendAsStereo(m_buffer.samples, samples, frames, m_channels);
 }
 

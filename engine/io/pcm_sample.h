@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 // Full scale of the PCM widths the writers produce: +1.0 maps to the largest
@@ -53,5 +54,38 @@ void AppendAsStereo(std::vector<double>& out, const Sample* source, size_t frame
         {
             target[i] = static_cast<double>(source[i]);
         }
+    }
+}
+
+// Makes room in `out` for the stereo frames a decoder states it will append,
+// so that a long track is not copied at each doubling as it grows (a copy
+// that for a moment holds up to twice the track). The statement is believed
+// only as far as the `sourceBytes` it decodes from can hold at
+// `mostFramesPerByte`: a lying count asks for no more than an honest source
+// of that size would take, and a count short of the truth costs a growth.
+inline void ReserveStatedStereoFrames(std::vector<double>& out, int64_t statedFrames,
+                                      int64_t sourceBytes, int64_t mostFramesPerByte)
+{
+    if (statedFrames <= 0 || sourceBytes <= 0 || mostFramesPerByte <= 0)
+    {
+        return;
+    }
+    const int64_t heldFrames =
+        std::min(sourceBytes, INT64_MAX / 2 / mostFramesPerByte) * mostFramesPerByte;
+    const size_t wanted = out.size() + 2 * static_cast<size_t>(std::min(statedFrames, heldFrames));
+    if (wanted <= out.capacity())
+    {
+        return;
+    }
+    try
+    {
+        // By half at least, so that many short streams one after another do
+        // not copy the track once each.
+        out.reserve(std::max(wanted, out.capacity() + out.capacity() / 2));
+    }
+    catch (const std::bad_alloc&)
+    {
+        // More than the system grants at once: the samples grow as they
+        // decode, and fail there only if the audio itself does not fit.
     }
 }

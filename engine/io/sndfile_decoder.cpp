@@ -3,6 +3,7 @@
 #include "engine/io/ogg_links.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
+#include "engine/io/sndfile_stream_setup.h"
 #include "engine/io/source_rate.h"
 #include "engine/io/stated_sample_rate.h"
 #include "base/unicode_text.h"
@@ -23,8 +24,9 @@
 namespace
 {
 
-// Frames decoded per library call; the header's frame count is never used to
-// size an allocation, so a lying header cannot exhaust memory.
+// Frames decoded per library call. The header's frame count sizes the track's
+// memory only as far as the file's bytes can hold (ReserveStatedFrames), so a
+// lying header cannot exhaust memory.
 constexpr sf_count_t kReadBlockFrames = 65536;
 
 // libsndfile's frame count for a stream that does not state its length, such
@@ -314,6 +316,7 @@ AudioBuffer SndfileDecode::Run()
     {
         FailToOpen(scan.get(), 0);
     }
+    DecodeOpusAtItsOwnRate(file.get(), info);
     scan.reset();
     DecodeStream(file.get(), info, info.frames);
     return std::move(m_buffer);
@@ -338,6 +341,10 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         // handed to it, and fails as it would fail there.
         const SndfileHandle file(
             link.headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
+        if (file)
+        {
+            DecodeOpusAtItsOwnRate(file.get(), info);
+        }
         const bool last = i + 1 == links.size();
         // A recording that stopped just after a track change ends in a stream
         // cut within its headers or its first audio page; the streams before
@@ -382,6 +389,10 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
             ViewSource resumed(source.get(), link.views[v]);
             SF_INFO resumedInfo{};
             const SndfileHandle after(sf_open_virtual(&kLinkIo, SFM_READ, &resumedInfo, &resumed));
+            if (after)
+            {
+                DecodeOpusAtItsOwnRate(after.get(), resumedInfo);
+            }
             before = m_decodedFrames;
             if (after && resumedInfo.frames > 0)
             {
@@ -477,6 +488,10 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
     }
     m_buffer.sampleRate = info.samplerate;
     const bool lengthKnown = statedFrames != kUnknownFrameCount;
+    if (m_sink == nullptr)
+    {
+        ReserveStatedFrames(m_buffer.samples, file, info);
+    }
     std::vector<double> block(static_cast<size_t>(kReadBlockFrames * info.channels));
     sf_count_t framesRead = 0;
     int errorCode = SF_ERR_NO_ERROR;

@@ -47,7 +47,7 @@ TEST(LibraryNames, TheTrialProfileInAnyCaseAndPlace)
     EXPECT_TRUE(IsTrialProfileName(L"unsaved_profile.PRS"));
     EXPECT_TRUE(IsTrialProfileName(L"UNSAVED_PROFILE.prs"));
     EXPECT_TRUE(IsTrialProfileName(L"/home/u/Documents/Brimhold/profiles/Unsaved_Profile.prs"));
-    EXPECT_TRUE(IsTrialProfileName(L"C:\\profiles\\Unsaved_Profile.prs"));
+    EXPECT_FALSE(IsTrialProfileName(L"/home/u/profiles/old\\Unsaved_Profile.prs"));
     EXPECT_FALSE(IsTrialProfileName(L"Unsaved_Profile.prs.bak"));
     EXPECT_FALSE(IsTrialProfileName(L"Unsaved_Profile_01.prs"));
     EXPECT_FALSE(IsTrialProfileName(L"Unsaved_Profile/Warm.prs"));

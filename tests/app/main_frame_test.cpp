@@ -35,7 +35,7 @@ TEST(MainFrameCaption, NamesTheTrackFileAfterTheProgram)
     };
     const Case cases[] = {
         {L"", L"BRVL"},
-        {L"C:\\Music\\Mix 1.wav", L"BRVL - Mix 1.wav"},
+        {L"/home/me/Mix\\1.wav", L"BRVL - Mix\\1.wav"},
         {L"/home/me/Mix 1.wav", L"BRVL - Mix 1.wav"},
         {L"C:/Music\\mixed/Song.flac", L"BRVL - Song.flac"},
         {L"Mix.wav", L"BRVL - Mix.wav"},

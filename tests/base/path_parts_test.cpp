@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(PathPartsTest, SplitsAtTheLastSlashOfEitherKind)
+TEST(PathPartsTest, SplitsAtTheLastSlashOnly)
 {
     struct Case
     {
@@ -12,8 +12,11 @@ TEST(PathPartsTest, SplitsAtTheLastSlashOfEitherKind)
     };
     const Case cases[] = {
         {L"/home/u/profiles/a.prs", L"/home/u/profiles", L"a.prs"},
-        {L"C:\\Users\\u\\a b.prs", L"C:\\Users\\u", L"a b.prs"},
+        // A backslash is a character of a Linux file name like any other.
+        {L"/home/u/profiles/a\\b.prs", L"/home/u/profiles", L"a\\b.prs"},
+        {L"C:\\Users\\u\\a b.prs", L"", L"C:\\Users\\u\\a b.prs"},
         {L"mixed\\dir/ü.prs", L"mixed\\dir", L"ü.prs"},
+        {L"/home/u/dir\\/a.prs", L"/home/u/dir\\", L"a.prs"},
         {L"/a.prs", L"/", L"a.prs"},
         {L"a.prs", L"", L"a.prs"},
         {L"folder/", L"folder", L""},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ogg/ogg.h>
+
 #include <cstdint>
 #include <string>
 
@@ -11,5 +13,27 @@ inline std::string WithStatedFlacRate(std::string file, uint32_t rateHz)
     file[18] = static_cast<char>(rateHz >> 12);
     file[19] = static_cast<char>(rateHz >> 4);
     file[20] = static_cast<char>(((rateHz & 0x0F) << 4) | (file[20] & 0x0F));
+    return file;
+}
+
+// An Ogg file's bytes with another rate stated in the header packet on its
+// first page: a Vorbis identification header (its rate) and an OpusHead (its
+// source's rate) both hold it in the four bytes from their byte 12. The
+// page's checksum is made right for it.
+inline std::string WithStatedOggRate(std::string file, uint32_t rateHz)
+{
+    auto* page = reinterpret_cast<unsigned char*>(file.data());
+    const long headerBytes = 27 + page[26];
+    long bodyBytes = 0;
+    for (long i = 27; i < headerBytes; ++i)
+    {
+        bodyBytes += page[i];
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        page[headerBytes + 12 + i] = static_cast<unsigned char>(rateHz >> (8 * i));
+    }
+    ogg_page edited{page, headerBytes, page + headerBytes, bodyBytes};
+    ogg_page_checksum_set(&edited);
     return file;
 }

@@ -532,6 +532,43 @@ TEST(AudioFileReader, MonoFlacAndOggAreDuplicated)
     }
 }
 
+// A compressed file states its length, and the decoded track takes that
+// much memory once, as a WAV's does, instead of growing by doubling (which
+// leaves up to twice the track asked for, and for a moment held).
+TEST(AudioFileReader, ACompressedTrackTakesTheMemoryOfItsStatedLength)
+{
+    TempDir dir;
+    const AudioBuffer track = StereoSine(1000.0, 44100, 3.0, 0.5);
+    const auto write = [&](const std::string& name, int format, int rateHz)
+    {
+        SF_INFO info{};
+        info.samplerate = rateHz;
+        info.channels = 2;
+        info.format = format;
+        SNDFILE* file = sf_open((dir / name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << name;
+        const AudioBuffer tone = StereoSine(1000.0, rateHz, 3.0, 0.5);
+        sf_writef_double(file, tone.samples.data(), static_cast<sf_count_t>(tone.FrameCount()));
+        sf_close(file);
+    };
+    write("track.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100);
+    write("opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000);
+    WriteAudioFile((dir / "track.ogg").wstring(), track, {});
+    WriteAudioFile((dir / "track.mp3").wstring(), track, {});
+    WriteAudioFile((dir / "link.ogg").wstring(), StereoSine(1000.0, 44100, 1.0, 0.5), {});
+    const std::string link = ReadFileBytes(dir / "link.ogg");
+    WriteFileBytes(dir / "chain.ogg", link + link + link);
+
+    for (const char* name : {"track.flac", "track.ogg", "opus.ogg", "track.mp3", "chain.ogg"})
+    {
+        const AudioBuffer read = ReadAudioFile((dir / name).wstring());
+        ASSERT_GT(read.FrameCount(), 100000u) << name;
+        EXPECT_LT(static_cast<double>(read.samples.capacity()),
+                  1.05 * static_cast<double>(read.samples.size()))
+            << name << ": " << read.FrameCount() << " frames";
+    }
+}
+
 } // namespace
 
 namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -49,6 +51,42 @@ TEST(PcmSample, RoundsToTheNearestCodeTiesToEvenWithinFullScale)
     EXPECT_EQ(QuantizePcm(std::numeric_limits<double>::quiet_NaN(), k24), 0);
     EXPECT_EQ(QuantizePcm(std::numeric_limits<double>::infinity(), k24), 8388607);
     EXPECT_EQ(QuantizePcm(-std::numeric_limits<double>::infinity(), k16), -32768);
+}
+
+// A stated count sizes the samples once, as far as the bytes behind it can
+// hold; a later stream adds its count to what is there, growing by half at
+// least so that many short ones do not copy the track once each.
+TEST(PcmSample, AStatedCountReservesAsFarAsItsBytesHold)
+{
+    struct Case
+    {
+        size_t heldDoubles;
+        int64_t statedFrames;
+        int64_t sourceBytes;
+        int64_t framesPerByte;
+        size_t capacity;
+    };
+    const Case cases[] = {
+        {0, 1000, 100000, 16, 2000},
+        {0, int64_t{1} << 50, 1000, 16, 32000}, // a lying count
+        {0, 1000, 10, 16, 320},                 // denser than the bound: it grows
+        {0, 0, 100000, 16, 0},
+        {0, -5, 100000, 16, 0},
+        {0, 1000, 0, 16, 0},
+        {0, 10, INT64_MAX, 64, 20},
+        {2000, 5000, 100000, 16, 12000},
+        {2000, 100, 100000, 16, 3000},
+        {2000, 0, 100000, 16, 2000},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<double> samples(c.heldDoubles, 0.25);
+        samples.shrink_to_fit();
+        ReserveStatedStereoFrames(samples, c.statedFrames, c.sourceBytes, c.framesPerByte);
+        EXPECT_EQ(samples.capacity(), c.capacity)
+            << c.heldDoubles << " held, " << c.statedFrames << " stated in " << c.sourceBytes;
+        EXPECT_EQ(samples.size(), c.heldDoubles);
+    }
 }
 
 } // namespace

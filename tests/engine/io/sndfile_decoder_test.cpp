@@ -78,27 +78,6 @@ std::string DecodeError(const std::filesystem::path& path, const std::string& de
     return "";
 }
 
-// The first page of an Ogg Vorbis file holds the identification header: a
-// packet type, "vorbis", the version and the channel count, then the rate.
-// The page's checksum is made right for it.
-std::string WithVorbisRate(std::string file, uint32_t rateHz)
-{
-    auto* page = reinterpret_cast<unsigned char*>(file.data());
-    const long headerBytes = 27 + page[26];
-    long bodyBytes = 0;
-    for (long i = 27; i < headerBytes; ++i)
-    {
-        bodyBytes += page[i];
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        page[headerBytes + 12 + i] = static_cast<unsigned char>(rateHz >> (8 * i));
-    }
-    ogg_page edited{page, headerBytes, page + headerBytes, bodyBytes};
-    ogg_page_checksum_set(&edited);
-    return file;
-}
-
 // A header that states a rate no audio has would make seconds last days (and
 // every step after the import size its memory by that), or a rate of 0 is
 // refused by libsndfile in words of its own: the rate and the range are named
@@ -136,8 +115,8 @@ TEST(SndfileDecoder, AStatedRateOutsideTheSupportedRangeIsNamed)
         const std::string name = "stated." + std::string(c.name);
         SCOPED_TRACE(name + " at " + std::to_string(c.rateHz) + " Hz");
         const bool isFlac = name.ends_with(".flac");
-        WriteFileBytes(dir / name,
-                       isFlac ? WithStatedFlacRate(flac, c.rateHz) : WithVorbisRate(ogg, c.rateHz));
+        WriteFileBytes(dir / name, isFlac ? WithStatedFlacRate(flac, c.rateHz)
+                                          : WithStatedOggRate(ogg, c.rateHz));
         const std::string decoderName = isFlac ? "FLAC" : "OGG";
         const std::string expected =
             *c.error == '\0' ? ""

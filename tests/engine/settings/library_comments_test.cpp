@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <iterator>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,19 @@ TEST_F(LibraryCommentsTest, MissingMetaFileMeansNoCommentsUntilOneIsSet)
     EXPECT_EQ(GetLibraryComment(File(L"Réglage ü.prs")), "Bright — 明るい");
     EXPECT_EQ(MetaText().substr(0, 5), "[\n  {") << "written with an indent of 2";
     EXPECT_LT(MetaText().find("\"comment\""), MetaText().find("\"file\"")) << "keys are sorted";
+}
+
+// A backslash is a plain character of a Linux file name, not a folder.
+TEST_F(LibraryCommentsTest, ANameWithABackslashKeepsItsCommentBesideTheOthers)
+{
+    EXPECT_TRUE(SetLibraryComment(File(L"warm\\bright.prs"), L"both at once"));
+    EXPECT_EQ(Meta(), json::parse(R"([{"comment":"both at once","file":"warm\\bright.prs"}])"));
+    EXPECT_EQ(GetLibraryComment(File(L"warm\\bright.prs")), "both at once");
+    EXPECT_EQ(GetLibraryComment(File(L"bright.prs")), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "only meta.json: no folder was made for the part before the backslash";
 }
 
 TEST_F(LibraryCommentsTest, SetChangesTheEntryThatIsReadAndDropsItsShadows)
