@@ -60,7 +60,8 @@ double SteadyState(double b0, double b1, double a1)
 
 } // namespace
 
-void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1)
+void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1,
+                             const WorkProgress& progress)
 {
     const size_t n = x.size();
     if (n == 0)
@@ -100,11 +101,20 @@ void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a
     {
         step(value);
     }
-    for (size_t i = 0; i < n; ++i)
-    {
-        x[i] = step(x[i]);
-        step.FlushTail(i);
-    }
+    // Each direction is a pass over the whole signal, reported as it goes;
+    // the state is carried from run to run in a local, out of reach of the
+    // stores to the signal.
+    RunReported(n, kProgressFrames, PartOfProgress(progress, 0.0, 0.5),
+                [&x, &step](size_t begin, size_t end)
+                {
+                    OnePoleStep run = step;
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        x[i] = run(x[i]);
+                        run.FlushTail(i);
+                    }
+                    step = run;
+                });
     for (double& value : tail)
     {
         value = step(value);
@@ -116,11 +126,17 @@ void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a
     {
         step(tail[k]);
     }
-    for (size_t i = n; i-- > 0;)
-    {
-        x[i] = step(x[i]);
-        step.FlushTail(i);
-    }
+    RunReported(n, kProgressFrames, PartOfProgress(progress, 0.5, 1.0),
+                [&x, &step, n](size_t begin, size_t end)
+                {
+                    OnePoleStep run = step;
+                    for (size_t i = n - begin; i-- > n - end;)
+                    {
+                        x[i] = run(x[i]);
+                        run.FlushTail(i);
+                    }
+                    step = run;
+                });
 }
 
 std::vector<double> ZeroPhaseOnePole(std::span<const double> x, double b0, double b1, double a1)

@@ -262,13 +262,20 @@ double InterpolatedPercentile(std::span<const double> sortedValues, double p)
     return below + (above - below) * (x - static_cast<double>(i));
 }
 
-double SamplePeakDb(const AudioBuffer& buffer)
+double SamplePeakDb(const AudioBuffer& buffer, const WorkProgress& progress)
 {
     double peak = 0.0;
-    for (double sample : buffer.samples)
-    {
-        peak = std::max(peak, std::abs(sample));
-    }
+    const double* const samples = buffer.samples.data();
+    RunReported(buffer.samples.size(), 2 * kProgressFrames, progress,
+                [samples, &peak](size_t begin, size_t end)
+                {
+                    double runPeak = peak;
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        runPeak = std::max(runPeak, std::abs(samples[i]));
+                    }
+                    peak = runPeak;
+                });
     return GainToDb(peak, 0.0); // no floor: silence reads -infinity
 }
 

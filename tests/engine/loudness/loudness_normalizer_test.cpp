@@ -202,8 +202,8 @@ TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
         size_t steps; // each a run over the track
     };
     const Case cases[] = {
-        {"plain gain: measurement, gain, measurement", 0, 3},
-        {"three limiter passes: measurement, then each pass's gain and measurement", 1, 7},
+        {"plain gain: measurement, gain, measurement, peak", 0, 4},
+        {"three limiter passes: measurement, then each pass's gain and measurement, peak", 1, 8},
     };
     for (const Case& c : cases)
     {
