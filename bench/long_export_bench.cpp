@@ -1,9 +1,10 @@
 // Exports a long track with a loudness preset as the export worker does
 // (RunExportPhases) and prints, beside the master run alone, each one's peak
 // resident size as a multiple of the track's own doubles, the time of each
-// step the bar names and the longest time in it between two progress reports
+// step the bar names, the longest time in it between two progress reports
 // (the longest the bar stands still and a Cancel goes unanswered, with where
-// on the bar it stood), and the loudness meter's time over the whole track:
+// on the bar it stood) and the peak by its end, and the loudness meter's time
+// over the whole track:
 //
 //   long_export_bench <minutes> <music folder | -> [preset number] [options]
 //
@@ -178,6 +179,7 @@ struct Step
     double longestGap = 0.0; // seconds between two reports, the step's first included
     double gapFrom = 0.0;    // where the bar stood during it
     double gapTo = 0.0;      // and where the report that ended it put it
+    double peakAfter = 0.0;  // the process's peak resident bytes by its end
 };
 
 int RunCase(const std::string& which, const fs::path& trackPath, int preset,
@@ -228,6 +230,7 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset,
         lastFraction = fraction;
         if (steps.back().text != step)
         {
+            steps.back().peakAfter = PeakResidentBytes();
             steps.push_back({step, now});
         }
     };
@@ -268,16 +271,18 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset,
         steps.back().gapFrom = lastFraction;
         steps.back().gapTo = 1.0;
     }
+    steps.back().peakAfter = PeakResidentBytes();
     steps.push_back({"", end});
     size_t longest = 0;
     for (size_t i = 0; i + 1 < steps.size(); ++i)
     {
         const double seconds = Seconds(steps[i].start, steps[i + 1].start);
         std::printf("%-6s   %-26s %7.1f s  %5.1f %%  longest gap %5.2f s (bar at %5.1f %% to "
-                    "%5.1f %%)\n",
+                    "%5.1f %%)  peak %.2f x\n",
                     which.c_str(), steps[i].text.c_str(), seconds,
                     100.0 * seconds / Seconds(start, end), steps[i].longestGap,
-                    100.0 * steps[i].gapFrom, 100.0 * steps[i].gapTo);
+                    100.0 * steps[i].gapFrom, 100.0 * steps[i].gapTo,
+                    steps[i].peakAfter / trackBytes);
         longest = steps[i].longestGap > steps[longest].longestGap ? i : longest;
     }
     std::printf("%-6s   %-26s %7.1f s  longest gap %5.2f s in \"%s\"\n", which.c_str(), "in all",
