@@ -214,6 +214,18 @@ void AddShortTermDistribution(const BlockSums& sums, size_t frames, int sampleRa
     }
 }
 
+// The larger of peak and the largest |value| of x; NaN never wins. Out of
+// line: inlined into a loop that reports, the peak would make the round trip
+// through memory at every sample.
+[[gnu::noinline]] double LargerMagnitude(std::span<const double> x, double peak)
+{
+    for (const double value : x)
+    {
+        peak = std::max(peak, std::abs(value));
+    }
+    return peak;
+}
+
 } // namespace
 
 std::vector<double> CumulativeSquares(std::span<const double> samples)
@@ -264,18 +276,11 @@ double InterpolatedPercentile(std::span<const double> sortedValues, double p)
 
 double SamplePeakDb(const AudioBuffer& buffer, const WorkProgress& progress)
 {
+    const std::span<const double> samples(buffer.samples);
     double peak = 0.0;
-    const double* const samples = buffer.samples.data();
-    RunReported(buffer.samples.size(), 2 * kProgressFrames, progress,
+    RunReported(samples.size(), 2 * kProgressFrames, progress,
                 [samples, &peak](size_t begin, size_t end)
-                {
-                    double runPeak = peak;
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        runPeak = std::max(runPeak, std::abs(samples[i]));
-                    }
-                    peak = runPeak;
-                });
+                { peak = LargerMagnitude(samples.subspan(begin, end - begin), peak); });
     return GainToDb(peak, 0.0); // no floor: silence reads -infinity
 }
 

@@ -59,39 +59,41 @@ std::vector<double> OverlapAddGains(size_t length, const std::vector<double>& wi
     // The windows [firstWindow, endWindow) cover the sample at hand.
     size_t firstWindow = 0;
     size_t endWindow = 0;
-    RunReported(length, kProgressFrames, progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        while (endWindow < windows && endWindow * hop <= i)
-                        {
-                            ++endWindow;
-                        }
-                        while (firstWindow < endWindow && firstWindow * hop + window <= i)
-                        {
-                            ++firstWindow;
-                        }
-                        double sum = 0.0;
-                        double weight = 0.0;
-                        for (size_t k = firstWindow; k < endWindow; ++k)
-                        {
-                            const double w = hann[i - k * hop];
-                            sum += w * linear[k];
-                            weight += w;
-                        }
-                        if (weight > kCoveredWeight)
-                        {
-                            firstCovered = std::min(firstCovered, i);
-                            lastCovered = i;
-                            gains.push_back(sum / weight);
-                        }
-                        else
-                        {
-                            gains.push_back(1.0);
-                        }
-                    }
-                });
+    LoopProgress reported(progress, length);
+    for (size_t begin = 0; begin < length; begin += kProgressFrames)
+    {
+        reported.At(begin);
+        const size_t end = std::min(length, begin + kProgressFrames);
+        for (size_t i = begin; i < end; ++i)
+        {
+            while (endWindow < windows && endWindow * hop <= i)
+            {
+                ++endWindow;
+            }
+            while (firstWindow < endWindow && firstWindow * hop + window <= i)
+            {
+                ++firstWindow;
+            }
+            double sum = 0.0;
+            double weight = 0.0;
+            for (size_t k = firstWindow; k < endWindow; ++k)
+            {
+                const double w = hann[i - k * hop];
+                sum += w * linear[k];
+                weight += w;
+            }
+            if (weight > kCoveredWeight)
+            {
+                firstCovered = std::min(firstCovered, i);
+                lastCovered = i;
+                gains.push_back(sum / weight);
+            }
+            else
+            {
+                gains.push_back(1.0);
+            }
+        }
+    }
     if (firstCovered < length)
     {
         std::fill(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(firstCovered),
@@ -216,30 +218,26 @@ MacroDynamicsResult MacroDynamicsGain(std::span<const double> x, int sampleRate,
     // the mean of the dB values is taken from products of short runs of gains
     // (within +-3 dB, 64 of them cannot leave the range of a double).
     constexpr size_t kProductRun = 64;
-    static_assert(kProgressFrames % kProductRun == 0, "a run of the pass holds whole products");
     double smallest = gain.front();
     double largest = gain.front();
     double sumDb = 0.0;
-    RunReported(gain.size(), kProgressFrames, PartOfProgress(progress, kSmoothingFrom, 1.0),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t start = begin; start < end; start += kProductRun)
-                    {
-                        double product = 1.0;
-                        for (size_t i = start; i < std::min(start + kProductRun, end); ++i)
-                        {
-                            if (i > 0)
-                            {
-                                gain[i] =
-                                    kSmoothingPole * gain[i - 1] + (1.0 - kSmoothingPole) * gain[i];
-                            }
-                            smallest = std::min(smallest, gain[i]);
-                            largest = std::max(largest, gain[i]);
-                            product *= std::max(gain[i], floor);
-                        }
-                        sumDb += 20.0 * std::log10(product);
-                    }
-                });
+    LoopProgress reported(PartOfProgress(progress, kSmoothingFrom, 1.0), gain.size());
+    for (size_t start = 0; start < gain.size(); start += kProductRun)
+    {
+        reported.At(start);
+        double product = 1.0;
+        for (size_t i = start; i < std::min(start + kProductRun, gain.size()); ++i)
+        {
+            if (i > 0)
+            {
+                gain[i] = kSmoothingPole * gain[i - 1] + (1.0 - kSmoothingPole) * gain[i];
+            }
+            smallest = std::min(smallest, gain[i]);
+            largest = std::max(largest, gain[i]);
+            product *= std::max(gain[i], floor);
+        }
+        sumDb += 20.0 * std::log10(product);
+    }
     result.minGainDb = GainToDb(smallest, floor);
     result.maxGainDb = GainToDb(largest, floor);
     result.meanGainDb = sumDb / static_cast<double>(gain.size());

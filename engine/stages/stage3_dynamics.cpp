@@ -11,6 +11,32 @@
 namespace
 {
 
+// The passes below hand each run of values to a function of its own, kept
+// out of line: inlined into a loop that reports, a running sum would make the
+// round trip through memory at every sample.
+
+// sumSquares with the squares of x added in order, NaN read as silence.
+[[gnu::noinline]] double AddSquares(std::span<const double> x, double sumSquares)
+{
+    for (const double v : x)
+    {
+        sumSquares += std::isnan(v) ? 0.0 : v * v;
+    }
+    return sumSquares;
+}
+
+// sumSquares with the squares of gain * x, as clamped to full scale, added in order.
+[[gnu::noinline]] double AddClampedSquares(std::span<const double> x, double gain,
+                                           double sumSquares)
+{
+    for (const double v : x)
+    {
+        const double sample = ClampedForMeasurement(gain * v);
+        sumSquares += sample * sample;
+    }
+    return sumSquares;
+}
+
 // RMS of each piece of gain * mid as clamped to full scale, without a scaled
 // or clamped copy of the whole track. The frames are read in reported runs,
 // each piece's sum carried from one run to the next.
@@ -19,19 +45,16 @@ std::vector<double> ClampedPieceRms(const std::vector<double>& mid, double gain,
 {
     std::vector<double> sums(pieceCount, 0.0);
     RunReported(pieceCount * pieceLength, kProgressFrames, progress,
-                [&](size_t begin, size_t end)
+                [&mid, gain, pieceLength, &sums](size_t begin, size_t end)
                 {
                     for (size_t i = begin; i < end;)
                     {
                         const size_t piece = i / pieceLength;
                         const size_t pieceEnd = std::min(end, (piece + 1) * pieceLength);
-                        double sumSquares = sums[piece];
-                        for (; i < pieceEnd; ++i)
-                        {
-                            const double sample = ClampedForMeasurement(gain * mid[i]);
-                            sumSquares += sample * sample;
-                        }
-                        sums[piece] = sumSquares;
+                        sums[piece] =
+                            AddClampedSquares(std::span<const double>(mid).subspan(i, pieceEnd - i),
+                                              gain, sums[piece]);
+                        i = pieceEnd;
                     }
                 });
     std::vector<double> rms(pieceCount);
@@ -42,18 +65,23 @@ std::vector<double> ClampedPieceRms(const std::vector<double>& mid, double gain,
     return rms;
 }
 
-// sumSquares with the squares of x added in order, NaN read as silence.
-double AddSquares(std::span<const double> x, double sumSquares)
+// sumSquares with the squares of x added in order, NaN read as silence, once
+// x is scaled by gain (unless it is exactly 1).
+[[gnu::noinline]] double ScaleAndAddSquares(std::span<double> x, double gain, double sumSquares)
 {
-    for (const double v : x)
+    for (double& v : x)
     {
+        if (gain != 1.0)
+        {
+            v *= gain;
+        }
         sumSquares += std::isnan(v) ? 0.0 : v * v;
     }
     return sumSquares;
 }
 
-// Scales the signal by gain and returns the RMS of the result (Rms), in one
-// reported pass over it.
+// Scales the signal by gain (unless it is exactly 1) and returns the RMS of
+// the result, as Rms reads it, in one pass over it.
 double ScaleAndMeasure(std::vector<double>& signal, double gain, const WorkProgress& progress)
 {
     if (signal.empty())
@@ -62,17 +90,10 @@ double ScaleAndMeasure(std::vector<double>& signal, double gain, const WorkProgr
     }
     double sumSquares = 0.0;
     RunReported(signal.size(), kProgressFrames, progress,
-                [&](size_t begin, size_t end)
+                [&signal, gain, &sumSquares](size_t begin, size_t end)
                 {
-                    const std::span<double> run(signal.data() + begin, end - begin);
-                    if (gain != 1.0)
-                    {
-                        for (double& x : run)
-                        {
-                            x *= gain;
-                        }
-                    }
-                    sumSquares = AddSquares(run, sumSquares);
+                    sumSquares = ScaleAndAddSquares(
+                        std::span<double>(signal).subspan(begin, end - begin), gain, sumSquares);
                 });
     return std::sqrt(sumSquares / static_cast<double>(signal.size()));
 }
@@ -145,7 +166,7 @@ double Rms(std::span<const double> x, const WorkProgress& progress)
     }
     double sumSquares = 0.0;
     RunReported(x.size(), kProgressFrames, progress,
-                [&](size_t begin, size_t end)
+                [x, &sumSquares](size_t begin, size_t end)
                 { sumSquares = AddSquares(x.subspan(begin, end - begin), sumSquares); });
     return std::sqrt(sumSquares / static_cast<double>(x.size()));
 }
@@ -177,7 +198,8 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
     const double levelPasses = std::max(settings.iterations, 0);
     const double scalingFrom = 1.0 + levelPasses;
     const double curveFrom = scalingFrom + 1.0;
-    const double gainsFrom = curveFrom + kMacroCurvePasses;
+    const bool curveAsked = settings.hasShortTermDistribution && settings.macroStrength > 0.0;
+    const double gainsFrom = curveFrom + (curveAsked ? kMacroCurvePasses : 0.0);
     const double passes = gainsFrom + kGainPasses;
     const auto part = [&progress, passes](double from, double to)
     { return PartOfProgress(progress, from / passes, to / passes); };
