@@ -67,6 +67,22 @@ std::string WrittenFileShortfall(const std::function<DeliveryLevels()>& measure,
     }
 }
 
+// The samples in single precision, made a run at a time with the share done
+// handed to progress before each run.
+std::vector<float> SinglePrecisionCopy(const std::vector<double>& samples,
+                                       const WorkProgress& progress)
+{
+    std::vector<float> copy;
+    copy.reserve(samples.size());
+    RunReported(samples.size(), 2 * kProgressFrames, progress,
+                [&samples, &copy](size_t begin, size_t end)
+                {
+                    copy.insert(copy.end(), samples.begin() + static_cast<std::ptrdiff_t>(begin),
+                                samples.begin() + static_cast<std::ptrdiff_t>(end));
+                });
+    return copy;
+}
+
 // Tests only: see SetCheckReportedHookForTests.
 std::function<void()>& CheckReportedHook()
 {
@@ -177,12 +193,6 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
             [&report](double fraction)
             { report(kRunEnd + (kResampleEnd - kRunEnd) * fraction, "Resampling output"); });
     }
-    else if (normalise)
-    {
-        kept.assign(processed.audio.samples.begin(), processed.audio.samples.end());
-        out.sampleRate = processed.audio.sampleRate;
-        out.samples = std::move(processed.audio.samples);
-    }
     AudioBuffer& written = resample || normalise ? out : processed.audio;
     LoudnessNormalizeOptions options;
     options.targetLufs = job.targetLufs;
@@ -193,6 +203,15 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
     if (normalise)
     {
         report(kResampleEnd, "Normalizing loudness");
+        if (!resample)
+        {
+            // The copy the document keeps is a pass over the whole track:
+            // a Cancel is honoured within it too.
+            kept = SinglePrecisionCopy(processed.audio.samples, [&report](double)
+                                       { report(kResampleEnd, "Normalizing loudness"); });
+            out.sampleRate = processed.audio.sampleRate;
+            out.samples = std::move(processed.audio.samples);
+        }
         // A pass over a long track takes seconds: the normaliser reports
         // within each of its steps, so a Cancel is honoured within them.
         options.progress = [&report](double fraction)

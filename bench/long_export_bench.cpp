@@ -1,11 +1,18 @@
 // Exports a long track with a loudness preset as the export worker does
 // (RunExportPhases) and prints, beside the master run alone, each one's peak
 // resident size as a multiple of the track's own doubles, the time of each
-// step of the export and the longest time in it between two progress reports
-// (the longest the bar stands still and a Cancel goes unanswered), and the
-// loudness meter's time over the whole track:
+// step the bar names, the longest time in it between two progress reports
+// (the longest the bar stands still and a Cancel goes unanswered, with where
+// on the bar it stood) and the peak by its end, and the loudness meter's time
+// over the whole track:
 //
-//   long_export_bench <minutes> <music folder | -> [preset number]
+//   long_export_bench <minutes> <music folder | -> [preset number] [options]
+//
+//   --addons three   Spectral De-Reverb, Spectral Correlation Guard and
+//                    Parallel Aggression on, at their defaults
+//   --addons every   every add-on on, at its defaults
+//   --true-peak      the True Peak limiter mode at 4x in place of the standard one
+//   --cases <list>   some of master,wav,mp3,wav44k (all of them by default)
 //
 // The track is made of the folder's music (resampled to 48 kHz, one piece
 // after another until it is long enough) or, with "-", of pink noise. It is
@@ -26,14 +33,20 @@
 #include "engine/loudness/loudness.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/runs/full_run.h"
+#include "engine/stages/limiter_mode.h"
+#include "registry/addon_registry.h"
 #include "tests/support/signals.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +57,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 48000;
+constexpr int kTruePeakFactor = 4;
 
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
@@ -86,27 +100,71 @@ AudioBuffer MakeTrack(double minutes, const std::string& folder)
     return track;
 }
 
+// What a case runs with besides the track and the preset.
+struct RunOptions
+{
+    std::string addons = "none"; // none, three or every
+    bool truePeak = false;
+};
+
+// The add-ons the long exports were measured with: two heavy
+// spectral ones before the match and a dynamics one after it.
+constexpr const char* kThreeAddons[] = {"spectral_dereverb", "spectral_correlation_guard",
+                                        "parallel_aggression"};
+
+ProcessorChain AddonChain(const std::string& addons)
+{
+    MasteringSettings settings;
+    if (addons == "three")
+    {
+        for (const char* id : kThreeAddons)
+        {
+            settings.addons.push_back({id, true, {}});
+        }
+    }
+    else if (addons == "every")
+    {
+        for (const ProcessorDescriptor& descriptor : GetProcessorDescriptors())
+        {
+            settings.addons.push_back({descriptor.id, true, {}});
+        }
+    }
+    else if (addons != "none")
+    {
+        throw std::runtime_error("unknown add-on set " + addons + " (three or every)");
+    }
+    return BuildProcessorChain(settings);
+}
+
+size_t AddonCount(const ProcessorChain& chain)
+{
+    return std::accumulate(chain.buckets.begin(), chain.buckets.end(), size_t{0},
+                           [](size_t n, const ProcessorBucket& bucket)
+                           { return n + bucket.size(); });
+}
+
+void ApplyRunOptions(const RunOptions& options, MatchSettings& settings)
+{
+    if (options.truePeak)
+    {
+        settings.limiterMode = LimiterTruePeak;
+        settings.limiterOversample = kTruePeakFactor;
+    }
+}
+
+// One step the bar names, from its first report to the next step's.
 struct Step
 {
     std::string text;
     Clock::time_point start;
     double longestGap = 0.0; // seconds between two reports, the step's first included
-    std::string gapStage;    // the report that began it, as the bar reads it
+    double gapFrom = 0.0;    // where the bar stood during it
+    double gapTo = 0.0;      // and where the report that ended it put it
+    double peakAfter = 0.0;  // the process's peak resident bytes by its end
 };
 
-// The steps as the bar names them, the engine's stages taken together.
-std::string StepOf(const char* text)
-{
-    const std::string stage = text != nullptr ? text : "";
-    if (stage == "Resampling output" || stage == "Normalizing loudness" ||
-        stage == "Writing file" || stage == "Checking the written file")
-    {
-        return stage;
-    }
-    return "Mastering run";
-}
-
-int RunCase(const std::string& which, const fs::path& trackPath, int preset)
+int RunCase(const std::string& which, const fs::path& trackPath, int preset,
+            const RunOptions& options)
 {
     const Clock::time_point readStart = Clock::now();
     auto track = std::make_shared<const AudioBuffer>(ReadAudioFile(FsPathToWide(trackPath)));
@@ -124,46 +182,54 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset)
                     Seconds(meterStart, Clock::now()), stats.integratedLufs);
     }
 
+    ProcessorChain chain = AddonChain(options.addons);
+    std::printf("%-6s %zu add-ons, %s limiter\n", which.c_str(), AddonCount(chain),
+                options.truePeak ? "true-peak (4x)" : "standard");
     const ReferenceProfile profile = BuildSyntheticDefaultProfile();
     std::vector<Step> steps;
     const Clock::time_point start = Clock::now();
     // The time from each report to the next counts to the step of the first:
     // it is that step's work the bar waits on.
     Clock::time_point lastReport = start;
-    std::string lastText = "(start)";
-    const auto note = [&](const char* text)
+    double lastFraction = 0.0;
+    const auto note = [&](double fraction, const char* text)
     {
         const Clock::time_point now = Clock::now();
-        const std::string step = StepOf(text);
+        const std::string step = text != nullptr ? text : "";
         if (steps.empty())
         {
-            steps.push_back({step, start, 0.0, ""});
+            steps.push_back({step, start});
         }
         Step& waited = steps.back();
         if (Seconds(lastReport, now) > waited.longestGap)
         {
             waited.longestGap = Seconds(lastReport, now);
-            waited.gapStage = lastText;
+            waited.gapFrom = lastFraction;
+            waited.gapTo = fraction;
         }
         lastReport = now;
-        lastText = text != nullptr ? text : "";
+        lastFraction = fraction;
         if (steps.back().text != step)
         {
-            steps.push_back({step, now, 0.0, ""});
+            steps.back().peakAfter = PeakResidentBytes();
+            steps.push_back({step, now});
         }
     };
     ProcessResult result;
     if (which == "master")
     {
         EngineRequest request;
-        request.progress = [&note](double, const char* text) { note(text); };
-        result = ProcessTrack(*track, request, &profile, ProcessorChain());
+        ApplyRunOptions(options, request.settings);
+        request.progress = note;
+        result = ProcessTrack(*track, request, &profile, chain);
     }
     else
     {
         ExportJob job;
         job.audio = track;
         job.profile = profile;
+        job.chain = std::move(chain);
+        ApplyRunOptions(options, job.request.settings);
         job.outputPath = FsPathToWide(WorkFolder() / ("export." + which.substr(0, 3)));
         job.format = which == "mp3" ? ExportMp3 : ExportWav;
         // The one case that makes a second master: at another rate.
@@ -174,8 +240,7 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset)
         job.targetLufs = chosen.targetLufs;
         job.ceilingDbtp = chosen.ceilingDbtp;
         ExportNotes notes;
-        result = RunExportPhases(
-            job, [&note](double, const char* text) { note(text); }, &notes);
+        result = RunExportPhases(job, note, &notes);
         std::printf("%-6s preset \"%s\" (%.1f LUFS, %.1f dBTP); the check says: %s\n",
                     which.c_str(), chosen.name, chosen.targetLufs, chosen.ceilingDbtp,
                     notes.delivery.empty() ? "on target" : notes.delivery.c_str());
@@ -184,18 +249,25 @@ int RunCase(const std::string& which, const fs::path& trackPath, int preset)
     if (!steps.empty() && Seconds(lastReport, end) > steps.back().longestGap)
     {
         steps.back().longestGap = Seconds(lastReport, end);
-        steps.back().gapStage = lastText;
+        steps.back().gapFrom = lastFraction;
+        steps.back().gapTo = 1.0;
     }
-    steps.push_back({"", end, 0.0, ""});
+    steps.back().peakAfter = PeakResidentBytes();
+    steps.push_back({"", end});
+    size_t longest = 0;
     for (size_t i = 0; i + 1 < steps.size(); ++i)
     {
         const double seconds = Seconds(steps[i].start, steps[i + 1].start);
-        std::printf("%-6s   %-26s %7.1f s  %5.1f %%  longest gap %5.2f s (after \"%s\")\n",
+        std::printf("%-6s   %-26s %7.1f s  %5.1f %%  longest gap %5.2f s (bar at %5.1f %% to "
+                    "%5.1f %%)  peak %.2f x\n",
                     which.c_str(), steps[i].text.c_str(), seconds,
                     100.0 * seconds / Seconds(start, end), steps[i].longestGap,
-                    steps[i].gapStage.c_str());
+                    100.0 * steps[i].gapFrom, 100.0 * steps[i].gapTo,
+                    steps[i].peakAfter / trackBytes);
+        longest = steps[i].longestGap > steps[longest].longestGap ? i : longest;
     }
-    std::printf("%-6s   %-26s %7.1f s\n", which.c_str(), "in all", Seconds(start, end));
+    std::printf("%-6s   %-26s %7.1f s  longest gap %5.2f s in \"%s\"\n", which.c_str(), "in all",
+                Seconds(start, end), steps[longest].longestGap, steps[longest].text.c_str());
     // What the document keeps afterwards: its track and the master's result.
     std::printf("%-6s peak resident %.2f x the track; after, holding the result, %.2f x\n",
                 which.c_str(), PeakResidentBytes() / trackBytes, ResidentBytes() / trackBytes);
@@ -215,7 +287,19 @@ int HotMasteringRow()
     return 1;
 }
 
-int Drive(double minutes, const std::string& folder, int preset)
+std::vector<std::string> CommaList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    for (std::string item; std::getline(stream, item, ',');)
+    {
+        items.push_back(item);
+    }
+    return items;
+}
+
+int Drive(double minutes, const std::string& folder, int preset, const RunOptions& options,
+          const std::vector<std::string>& cases)
 {
     fs::create_directories(WorkFolder());
     char name[64];
@@ -225,18 +309,29 @@ int Drive(double minutes, const std::string& folder, int preset)
     if (!fs::exists(trackPath))
     {
         const Clock::time_point start = Clock::now();
-        AudioWriteOptions options;
-        options.bitDepth = 24;
-        WriteAudioFile(FsPathToWide(trackPath), MakeTrack(minutes, folder), options);
+        AudioWriteOptions write;
+        write.bitDepth = 24;
+        WriteAudioFile(FsPathToWide(trackPath), MakeTrack(minutes, folder), write);
         std::printf("made %s in %.1f s\n", trackPath.c_str(), Seconds(start, Clock::now()));
     }
     int failures = 0;
-    for (const char* which : {"master", "wav", "mp3", "wav44k"})
+    for (const std::string& which : cases)
     {
-        failures +=
-            RunInOwnProcess({"--case", which, trackPath.string(), std::to_string(preset)}) ? 0 : 1;
+        failures += RunInOwnProcess({"--case", which, trackPath.string(), std::to_string(preset),
+                                     options.addons, options.truePeak ? "true-peak" : "standard"})
+                        ? 0
+                        : 1;
     }
     return failures == 0 ? 0 : 1;
+}
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s <minutes> <music folder | -> [preset number] [--addons three|every] "
+                 "[--true-peak] [--cases master,wav,mp3,wav44k]\n",
+                 program);
+    return 2;
 }
 
 } // namespace
@@ -245,17 +340,46 @@ int main(int argc, char** argv)
 {
     try
     {
-        if (argc == 5 && std::string(argv[1]) == "--case")
+        if (argc == 7 && std::string(argv[1]) == "--case")
         {
-            return RunCase(argv[2], argv[3], std::atoi(argv[4]));
+            RunOptions options;
+            options.addons = argv[5];
+            options.truePeak = std::string(argv[6]) == "true-peak";
+            return RunCase(argv[2], argv[3], std::atoi(argv[4]), options);
         }
-        if (argc == 3 || argc == 4)
+        if (argc < 3)
         {
-            const int preset = argc == 4 ? std::atoi(argv[3]) : HotMasteringRow();
-            return Drive(std::atof(argv[1]), argv[2], preset);
+            return Usage(argv[0]);
         }
-        std::fprintf(stderr, "usage: %s <minutes> <music folder | -> [preset number]\n", argv[0]);
-        return 2;
+        int preset = HotMasteringRow();
+        RunOptions options;
+        std::vector<std::string> cases = {"master", "wav", "mp3", "wav44k"};
+        for (int i = 3; i < argc; ++i)
+        {
+            const std::string option = argv[i];
+            if (option == "--addons" && i + 1 < argc)
+            {
+                options.addons = argv[++i];
+            }
+            else if (option == "--true-peak")
+            {
+                options.truePeak = true;
+            }
+            else if (option == "--cases" && i + 1 < argc)
+            {
+                cases = CommaList(argv[++i]);
+            }
+            else if (i == 3 && std::atoi(argv[i]) > 0)
+            {
+                preset = std::atoi(argv[i]);
+            }
+            else
+            {
+                return Usage(argv[0]);
+            }
+        }
+        AddonChain(options.addons); // refuses an unknown set before any track is made
+        return Drive(std::atof(argv[1]), argv[2], preset, options, cases);
     }
     catch (const std::exception& error)
     {

@@ -672,14 +672,10 @@ std::vector<double> SincResampler::Process(const std::vector<double>& interleave
     const auto baseOf = [&](std::int64_t i)
     { return static_cast<std::int64_t>(std::trunc(static_cast<double>(i) * step)); };
     std::int64_t slot = 0;
-    std::int64_t nextReport = 0;
+    LoopProgress reported(progress, static_cast<std::size_t>(outFrames));
     for (std::int64_t blockStart = 0; blockStart < outFrames; blockStart += blockFrames)
     {
-        if (progress && blockStart >= nextReport)
-        {
-            progress(static_cast<double>(blockStart) / static_cast<double>(outFrames));
-            nextReport = blockStart + static_cast<std::int64_t>(kProgressFrames);
-        }
+        reported.At(static_cast<std::size_t>(blockStart));
         const std::int64_t blockEnd = std::min(outFrames, blockStart + blockFrames);
         output.resize(static_cast<std::size_t>(2 * blockEnd));
         input.Load(baseOf(blockStart) - reachBefore, baseOf(blockEnd - 1) + reachAfter + 1);

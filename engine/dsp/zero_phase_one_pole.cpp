@@ -53,6 +53,32 @@ struct OnePoleStep
     }
 };
 
+// The filter over x[begin, end) forwards, or backwards from end - 1 down to
+// begin, from the state `step` holds; the state after it is returned. Out of
+// line: inlined into a loop that reports, the state would make the round trip
+// through memory at every sample.
+[[gnu::noinline]] OnePoleStep Forward(OnePoleStep step, std::span<double> x, size_t begin,
+                                      size_t end)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        x[i] = step(x[i]);
+        step.FlushTail(i);
+    }
+    return step;
+}
+
+[[gnu::noinline]] OnePoleStep Backward(OnePoleStep step, std::span<double> x, size_t begin,
+                                       size_t end)
+{
+    for (size_t i = end; i-- > begin;)
+    {
+        x[i] = step(x[i]);
+        step.FlushTail(i);
+    }
+    return step;
+}
+
 double SteadyState(double b0, double b1, double a1)
 {
     return std::fabs(1.0 + a1) < 1e-18 ? 0.0 : (b1 - b0 * a1) / (1.0 + a1);
@@ -60,7 +86,8 @@ double SteadyState(double b0, double b1, double a1)
 
 } // namespace
 
-void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1)
+void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1,
+                             const WorkProgress& progress)
 {
     const size_t n = x.size();
     if (n == 0)
@@ -100,11 +127,9 @@ void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a
     {
         step(value);
     }
-    for (size_t i = 0; i < n; ++i)
-    {
-        x[i] = step(x[i]);
-        step.FlushTail(i);
-    }
+    // Each direction is a pass over the whole signal, reported as it goes.
+    RunReported(n, kProgressFrames, PartOfProgress(progress, 0.0, 0.5),
+                [&step, &x](size_t begin, size_t end) { step = Forward(step, x, begin, end); });
     for (double& value : tail)
     {
         value = step(value);
@@ -116,11 +141,9 @@ void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a
     {
         step(tail[k]);
     }
-    for (size_t i = n; i-- > 0;)
-    {
-        x[i] = step(x[i]);
-        step.FlushTail(i);
-    }
+    RunReported(n, kProgressFrames, PartOfProgress(progress, 0.5, 1.0),
+                [&step, &x, n](size_t done, size_t upTo)
+                { step = Backward(step, x, n - upTo, n - done); });
 }
 
 std::vector<double> ZeroPhaseOnePole(std::span<const double> x, double b0, double b1, double a1)

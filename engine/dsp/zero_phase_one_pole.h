@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -11,8 +13,11 @@
 // (removed again), so a constant or a straight line passes unbent at the ends.
 std::vector<double> ZeroPhaseOnePole(std::span<const double> x, double b0, double b1, double a1);
 
-// The same, overwriting x with the result (no whole-signal copy).
-void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1);
+// The same, overwriting x with the result (no whole-signal copy). Its share
+// done goes to progress every kProgressFrames values of each direction; an
+// exception from it leaves x part-way.
+void ZeroPhaseOnePoleInPlace(std::span<double> x, double b0, double b1, double a1,
+                             const WorkProgress& progress = {});
 
 // How many samples the recursion y[i] = ... - a1 y[i - 1] takes to forget its
 // state down to `level` of it: the smallest count with |a1|^count <= level

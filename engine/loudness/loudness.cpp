@@ -214,6 +214,18 @@ void AddShortTermDistribution(const BlockSums& sums, size_t frames, int sampleRa
     }
 }
 
+// The larger of peak and the largest |value| of x; NaN never wins. Out of
+// line: inlined into a loop that reports, the peak would make the round trip
+// through memory at every sample.
+[[gnu::noinline]] double LargerMagnitude(std::span<const double> x, double peak)
+{
+    for (const double value : x)
+    {
+        peak = std::max(peak, std::abs(value));
+    }
+    return peak;
+}
+
 } // namespace
 
 std::vector<double> CumulativeSquares(std::span<const double> samples)
@@ -262,13 +274,13 @@ double InterpolatedPercentile(std::span<const double> sortedValues, double p)
     return below + (above - below) * (x - static_cast<double>(i));
 }
 
-double SamplePeakDb(const AudioBuffer& buffer)
+double SamplePeakDb(const AudioBuffer& buffer, const WorkProgress& progress)
 {
+    const std::span<const double> samples(buffer.samples);
     double peak = 0.0;
-    for (double sample : buffer.samples)
-    {
-        peak = std::max(peak, std::abs(sample));
-    }
+    RunReported(samples.size(), 2 * kProgressFrames, progress,
+                [samples, &peak](size_t begin, size_t end)
+                { peak = LargerMagnitude(samples.subspan(begin, end - begin), peak); });
     return GainToDb(peak, 0.0); // no floor: silence reads -infinity
 }
 

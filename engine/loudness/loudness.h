@@ -51,8 +51,8 @@ private:
 };
 
 // 20 log10 of the largest absolute sample of both channels; -infinity for an empty
-// or all-zero buffer.
-double SamplePeakDb(const AudioBuffer& buffer);
+// or all-zero buffer. Its share done goes to progress every kProgressFrames frames.
+double SamplePeakDb(const AudioBuffer& buffer, const WorkProgress& progress = {});
 
 // n + 1 running sums of squares: sums[0] = 0, sums[i + 1] = sums[i] + x[i]^2.
 std::vector<double> CumulativeSquares(std::span<const double> samples);

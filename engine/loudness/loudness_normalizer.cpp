@@ -27,6 +27,7 @@ constexpr double kLimiterStrength = 1.0;
 constexpr double kMeasurementCost = 1.0;
 constexpr double kGainCost = 0.3;
 constexpr double kLimiterCost = 9.0;
+constexpr double kPeakCost = 0.2;
 
 void RefuseUnusableOptions(const LoudnessNormalizeOptions& options)
 {
@@ -53,15 +54,15 @@ double IntegratedOrMinusInfinity(const AudioBuffer& buffer, const WorkProgress& 
 }
 
 // Where the call stands, as a share of the most work it can do: the
-// measurement before, then each pass's gain, limiter and measurement, each
-// weighed by its time. A step or pass not taken is passed over, so the share
-// only ever moves on.
+// measurement before, then each pass's gain, limiter and measurement, and the
+// peak read at the end, each weighed by its time. A step or pass not taken is
+// passed over, so the share only ever moves on.
 class NormalizeProgress
 {
 public:
     NormalizeProgress(const WorkProgress& whole, int passes, bool limiting)
         : m_whole(whole), m_limiterCost(limiting ? kLimiterCost : 0.0),
-          m_total(kMeasurementCost + passes * PassCost())
+          m_total(kMeasurementCost + passes * PassCost() + kPeakCost)
     {
     }
 
@@ -75,6 +76,7 @@ public:
     {
         return Part(PassStart(pass) + kGainCost + m_limiterCost, kMeasurementCost);
     }
+    WorkProgress Peak() const { return Part(m_total - kPeakCost, kPeakCost); }
 
 private:
     double PassCost() const { return kGainCost + m_limiterCost + kMeasurementCost; }
@@ -125,14 +127,14 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
                 "Cannot normalise loudness: the audio holds samples that are not finite numbers");
         }
         result.lufsAfter = before;
-        result.peakDbAfter = SamplePeakDb(buffer);
+        result.peakDbAfter = SamplePeakDb(buffer, progress.Peak());
         return result;
     }
     const bool withinAlready = Within(before, options);
     if (withinAlready && !limiting)
     {
         result.lufsAfter = before;
-        result.peakDbAfter = SamplePeakDb(buffer);
+        result.peakDbAfter = SamplePeakDb(buffer, progress.Peak());
         result.withinTolerance = true;
         return result;
     }
@@ -145,7 +147,7 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         result.gainDb = gainDb;
         result.gainApplied = true;
         result.lufsAfter = IntegratedOrMinusInfinity(buffer, progress.Measurement(result.passes));
-        result.peakDbAfter = SamplePeakDb(buffer);
+        result.peakDbAfter = SamplePeakDb(buffer, progress.Peak());
         result.withinTolerance = Within(result.lufsAfter, options);
         return result;
     }
@@ -161,7 +163,7 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         {
             result.passes = 0;
             result.lufsAfter = before;
-            result.peakDbAfter = SamplePeakDb(buffer);
+            result.peakDbAfter = SamplePeakDb(buffer, progress.Peak());
             result.withinTolerance = true;
             return result;
         }
@@ -200,7 +202,7 @@ LoudnessNormalizeResult Normalize(AudioBuffer& buffer, const LoudnessNormalizeOp
         result.withinTolerance = Within(current, options);
     }
     result.lufsAfter = current;
-    result.peakDbAfter = SamplePeakDb(buffer);
+    result.peakDbAfter = SamplePeakDb(buffer, progress.Peak());
     return result;
 }
 

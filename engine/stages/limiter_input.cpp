@@ -243,12 +243,10 @@ bool AnyOversampledFrameOver(const AudioBuffer& buffer, const Oversampler& overs
     const double phaseGain = LargestPhaseGain(oversampler) * (1.0 + kBoundMargin);
     std::vector<double> up;
     const size_t blocks = PeakBlockCount(buffer);
+    LoopProgress reported(progress, blocks, kPeakBlocksPerReport);
     for (size_t b = 0; b < blocks; ++b)
     {
-        if (progress && b % kPeakBlocksPerReport == 0)
-        {
-            progress(static_cast<double>(b) / static_cast<double>(blocks));
-        }
+        reported.At(b);
         if (BlockBound(buffer, context, phaseGain, b) <= ceilingLinear)
         {
             continue;

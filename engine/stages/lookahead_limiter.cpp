@@ -182,19 +182,15 @@ bool LimitInto(const LookaheadLimiter& limiter, const AudioBuffer& input, double
     const size_t frames = factor * inputFrames;
     LookaheadGain gain(effectiveCeiling, rate, frames);
     std::vector<double> gains;
-    const WorkProgress limiting = PartOfProgress(progress, kLimitingFrom, 1.0);
-    size_t nextReport = 0;
+    // The stream hands over runs of a few thousand frames: the first run at
+    // or past each report's frame count reports.
+    LoopProgress limiting(PartOfProgress(progress, kLimitingFrom, 1.0), frames,
+                          factor * kProgressFrames);
     StreamOversampled(
         input, oversampler, gain.Reach(),
         [&](size_t begin, size_t end, double* window, size_t windowFirst)
         {
-            // The stream hands over runs of a few thousand frames: the first
-            // run at or past each report's frame count reports.
-            if (limiting && begin >= nextReport)
-            {
-                limiting(static_cast<double>(begin) / static_cast<double>(frames));
-                nextReport = begin + factor * kProgressFrames;
-            }
+            limiting.At(begin);
             gains.resize(end - begin);
             gain.Run(begin, end, window, windowFirst, gains.data());
             double* frame = window + 2 * (begin - windowFirst);

@@ -26,9 +26,12 @@ bool AllFinite(const PercentileSet& values, double range)
            std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Hann-weighted overlap-add of the window gains, divided by the summed weight.
+// Hann-weighted overlap-add of the window gains, divided by the summed weight,
+// a sample at a time: each sums the windows that cover it in window order, as
+// adding window after window onto the whole signal would, without the two
+// whole-signal sums that takes. Reported every kProgressFrames samples.
 std::vector<double> OverlapAddGains(size_t length, const std::vector<double>& windowGainDb,
-                                    size_t window, size_t hop)
+                                    size_t window, size_t hop, const WorkProgress& progress)
 {
     std::vector<double> hann(window);
     const double span = static_cast<double>(std::max<size_t>(window - 1, 1));
@@ -36,56 +39,76 @@ std::vector<double> OverlapAddGains(size_t length, const std::vector<double>& wi
     {
         hann[j] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(j) / span);
     }
-    std::vector<double> acc(length, 0.0);
-    std::vector<double> weight(length, 0.0);
-    for (size_t k = 0; k < windowGainDb.size(); ++k)
+    // Only windows that lie wholly inside the signal count.
+    const size_t windows =
+        length < window ? 0 : std::min(windowGainDb.size(), (length - window) / hop + 1);
+    std::vector<double> linear(windows);
+    for (size_t k = 0; k < windows; ++k)
     {
-        const size_t start = k * hop;
-        if (start + window > length)
-        {
-            break;
-        }
-        const double linear = DbToGain(windowGainDb[k]);
-        for (size_t j = 0; j < window; ++j)
-        {
-            acc[start + j] += hann[j] * linear;
-            weight[start + j] += hann[j];
-        }
+        linear[k] = DbToGain(windowGainDb[k]);
     }
 
     // The Hann window is 0 at its ends, so the first samples, and the tail after
     // the last full window, are covered by no window. They hold the nearest
     // covered gain: falling back to unity there would step the level by up to
     // 3 dB at the ends of the track, an audible click.
+    std::vector<double> gains;
+    gains.reserve(length);
     size_t firstCovered = length;
     size_t lastCovered = 0;
-    for (size_t i = 0; i < length; ++i)
+    // The windows [firstWindow, endWindow) cover the sample at hand.
+    size_t firstWindow = 0;
+    size_t endWindow = 0;
+    LoopProgress reported(progress, length);
+    for (size_t begin = 0; begin < length; begin += kProgressFrames)
     {
-        if (weight[i] > kCoveredWeight)
+        reported.At(begin);
+        const size_t end = std::min(length, begin + kProgressFrames);
+        for (size_t i = begin; i < end; ++i)
         {
-            firstCovered = std::min(firstCovered, i);
-            lastCovered = i;
-            acc[i] /= weight[i];
-        }
-        else
-        {
-            acc[i] = 1.0;
+            while (endWindow < windows && endWindow * hop <= i)
+            {
+                ++endWindow;
+            }
+            while (firstWindow < endWindow && firstWindow * hop + window <= i)
+            {
+                ++firstWindow;
+            }
+            double sum = 0.0;
+            double weight = 0.0;
+            for (size_t k = firstWindow; k < endWindow; ++k)
+            {
+                const double w = hann[i - k * hop];
+                sum += w * linear[k];
+                weight += w;
+            }
+            if (weight > kCoveredWeight)
+            {
+                firstCovered = std::min(firstCovered, i);
+                lastCovered = i;
+                gains.push_back(sum / weight);
+            }
+            else
+            {
+                gains.push_back(1.0);
+            }
         }
     }
     if (firstCovered < length)
     {
-        std::fill(acc.begin(), acc.begin() + static_cast<std::ptrdiff_t>(firstCovered),
-                  acc[firstCovered]);
-        std::fill(acc.begin() + static_cast<std::ptrdiff_t>(lastCovered) + 1, acc.end(),
-                  acc[lastCovered]);
+        std::fill(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(firstCovered),
+                  gains[firstCovered]);
+        std::fill(gains.begin() + static_cast<std::ptrdiff_t>(lastCovered) + 1, gains.end(),
+                  gains[lastCovered]);
     }
-    return acc;
+    return gains;
 }
 
 } // namespace
 
 std::vector<double> WindowedRmsDb(std::span<const double> x, int sampleRate, double floor,
-                                  long long windowLength, long long hopLength)
+                                  long long windowLength, long long hopLength,
+                                  const WorkProgress& progress)
 {
     std::vector<double> levels;
     if (x.empty() || sampleRate <= 0 || windowLength <= 0 || hopLength <= 0 ||
@@ -95,8 +118,12 @@ std::vector<double> WindowedRmsDb(std::span<const double> x, int sampleRate, dou
     }
     const size_t window = static_cast<size_t>(windowLength);
     const size_t hop = static_cast<size_t>(hopLength);
+    // Reported by the windows' starts: a window reads window / hop times as
+    // many samples as it moves on.
+    LoopProgress reported(progress, x.size() - window + 1);
     for (size_t start = 0; start + window <= x.size(); start += hop)
     {
+        reported.At(start);
         double sumSquares = 0.0;
         for (size_t i = start; i < start + window; ++i)
         {
@@ -131,8 +158,13 @@ PercentileSet Percentiles(std::span<const double> values)
 
 MacroDynamicsResult MacroDynamicsGain(std::span<const double> x, int sampleRate, double floor,
                                       const PercentileSet& referencePercentiles,
-                                      double referenceLoudnessRange, double macroStrength)
+                                      double referenceLoudnessRange, double macroStrength,
+                                      const WorkProgress& progress)
 {
+    // The shares of the curve's passes over the signal: the window levels
+    // read every sample three times, the overlap-add and the smoothing once.
+    constexpr double kOverlapAddFrom = 0.55;
+    constexpr double kSmoothingFrom = 0.8;
     MacroDynamicsResult result;
     result.macroAttempted = true;
     result.referencePercentiles = referencePercentiles;
@@ -147,7 +179,8 @@ MacroDynamicsResult MacroDynamicsGain(std::span<const double> x, int sampleRate,
     }
     const long long window = std::max(std::llrint(kWindowSeconds * sampleRate), 1LL);
     const long long hop = std::max(std::llrint(kHopSeconds * sampleRate), 1LL);
-    const std::vector<double> series = WindowedRmsDb(x, sampleRate, floor, window, hop);
+    const std::vector<double> series = WindowedRmsDb(
+        x, sampleRate, floor, window, hop, PartOfProgress(progress, 0.0, kOverlapAddFrom));
     if (series.size() < 2)
     {
         return result;
@@ -176,30 +209,37 @@ MacroDynamicsResult MacroDynamicsGain(std::span<const double> x, int sampleRate,
         windowGainDb[k] = std::clamp(targetDb, -kLargestGainDb, kLargestGainDb);
     }
 
-    std::vector<double> gain = OverlapAddGains(x.size(), windowGainDb, static_cast<size_t>(window),
-                                               static_cast<size_t>(hop));
-    for (size_t i = 1; i < gain.size(); ++i)
-    {
-        gain[i] = kSmoothingPole * gain[i - 1] + (1.0 - kSmoothingPole) * gain[i];
-    }
+    std::vector<double> gain = OverlapAddGains(
+        x.size(), windowGainDb, static_cast<size_t>(window), static_cast<size_t>(hop),
+        PartOfProgress(progress, kOverlapAddFrom, kSmoothingFrom));
 
-    // The logarithm is monotonic, so the extremes in dB are those of the gains;
+    // The smoothing and the figures of the smoothed curve, in one pass. The
+    // logarithm is monotonic, so the extremes in dB are those of the gains;
     // the mean of the dB values is taken from products of short runs of gains
     // (within +-3 dB, 64 of them cannot leave the range of a double).
-    const auto [smallest, largest] = std::minmax_element(gain.begin(), gain.end());
-    result.minGainDb = GainToDb(*smallest, floor);
-    result.maxGainDb = GainToDb(*largest, floor);
     constexpr size_t kProductRun = 64;
+    double smallest = gain.front();
+    double largest = gain.front();
     double sumDb = 0.0;
+    LoopProgress reported(PartOfProgress(progress, kSmoothingFrom, 1.0), gain.size());
     for (size_t start = 0; start < gain.size(); start += kProductRun)
     {
+        reported.At(start);
         double product = 1.0;
         for (size_t i = start; i < std::min(start + kProductRun, gain.size()); ++i)
         {
+            if (i > 0)
+            {
+                gain[i] = kSmoothingPole * gain[i - 1] + (1.0 - kSmoothingPole) * gain[i];
+            }
+            smallest = std::min(smallest, gain[i]);
+            largest = std::max(largest, gain[i]);
             product *= std::max(gain[i], floor);
         }
         sumDb += 20.0 * std::log10(product);
     }
+    result.minGainDb = GainToDb(smallest, floor);
+    result.maxGainDb = GainToDb(largest, floor);
     result.meanGainDb = sumDb / static_cast<double>(gain.size());
     result.gain = std::move(gain);
     result.macroApplied = true;

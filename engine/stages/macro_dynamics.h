@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,8 +38,11 @@ inline double ClampedForMeasurement(double x)
 // Levels in dB of windows of windowLength samples every hopLength samples
 // (samples clamped to [-1, 1], NaN read as 0, RMS floored before the log).
 // Empty when x is shorter than one window or a length or the rate is <= 0.
+// Its share done goes to progress every kProgressFrames samples the windows
+// move on.
 std::vector<double> WindowedRmsDb(std::span<const double> x, int sampleRate, double floor,
-                                  long long windowLength, long long hopLength);
+                                  long long windowLength, long long hopLength,
+                                  const WorkProgress& progress = {});
 
 // Linearly interpolated percentiles; all 0 for an empty list.
 PercentileSet Percentiles(std::span<const double> values);
@@ -45,6 +50,9 @@ PercentileSet Percentiles(std::span<const double> values);
 // The gain curve stays within +-3 dB. No curve (macroApplied false) when the
 // strength is <= 0, the signal is empty or shorter than two 3-s windows a
 // second apart, the rate is <= 0, or the reference figures are not finite.
+// Its share done goes to progress every kProgressFrames samples of each pass
+// over the signal.
 MacroDynamicsResult MacroDynamicsGain(std::span<const double> x, int sampleRate, double floor,
                                       const PercentileSet& referencePercentiles,
-                                      double referenceLoudnessRange, double macroStrength);
+                                      double referenceLoudnessRange, double macroStrength,
+                                      const WorkProgress& progress = {});

@@ -194,32 +194,6 @@ CorrectionDesign DesignCorrection(const LevelAnalysis& level, const MidSideMagni
         targets, settings, sampleRate);
 }
 
-// The share of a pass over a signal done, handed to progress as the pass
-// reaches its frames, once every kProgressFrames frames or so.
-class PassProgress
-{
-public:
-    PassProgress(WorkProgress progress, std::size_t frames)
-        : m_progress(std::move(progress)), m_frames(frames)
-    {
-    }
-
-    // Before the frames from `first` on are used.
-    void At(std::size_t first)
-    {
-        if (m_progress && first >= m_next)
-        {
-            m_progress(static_cast<double>(first) / static_cast<double>(m_frames));
-            m_next = first + kProgressFrames;
-        }
-    }
-
-private:
-    WorkProgress m_progress;
-    std::size_t m_frames;
-    std::size_t m_next = 0;
-};
-
 // The stage-1 signals of a track, computed from its samples where they are
 // read: frame i of the mid is ScaledMid of the track's frame i.
 class ComputedMidSide
@@ -267,7 +241,7 @@ public:
         const std::size_t length = static_cast<std::size_t>(m_level.analysis.pieceLength);
         const std::size_t framesPerPiece = n > 0 ? length / n : 0;
         const std::size_t fftFrames = m_level.selectedPieces.size() * framesPerPiece;
-        PassProgress pass(progress, fftFrames * n);
+        LoopProgress pass(progress, fftFrames * n);
         return AverageFrameSpectrum(
             fftFrames, fftSize,
             [&](std::size_t frame, std::span<double> values)
@@ -320,7 +294,7 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
 
     std::vector<double>& mid = result.mid;
     mid.reserve(frames);
-    PassProgress midProgress(PartOfProgress(progress, kMidFilteringFrom, kSideFilteringFrom),
+    LoopProgress midProgress(PartOfProgress(progress, kMidFilteringFrom, kSideFilteringFrom),
                              frames);
     FastConvolveBlocks(
         frames,
@@ -337,7 +311,7 @@ ToneMatchResult MatchComputedTone(const ComputedMidSide& signals, const LevelMat
             }
         });
 
-    PassProgress sideProgress(PartOfProgress(progress, kSideFilteringFrom, 1.0), frames);
+    LoopProgress sideProgress(PartOfProgress(progress, kSideFilteringFrom, 1.0), frames);
     FastConvolveBlocks(
         frames,
         [&signals](std::size_t first, std::span<double> values)

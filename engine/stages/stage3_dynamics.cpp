@@ -1,6 +1,7 @@
 #include "engine/stages/stage3_dynamics.h"
 
 #include "engine/decibels.h"
+#include "engine/sample_gain.h"
 #include "engine/stages/loud_pieces.h"
 
 #include <algorithm>
@@ -10,54 +11,101 @@
 namespace
 {
 
-// RMS of each piece of gain * mid as clamped to full scale, without a scaled
-// or clamped copy of the whole track.
-std::vector<double> ClampedPieceRms(const std::vector<double>& mid, double gain, size_t pieceLength,
-                                    size_t pieceCount)
+// The passes below hand each run of values to a function of its own, kept
+// out of line: inlined into a loop that reports, a running sum would make the
+// round trip through memory at every sample.
+
+// sumSquares with the squares of x added in order, NaN read as silence.
+[[gnu::noinline]] double AddSquares(std::span<const double> x, double sumSquares)
 {
+    for (const double v : x)
+    {
+        sumSquares += std::isnan(v) ? 0.0 : v * v;
+    }
+    return sumSquares;
+}
+
+// sumSquares with the squares of gain * x, as clamped to full scale, added in order.
+[[gnu::noinline]] double AddClampedSquares(std::span<const double> x, double gain,
+                                           double sumSquares)
+{
+    for (const double v : x)
+    {
+        const double sample = ClampedForMeasurement(gain * v);
+        sumSquares += sample * sample;
+    }
+    return sumSquares;
+}
+
+// RMS of each piece of gain * mid as clamped to full scale, without a scaled
+// or clamped copy of the whole track. The frames are read in reported runs,
+// each piece's sum carried from one run to the next.
+std::vector<double> ClampedPieceRms(const std::vector<double>& mid, double gain, size_t pieceLength,
+                                    size_t pieceCount, const WorkProgress& progress)
+{
+    std::vector<double> sums(pieceCount, 0.0);
+    RunReported(pieceCount * pieceLength, kProgressFrames, progress,
+                [&mid, gain, pieceLength, &sums](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end;)
+                    {
+                        const size_t piece = i / pieceLength;
+                        const size_t pieceEnd = std::min(end, (piece + 1) * pieceLength);
+                        sums[piece] =
+                            AddClampedSquares(std::span<const double>(mid).subspan(i, pieceEnd - i),
+                                              gain, sums[piece]);
+                        i = pieceEnd;
+                    }
+                });
     std::vector<double> rms(pieceCount);
     for (size_t p = 0; p < pieceCount; ++p)
     {
-        double sumSquares = 0.0;
-        for (size_t i = p * pieceLength; i < (p + 1) * pieceLength; ++i)
-        {
-            const double sample = ClampedForMeasurement(gain * mid[i]);
-            sumSquares += sample * sample;
-        }
-        rms[p] = std::sqrt(sumSquares / static_cast<double>(pieceLength));
+        rms[p] = std::sqrt(sums[p] / static_cast<double>(pieceLength));
     }
     return rms;
 }
 
-void Scale(std::vector<double>& signal, double gain)
+// sumSquares with the squares of x added in order, NaN read as silence, once
+// x is scaled by gain (unless it is exactly 1).
+[[gnu::noinline]] double ScaleAndAddSquares(std::span<double> x, double gain, double sumSquares)
 {
-    if (gain == 1.0)
+    for (double& v : x)
     {
-        return;
+        if (gain != 1.0)
+        {
+            v *= gain;
+        }
+        sumSquares += std::isnan(v) ? 0.0 : v * v;
     }
-    for (double& x : signal)
-    {
-        x *= gain;
-    }
+    return sumSquares;
 }
 
-// Scale(signal, gain) and then Rms(signal), in one pass over the signal.
-double ScaleAndMeasure(std::vector<double>& signal, double gain)
+// Scales the signal by gain (unless it is exactly 1) and returns the RMS of
+// the result, as Rms reads it, in one pass over it.
+double ScaleAndMeasure(std::vector<double>& signal, double gain, const WorkProgress& progress)
 {
     if (signal.empty())
     {
         return 0.0;
     }
     double sumSquares = 0.0;
-    for (double& x : signal)
-    {
-        if (gain != 1.0)
-        {
-            x *= gain;
-        }
-        sumSquares += std::isnan(x) ? 0.0 : x * x;
-    }
+    RunReported(signal.size(), kProgressFrames, progress,
+                [&signal, gain, &sumSquares](size_t begin, size_t end)
+                {
+                    sumSquares = ScaleAndAddSquares(
+                        std::span<double>(signal).subspan(begin, end - begin), gain, sumSquares);
+                });
     return std::sqrt(sumSquares / static_cast<double>(signal.size()));
+}
+
+// The level gain on the stereo audio where no macro curve follows: a gain of
+// exactly 1 leaves it alone.
+void ScaleAudio(AudioBuffer& audio, double gain, const WorkProgress& progress)
+{
+    if (gain != 1.0)
+    {
+        ScaleSamples(audio.samples, gain, progress);
+    }
 }
 
 // The gain that moves the loud-piece level of the mid signal towards the
@@ -77,13 +125,11 @@ double LoudPieceLevelGain(const std::vector<double>& mid, const PieceAnalysis& p
     double total = 1.0;
     for (int pass = 0; pass < settings.iterations; ++pass)
     {
-        if (progress)
-        {
-            progress(static_cast<double>(pass) / settings.iterations);
-        }
-        const std::vector<double> rms =
-            ClampedPieceRms(mid, total, static_cast<size_t>(pieces.pieceLength),
-                            static_cast<size_t>(pieces.pieceCount));
+        const std::vector<double> rms = ClampedPieceRms(
+            mid, total, static_cast<size_t>(pieces.pieceLength),
+            static_cast<size_t>(pieces.pieceCount),
+            PartOfProgress(progress, static_cast<double>(pass) / settings.iterations,
+                           static_cast<double>(pass + 1) / settings.iterations));
         const double threshold = LoudPieceThreshold(rms);
         std::vector<double> loud;
         std::copy_if(rms.begin(), rms.end(), std::back_inserter(loud),
@@ -112,17 +158,16 @@ DynamicsMetrics MetricsOf(const MacroDynamicsResult& macro, double midGainDb)
 
 } // namespace
 
-double Rms(std::span<const double> x)
+double Rms(std::span<const double> x, const WorkProgress& progress)
 {
     if (x.empty())
     {
         return 0.0;
     }
     double sumSquares = 0.0;
-    for (const double v : x)
-    {
-        sumSquares += std::isnan(v) ? 0.0 : v * v;
-    }
+    RunReported(x.size(), kProgressFrames, progress,
+                [x, &sumSquares](size_t begin, size_t end)
+                { sumSquares = AddSquares(x.subspan(begin, end - begin), sumSquares); });
     return std::sqrt(sumSquares / static_cast<double>(x.size()));
 }
 
@@ -145,29 +190,30 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
         return;
     }
 
-    // Each whole-track pass has an equal share of the bar: the level passes
-    // between the first and the scaling, the macro curve and the gains after.
-    const double passes = std::max(settings.iterations, 0) + 4.0;
-    const auto reportAt = [&progress, passes](double pass)
-    {
-        if (progress)
-        {
-            progress(pass / passes);
-        }
-    };
-    reportAt(0.0);
-    const double enteringRms = Rms(mid);
-    const double levelGain =
-        LoudPieceLevelGain(mid, pieces, reference.selectedRms, settings, strength,
-                           PartOfProgress(progress, 1.0 / passes, (passes - 3.0) / passes));
-    reportAt(passes - 3.0);
-    const double midGainDb = GainToDb(ScaleAndMeasure(mid, levelGain), settings.floor) -
-                             GainToDb(enteringRms, settings.floor);
-    reportAt(passes - 2.0);
+    // The bar's share of each step, in passes over the mid signal: the
+    // entering level, the level passes, the scaling, the macro curve (which
+    // reads the mid a few times over) and the gains on mid and audio.
+    constexpr double kMacroCurvePasses = 4.0;
+    constexpr double kGainPasses = 2.0;
+    const double levelPasses = std::max(settings.iterations, 0);
+    const double scalingFrom = 1.0 + levelPasses;
+    const double curveFrom = scalingFrom + 1.0;
+    const bool curveAsked = settings.hasShortTermDistribution && settings.macroStrength > 0.0;
+    const double gainsFrom = curveFrom + (curveAsked ? kMacroCurvePasses : 0.0);
+    const double passes = gainsFrom + kGainPasses;
+    const auto part = [&progress, passes](double from, double to)
+    { return PartOfProgress(progress, from / passes, to / passes); };
+
+    const double enteringRms = Rms(mid, part(0.0, 1.0));
+    const double levelGain = LoudPieceLevelGain(mid, pieces, reference.selectedRms, settings,
+                                                strength, part(1.0, scalingFrom));
+    const double midGainDb =
+        GainToDb(ScaleAndMeasure(mid, levelGain, part(scalingFrom, curveFrom)), settings.floor) -
+        GainToDb(enteringRms, settings.floor);
 
     if (!settings.hasShortTermDistribution)
     {
-        Scale(audio.samples, levelGain);
+        ScaleAudio(audio, levelGain, part(curveFrom, passes));
         if (settings.metrics != nullptr)
         {
             *settings.metrics = DynamicsMetrics{};
@@ -176,10 +222,9 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
         return;
     }
 
-    MacroDynamicsResult macro = MacroDynamicsGain(mid, settings.sampleRate, settings.floor,
-                                                  settings.shortTermLufsPercentiles,
-                                                  settings.loudnessRange, settings.macroStrength);
-    reportAt(passes - 1.0);
+    MacroDynamicsResult macro = MacroDynamicsGain(
+        mid, settings.sampleRate, settings.floor, settings.shortTermLufsPercentiles,
+        settings.loudnessRange, settings.macroStrength, part(curveFrom, gainsFrom));
     if (settings.metrics != nullptr)
     {
         *settings.metrics = MetricsOf(macro, midGainDb);
@@ -190,11 +235,11 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
     }
     if (macro.gain.empty() || macro.gain.size() != mid.size())
     {
-        Scale(audio.samples, levelGain);
+        ScaleAudio(audio, levelGain, part(gainsFrom, passes));
         return;
     }
     double* samples = audio.samples.data();
-    RunReported(mid.size(), kProgressFrames, PartOfProgress(progress, (passes - 1.0) / passes, 1.0),
+    RunReported(mid.size(), kProgressFrames, part(gainsFrom, passes),
                 [&](size_t begin, size_t end)
                 {
                     for (size_t i = begin; i < end; ++i)

@@ -50,11 +50,12 @@ struct DynamicsSettings
 // does not fit the mid signal. NaN samples read as silence when measuring.
 // Throws std::invalid_argument when the mid signal is not one value per frame
 // of the audio, before anything is changed. Its share done goes to progress
-// before each pass over the track and every kProgressFrames frames of the
-// last; an exception from it leaves mid and audio part-way.
+// every kProgressFrames frames of each pass over the track; an exception from
+// it leaves mid and audio part-way.
 void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const PieceAnalysis& pieces,
                         const PieceAnalysis& reference, const DynamicsSettings& settings,
                         const WorkProgress& progress = {});
 
-// RMS of x; 0 when empty; NaN samples read as 0.
-double Rms(std::span<const double> x);
+// RMS of x; 0 when empty; NaN samples read as 0. Its share done goes to
+// progress every kProgressFrames values.
+double Rms(std::span<const double> x, const WorkProgress& progress = {});

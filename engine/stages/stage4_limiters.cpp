@@ -1,5 +1,6 @@
 #include "engine/stages/stage4_limiters.h"
 
+#include "engine/sample_gain.h"
 #include "engine/track_memory.h"
 #include "engine/stages/limiter_input.h"
 #include "engine/dsp/oversampled_stream.h"
@@ -79,10 +80,19 @@ constexpr int kTruePeakMeterFactor = 4;
 constexpr double kLinearityMargin = 1e-9;
 constexpr double kSmallestPeak = 1e-12;
 
-bool IsSupportedFactor(int oversampleFactor)
+// Refuses, with the limiter's own text, a factor other than 1, 2 or 4.
+void CheckOversampleFactor(int oversampleFactor, const char* refusal)
 {
-    return oversampleFactor == 1 || oversampleFactor == 2 || oversampleFactor == 4;
+    if (oversampleFactor != 1 && oversampleFactor != 2 && oversampleFactor != 4)
+    {
+        throw std::runtime_error(refusal);
+    }
 }
+
+constexpr const char* kTruePeakFactorRefusal =
+    "True-peak limiter oversample factor must be 1, 2, or 4";
+constexpr const char* kLookaheadFactorRefusal =
+    "Lookahead limiter oversample factor must be 1, 2, or 4";
 
 // The share of a frame that must go to bring it within the ceiling (0 for
 // frames already within it).
@@ -127,8 +137,6 @@ struct SamplePeakWindows
 // The frames are taken this many at a time where the whole buffer is at hand,
 // so the needs and window maxima of a run stay in the cache.
 constexpr size_t kRunFrames = 16384;
-// A report every kProgressFrames frames then falls at the start of a run.
-static_assert(kProgressFrames % kRunFrames == 0);
 
 // The needed reductions of a signal of `frames` frames read in frame order:
 // each frame's need is read once, before the frame changes, and kept while a
@@ -214,16 +222,16 @@ std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames
                                  const double* samples, double ceiling,
                                  const WorkProgress& progress = {})
 {
+    // The hold reads every frame's need; the smoothing is two quicker passes.
+    constexpr double kSmoothingFrom = 0.6;
     std::vector<double> smooth;
     smooth.reserve(frames);
     NeedWindow needs(frames, ceiling);
     std::vector<double> held(std::min(frames, kRunFrames));
+    LoopProgress holding(PartOfProgress(progress, 0.0, kSmoothingFrom), frames);
     for (size_t from = 0; from < frames; from += kRunFrames)
     {
-        if (progress && from % kProgressFrames == 0)
-        {
-            progress(static_cast<double>(from) / static_cast<double>(frames));
-        }
+        holding.At(from);
         const size_t to = std::min(frames, from + kRunFrames);
         needs.ReadTo(to + windows.halfWindow, samples);
         CentredHold(windows, frames, needs, from, to, held.data());
@@ -231,7 +239,8 @@ std::vector<double> SmoothedHold(const SamplePeakWindows& windows, size_t frames
         needs.DropBefore(to > windows.halfWindow ? to - windows.halfWindow : 0);
     }
     const double pole = SmoothingPole(windows);
-    ZeroPhaseOnePoleInPlace(smooth, 1.0 - pole, 0.0, -pole);
+    ZeroPhaseOnePoleInPlace(smooth, 1.0 - pole, 0.0, -pole,
+                            PartOfProgress(progress, kSmoothingFrom, 1.0));
     return smooth;
 }
 
@@ -387,15 +396,12 @@ void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength,
     constexpr double kGainFrom = 0.5;
     const std::vector<double> smooth =
         SmoothedHold(windows, frames, samples, ceiling, PartOfProgress(progress, 0.0, kGainFrom));
-    const WorkProgress gainProgress = PartOfProgress(progress, kGainFrom, 1.0);
+    LoopProgress gainProgress(PartOfProgress(progress, kGainFrom, 1.0), frames);
     SamplePeakGain gain(windows, rate, frames, strength);
     NeedWindow needs(frames, ceiling);
     for (size_t begin = 0; begin < frames; begin += kRunFrames)
     {
-        if (gainProgress && begin % kProgressFrames == 0)
-        {
-            gainProgress(static_cast<double>(begin) / static_cast<double>(frames));
-        }
+        gainProgress.At(begin);
         const size_t end = std::min(frames, begin + kRunFrames);
         gain.Apply(begin, end, samples, 0, smooth.data() + begin, needs);
         needs.DropBefore(gain.FirstNeedRead(end));
@@ -418,16 +424,22 @@ void StandardLimitInPlace(AudioBuffer& buffer, double ceiling, double strength,
 // of the whole track and in one making of it: the needs are read from the
 // oversampled frames as they stream by, far enough ahead of the frames being
 // limited that their smoothing is within kStreamedSmoothingLevel of the
-// whole-signal one; the limited frames are brought down as they are done.
-AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversampler,
-                             double ceiling, double share)
+// whole-signal one; the limited frames are brought down as they are done,
+// into output (2 * input.FrameCount() values, which may be input's own).
+void LimitOversampled(const AudioBuffer& input, const Oversampler& oversampler, double ceiling,
+                      double share, double* output, const WorkProgress& progress)
 {
+    // The look for a frame over the ceiling mostly stops early; the stream
+    // upsamples, limits and brings down every frame.
+    constexpr double kStreamFrom = 0.05;
     const size_t inputFrames = input.FrameCount();
     const size_t factor = static_cast<size_t>(oversampler.Config().factor);
     const size_t frames = factor * inputFrames;
     const double rate = oversampler.UpsampledRate(input);
 
-    const bool limits = share > 0.0 && AnyOversampledFrameOver(input, oversampler, ceiling);
+    const bool limits =
+        share > 0.0 && AnyOversampledFrameOver(input, oversampler, ceiling,
+                                               PartOfProgress(progress, 0.0, kStreamFrom));
     const SamplePeakWindows windows(rate);
     std::optional<StreamedSmoothedHold> smoother;
     std::optional<SamplePeakGain> gain;
@@ -438,13 +450,15 @@ AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversa
     }
     NeedWindow needs(frames, ceiling);
     std::vector<double> smooth;
-    AudioBuffer down;
-    down.sampleRate = input.sampleRate;
-    down.samples.resize(2 * inputFrames);
+    // The stream hands over runs of a few thousand frames: the first run at
+    // or past each report's frame count reports, limited or not.
+    LoopProgress streaming(PartOfProgress(progress, kStreamFrom, 1.0), frames,
+                           factor * kProgressFrames);
     StreamOversampled(
         input, oversampler, gain ? std::max(gain->Reach(), smoother->Reach()) : 0,
         [&](size_t begin, size_t end, double* window, size_t windowFirst)
         {
+            streaming.At(begin);
             if (gain)
             {
                 smooth.resize(end - begin);
@@ -453,61 +467,71 @@ AudioBuffer LimitOversampled(const AudioBuffer& input, const Oversampler& oversa
                 needs.DropBefore(std::min(smoother->FirstNeedRead(), gain->FirstNeedRead(end)));
             }
         },
-        down.samples.data());
-    return down;
+        output);
+}
+
+// TruePeakLimit on the buffer itself: the limited frames are brought down
+// into its own samples as the stream leaves them behind, so no second
+// whole-track buffer is taken (nor filled before the first report).
+void TruePeakLimitInPlace(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor,
+                          double strength, const WorkProgress& progress)
+{
+    // The oversampled copies are reused from pass to pass.
+    const TrackMemoryScope scratch;
+    CheckOversampleFactor(oversampleFactor, kTruePeakFactorRefusal);
+    if (oversampleFactor == 1)
+    {
+        StandardLimitInPlace(buffer, ceilingLinear, strength, progress);
+        return;
+    }
+    // The limit streams the track once; the trim measures it at 4x.
+    constexpr double kTrimFrom = 0.6;
+    // The oversampler refuses an odd sample count first.
+    const Oversampler oversampler(TruePeakConfig(oversampleFactor));
+    oversampler.UpsampledRate(buffer);
+    CheckLimiterInput(buffer, ceilingLinear);
+    // A share of 0 still makes the round trip, and the result is a buffer of
+    // the limiter's own at the input's rate, whatever the input carried.
+    AudioBuffer limited;
+    if (buffer.FrameCount() == 0)
+    {
+        // Refuses a rate of 0 as the round trip does.
+        limited = oversampler.Downsample(oversampler.Upsample(buffer), buffer.sampleRate);
+    }
+    else
+    {
+        LimitOversampled(buffer, oversampler, ceilingLinear, LimiterShare(strength),
+                         buffer.samples.data(), PartOfProgress(progress, 0.0, kTrimFrom));
+        limited.sampleRate = buffer.sampleRate;
+        limited.samples = std::move(buffer.samples);
+    }
+    buffer = std::move(limited);
+    PeakTrimLoop(buffer, ceilingLinear, oversampleFactor, PartOfProgress(progress, kTrimFrom, 1.0));
 }
 
 } // namespace
 
-AudioBuffer StandardLimit(const AudioBuffer& input, double ceilingLinear, double strength)
+AudioBuffer StandardLimit(const AudioBuffer& input, double ceilingLinear, double strength,
+                          const WorkProgress& progress)
 {
     CheckLimiterInput(input, ceilingLinear);
     AudioBuffer output = input;
-    StandardLimitInPlace(output, ceilingLinear, strength);
+    StandardLimitInPlace(output, ceilingLinear, strength, progress);
     return output;
 }
 
 AudioBuffer TruePeakLimit(const AudioBuffer& input, double ceilingLinear, int oversampleFactor,
-                          double strength)
+                          double strength, const WorkProgress& progress)
 {
-    // The oversampled copies are reused from pass to pass.
-    const TrackMemoryScope scratch;
-    if (!IsSupportedFactor(oversampleFactor))
-    {
-        throw std::runtime_error("True-peak limiter oversample factor must be 1, 2, or 4");
-    }
-    if (oversampleFactor == 1)
-    {
-        return StandardLimit(input, ceilingLinear, strength);
-    }
-    // The oversampler refuses an odd sample count first.
-    const Oversampler oversampler(TruePeakConfig(oversampleFactor));
-    oversampler.UpsampledRate(input);
-    CheckLimiterInput(input, ceilingLinear);
-    // A share of 0 still makes the round trip: this path never hands back the
-    // input itself.
-    const double share = LimiterShare(strength);
-    AudioBuffer down;
-    if (input.FrameCount() == 0)
-    {
-        // Refuses a rate of 0 as the round trip does.
-        down = oversampler.Downsample(oversampler.Upsample(input), input.sampleRate);
-    }
-    else
-    {
-        down = LimitOversampled(input, oversampler, ceilingLinear, share);
-    }
-    PeakTrimLoop(down, ceilingLinear, oversampleFactor);
-    return down;
+    AudioBuffer output = input;
+    TruePeakLimitInPlace(output, ceilingLinear, oversampleFactor, strength, progress);
+    return output;
 }
 
 AudioBuffer LookaheadLimit(const AudioBuffer& input, double ceilingLinear, int oversampleFactor,
                            double strength)
 {
-    if (!IsSupportedFactor(oversampleFactor))
-    {
-        throw std::runtime_error("Lookahead limiter oversample factor must be 1, 2, or 4");
-    }
+    CheckOversampleFactor(oversampleFactor, kLookaheadFactorRefusal);
     return LookaheadLimiter{ceilingLinear, oversampleFactor, strength}.Process(input);
 }
 
@@ -528,36 +552,25 @@ AudioBuffer Stage4Limit(const AudioBuffer& input, double ceilingLinear, int limi
 void Stage4LimitInPlace(AudioBuffer& buffer, double ceilingLinear, int limiterMode,
                         int oversampleFactor, double strength, const WorkProgress& progress)
 {
-    if (limiterMode == LimiterLookaheadTruePeak && IsSupportedFactor(oversampleFactor))
+    switch (limiterMode)
     {
-        buffer =
-            LookaheadLimiter{ceilingLinear, oversampleFactor, strength}.Process(buffer, progress);
+    case LimiterLookaheadTruePeak:
+        CheckOversampleFactor(oversampleFactor, kLookaheadFactorRefusal);
+        LookaheadLimiter{ceilingLinear, oversampleFactor, strength}.ProcessInPlace(buffer,
+                                                                                   progress);
         return;
-    }
-    if (limiterMode == LimiterLookaheadTruePeak || limiterMode == LimiterTruePeak)
-    {
-        buffer = Stage4Limit(buffer, ceilingLinear, limiterMode, oversampleFactor, strength);
+    case LimiterTruePeak:
+        TruePeakLimitInPlace(buffer, ceilingLinear, oversampleFactor, strength, progress);
         return;
+    default:
+        StandardLimitInPlace(buffer, ceilingLinear, strength, progress);
     }
-    StandardLimitInPlace(buffer, ceilingLinear, strength, progress);
 }
 
 void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFactor,
                   const WorkProgress& progress)
 {
     CheckLimiterInput(buffer, ceilingLinear);
-    const auto scale = [&buffer](double gain, const WorkProgress& scaling)
-    {
-        double* const x = buffer.samples.data();
-        RunReported(buffer.samples.size(), 2 * kProgressFrames, scaling,
-                    [x, gain](size_t begin, size_t end)
-                    {
-                        for (size_t i = begin; i < end; ++i)
-                        {
-                            x[i] *= gain;
-                        }
-                    });
-    };
     if (oversampleFactor <= 1)
     {
         // The sample peak is one quick read; the scalings report.
@@ -571,8 +584,9 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
             const double gain = ceilingLinear / std::max(peak, kSmallestPeak);
             if (gain != 1.0)
             {
-                scale(gain, PartOfProgress(progress, double(pass) / kTrimPasses,
-                                           double(pass + 1) / kTrimPasses));
+                ScaleSamples(buffer.samples, gain,
+                             PartOfProgress(progress, double(pass) / kTrimPasses,
+                                            double(pass + 1) / kTrimPasses));
             }
         }
         return;
@@ -597,7 +611,8 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
     const double gain = ceilingLinear / std::max(peak, kSmallestPeak);
     if (gain != 1.0)
     {
-        scale(gain, PartOfProgress(progress, kFirstScaleFrom, kSecondMeasurementFrom));
+        ScaleSamples(buffer.samples, gain,
+                     PartOfProgress(progress, kFirstScaleFrom, kSecondMeasurementFrom));
     }
 
     // Second measurement. The upsampling is linear, so a block now reads at
@@ -624,6 +639,6 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
     const double secondGain = ceilingLinear / std::max(secondPeak, kSmallestPeak);
     if (secondGain != 1.0)
     {
-        scale(secondGain, PartOfProgress(progress, kSecondScaleFrom, 1.0));
+        ScaleSamples(buffer.samples, secondGain, PartOfProgress(progress, kSecondScaleFrom, 1.0));
     }
 }

@@ -22,7 +22,9 @@
 // Sample-peak limiter: a centred 2-ms hold of the needed reduction, smoothed
 // without delay and released slowly. At full strength no sample of the result
 // exceeds the ceiling; a buffer already within it comes back as an exact copy.
-AudioBuffer StandardLimit(const AudioBuffer& input, double ceilingLinear, double strength);
+// Its share done goes to progress every kProgressFrames frames of each pass.
+AudioBuffer StandardLimit(const AudioBuffer& input, double ceilingLinear, double strength,
+                          const WorkProgress& progress = {});
 
 // StandardLimit run at 2x or 4x the rate, brought back down and trimmed so that
 // the estimated true peak stays within the ceiling. Factor 1 is StandardLimit.
@@ -30,9 +32,11 @@ AudioBuffer StandardLimit(const AudioBuffer& input, double ceilingLinear, double
 // smoothing looks a bounded way ahead instead of back from the end of the
 // track: the result is that route's within rounding (1e-12 relative), and the
 // frame-by-frame limit on the oversampled signal and the trim stay exact.
-// Throws "True-peak limiter oversample factor must be 1, 2, or 4".
+// Its share done goes to progress every kProgressFrames frames of each pass,
+// oversampled or not. Throws "True-peak limiter oversample factor must be 1,
+// 2, or 4".
 AudioBuffer TruePeakLimit(const AudioBuffer& input, double ceilingLinear, int oversampleFactor,
-                          double strength);
+                          double strength, const WorkProgress& progress = {});
 
 // LookaheadLimiter{ceiling, factor, strength}.Process(input), after the factor
 // check. Throws "Lookahead limiter oversample factor must be 1, 2, or 4".
@@ -44,12 +48,11 @@ AudioBuffer LookaheadLimit(const AudioBuffer& input, double ceilingLinear, int o
 AudioBuffer Stage4Limit(const AudioBuffer& input, double ceilingLinear, int limiterMode,
                         int oversampleFactor, double strength);
 
-// Stage4Limit on a buffer its caller has no further use for, whose storage
-// the result takes: the standard limiter works on it in place, sparing a
-// whole-track copy; the oversampled ones read it whole and replace it. The
-// standard and the lookahead limiter hand their share done to progress every
-// kProgressFrames frames of each pass; an exception from it leaves the buffer
-// part-way (the standard one) or as it was.
+// Stage4Limit on a buffer its caller has no further use for, worked on in
+// place (the oversampled limiters bring their frames down into its own
+// samples), sparing a whole-track copy. Each limiter hands its share done to
+// progress every kProgressFrames frames of each pass; an exception from it
+// leaves the buffer part-way.
 void Stage4LimitInPlace(AudioBuffer& buffer, double ceilingLinear, int limiterMode,
                         int oversampleFactor, double strength, const WorkProgress& progress = {});
 

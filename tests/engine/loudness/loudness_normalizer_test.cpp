@@ -5,6 +5,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "engine/loudness/loudness.h"
 #include "loudness_fixtures.h"
+#include "tests/engine/report_bound.h"
 #include "tests/support/progress_watch.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/signals.h"
@@ -179,13 +180,12 @@ TEST(NormalizeLoudness, FailingLimiterLeavesTheTrackAsItWas)
     EXPECT_TRUE(SameSamples(buffer, original)) << "a short limiter output must not be taken";
 }
 
-// The export cancels through the progress. Each step reports every
-// kProgressFrames frames, the share moving on from pass to pass, and on a copy
-// a throw from any report leaves the track as it was.
+// The export cancels through the progress. Each step reports within the
+// tests' bound of frames, the share moving on from pass to pass, and on a
+// copy a throw from any report leaves the track as it was.
 TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
 {
     const AudioBuffer original = NoiseAt(-20.0);
-    const size_t runs = (original.FrameCount() + kProgressFrames - 1) / kProgressFrames;
     const BufferLimiter lossy = [](const AudioBuffer& input)
     {
         AudioBuffer output = input;
@@ -202,8 +202,8 @@ TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
         size_t steps; // each a run over the track
     };
     const Case cases[] = {
-        {"plain gain: measurement, gain, measurement", 0, 3},
-        {"three limiter passes: measurement, then each pass's gain and measurement", 1, 7},
+        {"plain gain: measurement, gain, measurement, peak", 0, 4},
+        {"three limiter passes: measurement, then each pass's gain and measurement, peak", 1, 8},
     };
     for (const Case& c : cases)
     {
@@ -212,7 +212,7 @@ TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
         options.progress = [&fractions](double fraction) { fractions.push_back(fraction); };
         AudioBuffer buffer = original;
         NormalizeLoudnessToTarget(buffer, options, lossy);
-        EXPECT_EQ(fractions.size(), c.steps * runs) << c.name;
+        EXPECT_GE(fractions.size(), FewestReports(c.steps, original.FrameCount())) << c.name;
         EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()) &&
                     fractions.front() >= 0.0 && fractions.back() <= 1.0)
             << c.name;
@@ -237,10 +237,10 @@ TEST(NormalizeLoudness, EveryStepReportsAndAThrowFromAnyReportLeavesTheTrack)
 }
 
 // With the look-ahead limiter: in place the track comes out as unreported, no
-// report is further than a run of kProgressFrames changed frames (and a round
-// of the limiter's stream) from the one before, and a throw from a report
-// leaves the track part-way, as that report found it; on a copy, the same
-// reports and the same throw leave the track as it was.
+// report is further than the tests' bound of changed frames from the one
+// before, and a throw from a report leaves the track part-way, as that report
+// found it; on a copy, the same reports and the same throw leave the track as
+// it was.
 TEST(NormalizeLoudness, WithTheLimiterReportsThroughEveryPassAndStopsWhereAReportThrows)
 {
     // A hot target: limiting keeps costing the loudness that gain brings.
@@ -261,7 +261,7 @@ TEST(NormalizeLoudness, WithTheLimiterReportsThroughEveryPassAndStopsWhereARepor
     EXPECT_EQ(result.gainDb, expected.gainDb);
     EXPECT_EQ(result.lufsAfter, expected.lufsAfter);
     EXPECT_TRUE(watch.Ascending());
-    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kProgressFrames + kProgressFrames / 8);
+    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kReportBoundFrames);
 
     const size_t reports = watch.Fractions().size();
     for (const size_t cancelAt : {size_t{2}, reports / 2, reports})

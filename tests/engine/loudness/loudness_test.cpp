@@ -1,6 +1,7 @@
 #include "engine/loudness/loudness.h"
 
 #include "loudness_fixtures.h"
+#include "tests/engine/report_bound.h"
 #include "tests/support/signals.h"
 #include "tests/support/special_values.h"
 
@@ -106,13 +107,13 @@ TEST(MeasureLoudness, LoudnessFollowsGainExactly)
     EXPECT_NEAR(loud.loudnessRange, quiet.loudnessRange, 1e-9);
 }
 
-// A long track takes the meter a second or more: it reports before every
-// kProgressFrames frames, so that a Cancel is honoured within it, and gives
-// the figures of the whole signal taken at once.
+// A long track takes the meter a second or more: it reports from the start
+// and then within the tests' bound of frames, so that a Cancel is honoured
+// within it, and gives the figures of the whole signal taken at once.
 TEST(MeasureLoudness, ReportsEveryRunOfFramesToTheWholeSignalsFigures)
 {
-    AudioBuffer track = StereoPinkNoise(48000, 5.0, 0.1, 17);
-    const size_t frames = 3 * kProgressFrames + 1000;
+    AudioBuffer track = StereoPinkNoise(48000, 9.0, 0.1, 17);
+    const size_t frames = 3 * kReportBoundFrames + 1000;
     track.samples.resize(2 * frames);
     std::vector<double> fractions;
     const LoudnessStats reported =
@@ -124,11 +125,10 @@ TEST(MeasureLoudness, ReportsEveryRunOfFramesToTheWholeSignalsFigures)
     EXPECT_EQ(reported.integratedLufs, expected.integratedLufs);
     EXPECT_EQ(reported.shortTermLufsPercentiles, expected.shortTermLufsPercentiles);
     EXPECT_EQ(reported.loudnessRange, expected.loudnessRange);
-    ASSERT_EQ(fractions.size(), 4u);
-    for (size_t i = 0; i < fractions.size(); ++i)
-    {
-        EXPECT_EQ(fractions[i], double(i * kProgressFrames) / double(frames)) << "report " << i;
-    }
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_EQ(fractions.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_LE(MostFramesBetweenReports(fractions, frames), kReportBoundFrames);
 }
 
 TEST(MeasureLoudness, InputWithoutMeasurableLoudness)

@@ -7,6 +7,7 @@
 #include "engine/sample_gain.h"
 #include "engine/profiles/synthetic_profile.h"
 #include "engine/stages/stage4_limiters.h"
+#include "tests/engine/report_bound.h"
 #include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_processors.h"
@@ -212,33 +213,44 @@ TEST(FullRun, CancelAtEveryProgressPointStopsAndLeavesTheInputsAlone)
     ProcessorChain chain;
     chain.buckets[ChainPreMatch].push_back(std::make_unique<ProbeProcessor>(ChainPreMatch, &calls));
 
-    // Every report, those within the stages too, is a point where a Cancel ends the run.
-    std::vector<ProgressPoint> allPoints;
+    // Every report, those within the stages too (the True Peak limiter's
+    // among them), is a point where a Cancel ends the run.
+    for (const int limiterMode : {LimiterStandard, LimiterTruePeak})
     {
-        EngineRequest request = Recording(allPoints);
-        request.settings.stage2Strength = 0.5;
-        ProcessTrack(track, request, &profile, chain);
-    }
-    const int progressPoints = static_cast<int>(allPoints.size());
-    for (int stopAt = 0; stopAt < progressPoints; ++stopAt)
-    {
-        SCOPED_TRACE("cancelled at point " + std::to_string(stopAt));
-        int asked = 0;
-        std::vector<ProgressPoint> points;
-        EngineRequest request = Recording(points);
-        request.settings.stage2Strength = 0.5;
-        request.cancel = [&asked, stopAt]() { return asked++ == stopAt; };
-        const MatchSettings settingsBefore = request.settings;
+        const auto settingsOf = [limiterMode](EngineRequest& request)
+        {
+            request.settings.stage2Strength = 0.5;
+            request.settings.limiterMode = limiterMode;
+            request.settings.limiterOversample = 4;
+        };
+        std::vector<ProgressPoint> allPoints;
+        {
+            EngineRequest request = Recording(allPoints);
+            settingsOf(request);
+            ProcessTrack(track, request, &profile, chain);
+        }
+        const int progressPoints = static_cast<int>(allPoints.size());
+        for (int stopAt = 0; stopAt < progressPoints; ++stopAt)
+        {
+            SCOPED_TRACE("limiter mode " + std::to_string(limiterMode) + ", cancelled at point " +
+                         std::to_string(stopAt) + " (" + allPoints[stopAt].text + ")");
+            int asked = 0;
+            std::vector<ProgressPoint> points;
+            EngineRequest request = Recording(points);
+            settingsOf(request);
+            request.cancel = [&asked, stopAt]() { return asked++ == stopAt; };
+            const MatchSettings settingsBefore = request.settings;
 
-        EXPECT_EQ(ErrorOf([&] { ProcessTrack(track, request, &profile, chain); }),
-                  "Processing cancelled");
-        EXPECT_EQ(points.size(), static_cast<size_t>(stopAt)) << "no report after the cancel";
-        EXPECT_EQ(asked, stopAt + 1) << "nothing asks again after the cancel";
-        EXPECT_EQ(track.samples, trackBefore.samples);
-        EXPECT_EQ(track.sampleRate, trackBefore.sampleRate);
-        EXPECT_EQ(track.stageMetrics.size(), 1u);
-        EXPECT_EQ(request.settings.stage2Strength, settingsBefore.stage2Strength);
-        EXPECT_EQ(request.settings.limiterMode, settingsBefore.limiterMode);
+            EXPECT_EQ(ErrorOf([&] { ProcessTrack(track, request, &profile, chain); }),
+                      "Processing cancelled");
+            EXPECT_EQ(points.size(), static_cast<size_t>(stopAt)) << "no report after the cancel";
+            EXPECT_EQ(asked, stopAt + 1) << "nothing asks again after the cancel";
+            EXPECT_EQ(track.samples, trackBefore.samples);
+            EXPECT_EQ(track.sampleRate, trackBefore.sampleRate);
+            EXPECT_EQ(track.stageMetrics.size(), 1u);
+            EXPECT_EQ(request.settings.stage2Strength, settingsBefore.stage2Strength);
+            EXPECT_EQ(request.settings.limiterMode, settingsBefore.limiterMode);
+        }
     }
     EXPECT_EQ(chain.buckets[ChainPreMatch].size(), 1u);
     EXPECT_EQ(profile.spectrumSets, BuildSyntheticDefaultProfile().spectrumSets);
@@ -246,11 +258,12 @@ TEST(FullRun, CancelAtEveryProgressPointStopsAndLeavesTheInputsAlone)
 
 TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
 {
-    // A few runs of frames between reports, so that each pass reports several times.
-    constexpr size_t kRuns = 4;
+    // A few bounds' worth of frames, so that each pass must report several times.
+    constexpr size_t kRuns = 3;
     constexpr int kRate = 48000;
-    const AudioBuffer track =
-        StereoPinkNoise(kRate, (kRuns * kProgressFrames + 1000.0) / kRate, 0.1, 11);
+    constexpr size_t kFrames = kRuns * kReportBoundFrames + 1000;
+    const AudioBuffer track = StereoPinkNoise(kRate, double(kFrames) / kRate, 0.1, 11);
+    ASSERT_EQ(track.FrameCount(), kFrames);
     const ReferenceProfile profile = BuildSyntheticDefaultProfile();
     const MatchSettings settings;
     const LevelMatch level =
@@ -277,10 +290,10 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
     {
         const char* name;
         Stage stage;
-        size_t passesOverFrames; // each reports at least every kProgressFrames frames
+        size_t wholePasses; // over every frame, each of which must report within the bound
     };
     const Case cases[] = {
-        {"tone",
+        {"tone: the mid's and the side's filtering",
          [&](const WorkProgress& progress)
          {
              ToneMatchResult result =
@@ -298,7 +311,8 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
                  .audio.samples;
          },
          2},
-        {"dynamics",
+        {"dynamics: the entering level, the scaling, the curve's overlap-add and smoothing, the "
+         "gains",
          [&](const WorkProgress& progress)
          {
              std::vector<double> mid = tone.mid;
@@ -311,8 +325,8 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
              mid.insert(mid.end(), audio.samples.begin(), audio.samples.end());
              return mid;
          },
-         1},
-        {"makeup and loudness",
+         5},
+        {"makeup and loudness: the measurement and the gain",
          [&](const WorkProgress& progress)
          {
              AudioBuffer audio = tone.audio;
@@ -320,12 +334,17 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
              return audio.samples;
          },
          2},
-        {"resampling",
+        {"resampling to twice the frames",
          [&track](const WorkProgress& progress)
          { return ResampleAudio(track, 2 * kRate, progress).samples; },
          2},
-        {"standard limiter", limited(LimiterStandard, 1), 2},
-        {"lookahead limiter", limited(LimiterLookaheadTruePeak, 4), 1},
+        {"standard limiter: the hold, both ways of its smoothing, the gain",
+         limited(LimiterStandard, 1), 4},
+        {"lookahead limiter: the stream, the trim's two rounds and its scaling",
+         limited(LimiterLookaheadTruePeak, 4), 4},
+        {"true-peak limiter: the stream, the trim's two rounds and its scaling",
+         limited(LimiterTruePeak, 4), 4},
+        {"true-peak limiter at 2x", limited(LimiterTruePeak, 2), 4},
     };
     for (const Case& c : cases)
     {
@@ -334,7 +353,11 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
         std::vector<double> fractions;
         EXPECT_EQ(c.stage([&fractions](double fraction) { fractions.push_back(fraction); }),
                   unreported);
-        EXPECT_GE(fractions.size(), c.passesOverFrames * kRuns);
+        EXPECT_GE(fractions.size(), FewestReports(c.wholePasses, kFrames));
+        if (fractions.empty())
+        {
+            continue;
+        }
         EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
         EXPECT_GE(fractions.front(), 0.0);
         EXPECT_LE(fractions.back(), 1.0);

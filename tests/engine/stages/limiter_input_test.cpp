@@ -1,6 +1,7 @@
 #include "engine/stages/limiter_input.h"
 
 #include "tests/engine/stages/limiter_fixtures.h"
+#include "tests/engine/report_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -38,24 +39,27 @@ TEST(OversampledBlockPeak, BlocksReadTheSameTruePeakAsTheWholeBufferUpsampled)
 }
 
 // A limiter's rounds over the blocks of a long track take seconds: each
-// reports every kProgressFrames frames, so that a Cancel does not wait for it.
+// reports within the tests' bound of frames, so that a Cancel does not wait
+// for it.
 TEST(OversampledBlockPeak, RoundsOverTheBlocksReportEveryRunOfFrames)
 {
-    constexpr size_t kRuns = 3;
+    constexpr size_t kFrames = 3 * kReportBoundFrames;
     AudioBuffer buffer = MusicLikeBursts(48000, 1.0, 0.5, 43);
-    buffer.samples.resize(2 * kRuns * kProgressFrames, 0.0);
+    buffer.samples.resize(2 * kFrames, 0.0);
     const Oversampler oversampler(TruePeakConfig(4));
     std::vector<double> fractions;
     const WorkProgress record = [&fractions](double fraction) { fractions.push_back(fraction); };
 
     EXPECT_FALSE(AnyOversampledFrameOver(buffer, oversampler, 1.0, record));
-    EXPECT_EQ(fractions, (std::vector<double>{0.0, 1.0 / 3, 2.0 / 3}))
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_EQ(fractions.front(), 0.0);
+    EXPECT_LE(MostFramesBetweenReports(fractions, kFrames), kReportBoundFrames)
         << "a look that finds nothing over goes through every block";
 
     fractions.clear();
     EXPECT_EQ(OversampledBlockPeakBounds(buffer, oversampler, record),
               OversampledBlockPeakBounds(buffer, oversampler));
-    EXPECT_EQ(fractions.size(), 2 * kRuns) << "the bounds and the upsampling";
+    EXPECT_GE(fractions.size(), FewestReports(2, kFrames)) << "the bounds and the upsampling";
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
 }
 

@@ -3,12 +3,14 @@
 #include "engine/dsp/oversampler.h"
 #include "engine/stages/limiter_input.h"
 #include "tests/engine/stages/limiter_fixtures.h"
+#include "tests/engine/report_bound.h"
 #include "tests/support/progress_watch.h"
 #include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -155,40 +157,61 @@ TEST(LookaheadLimiter, StrengthZeroKeepsTheInputAndAboveOneActsAsOne)
 }
 
 // A limiter pass over a long track takes seconds, and an export's Cancel must
-// not wait for it: no report is further than a run of kProgressFrames changed
-// frames (and a round of the stream) from the one before, the trim's
-// measurement reports as often, and a throw from a report leaves the track as
-// that report found it.
-TEST(LookaheadLimiter, InPlaceReportsAsItGoesAndStopsWhereAReportThrows)
+// not wait for it: in place, no report is further than the tests' bound of
+// changed frames from the one before, the trim's measurement reports as
+// often, and a throw from a report leaves the track as that report found it.
+TEST(OversampledLimiters, InPlaceReportWithinTheBoundAndStopWhereAReportThrows)
 {
-    constexpr size_t kRuns = 4;
+    constexpr size_t kRuns = 2;
     AudioBuffer track = MusicLikeBursts(kRate, 1.0, 1.8, 9);
-    for (size_t i = track.samples.size(); i < 2 * kRuns * kProgressFrames; ++i)
+    for (size_t i = track.samples.size(); i < 2 * kRuns * kReportBoundFrames; ++i)
     {
         track.samples.push_back(track.samples[i % (2 * kRate)]);
     }
-    const LookaheadLimiter limiter{0.9, 4, 1.0};
-    const AudioBuffer expected = limiter.Process(track);
-
-    AudioBuffer buffer = track;
-    ProgressWatch watch(buffer);
-    ASSERT_TRUE(limiter.ProcessInPlace(buffer, watch.Progress()));
-    watch.Look();
-    EXPECT_EQ(buffer.samples, expected.samples) << "reporting changed the limiting";
-    EXPECT_TRUE(watch.Ascending());
-    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kProgressFrames + kProgressFrames / 8);
-    // The limiting, the trim's two rounds of measurement and its scaling.
-    EXPECT_GE(watch.Fractions().size(), 4 * kRuns);
-
-    const size_t reports = watch.Fractions().size();
-    for (const size_t cancelAt : {size_t{1}, size_t{3}, reports / 2, reports})
+    using InPlace = std::function<void(AudioBuffer&, const WorkProgress&)>;
+    const auto truePeak = [](int factor) -> InPlace
     {
-        buffer = track;
-        ProgressWatch cancelling(buffer, cancelAt);
-        EXPECT_THROW(limiter.ProcessInPlace(buffer, cancelling.Progress()), std::runtime_error);
-        EXPECT_EQ(cancelling.Fractions().size(), cancelAt);
-        EXPECT_EQ(cancelling.FramesChanged(), 0u)
-            << "the limiter went on after report " << cancelAt << " of " << reports;
+        return [factor](AudioBuffer& buffer, const WorkProgress& progress)
+        { Stage4LimitInPlace(buffer, 0.9, LimiterTruePeak, factor, 1.0, progress); };
+    };
+    const LookaheadLimiter lookahead{0.9, 4, 1.0};
+    struct Case
+    {
+        const char* name;
+        InPlace limit;
+        AudioBuffer expected;
+    };
+    const Case cases[] = {
+        {"lookahead",
+         [&lookahead](AudioBuffer& buffer, const WorkProgress& progress)
+         { lookahead.ProcessInPlace(buffer, progress); },
+         lookahead.Process(track)},
+        {"true-peak at 4x", truePeak(4), TruePeakLimit(track, 0.9, 4, 1.0)},
+        {"true-peak at 2x", truePeak(2), TruePeakLimit(track, 0.9, 2, 1.0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AudioBuffer buffer = track;
+        ProgressWatch watch(buffer);
+        c.limit(buffer, watch.Progress());
+        watch.Look();
+        EXPECT_EQ(buffer.samples, c.expected.samples) << "reporting changed the limiting";
+        EXPECT_TRUE(watch.Ascending());
+        EXPECT_LE(watch.MostFramesChangedBetweenReports(), kReportBoundFrames);
+        // The limiting, the trim's two rounds of measurement and its scaling.
+        EXPECT_GE(watch.Fractions().size(), FewestReports(4, track.FrameCount()));
+
+        const size_t reports = watch.Fractions().size();
+        for (const size_t cancelAt : {size_t{1}, size_t{3}, reports / 2, reports})
+        {
+            buffer = track;
+            ProgressWatch cancelling(buffer, cancelAt);
+            EXPECT_THROW(c.limit(buffer, cancelling.Progress()), std::runtime_error);
+            EXPECT_EQ(cancelling.Fractions().size(), cancelAt);
+            EXPECT_EQ(cancelling.FramesChanged(), 0u)
+                << "the limiter went on after report " << cancelAt << " of " << reports;
+        }
     }
 }
 
