@@ -62,13 +62,13 @@ void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext& cont
     const double drive = 1.0 + 5.0 * Value(Drive);
     const double makeup = DbToGain(kMakeupDb);
 
+    // Followed in a local, which the writes to the samples cannot alias, and
+    // kept in the member when the pass ends.
+    double followed = envelope;
     std::vector<double>& x = buffer.samples;
     RunReported(x.size() / 2, kProgressFrames, context.progress,
                 [&](size_t beginFrame, size_t endFrame)
                 {
-                    // Followed in a local, which the writes to the samples
-                    // cannot alias, and kept in the member when the run ends.
-                    double followed = envelope;
                     for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
                     {
                         FollowLevel(followed, StereoPeakLevel(x[i], x[i + 1]), attack, release);
@@ -78,6 +78,6 @@ void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext& cont
                         x[i] += share * std::tanh(gain * x[i] * drive) / drive;
                         x[i + 1] += share * std::tanh(gain * x[i + 1] * drive) / drive;
                     }
-                    envelope = followed;
                 });
+    envelope = followed;
 }
