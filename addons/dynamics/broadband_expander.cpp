@@ -47,7 +47,7 @@ BroadbandExpander::BroadbandExpander() : AddonBase(kIdentity, kTable)
 // Below the threshold every dB the level falls takes (ratio - 1) dB of gain
 // with it, down to the range. The gain closes in the attack time and opens in
 // the release time, smoothed in dB so that it never chatters on the edge.
-void BroadbandExpander::process(AudioBuffer& buffer, const ProcessContext&)
+void BroadbandExpander::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     if (!IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
     {
@@ -72,5 +72,6 @@ void BroadbandExpander::process(AudioBuffer& buffer, const ProcessContext&)
         [&](double levelDb) {
             return levelDb < threshold ? -std::min((threshold - levelDb) * (ratio - 1.0), rangeDb)
                                        : 0.0;
-        });
+        },
+        context.progress);
 }

@@ -43,7 +43,7 @@ CrestFactorController::CrestFactorController() : AddonBase(kIdentity, kTable)
 // A positive amount steers towards punch: attacks up, decays down. A negative
 // one steers towards density: attacks down, decays up, and the whole track
 // lifted by 0.18 per unit of amount, so steady material comes out louder.
-void CrestFactorController::process(AudioBuffer& buffer, const ProcessContext&)
+void CrestFactorController::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), -1.0, 1.0);
     const double mix = ClampToRange(Value(Mix), 0.0, 1.0);
@@ -55,8 +55,10 @@ void CrestFactorController::process(AudioBuffer& buffer, const ProcessContext&)
     const ScopedDenormalFlush flush;
     const double slope = amount >= 0.0 ? 0.95 * amount : 0.75 * amount;
     const double lift = amount >= 0.0 ? 0.0 : -0.18 * amount;
-    ShapeTransients(buffer.samples, buffer.sampleRate,
-                    {.times = kTimes, .lowestGain = 0.55, .highestGain = 1.75, .mix = mix},
-                    [&](double fast, double slow)
-                    { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset) + lift; });
+    ShapeTransients(
+        buffer.samples, buffer.sampleRate,
+        {.times = kTimes, .lowestGain = 0.55, .highestGain = 1.75, .mix = mix},
+        [&](double fast, double slow)
+        { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset) + lift; },
+        context.progress);
 }

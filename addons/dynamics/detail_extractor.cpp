@@ -40,7 +40,8 @@ DetailExtractor::DetailExtractor() : AddonBase(kIdentity, kTable)
 }
 
 // Quiet texture is lifted up to amount * detail_lift_db; see LiftQuietDetail.
-void DetailExtractor::process(AudioBuffer& buffer, const ProcessContext&)
+void DetailExtractor::process(AudioBuffer& buffer, const ProcessContext& context)
 {
-    LiftQuietDetail(buffer, kVoicing, Value(Amount), Value(DetailLiftDb), Value(Mix));
+    LiftQuietDetail(buffer, kVoicing, Value(Amount), Value(DetailLiftDb), Value(Mix),
+                    context.progress);
 }

@@ -11,26 +11,32 @@
 
 #include <algorithm>
 
-void LiftDetail(std::vector<double>& x, const DetailLift& settings)
+void LiftDetail(std::vector<double>& x, const DetailLift& settings, const WorkProgress& progress)
 {
     const bool rms = settings.level == FrameLevel::Rms;
     const double noMakeup = 1.0;
     double follower = 0.0;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        const double level = rms ? StereoRmsLevel(x[i], x[i + 1]) : StereoPeakLevel(x[i], x[i + 1]);
-        const double levelDb =
-            DecibelLevel(FollowLevel(follower, level, settings.attack, settings.release));
-        const double liftDb =
-            levelDb < settings.thresholdDb
-                ? std::min(settings.capDb, (settings.thresholdDb - levelDb) * settings.liftPerDb)
-                : 0.0;
-        GainMixFrame(x[i], x[i + 1], MadeUpGain(liftDb, noMakeup), settings.mix);
-    }
+    RunReported(x.size() / 2, kProgressFrames, progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        const double level =
+                            rms ? StereoRmsLevel(x[i], x[i + 1]) : StereoPeakLevel(x[i], x[i + 1]);
+                        const double levelDb = DecibelLevel(
+                            FollowLevel(follower, level, settings.attack, settings.release));
+                        const double liftDb =
+                            levelDb < settings.thresholdDb
+                                ? std::min(settings.capDb,
+                                           (settings.thresholdDb - levelDb) * settings.liftPerDb)
+                                : 0.0;
+                        GainMixFrame(x[i], x[i + 1], MadeUpGain(liftDb, noMakeup), settings.mix);
+                    }
+                });
 }
 
 void LiftQuietDetail(AudioBuffer& buffer, const DetailLifterVoicing& voicing, double amount,
-                     double liftDb, double mix)
+                     double liftDb, double mix, const WorkProgress& progress)
 {
     const double a = ClampToRange(amount, 0.0, 1.0);
     if (a <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -46,5 +52,6 @@ void LiftQuietDetail(AudioBuffer& buffer, const DetailLifterVoicing& voicing, do
                 .thresholdDb = voicing.thresholdAtZeroDb + voicing.thresholdPerAmountDb * a,
                 .liftPerDb = voicing.liftPerDb,
                 .capDb = a * liftDb,
-                .mix = ClampToRange(mix, 0.0, 1.0)});
+                .mix = ClampToRange(mix, 0.0, 1.0)},
+               progress);
 }

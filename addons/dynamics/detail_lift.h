@@ -2,6 +2,7 @@
 
 #include "addons/dynamics/soft_knee_compression.h"
 #include "engine/audio_buffer.h"
+#include "engine/work_progress.h"
 
 #include <vector>
 
@@ -22,8 +23,9 @@ struct DetailLift
 // Lifts the whole frames of interleaved stereo values in place, one gain for
 // both channels of a frame. The follower starts from 0, so the opening frames
 // read as quiet and get the full cap until it has risen. A trailing odd value
-// is not touched.
-void LiftDetail(std::vector<double>& interleaved, const DetailLift& settings);
+// is not touched. The share done goes to progress every kProgressFrames frames.
+void LiftDetail(std::vector<double>& interleaved, const DetailLift& settings,
+                const WorkProgress& progress = {});
 
 // How a detail lifter hears and answers: its follower's level and times, and
 // the threshold its amount sets, thresholdAtZeroDb + thresholdPerAmountDb *
@@ -42,6 +44,6 @@ struct DetailLifterVoicing
 // the cap is amount * liftDb. The buffer is left untouched at an amount of 0
 // or less, without a whole frame, with an odd count or at a buffer rate of 0
 // or less. There is no early return on the mix: at mix 0 every value is
-// written back as it was.
+// written back as it was. The share done goes to progress as LiftDetail's.
 void LiftQuietDetail(AudioBuffer& buffer, const DetailLifterVoicing& voicing, double amount,
-                     double liftDb, double mix);
+                     double liftDb, double mix, const WorkProgress& progress);

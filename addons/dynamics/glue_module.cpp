@@ -8,6 +8,7 @@
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
+#include "engine/work_progress.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,7 @@ GlueModule::GlueModule() : AddonBase(kIdentity, kTable)
 // follower runs on the power of the frame, so the level it reads is an energy
 // average; the wet path is driven into tanh, divided back by the drive so that
 // small signals keep their level.
-void GlueModule::process(AudioBuffer& buffer, const ProcessContext&)
+void GlueModule::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -68,13 +69,19 @@ void GlueModule::process(AudioBuffer& buffer, const ProcessContext&)
 
     double power = 0.0;
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        FollowLevel(power, StereoPower(x[i], x[i + 1]), attack, release);
-        const double levelDb = DecibelLevel(std::sqrt(std::max(power, kFollowerFloor)));
-        const double gainDb = HardKneeGainDb(levelDb - threshold, ratio);
-        const double gain = MadeUpGain(gainDb, makeup);
-        x[i] = MixWetDry(std::tanh(gain * x[i] * drive) / drive, x[i], wet);
-        x[i + 1] = MixWetDry(std::tanh(gain * x[i + 1] * drive) / drive, x[i + 1], wet);
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        FollowLevel(power, StereoPower(x[i], x[i + 1]), attack, release);
+                        const double levelDb =
+                            DecibelLevel(std::sqrt(std::max(power, kFollowerFloor)));
+                        const double gainDb = HardKneeGainDb(levelDb - threshold, ratio);
+                        const double gain = MadeUpGain(gainDb, makeup);
+                        x[i] = MixWetDry(std::tanh(gain * x[i] * drive) / drive, x[i], wet);
+                        x[i + 1] =
+                            MixWetDry(std::tanh(gain * x[i + 1] * drive) / drive, x[i + 1], wet);
+                    }
+                });
 }

@@ -41,7 +41,7 @@ MicroDynamicsRestorer::MicroDynamicsRestorer() : AddonBase(kIdentity, kTable)
 // Attacks are lifted and decays lowered by up to 0.9 of the transient index,
 // within a narrow range, so steady material keeps its level. There is no early
 // return on the mix: at mix 0 every value is written back as it came in.
-void MicroDynamicsRestorer::process(AudioBuffer& buffer, const ProcessContext&)
+void MicroDynamicsRestorer::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -50,11 +50,13 @@ void MicroDynamicsRestorer::process(AudioBuffer& buffer, const ProcessContext&)
     }
     const ScopedDenormalFlush flush;
     const double slope = 0.9 * amount;
-    ShapeTransients(buffer.samples, buffer.sampleRate,
-                    {.times = kTimes,
-                     .lowestGain = 0.75,
-                     .highestGain = 1.5,
-                     .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-                    [&](double fast, double slow)
-                    { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset); });
+    ShapeTransients(
+        buffer.samples, buffer.sampleRate,
+        {.times = kTimes,
+         .lowestGain = 0.75,
+         .highestGain = 1.5,
+         .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        [&](double fast, double slow)
+        { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset); },
+        context.progress);
 }

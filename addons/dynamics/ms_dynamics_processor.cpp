@@ -8,6 +8,7 @@
 #include "addons/kit/mid_side.h"
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
+#include "engine/work_progress.h"
 
 #include <algorithm>
 #include <array>
@@ -63,7 +64,7 @@ MsDynamicsProcessor::MsDynamicsProcessor() : AddonBase(kIdentity, kTable)
 
 // The centre and the width get separate followers and gains: a mono signal
 // has no side, so only the mid gain acts on it, equally in both channels.
-void MsDynamicsProcessor::process(AudioBuffer& buffer, const ProcessContext&)
+void MsDynamicsProcessor::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     if (!IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
     {
@@ -87,15 +88,20 @@ void MsDynamicsProcessor::process(AudioBuffer& buffer, const ProcessContext&)
     double midFollower = 0.0;
     double sideFollower = 0.0;
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        const double mid = MidOf(x[i], x[i + 1]);
-        const double side = SideOf(x[i], x[i + 1]);
-        FollowLevel(midFollower, std::fabs(mid), attack, release);
-        FollowLevel(sideFollower, std::fabs(side), attack, release);
-        const double midOut = SignalGain(midFollower, threshold, midSlope) * mid;
-        const double sideOut = SignalGain(sideFollower, threshold, sideSlope) * side;
-        x[i] = MixWetDry(midOut + sideOut, x[i], mix);
-        x[i + 1] = MixWetDry(midOut - sideOut, x[i + 1], mix);
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        const double mid = MidOf(x[i], x[i + 1]);
+                        const double side = SideOf(x[i], x[i + 1]);
+                        FollowLevel(midFollower, std::fabs(mid), attack, release);
+                        FollowLevel(sideFollower, std::fabs(side), attack, release);
+                        const double midOut = SignalGain(midFollower, threshold, midSlope) * mid;
+                        const double sideOut =
+                            SignalGain(sideFollower, threshold, sideSlope) * side;
+                        x[i] = MixWetDry(midOut + sideOut, x[i], mix);
+                        x[i + 1] = MixWetDry(midOut - sideOut, x[i + 1], mix);
+                    }
+                });
 }

@@ -8,6 +8,7 @@
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/dsp/one_pole_low_pass.h"
+#include "engine/work_progress.h"
 
 #include <array>
 
@@ -109,18 +110,23 @@ void MultibandCompressor::process(AudioBuffer& buffer, const ProcessContext& con
     CrossoverStates rightStates;
     ThreeBands followers{0.0, 0.0, 0.0};
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        const ThreeBands left = SplitThreeBands(x[i], leftStates, lowPole, highPole);
-        const ThreeBands right = SplitThreeBands(x[i + 1], rightStates, lowPole, highPole);
-        const ThreeBands gains{
-            BandCompressorGain(followers.low, StereoRmsLevel(left.low, right.low), amounts.low,
-                               attack, release),
-            BandCompressorGain(followers.mid, StereoRmsLevel(left.mid, right.mid), amounts.mid,
-                               attack, release),
-            BandCompressorGain(followers.high, StereoRmsLevel(left.high, right.high), amounts.high,
-                               attack, release)};
-        x[i] = MixWetDry(Recombined(left, gains), x[i], mix);
-        x[i + 1] = MixWetDry(Recombined(right, gains), x[i + 1], mix);
-    }
+    RunReported(
+        x.size() / 2, kProgressFrames, context.progress,
+        [&](size_t beginFrame, size_t endFrame)
+        {
+            for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+            {
+                const ThreeBands left = SplitThreeBands(x[i], leftStates, lowPole, highPole);
+                const ThreeBands right = SplitThreeBands(x[i + 1], rightStates, lowPole, highPole);
+                const ThreeBands gains{
+                    BandCompressorGain(followers.low, StereoRmsLevel(left.low, right.low),
+                                       amounts.low, attack, release),
+                    BandCompressorGain(followers.mid, StereoRmsLevel(left.mid, right.mid),
+                                       amounts.mid, attack, release),
+                    BandCompressorGain(followers.high, StereoRmsLevel(left.high, right.high),
+                                       amounts.high, attack, release)};
+                x[i] = MixWetDry(Recombined(left, gains), x[i], mix);
+                x[i + 1] = MixWetDry(Recombined(right, gains), x[i + 1], mix);
+            }
+        });
 }

@@ -7,6 +7,7 @@
 #include "addons/kit/level_follower.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
+#include "engine/work_progress.h"
 
 #include <array>
 #include <cmath>
@@ -46,7 +47,7 @@ ParallelAggression::ParallelAggression() : AddonBase(kIdentity, kTable)
 
 // The dry signal is never attenuated: the squashed, saturated layer is added
 // on top of it, at most a quarter of it at full amount.
-void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext&)
+void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -65,13 +66,18 @@ void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext&)
     // kept in the member when the pass ends.
     double followed = envelope;
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        FollowLevel(followed, StereoPeakLevel(x[i], x[i + 1]), attack, release);
-        const double gainDb = HardKneeGainDb(DecibelLevel(followed) - kThresholdDb, kRatio);
-        const double gain = MadeUpGain(gainDb, makeup);
-        x[i] += share * std::tanh(gain * x[i] * drive) / drive;
-        x[i + 1] += share * std::tanh(gain * x[i + 1] * drive) / drive;
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        FollowLevel(followed, StereoPeakLevel(x[i], x[i + 1]), attack, release);
+                        const double gainDb =
+                            HardKneeGainDb(DecibelLevel(followed) - kThresholdDb, kRatio);
+                        const double gain = MadeUpGain(gainDb, makeup);
+                        x[i] += share * std::tanh(gain * x[i] * drive) / drive;
+                        x[i + 1] += share * std::tanh(gain * x[i + 1] * drive) / drive;
+                    }
+                });
     envelope = followed;
 }

@@ -47,7 +47,7 @@ PunchEnhancer::PunchEnhancer() : AddonBase(kIdentity, kTable)
 // body term follows the ratio of slow to fast level, which sits a little under
 // 1 on steady material and above it once a hit has passed. A follower holding
 // something other than a number reads a body ratio of 0.
-void PunchEnhancer::process(AudioBuffer& buffer, const ProcessContext&)
+void PunchEnhancer::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -57,16 +57,17 @@ void PunchEnhancer::process(AudioBuffer& buffer, const ProcessContext&)
     const ScopedDenormalFlush flush;
     const double attackSlope = 1.3 * amount * Value(Attack);
     const double bodySlope = 0.6 * amount * Value(Body);
-    ShapeTransients(buffer.samples, buffer.sampleRate,
-                    {.times = kTimes,
-                     .lowestGain = 0.45,
-                     .highestGain = 2.2,
-                     .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-                    [&](double fast, double slow)
-                    {
-                        const double bodyRatio =
-                            ClampToRange(slow / std::max(fast + kOffset, 1e-6), 0.0, 1.5);
-                        return 1.0 + attackSlope * TransientIndex(fast, slow, kOffset) +
-                               bodySlope * (bodyRatio - 1.0);
-                    });
+    ShapeTransients(
+        buffer.samples, buffer.sampleRate,
+        {.times = kTimes,
+         .lowestGain = 0.45,
+         .highestGain = 2.2,
+         .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        [&](double fast, double slow)
+        {
+            const double bodyRatio = ClampToRange(slow / std::max(fast + kOffset, 1e-6), 0.0, 1.5);
+            return 1.0 + attackSlope * TransientIndex(fast, slow, kOffset) +
+                   bodySlope * (bodyRatio - 1.0);
+        },
+        context.progress);
 }

@@ -5,6 +5,7 @@
 #include "addons/kit/level_follower.h"
 #include "addons/kit/stereo_level.h"
 #include "engine/decibels.h"
+#include "engine/work_progress.h"
 
 #include <vector>
 
@@ -22,17 +23,24 @@ struct SmoothedExpansion
 
 // Expands the whole frames of interleaved stereo values in place, one gain for
 // both channels of a frame; follower and gain start at 0. targetDb(levelDb)
-// is the expander's static curve. A trailing odd value is not touched.
+// is the expander's static curve. A trailing odd value is not touched. The
+// share done goes to progress every kProgressFrames frames.
 template <class Curve>
-void ExpandSmoothed(std::vector<double>& x, const SmoothedExpansion& settings, Curve targetDb)
+void ExpandSmoothed(std::vector<double>& x, const SmoothedExpansion& settings, Curve targetDb,
+                    const WorkProgress& progress = {})
 {
     double follower = 0.0;
     double gainDb = 0.0;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        FollowLevel(follower, StereoRmsLevel(x[i], x[i + 1]), settings.attack, settings.release);
-        SmoothGainDb(gainDb, targetDb(DecibelLevel(follower)), settings.attack, settings.release,
-                     settings.attackWhen);
-        GainMixFrame(x[i], x[i + 1], DbToGain(gainDb), settings.mix);
-    }
+    RunReported(x.size() / 2, kProgressFrames, progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        FollowLevel(follower, StereoRmsLevel(x[i], x[i + 1]), settings.attack,
+                                    settings.release);
+                        SmoothGainDb(gainDb, targetDb(DecibelLevel(follower)), settings.attack,
+                                     settings.release, settings.attackWhen);
+                        GainMixFrame(x[i], x[i + 1], DbToGain(gainDb), settings.mix);
+                    }
+                });
 }

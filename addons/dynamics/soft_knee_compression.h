@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <vector>
 
 // How a compressor reads the level of a frame.
@@ -25,5 +27,7 @@ struct SoftKneeCompression
 
 // Compresses the whole frames of interleaved stereo values in place, one gain
 // for both channels of a frame, with a follower that starts from 0. A trailing
-// odd value is not touched.
-void CompressSoftKnee(std::vector<double>& interleaved, const SoftKneeCompression& settings);
+// odd value is not touched. The share done goes to progress every
+// kProgressFrames frames.
+void CompressSoftKnee(std::vector<double>& interleaved, const SoftKneeCompression& settings,
+                      const WorkProgress& progress = {});

@@ -46,7 +46,7 @@ StandardCompressor::StandardCompressor() : AddonBase(kIdentity, kTable)
 
 // There is no early return on the mix: at mix 0 the gain mix writes every value
 // back exactly as it came in.
-void StandardCompressor::process(AudioBuffer& buffer, const ProcessContext&)
+void StandardCompressor::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     if (!IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
     {
@@ -56,11 +56,13 @@ void StandardCompressor::process(AudioBuffer& buffer, const ProcessContext&)
     const double fs = buffer.sampleRate;
     const double attack = TimeCoefficient(std::max(Value(AttackMs), 1.0), fs);
     const double release = TimeCoefficient(std::max(Value(ReleaseMs), 10.0), fs);
-    CompressSoftKnee(buffer.samples, {.level = FrameLevel::Rms,
-                                      .attack = attack,
-                                      .release = release,
-                                      .thresholdDb = ClampToRange(Value(ThresholdDb), -36.0, 0.0),
-                                      .ratio = ClampToRange(Value(Ratio), 1.0, 20.0),
-                                      .makeup = DbToGain(Value(MakeupDb)),
-                                      .mix = ClampToRange(Value(Mix), 0.0, 1.0)});
+    CompressSoftKnee(buffer.samples,
+                     {.level = FrameLevel::Rms,
+                      .attack = attack,
+                      .release = release,
+                      .thresholdDb = ClampToRange(Value(ThresholdDb), -36.0, 0.0),
+                      .ratio = ClampToRange(Value(Ratio), 1.0, 20.0),
+                      .makeup = DbToGain(Value(MakeupDb)),
+                      .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+                     context.progress);
 }

@@ -6,6 +6,7 @@
 #include "addons/kit/level_follower.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
+#include "engine/work_progress.h"
 
 #include <algorithm>
 #include <array>
@@ -73,20 +74,26 @@ void TransientCatcher::process(AudioBuffer& buffer, const ProcessContext& contex
     double slow = slowEnvelope;
     double running = gain;
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        const double peak = StereoPeakLevel(x[i], x[i + 1]);
-        FollowLevel(fast, peak, fastAttack, fastRelease);
-        FollowLevel(slow, peak, slowAttack, slowRelease);
-        // Written so that a follower holding something other than a number
-        // reads as no overshoot, instead of turning every later gain into NaN.
-        const double overshoot = std::max(0.0, fast - std::max(kOverSlowLevel * slow, threshold));
-        const double target = 1.0 / (1.0 + kDepthPerOvershoot * amount * overshoot);
-        running = running > target ? target : (1.0 - recovery) * target + recovery * running;
-        const double scale = 1.0 - (1.0 - running) * amount;
-        x[i] *= scale;
-        x[i + 1] *= scale;
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        const double peak = StereoPeakLevel(x[i], x[i + 1]);
+                        FollowLevel(fast, peak, fastAttack, fastRelease);
+                        FollowLevel(slow, peak, slowAttack, slowRelease);
+                        // Written so that a follower holding something other than a number
+                        // reads as no overshoot, instead of turning every later gain into NaN.
+                        const double overshoot =
+                            std::max(0.0, fast - std::max(kOverSlowLevel * slow, threshold));
+                        const double target = 1.0 / (1.0 + kDepthPerOvershoot * amount * overshoot);
+                        running = running > target ? target
+                                                   : (1.0 - recovery) * target + recovery * running;
+                        const double scale = 1.0 - (1.0 - running) * amount;
+                        x[i] *= scale;
+                        x[i + 1] *= scale;
+                    }
+                });
     fastEnvelope = fast;
     slowEnvelope = slow;
     gain = running;

@@ -5,6 +5,7 @@
 #include "addons/kit/level_follower.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
+#include "engine/work_progress.h"
 
 #include <cstddef>
 #include <vector>
@@ -40,13 +41,14 @@ struct TransientShaping
 // gain law turns the two into a gain, which is held to the add-on's limits and
 // applied to both channels through the gain mix. Only the coefficients cost an
 // exp, once per call; the rest is arithmetic. The whole frames of the
-// interleaved values are processed; a trailing odd value is not touched.
+// interleaved values are processed; a trailing odd value is not touched. The
+// share done goes to progress every kProgressFrames frames.
 //
 //     ShapeTransients(samples, fs, shaping,
 //                     [&](double fast, double slow) { return 1.0 + k * (fast - slow); });
 template <class GainLaw>
 void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientShaping& shaping,
-                     GainLaw gainOf)
+                     GainLaw gainOf, const WorkProgress& progress = {})
 {
     const TransientFollowerTimes& times = shaping.times;
     const double fastAttack = TimeCoefficient(times.fastAttackMs, sampleRate);
@@ -55,13 +57,18 @@ void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientS
     const double slowRelease = TimeCoefficient(times.slowReleaseMs, sampleRate);
     double fast = 0.0;
     double slow = 0.0;
-    for (std::size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        const double peak = StereoPeakLevel(x[i], x[i + 1]);
-        FollowLevel(fast, peak, fastAttack, fastRelease);
-        FollowLevel(slow, shaping.slowFollowsFast ? fast : peak, slowAttack, slowRelease);
-        const double gain =
-            ClampToRange(gainOf(fast, slow), shaping.lowestGain, shaping.highestGain);
-        GainMixFrame(x[i], x[i + 1], gain, shaping.mix);
-    }
+    RunReported(
+        x.size() / 2, kProgressFrames, progress,
+        [&](std::size_t beginFrame, std::size_t endFrame)
+        {
+            for (std::size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+            {
+                const double peak = StereoPeakLevel(x[i], x[i + 1]);
+                FollowLevel(fast, peak, fastAttack, fastRelease);
+                FollowLevel(slow, shaping.slowFollowsFast ? fast : peak, slowAttack, slowRelease);
+                const double gain =
+                    ClampToRange(gainOf(fast, slow), shaping.lowestGain, shaping.highestGain);
+                GainMixFrame(x[i], x[i + 1], gain, shaping.mix);
+            }
+        });
 }

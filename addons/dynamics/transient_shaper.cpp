@@ -44,7 +44,7 @@ TransientShaper::TransientShaper() : AddonBase(kIdentity, kTable)
 // mirror image (the slow level over the fast one, the same size with the
 // opposite sign): a positive attack raises attacks and lowers decays, a
 // positive sustain does the reverse.
-void TransientShaper::process(AudioBuffer& buffer, const ProcessContext&)
+void TransientShaper::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -54,15 +54,17 @@ void TransientShaper::process(AudioBuffer& buffer, const ProcessContext&)
     const ScopedDenormalFlush flush;
     const double attackSlope = 1.6 * amount * Value(Attack);
     const double sustainSlope = 1.1 * amount * Value(Sustain);
-    ShapeTransients(buffer.samples, buffer.sampleRate,
-                    {.times = kTimes,
-                     .lowestGain = 0.35,
-                     .highestGain = 2.5,
-                     .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-                    [&](double fast, double slow)
-                    {
-                        const double attack = TransientIndex(fast, slow, kIndexOffset);
-                        const double sustain = -attack;
-                        return 1.0 + attackSlope * attack + sustainSlope * sustain;
-                    });
+    ShapeTransients(
+        buffer.samples, buffer.sampleRate,
+        {.times = kTimes,
+         .lowestGain = 0.35,
+         .highestGain = 2.5,
+         .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        [&](double fast, double slow)
+        {
+            const double attack = TransientIndex(fast, slow, kIndexOffset);
+            const double sustain = -attack;
+            return 1.0 + attackSlope * attack + sustainSlope * sustain;
+        },
+        context.progress);
 }

@@ -51,7 +51,7 @@ TransientSustainShaper::TransientSustainShaper() : AddonBase(kIdentity, kTable)
 // reads as body, not as a lasting attack that a positive sustain would pull
 // down. A follower holding something other than a number reads -1,
 // as in the steepest attack, so a bad sample never turns a gain into NaN.
-void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext&)
+void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     const double sustain = ClampToRange(Value(Sustain), -1.0, 1.0);
@@ -67,16 +67,18 @@ void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext&)
                                        .slowAttackMs = std::max(bodyMs, 40.0),
                                        .slowReleaseMs = std::max(1.6 * bodyMs, 60.0)};
     const double slope = 1.35 * sustain * amount;
-    ShapeTransients(buffer.samples, buffer.sampleRate,
-                    {.times = times,
-                     .lowestGain = 0.35,
-                     .highestGain = 2.2,
-                     .mix = mix,
-                     .slowFollowsFast = true},
-                    [&](double fast, double body)
-                    {
-                        const double tail = ClampToRange(
-                            (body - kTailShare * fast) / std::max(body + kOffset, 1e-6), -1.0, 1.0);
-                        return 1.0 + slope * tail;
-                    });
+    ShapeTransients(
+        buffer.samples, buffer.sampleRate,
+        {.times = times,
+         .lowestGain = 0.35,
+         .highestGain = 2.2,
+         .mix = mix,
+         .slowFollowsFast = true},
+        [&](double fast, double body)
+        {
+            const double tail = ClampToRange(
+                (body - kTailShare * fast) / std::max(body + kOffset, 1e-6), -1.0, 1.0);
+            return 1.0 + slope * tail;
+        },
+        context.progress);
 }

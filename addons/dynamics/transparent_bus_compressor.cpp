@@ -6,6 +6,7 @@
 #include "addons/kit/level_follower.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
+#include "engine/work_progress.h"
 
 #include <array>
 
@@ -42,7 +43,7 @@ TransparentBusCompressor::TransparentBusCompressor() : AddonBase(kIdentity, kTab
 // and again as a factor, so small amounts stay very gentle. Material whose
 // followed level never passes the threshold keeps a gain of 1. Whole frames
 // are processed; a trailing odd value belongs to none and is kept.
-void TransparentBusCompressor::process(AudioBuffer& buffer, const ProcessContext&)
+void TransparentBusCompressor::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || buffer.samples.size() < 2 || buffer.sampleRate <= 0)
@@ -59,11 +60,15 @@ void TransparentBusCompressor::process(AudioBuffer& buffer, const ProcessContext
 
     double envelope = 0.0;
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        FollowLevel(envelope, StereoRmsLevel(x[i], x[i + 1]), attack, release);
-        const double overDb = DecibelLevel(envelope) - kThresholdDb;
-        const double gain = overDb > 0.0 ? DbToGain(-slope * overDb * amount) : 1.0;
-        GainMixFrame(x[i], x[i + 1], gain, mix);
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t beginFrame, size_t endFrame)
+                {
+                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
+                    {
+                        FollowLevel(envelope, StereoRmsLevel(x[i], x[i + 1]), attack, release);
+                        const double overDb = DecibelLevel(envelope) - kThresholdDb;
+                        const double gain = overDb > 0.0 ? DbToGain(-slope * overDb * amount) : 1.0;
+                        GainMixFrame(x[i], x[i + 1], gain, mix);
+                    }
+                });
 }

@@ -43,7 +43,7 @@ UpwardDetail::UpwardDetail() : AddonBase(kIdentity, kTable)
 }
 
 // Quiet detail is lifted up to amount * lift_db; see LiftQuietDetail.
-void UpwardDetail::process(AudioBuffer& buffer, const ProcessContext&)
+void UpwardDetail::process(AudioBuffer& buffer, const ProcessContext& context)
 {
-    LiftQuietDetail(buffer, kVoicing, Value(Amount), Value(LiftDb), Value(Mix));
+    LiftQuietDetail(buffer, kVoicing, Value(Amount), Value(LiftDb), Value(Mix), context.progress);
 }

@@ -51,7 +51,7 @@ UpwardExpander::UpwardExpander() : AddonBase(kIdentity, kTable)
 // Material under the threshold is lifted by a share of its distance below it,
 // up to the maximum lift. The lift rises in the attack time and falls back in
 // the release time, smoothed in dB.
-void UpwardExpander::process(AudioBuffer& buffer, const ProcessContext&)
+void UpwardExpander::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     if (!IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
     {
@@ -77,5 +77,6 @@ void UpwardExpander::process(AudioBuffer& buffer, const ProcessContext&)
         [&](double levelDb) {
             return levelDb < threshold ? std::min((threshold - levelDb) * liftPerDb, maxLiftDb)
                                        : 0.0;
-        });
+        },
+        context.progress);
 }

@@ -42,7 +42,7 @@ VintageCompressor::VintageCompressor() : AddonBase(kIdentity, kTable)
 
 // One amount sets threshold, ratio, make-up and wet share together; the
 // follower reads the peak level, so it grabs attacks harder than an RMS one.
-void VintageCompressor::process(AudioBuffer& buffer, const ProcessContext&)
+void VintageCompressor::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double amount = ClampToRange(Value(Amount), 0.0, 1.0);
     if (amount <= 0.0 || !IsWholeStereoBuffer(buffer) || buffer.sampleRate <= 0)
@@ -58,11 +58,13 @@ void VintageCompressor::process(AudioBuffer& buffer, const ProcessContext&)
     const double attack = TimeCoefficient(std::max(Value(AttackMs), 1.0), fs);
     const double release = TimeCoefficient(std::max(Value(ReleaseMs), 10.0), fs);
 
-    CompressSoftKnee(buffer.samples, {.level = FrameLevel::Peak,
-                                      .attack = attack,
-                                      .release = release,
-                                      .thresholdDb = threshold,
-                                      .ratio = ratio,
-                                      .makeup = makeup,
-                                      .mix = wet});
+    CompressSoftKnee(buffer.samples,
+                     {.level = FrameLevel::Peak,
+                      .attack = attack,
+                      .release = release,
+                      .thresholdDb = threshold,
+                      .ratio = ratio,
+                      .makeup = makeup,
+                      .mix = wet},
+                     context.progress);
 }

@@ -10,6 +10,7 @@
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
+#include "engine/work_progress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,38 +356,42 @@ void LevelLocCompressor::process(AudioBuffer& buffer, const ProcessContext& cont
 
     Channel& left = m_channels[0];
     Channel& right = m_channels[1];
-    const std::size_t frames = buffer.samples.size() / 2;
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        double* frame = &buffer.samples[2 * i];
-        const double xL = frame[0];
-        const double xR = frame[1];
-        // Every later stage feeds back on itself, so a bad sample is silence
-        // from the saturator on; only its dry share keeps it.
-        const double yL = InputStage(left, FiniteOrSilence(xL));
-        const double yR = InputStage(right, FiniteOrSilence(xR));
-
-        // The detector hears the compressor's own last output.
-        const double hL = HighPassStep(left.highPassInput, left.highPassOutput, left.feedback,
-                                       left.highPassCoefficient);
-        const double hR = HighPassStep(right.highPassInput, right.highPassOutput, right.feedback,
-                                       right.highPassCoefficient);
-        FollowLevel(left.envelope, std::fabs(hL), left.attack, left.releaseInUse);
-        FollowLevel(right.envelope, std::fabs(hR), right.attack, right.releaseInUse);
-        const double linked = std::max(left.envelope, right.envelope);
-
-        double outL = GainFor(left, linked) * yL * makeup;
-        double outR = GainFor(right, linked) * yR * makeup;
-        if (transformerOn)
+    RunReported(
+        buffer.samples.size() / 2, kProgressFrames, context.progress,
+        [&](std::size_t beginFrame, std::size_t endFrame)
         {
-            outL = Transform(left, outL, t);
-            outR = Transform(right, outR, t);
-        }
-        left.feedback = outL;
-        right.feedback = outR;
-        const double dL = DcBlockStep(left.dcInput, left.dcOutput, outL, left.dcPole);
-        const double dR = DcBlockStep(right.dcInput, right.dcOutput, outR, right.dcPole);
-        frame[0] = MixWetDry(dL, xL, mix);
-        frame[1] = MixWetDry(dR, xR, mix);
-    }
+            for (std::size_t i = beginFrame; i < endFrame; ++i)
+            {
+                double* frame = &buffer.samples[2 * i];
+                const double xL = frame[0];
+                const double xR = frame[1];
+                // Every later stage feeds back on itself, so a bad sample is silence
+                // from the saturator on; only its dry share keeps it.
+                const double yL = InputStage(left, FiniteOrSilence(xL));
+                const double yR = InputStage(right, FiniteOrSilence(xR));
+
+                // The detector hears the compressor's own last output.
+                const double hL = HighPassStep(left.highPassInput, left.highPassOutput,
+                                               left.feedback, left.highPassCoefficient);
+                const double hR = HighPassStep(right.highPassInput, right.highPassOutput,
+                                               right.feedback, right.highPassCoefficient);
+                FollowLevel(left.envelope, std::fabs(hL), left.attack, left.releaseInUse);
+                FollowLevel(right.envelope, std::fabs(hR), right.attack, right.releaseInUse);
+                const double linked = std::max(left.envelope, right.envelope);
+
+                double outL = GainFor(left, linked) * yL * makeup;
+                double outR = GainFor(right, linked) * yR * makeup;
+                if (transformerOn)
+                {
+                    outL = Transform(left, outL, t);
+                    outR = Transform(right, outR, t);
+                }
+                left.feedback = outL;
+                right.feedback = outR;
+                const double dL = DcBlockStep(left.dcInput, left.dcOutput, outL, left.dcPole);
+                const double dR = DcBlockStep(right.dcInput, right.dcOutput, outR, right.dcPole);
+                frame[0] = MixWetDry(dL, xL, mix);
+                frame[1] = MixWetDry(dR, xR, mix);
+            }
+        });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <span>
 #include <vector>
 
@@ -22,10 +24,12 @@ struct MidSideSignals
 };
 
 // One mid and one side value per whole frame of interleaved stereo values; a
-// trailing odd value belongs to no frame.
-MidSideSignals SplitMidSide(std::span<const double> interleaved);
+// trailing odd value belongs to no frame. The share done goes to progress every
+// kProgressFrames frames.
+MidSideSignals SplitMidSide(std::span<const double> interleaved, const WorkProgress& progress = {});
 
 // Rebuilds left and right from mid and side over as many frames as all three
-// hold; frames beyond those (and a trailing odd value) are not touched.
+// hold; frames beyond those (and a trailing odd value) are not touched. The
+// share done goes to progress every kProgressFrames frames.
 void JoinMidSide(std::span<const double> mid, std::span<const double> side,
-                 std::span<double> interleaved);
+                 std::span<double> interleaved, const WorkProgress& progress = {});

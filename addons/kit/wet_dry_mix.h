@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <span>
 
 // out = wet * mix + dry * (1 - mix) for a mix already limited to 0..1; dry is
@@ -10,5 +12,7 @@ inline double MixWetDry(double wet, double dry, double mix)
 }
 
 // Mixes a whole processed signal with its input, in place, over the values both
-// hold. The mix is limited to 0..1 here.
-void MixWetDry(std::span<double> wetToOut, std::span<const double> dry, double mix);
+// hold. The mix is limited to 0..1 here. The share done goes to progress every
+// kProgressFrames stereo frames.
+void MixWetDry(std::span<double> wetToOut, std::span<const double> dry, double mix,
+               const WorkProgress& progress = {});

@@ -1,11 +1,14 @@
 #include "addons/dynamics/crest_factor_controller.h"
 
 #include "tests/support/addon_run.h"
+#include "tests/support/progress_watch.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_rate.h"
 #include "tests/support/transient_signals.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace
 {
@@ -51,4 +54,37 @@ TEST(CrestFactorController, AnAmountUnderOneMillionthChangesNothing)
     }
     EXPECT_FALSE(ProcessedBy<CrestFactorController>(hit, {{"amount", 1e-6}}).samples ==
                  hit.samples);
+}
+
+// At its default amount of 0 it returns at once, but at any other amount its
+// pass is as long as the other transient shapers': it reports its share done
+// without changing its sound and stops at a Cancel thrown from a report.
+TEST(CrestFactorController, WithAnAmountItReportsItsPassAndStopsAtACancel)
+{
+    const AudioBuffer track =
+        StereoNoise(kRate, static_cast<double>(8 * kProgressFrames) / kRate, 0.5, 5);
+    const AddonSetting punch{{"amount", 0.5}};
+    const AudioBuffer quiet = ProcessedBy<CrestFactorController>(track, punch);
+
+    AudioBuffer watched = track;
+    ProgressWatch watch(watched);
+    CrestFactorController addon;
+    addon.setParameter("amount", 0.5);
+    ProcessContext context;
+    context.sampleRate = kRate;
+    context.progress = watch.Progress();
+    addon.process(watched, context);
+    watch.Look();
+    EXPECT_EQ(watched.samples, quiet.samples);
+    EXPECT_TRUE(watch.Ascending());
+    EXPECT_GE(watch.Fractions().size(), 8u);
+    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kProgressFrames);
+
+    AudioBuffer cancelled = track;
+    ProgressWatch cancelling(cancelled, 2);
+    CrestFactorController stopped;
+    stopped.setParameter("amount", 0.5);
+    context.progress = cancelling.Progress();
+    EXPECT_THROW(stopped.process(cancelled, context), std::runtime_error);
+    EXPECT_EQ(cancelling.Fractions().size(), 2u);
 }
