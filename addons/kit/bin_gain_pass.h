@@ -2,6 +2,7 @@
 
 #include "engine/audio_buffer.h"
 #include "engine/chain/audio_processor.h"
+#include "engine/work_progress.h"
 
 #include <functional>
 #include <vector>
@@ -30,9 +31,11 @@ struct BinGainPassSettings
 // The gain of a bin inside the band from its envelope.
 using BinGainLaw = std::function<double(double envelope)>;
 
-// The channel's samples, dry on entry, come out wet.
+// The channel's samples, dry on entry, come out wet; the share done goes to
+// progress as the frames go.
 void RunBinGainPass(std::vector<double>& samples, double sampleRate,
-                    const BinGainPassSettings& settings, const BinGainLaw& law);
+                    const BinGainPassSettings& settings, const BinGainLaw& law,
+                    const WorkProgress& progress = {});
 
 // The whole process of such an add-on: each channel through the pass with its
 // own envelopes, under the guards and the mix of the spectral add-ons

@@ -1,16 +1,23 @@
 #include "addons/kit/peak_rescale.h"
 
-#include "engine/stages/limiter_input.h"
-
 #include <cmath>
 
-bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double threshold)
+namespace
+{
+
+// Reading the peak and scaling are one pass over the values each.
+constexpr double kPeakReadShare = 0.5;
+
+} // namespace
+
+bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double threshold,
+                        const WorkProgress& progress)
 {
     if (!(inputPeak > threshold))
     {
         return false;
     }
-    const double outputPeak = LargestMagnitude(values);
+    const double outputPeak = ReadPeak(values, PartOfProgress(progress, 0.0, kPeakReadShare));
     if (!(outputPeak > inputPeak))
     {
         return false;
@@ -22,9 +29,31 @@ bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double th
     {
         scale = std::nextafter(scale, 0.0);
     }
-    for (double& value : values)
-    {
-        value *= scale;
-    }
+    RunReported(values.size(), 2 * kProgressFrames, PartOfProgress(progress, kPeakReadShare, 1.0),
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        values[i] *= scale;
+                    }
+                });
     return true;
+}
+
+double ReadPeak(const std::vector<double>& values, const WorkProgress& progress)
+{
+    double peak = 0.0;
+    RunReported(values.size(), 2 * kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        const double magnitude = std::fabs(values[i]);
+                        if (magnitude > peak && std::isfinite(magnitude))
+                        {
+                            peak = magnitude;
+                        }
+                    }
+                });
+    return peak;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <vector>
 
 // Keeps a processor from making a track louder at its loudest: when the
@@ -7,7 +9,13 @@
 // by inputPeak / that peak, so the shape stays and the loudest value lands on
 // the input's peak, never a rounding step above it. Nothing happens unless
 // inputPeak is above threshold (an input at or under it counts as silence,
-// whose level cannot be restored). Peaks are the largest finite |value|
-// (LargestMagnitude, engine/stages/limiter_input.h, which also measures
-// inputPeak). Returns whether the values were scaled.
-bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double threshold);
+// whose level cannot be restored). Peaks are the largest finite |value|, as
+// ReadPeak reads them. Returns whether the values were scaled. The share done
+// goes to progress as the peak is read and as the values are scaled.
+bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double threshold,
+                        const WorkProgress& progress = {});
+
+// The largest finite |value| (LargestMagnitude, engine/stages/limiter_input.h,
+// to the bit), read a run at a time with the share done going to progress: a
+// long track's read takes long enough to be heard inside.
+double ReadPeak(const std::vector<double>& values, const WorkProgress& progress);

@@ -22,6 +22,22 @@ bool IsUsableFrameLength(std::size_t n)
     return n >= 8 && (n & (n - 1)) == 0;
 }
 
+// Whether the pair of frames from `start` on, the second a hop later if it
+// starts inside the track's `count` samples, is worked: with `wanted`, a pair
+// of which neither frame is wanted is left out.
+bool PairWorked(long start, long hop, long count, const FrameWanted& wanted)
+{
+    const long second = start + hop;
+    return !wanted || wanted(start) || (second < count && wanted(second));
+}
+
+// The samples of the track before a frame that starts at `start`: the share
+// of a pass done when that frame is next.
+std::size_t SamplesBeforeFrame(long start)
+{
+    return static_cast<std::size_t>(std::max(start, 0L));
+}
+
 } // namespace
 
 std::size_t SpectralFrameCount(std::size_t sampleFrames, std::size_t frameLength)
@@ -156,22 +172,19 @@ void SpectralFrame::Emit(Accumulator& accumulator, long start, std::span<double>
     std::fill(accumulator.sum.end() - static_cast<long>(hop), accumulator.sum.end(), 0.0);
 }
 
-void SpectralFrame::Process(std::span<const double> input, std::span<double> output,
-                            const MonoFrameRule& rule)
-{
-    Process(input, output, rule, FrameWanted{});
-}
-
 void SpectralFrame::ForEachFramePair(std::span<const double> input, const MonoFrameRule& rule,
-                                     const FramePairDone& done, const FrameWanted& wanted)
+                                     const FramePairDone& done, const FrameWanted& wanted,
+                                     const WorkProgress& progress)
 {
     const long hop = static_cast<long>(Hop());
     const long count = static_cast<long>(input.size());
+    LoopProgress reported(progress, input.size());
     for (long start = hop - static_cast<long>(FrameLength()); start < count; start += 2 * hop)
     {
+        reported.At(SamplesBeforeFrame(start));
         const long second = start + hop;
         const bool pair = second < count;
-        const bool worked = !wanted || wanted(start) || (pair && wanted(second));
+        const bool worked = PairWorked(start, hop, count, wanted);
         if (worked)
         {
             AnalysePair(input, start, input, second, pair);
@@ -188,8 +201,23 @@ void SpectralFrame::ForEachFramePair(std::span<const double> input, const MonoFr
     }
 }
 
+double SpectralFrame::WorkedShare(std::size_t samples, const FrameWanted& wanted) const
+{
+    const long hop = static_cast<long>(Hop());
+    const long count = static_cast<long>(samples);
+    std::size_t pairs = 0;
+    std::size_t worked = 0;
+    for (long start = hop - static_cast<long>(FrameLength()); start < count; start += 2 * hop)
+    {
+        ++pairs;
+        worked += PairWorked(start, hop, count, wanted) ? 1 : 0;
+    }
+    return static_cast<double>(worked) / static_cast<double>(pairs);
+}
+
 void SpectralFrame::Process(std::span<const double> input, std::span<double> output,
-                            const MonoFrameRule& rule, const FrameWanted& wanted)
+                            const MonoFrameRule& rule, const FrameWanted& wanted,
+                            const WorkProgress& progress)
 {
     const long hop = static_cast<long>(Hop());
     const long frameLength = static_cast<long>(FrameLength());
@@ -229,18 +257,20 @@ void SpectralFrame::Process(std::span<const double> input, std::span<double> out
                 Emit(accumulator, second, output, writeFrom);
             }
         },
-        wanted);
+        wanted, progress);
 }
 
-void SpectralFrame::Analyse(std::span<const double> input, const FrameReader& reader)
+void SpectralFrame::Analyse(std::span<const double> input, const FrameReader& reader,
+                            const WorkProgress& progress)
 {
     ForEachFramePair(
-        input, [&](FrameSpectrum& spectrum) { reader(spectrum); }, nullptr, FrameWanted{});
+        input, [&](FrameSpectrum& spectrum) { reader(spectrum); }, nullptr, FrameWanted{},
+        progress);
 }
 
 void SpectralFrame::Process(std::span<const double> left, std::span<const double> right,
                             std::span<double> leftOutput, std::span<double> rightOutput,
-                            const StereoFrameRule& rule)
+                            const StereoFrameRule& rule, const WorkProgress& progress)
 {
     const long hop = static_cast<long>(Hop());
     const std::size_t samples =
@@ -252,8 +282,10 @@ void SpectralFrame::Process(std::span<const double> left, std::span<const double
     }
     left = left.first(samples);
     right = right.first(samples);
+    LoopProgress reported(progress, samples);
     for (long start = hop - static_cast<long>(FrameLength()); start < count; start += hop)
     {
+        reported.At(SamplesBeforeFrame(start));
         AnalysePair(left, start, right, start, true);
         rule(m_spectra[0], m_spectra[1]);
         SynthesisePair(m_accumulators[0], m_accumulators[1], true);

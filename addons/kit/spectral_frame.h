@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <complex>
 #include <cstddef>
 #include <functional>
@@ -65,28 +67,35 @@ public:
     // wherever the sample lies.
     const std::vector<double>& HopWindowPower() const { return m_hopPower; }
 
+    // Every pass below gives the share of the track its frames have reached
+    // to progress every kProgressFrames samples, before the next frames are
+    // worked, so a Cancel thrown there stops the pass between two frames.
+
     // One channel through the rule, over the samples input and output both
     // hold. The output may be the input itself: a sample is written only once
     // no later frame reads it.
-    void Process(std::span<const double> input, std::span<double> output,
-                 const MonoFrameRule& rule);
-
-    // The same, leaving out the frames that are not wanted, two frames at a
-    // time: a frame is left out only with the frame it shares a transform with,
-    // so every frame worked comes out to the bit as in the whole pass. A sample
-    // under a left-out frame keeps the value the output held.
+    //
+    // With `wanted`, the frames that are not wanted are left out, two frames
+    // at a time: a frame is left out only with the frame it shares a transform
+    // with, so every frame worked comes out to the bit as in the whole pass. A
+    // sample under a left-out frame keeps the value the output held.
     void Process(std::span<const double> input, std::span<double> output, const MonoFrameRule& rule,
-                 const FrameWanted& wanted);
+                 const FrameWanted& wanted = {}, const WorkProgress& progress = {});
+
+    // The share of the frames of a channel of `samples` samples that a pass
+    // with `wanted` works, 0 to 1: what the pass costs against a whole one.
+    double WorkedShare(std::size_t samples, const FrameWanted& wanted) const;
 
     // Analysis alone: every frame of one channel, in order, windowed and
     // transformed forward for the reader; nothing is transformed back.
-    void Analyse(std::span<const double> input, const FrameReader& reader);
+    void Analyse(std::span<const double> input, const FrameReader& reader,
+                 const WorkProgress& progress = {});
 
     // Both channels together, frame by frame at the same starts; each output may
     // be its own input.
     void Process(std::span<const double> left, std::span<const double> right,
                  std::span<double> leftOutput, std::span<double> rightOutput,
-                 const StereoFrameRule& rule);
+                 const StereoFrameRule& rule, const WorkProgress& progress = {});
 
 private:
     // The running overlap-add of one channel: the N samples from the current
@@ -106,7 +115,8 @@ private:
     // to the rule, the first of a pair before the second; with `wanted`, a
     // pair of which neither frame is wanted is left out.
     void ForEachFramePair(std::span<const double> input, const MonoFrameRule& rule,
-                          const FramePairDone& done, const FrameWanted& wanted);
+                          const FramePairDone& done, const FrameWanted& wanted,
+                          const WorkProgress& progress);
     // The spectra of frame a of one input and frame b of another (zero
     // unless withB) from one transform.
     void AnalysePair(std::span<const double> a, long startA, std::span<const double> b, long startB,

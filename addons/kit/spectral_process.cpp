@@ -13,6 +13,12 @@ namespace
 
 constexpr double kFullMix = 0.999999;
 
+// The shares of a channel's progress that taking it out of the buffer (into
+// fresh memory, whose first touch is most of the cost) and writing it back
+// take: a few hundredths of a spectral pass over the channel each.
+constexpr double kChannelTakeShare = 0.03;
+constexpr double kChannelWriteShare = 0.03;
+
 struct SpectralCall
 {
     double sampleRate;
@@ -33,25 +39,45 @@ std::optional<SpectralCall> AcceptCall(const AudioBuffer& buffer, const ProcessC
     return call;
 }
 
-std::vector<double> TakeChannel(const AudioBuffer& buffer, std::size_t channel)
+std::vector<double> TakeChannel(const AudioBuffer& buffer, std::size_t channel,
+                                const WorkProgress& progress)
 {
     const std::size_t frames = buffer.samples.size() / 2;
-    std::vector<double> samples(frames);
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        samples[i] = buffer.samples[2 * i + channel];
-    }
+    // Grown a run at a time, so that the first touch of a long track's memory
+    // is reported with the copy.
+    std::vector<double> samples;
+    samples.reserve(frames);
+    RunReported(frames, kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    samples.resize(end);
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        samples[i] = buffer.samples[2 * i + channel];
+                    }
+                });
     return samples;
 }
 
 void WriteChannelBack(const std::vector<double>& wet, double mix, std::size_t channel,
-                      AudioBuffer& buffer)
+                      AudioBuffer& buffer, const WorkProgress& progress)
 {
-    for (std::size_t i = 0; i < wet.size(); ++i)
-    {
-        double& value = buffer.samples[2 * i + channel];
-        value = mix >= kFullMix ? wet[i] : MixWetDry(wet[i], value, mix);
-    }
+    RunReported(wet.size(), kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        double& value = buffer.samples[2 * i + channel];
+                        value = mix >= kFullMix ? wet[i] : MixWetDry(wet[i], value, mix);
+                    }
+                });
+}
+
+// One channel's part of a step that works the channels one after the other.
+WorkProgress ChannelPart(const WorkProgress& step, std::size_t channel)
+{
+    return PartOfProgress(step, 0.5 * static_cast<double>(channel),
+                          0.5 * static_cast<double>(channel + 1));
 }
 
 } // namespace
@@ -72,13 +98,15 @@ double SpectralSampleRate(const AudioBuffer& buffer, const ProcessContext& conte
 void ProcessEachChannelSpectrally(AudioBuffer& buffer, const ProcessContext& context, double mix,
                                   const ChannelSpectralPass& pass)
 {
-    MeasureThenProcessEachChannelSpectrally(buffer, context, mix, nullptr,
+    MeasureThenProcessEachChannelSpectrally(buffer, context, mix, 0.0, nullptr,
                                             [&](std::size_t, std::vector<double>& samples,
-                                                double sampleRate) { pass(samples, sampleRate); });
+                                                double sampleRate, const WorkProgress& progress)
+                                            { pass(samples, sampleRate, progress); });
 }
 
 void MeasureThenProcessEachChannelSpectrally(AudioBuffer& buffer, const ProcessContext& context,
-                                             double mix, const ChannelMeasure& measure,
+                                             double mix, double measureShare,
+                                             const ChannelMeasure& measure,
                                              const IndexedChannelPass& pass)
 {
     const std::optional<SpectralCall> call = AcceptCall(buffer, context, mix);
@@ -87,18 +115,28 @@ void MeasureThenProcessEachChannelSpectrally(AudioBuffer& buffer, const ProcessC
         return;
     }
     const ScopedDenormalFlush flush;
+    const double measured = measure ? ClampToRange(measureShare, 0.0, 1.0) : 0.0;
     if (measure)
     {
+        const WorkProgress measuring = PartOfProgress(context.progress, 0.0, measured);
         for (std::size_t channel = 0; channel < 2; ++channel)
         {
-            measure(channel, TakeChannel(buffer, channel), call->sampleRate);
+            const WorkProgress part = ChannelPart(measuring, channel);
+            measure(channel,
+                    TakeChannel(buffer, channel, PartOfProgress(part, 0.0, kChannelTakeShare)),
+                    call->sampleRate, PartOfProgress(part, kChannelTakeShare, 1.0));
         }
     }
+    const WorkProgress passing = PartOfProgress(context.progress, measured, 1.0);
     for (std::size_t channel = 0; channel < 2; ++channel)
     {
-        std::vector<double> samples = TakeChannel(buffer, channel);
-        pass(channel, samples, call->sampleRate);
-        WriteChannelBack(samples, call->mix, channel, buffer);
+        const WorkProgress part = ChannelPart(passing, channel);
+        std::vector<double> samples =
+            TakeChannel(buffer, channel, PartOfProgress(part, 0.0, kChannelTakeShare));
+        pass(channel, samples, call->sampleRate,
+             PartOfProgress(part, kChannelTakeShare, 1.0 - kChannelWriteShare));
+        WriteChannelBack(samples, call->mix, channel, buffer,
+                         PartOfProgress(part, 1.0 - kChannelWriteShare, 1.0));
     }
 }
 
@@ -111,9 +149,14 @@ void ProcessBothChannelsSpectrally(AudioBuffer& buffer, const ProcessContext& co
         return;
     }
     const ScopedDenormalFlush flush;
-    std::vector<double> left = TakeChannel(buffer, 0);
-    std::vector<double> right = TakeChannel(buffer, 1);
-    pass(left, right, call->sampleRate);
-    WriteChannelBack(left, call->mix, 0, buffer);
-    WriteChannelBack(right, call->mix, 1, buffer);
+    // Both channels are taken and written back, each in turn, on the shares of
+    // the whole that one channel's take and write have of its own part.
+    const WorkProgress taking = PartOfProgress(context.progress, 0.0, kChannelTakeShare);
+    const WorkProgress writing = PartOfProgress(context.progress, 1.0 - kChannelWriteShare, 1.0);
+    std::vector<double> left = TakeChannel(buffer, 0, ChannelPart(taking, 0));
+    std::vector<double> right = TakeChannel(buffer, 1, ChannelPart(taking, 1));
+    pass(left, right, call->sampleRate,
+         PartOfProgress(context.progress, kChannelTakeShare, 1.0 - kChannelWriteShare));
+    WriteChannelBack(left, call->mix, 0, buffer, ChannelPart(writing, 0));
+    WriteChannelBack(right, call->mix, 1, buffer, ChannelPart(writing, 1));
 }

@@ -49,7 +49,7 @@ AsymmetricClipper::AsymmetricClipper() : AddonBase(kIdentity, kTable)
 // the trimmed full scale at ±1: the halves differ in how early they bend, not
 // in where they end. Works value by value, so an odd trailing value is shaped
 // too.
-void AsymmetricClipper::process(AudioBuffer& buffer, const ProcessContext&)
+void AsymmetricClipper::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
@@ -64,12 +64,19 @@ void AsymmetricClipper::process(AudioBuffer& buffer, const ProcessContext&)
     const double negativeK = (1.0 - kNegativeEase * a * s) * drive.gain;
     const double positiveFullScale = std::tanh(positiveK);
     const double negativeFullScale = std::tanh(negativeK);
-    for (double& x : buffer.samples)
-    {
-        const bool positive = x >= 0.0;
-        const double k = positive ? positiveK : negativeK;
-        const double y =
-            std::tanh(k * x) / (positive ? positiveFullScale : negativeFullScale) * drive.trim;
-        x = MixWetDry(y, x, m);
-    }
+    std::vector<double>& samples = buffer.samples;
+    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        double& x = samples[i];
+                        const bool positive = x >= 0.0;
+                        const double k = positive ? positiveK : negativeK;
+                        const double y = std::tanh(k * x) /
+                                         (positive ? positiveFullScale : negativeFullScale) *
+                                         drive.trim;
+                        x = MixWetDry(y, x, m);
+                    }
+                });
 }

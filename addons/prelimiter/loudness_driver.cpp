@@ -44,7 +44,7 @@ LoudnessDriver::LoudnessDriver() : AddonBase(kIdentity, kTable)
 
 // Value by value, an odd trailing value included. There is no exit on the mix:
 // at mix 0 every value is written back as it came in.
-void LoudnessDriver::process(AudioBuffer& buffer, const ProcessContext&)
+void LoudnessDriver::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     if (buffer.samples.size() < 2 || a <= 0.0)
@@ -54,12 +54,18 @@ void LoudnessDriver::process(AudioBuffer& buffer, const ProcessContext&)
     const ScopedDenormalFlush flush;
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
     const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
-    for (double& x : buffer.samples)
-    {
-        const double driven = drive.gain * x;
-        const double y =
-            (kGentleShare * std::tanh(kGentleDrive * driven) + kMainShare * std::tanh(driven)) *
-            drive.trim;
-        x = MixWetDry(y, x, m);
-    }
+    std::vector<double>& samples = buffer.samples;
+    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        double& x = samples[i];
+                        const double driven = drive.gain * x;
+                        const double y = (kGentleShare * std::tanh(kGentleDrive * driven) +
+                                          kMainShare * std::tanh(driven)) *
+                                         drive.trim;
+                        x = MixWetDry(y, x, m);
+                    }
+                });
 }

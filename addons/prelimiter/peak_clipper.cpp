@@ -45,7 +45,7 @@ PeakClipper::PeakClipper() : AddonBase(kIdentity, kTable)
 
 // Whole frames only: an odd number of values leaves the buffer as it is. There
 // is no exit on the mix: at mix 0 every value is written back as it came in.
-void PeakClipper::process(AudioBuffer& buffer, const ProcessContext&)
+void PeakClipper::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     if (a <= 0.0 || !IsWholeStereoBuffer(buffer))
@@ -56,8 +56,14 @@ void PeakClipper::process(AudioBuffer& buffer, const ProcessContext&)
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
     const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
     const double kneeWidth = kWidestKnee * Value(Knee);
-    for (double& x : buffer.samples)
-    {
-        x = MixWetDry(SoftKneeClip(drive.gain * x, kneeWidth) * drive.trim, x, m);
-    }
+    std::vector<double>& samples = buffer.samples;
+    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        double& x = samples[i];
+                        x = MixWetDry(SoftKneeClip(drive.gain * x, kneeWidth) * drive.trim, x, m);
+                    }
+                });
 }

@@ -84,12 +84,16 @@ void PhaseRotator::process(AudioBuffer& buffer, const ProcessContext& context)
         ClampToRange(kSecondSectionShare * c, -kLargestCoefficient, kLargestCoefficient), a);
     std::array<Rotation, 2> channels{};
     std::vector<double>& samples = buffer.samples;
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = samples[i + channel];
-            x = MixWetDry(channels[channel].Step(x, c1, c2), x, m);
-        }
-    }
+    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t frame = begin; frame < end; ++frame)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = samples[2 * frame + channel];
+                            x = MixWetDry(channels[channel].Step(x, c1, c2), x, m);
+                        }
+                    }
+                });
 }

@@ -39,7 +39,7 @@ SoftClipper::SoftClipper() : AddonBase(kIdentity, kTable)
 
 // Value by value, an odd trailing value included. There is no exit on the mix:
 // at mix 0 every value is written back as it came in.
-void SoftClipper::process(AudioBuffer& buffer, const ProcessContext&)
+void SoftClipper::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     if (buffer.samples.size() < 2 || a <= 0.0)
@@ -49,8 +49,14 @@ void SoftClipper::process(AudioBuffer& buffer, const ProcessContext&)
     const ScopedDenormalFlush flush;
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
     const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
-    for (double& x : buffer.samples)
-    {
-        x = MixWetDry(std::tanh(drive.gain * x) * drive.trim, x, m);
-    }
+    std::vector<double>& samples = buffer.samples;
+    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        double& x = samples[i];
+                        x = MixWetDry(std::tanh(drive.gain * x) * drive.trim, x, m);
+                    }
+                });
 }

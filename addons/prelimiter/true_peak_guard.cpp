@@ -43,6 +43,37 @@ int OversampleFactor(int contextRate)
     return contextRate < kHighRate ? 4 : 2;
 }
 
+// The shares of the progress up to which the track is copied and the copy is
+// limited, when the limited copy is mixed back into the track; the mix, a read
+// and a write with no further arithmetic, takes the rest.
+constexpr double kGuardCopyShare = 0.08;
+constexpr double kGuardLimiterShare = 0.96;
+
+// Keeps a track's meter series and stage metrics aside while the limiter runs
+// in its memory (an oversampled run clears them there) and gives them back,
+// also when a Cancel ends the run.
+class KeptTrackLists
+{
+public:
+    explicit KeptTrackLists(AudioBuffer& buffer)
+        : m_buffer(buffer), m_meterSeries(std::move(buffer.meterSeries)),
+          m_stageMetrics(std::move(buffer.stageMetrics))
+    {
+    }
+    ~KeptTrackLists()
+    {
+        m_buffer.meterSeries = std::move(m_meterSeries);
+        m_buffer.stageMetrics = std::move(m_stageMetrics);
+    }
+    KeptTrackLists(const KeptTrackLists&) = delete;
+    KeptTrackLists& operator=(const KeptTrackLists&) = delete;
+
+private:
+    AudioBuffer& m_buffer;
+    std::vector<MeterSeries> m_meterSeries;
+    std::vector<StageMetric> m_stageMetrics;
+};
+
 } // namespace
 
 TruePeakGuard::TruePeakGuard() : AddonBase(kIdentity, kTable)
@@ -71,28 +102,38 @@ void TruePeakGuard::process(AudioBuffer& buffer, const ProcessContext& context)
     const ScopedDenormalFlush flush;
     const LookaheadLimiter limiter{DbToGain(ClampToRange(Value(CeilingDbtp), -3.0, 0.0)), factor,
                                    strength};
-    AudioBuffer limited;
-    if (buffer.samples.size() % 2 == 0)
-    {
-        limited = limiter.Process(buffer);
-    }
-    else
-    {
-        AudioBuffer frames;
-        frames.sampleRate = buffer.sampleRate;
-        frames.samples.assign(buffer.samples.begin(), buffer.samples.end() - 1);
-        limited = limiter.Process(frames);
-    }
+    const bool wholeFrames = buffer.samples.size() % 2 == 0;
     // At mix 1 every finite value would come out as the limited one, so the
-    // limited copy takes the track's place instead of a second pass over both.
-    if (m == 1.0 && limited.samples.size() == buffer.samples.size())
+    // limiter works in the track's own memory instead of a copy and a second
+    // pass over both.
+    if (m == 1.0 && wholeFrames)
     {
-        buffer.samples.swap(limited.samples);
+        const KeptTrackLists kept(buffer);
+        limiter.ProcessInPlace(buffer, context.progress);
         return;
     }
-    const size_t count = std::min(limited.samples.size(), buffer.samples.size());
-    for (size_t i = 0; i < count; ++i)
-    {
-        buffer.samples[i] = MixWetDry(limited.samples[i], buffer.samples[i], m);
-    }
+    // The whole frames are copied a run at a time, so that the first touch of
+    // a long track's memory is reported too.
+    AudioBuffer limited;
+    limited.sampleRate = buffer.sampleRate;
+    const size_t count = buffer.samples.size() - buffer.samples.size() % 2;
+    limited.samples.reserve(count);
+    RunReported(count, 2 * kProgressFrames, PartOfProgress(context.progress, 0.0, kGuardCopyShare),
+                [&](size_t begin, size_t end)
+                {
+                    limited.samples.insert(limited.samples.end(),
+                                           buffer.samples.begin() + static_cast<long>(begin),
+                                           buffer.samples.begin() + static_cast<long>(end));
+                });
+    limiter.ProcessInPlace(limited,
+                           PartOfProgress(context.progress, kGuardCopyShare, kGuardLimiterShare));
+    RunReported(count, 2 * kProgressFrames,
+                PartOfProgress(context.progress, kGuardLimiterShare, 1.0),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        buffer.samples[i] = MixWetDry(limited.samples[i], buffer.samples[i], m);
+                    }
+                });
 }

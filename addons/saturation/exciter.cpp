@@ -53,14 +53,18 @@ void Exciter::process(AudioBuffer& buffer, const ProcessContext& context)
     const double drive = DbToGain((0.6 * a + 0.4) * Value(DriveDb));
     const double harmonicShare = 0.65 * a;
     const double wet = ClampToRange((0.65 * a + 0.35) * Value(Mix), 0.0, 1.0);
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double low = OnePoleLowPassStep(m_lowState[channel], x, k);
-            const double excited = x + harmonicShare * std::tanh(drive * (x - low));
-            x = MixWetDry(excited, x, wet);
-        }
-    }
+    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t frame = begin; frame < end; ++frame)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[2 * frame + channel];
+                            const double low = OnePoleLowPassStep(m_lowState[channel], x, k);
+                            const double excited = x + harmonicShare * std::tanh(drive * (x - low));
+                            x = MixWetDry(excited, x, wet);
+                        }
+                    }
+                });
 }

@@ -40,7 +40,7 @@ HarmonicEnhancer::HarmonicEnhancer() : AddonBase(kIdentity, kTable)
 
 // Dividing by the drive keeps the small-signal gain at 1 at colour 0;
 // subtracting the curve's value at the bias keeps silence at 0.
-void HarmonicEnhancer::process(AudioBuffer& buffer, const ProcessContext&)
+void HarmonicEnhancer::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     if (a <= 0.0 || !IsWholeStereoBuffer(buffer))
@@ -52,9 +52,15 @@ void HarmonicEnhancer::process(AudioBuffer& buffer, const ProcessContext&)
     const double bias = 0.18 * ClampToRange(Value(Color), -1.0, 1.0);
     const double wet = ClampToRange((0.7 * a + 0.3) * Value(Mix), 0.0, 1.0);
     const double offset = std::tanh(bias * drive);
-    for (double& x : buffer.samples)
-    {
-        const double shaped = (std::tanh((x + bias) * drive) - offset) / drive;
-        x = MixWetDry(shaped, x, wet);
-    }
+    std::vector<double>& samples = buffer.samples;
+    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        double& x = samples[i];
+                        const double shaped = (std::tanh((x + bias) * drive) - offset) / drive;
+                        x = MixWetDry(shaped, x, wet);
+                    }
+                });
 }

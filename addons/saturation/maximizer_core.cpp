@@ -7,7 +7,6 @@
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
-#include "engine/stages/limiter_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,12 @@ namespace
 constexpr double kLowCornerHz = 150.0;
 constexpr double kSplitCornerHz = 1200.0;
 constexpr double kSilentPeak = 1e-12;
+
+// The shares of processBuffer's progress up to which the input peak is read
+// and the band work is done; the rescale after it, a read and at most a
+// scaling, takes the rest.
+constexpr double kCorePeakReadShare = 0.04;
+constexpr double kBandWorkShare = 0.93;
 
 // The low-pass pole at a corner held under 0.45 fs; a rate of 0 or less
 // freezes the filter at its starting 0.
@@ -68,24 +73,29 @@ double MaximizerCore::processSample(double x, MaximizerChannelState& state) cons
     return DcBlockStep(state.lastOutput, state.dcOutput, y, state.dcPole);
 }
 
-void MaximizerCore::processBuffer(std::vector<double>& samples)
+void MaximizerCore::processBuffer(std::vector<double>& samples, const WorkProgress& progress)
 {
     if (samples.empty() || channelCount < 1 ||
         channelStates.size() < static_cast<size_t>(channelCount))
     {
         return;
     }
-    const double inPeak = LargestMagnitude(samples);
+    const double inPeak = ReadPeak(samples, PartOfProgress(progress, 0.0, kCorePeakReadShare));
     if (inPeak <= kSilentPeak)
     {
         return;
     }
     const size_t channels = static_cast<size_t>(channelCount);
     size_t channel = 0;
-    for (double& value : samples)
-    {
-        value = processSample(value, channelStates[channel]);
-        channel = channel + 1 == channels ? 0 : channel + 1;
-    }
-    RescaleToInputPeak(samples, inPeak, kSilentPeak);
+    RunReported(samples.size(), 2 * kProgressFrames,
+                PartOfProgress(progress, kCorePeakReadShare, kBandWorkShare),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        samples[i] = processSample(samples[i], channelStates[channel]);
+                        channel = channel + 1 == channels ? 0 : channel + 1;
+                    }
+                });
+    RescaleToInputPeak(samples, inPeak, kSilentPeak, PartOfProgress(progress, kBandWorkShare, 1.0));
 }

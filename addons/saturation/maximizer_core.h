@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <vector>
 
 // One channel of the maximizer: two one-pole low-passes that split it into
@@ -45,8 +47,9 @@ public:
     // channel i mod channelCount, so a trailing odd value goes through the
     // first), then the list is scaled back to its input peak if it rose above
     // it. A list whose peak is at most 1e-12 is left as it is, as is any list
-    // when there are fewer states than channelCount.
-    void processBuffer(std::vector<double>& samples);
+    // when there are fewer states than channelCount. The share done goes to
+    // progress as the values go.
+    void processBuffer(std::vector<double>& samples, const WorkProgress& progress = {});
 
     std::vector<MaximizerChannelState> channelStates;
     double sampleRate = 0.0; // Hz

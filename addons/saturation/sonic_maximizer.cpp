@@ -5,7 +5,6 @@
 #include "addons/kit/peak_rescale.h"
 #include "addons/saturation/maximizer_core.h"
 #include "engine/decibels.h"
-#include "engine/stages/limiter_input.h"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +38,11 @@ constexpr double kSilentPeak = 1e-9;
 // Lifts under this do nothing audible; the buffer is then left alone.
 constexpr double kSmallestLift = 1e-6;
 
+// The shares of the progress up to which the input peak is read and the core
+// works; the rescale after it, a read and at most a scaling, takes the rest.
+constexpr double kMaximizerPeakReadShare = 0.04;
+constexpr double kCoreShare = 0.93;
+
 } // namespace
 
 SonicMaximizerAddon::SonicMaximizerAddon() : AddonBase(kIdentity, kTable)
@@ -55,7 +59,8 @@ void SonicMaximizerAddon::process(AudioBuffer& buffer, const ProcessContext& con
         return;
     }
     const ScopedDenormalFlush flush;
-    const double inPeak = LargestMagnitude(samples);
+    const double inPeak =
+        ReadPeak(samples, PartOfProgress(context.progress, 0.0, kMaximizerPeakReadShare));
 
     // A rate of 0 or less takes the core's own fallback values.
     MaximizerCore core;
@@ -75,7 +80,10 @@ void SonicMaximizerAddon::process(AudioBuffer& buffer, const ProcessContext& con
 
     if (core.contourAmount >= kSmallestLift || core.processAmount >= kSmallestLift)
     {
-        core.processBuffer(samples); // in place: the same values as a copy and back
+        // In place: the same values as a copy and back.
+        core.processBuffer(samples,
+                           PartOfProgress(context.progress, kMaximizerPeakReadShare, kCoreShare));
     }
-    RescaleToInputPeak(samples, inPeak, kSilentPeak);
+    RescaleToInputPeak(samples, inPeak, kSilentPeak,
+                       PartOfProgress(context.progress, kCoreShare, 1.0));
 }

@@ -83,13 +83,18 @@ void TapeSaturation::process(AudioBuffer& buffer, const ProcessContext& context)
     // Full scale driven by G comes back at full scale before the low-pass.
     const double normaliser = 1.0 / std::max(std::tanh(drive), 1e-6);
     std::array<double, 2> lowState{};
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double low = OnePoleLowPassStep(lowState[channel], std::tanh(drive * x), k);
-            x = MixWetDry(normaliser * low, x, wet);
-        }
-    }
+    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t frame = begin; frame < end; ++frame)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[2 * frame + channel];
+                            const double low =
+                                OnePoleLowPassStep(lowState[channel], std::tanh(drive * x), k);
+                            x = MixWetDry(normaliser * low, x, wet);
+                        }
+                    }
+                });
 }

@@ -40,7 +40,7 @@ TransformerSaturation::TransformerSaturation() : AddonBase(kIdentity, kTable)
 
 // The curve is not divided by the drive: the wet signal's small-signal gain
 // is the drive itself, which is part of this stage's weight.
-void TransformerSaturation::process(AudioBuffer& buffer, const ProcessContext&)
+void TransformerSaturation::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     if (a <= 0.0 || !IsWholeStereoBuffer(buffer))
@@ -54,11 +54,15 @@ void TransformerSaturation::process(AudioBuffer& buffer, const ProcessContext&)
     const double wet = ClampToRange(share * Value(Mix), 0.0, 1.0);
     const double offset = std::tanh(bias * drive);
     std::vector<double>& samples = buffer.samples;
-    for (size_t i = 0; i < samples.size(); i += 2)
-    {
-        const double left = std::tanh((samples[i] + bias) * drive) - offset;
-        const double right = std::tanh((samples[i + 1] - bias) * drive) + offset;
-        samples[i] = MixWetDry(left, samples[i], wet);
-        samples[i + 1] = MixWetDry(right, samples[i + 1], wet);
-    }
+    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double left = std::tanh((samples[i] + bias) * drive) - offset;
+                        const double right = std::tanh((samples[i + 1] - bias) * drive) + offset;
+                        samples[i] = MixWetDry(left, samples[i], wet);
+                        samples[i + 1] = MixWetDry(right, samples[i + 1], wet);
+                    }
+                });
 }

@@ -6,7 +6,6 @@
 #include "addons/kit/peak_rescale.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
-#include "engine/stages/limiter_input.h"
 
 #include <array>
 #include <cmath>
@@ -36,6 +35,12 @@ constexpr std::array<AddonParamDef, 4> kTable{{
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
+// The shares of the progress up to which the input peak is read and the values
+// are shaped (two curves with a tanh each per value); the rescale after it, a
+// read and at most a scaling, takes the rest.
+constexpr double kTubePeakReadShare = 0.07;
+constexpr double kTubeShapingShare = 0.86;
+
 } // namespace
 
 double TubeShape(double x, double drive, double bias)
@@ -51,7 +56,7 @@ TubeSaturation::TubeSaturation() : AddonBase(kIdentity, kTable)
 
 // Only the peak of a buffer that has one (above 0) can be restored: silence
 // with a bias comes out as the cubic's constant offset.
-void TubeSaturation::process(AudioBuffer& buffer, const ProcessContext&)
+void TubeSaturation::process(AudioBuffer& buffer, const ProcessContext& context)
 {
     const double a = ClampToRange(Value(Amount), 0.0, 1.0);
     if (a <= 0.0 || !IsWholeStereoBuffer(buffer))
@@ -63,11 +68,19 @@ void TubeSaturation::process(AudioBuffer& buffer, const ProcessContext&)
     const double bias = (0.16 * a + 0.06) * ClampToRange(Value(Bias), 0.0, 1.0);
     const double wet = ClampToRange(Value(Mix), 0.0, 1.0);
     std::vector<double>& samples = buffer.samples;
-    const double inPeak = LargestMagnitude(samples);
-    for (size_t i = 0; i < samples.size(); i += 2)
-    {
-        samples[i] = MixWetDry(TubeShape(samples[i], drive, bias), samples[i], wet);
-        samples[i + 1] = MixWetDry(TubeShape(samples[i + 1], drive, -bias), samples[i + 1], wet);
-    }
-    RescaleToInputPeak(samples, inPeak, 0.0);
+    const double inPeak =
+        ReadPeak(samples, PartOfProgress(context.progress, 0.0, kTubePeakReadShare));
+    RunReported(buffer.FrameCount(), kProgressFrames,
+                PartOfProgress(context.progress, kTubePeakReadShare, kTubeShapingShare),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        samples[i] = MixWetDry(TubeShape(samples[i], drive, bias), samples[i], wet);
+                        samples[i + 1] =
+                            MixWetDry(TubeShape(samples[i + 1], drive, -bias), samples[i + 1], wet);
+                    }
+                });
+    RescaleToInputPeak(samples, inPeak, 0.0,
+                       PartOfProgress(context.progress, kTubeShapingShare, 1.0));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -111,13 +112,16 @@ double DeclipBounded(double rebuilt, double input, double bound)
 constexpr double kFlatTopShare = 1.0 - 1e-4;
 
 // Calls run(first, end) for every run [first, end) of flagged samples of one
-// sign.
+// sign; the share of the samples passed goes to progress as it goes.
 template <typename Run>
-void ForEachRun(std::span<const double> x, const std::vector<bool>& flags, Run run)
+void ForEachRun(std::span<const double> x, const std::vector<bool>& flags, Run run,
+                const WorkProgress& progress = {})
 {
+    LoopProgress reported(progress, x.size());
     std::size_t i = 0;
     while (i < x.size())
     {
+        reported.At(i);
         if (!flags[i])
         {
             ++i;
@@ -147,19 +151,29 @@ struct Tops
     double Of(double value) const { return std::signbit(value) ? negative : positive; }
 };
 
-Tops TopsOf(std::span<const double> x)
+Tops TopsOf(std::span<const double> x, const WorkProgress& progress)
 {
     Tops tops;
-    for (double value : x)
-    {
-        if (std::isfinite(value))
-        {
-            tops.positive = std::max(tops.positive, value);
-            tops.negative = std::max(tops.negative, -value);
-        }
-    }
+    RunReported(x.size(), kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (double value : x.subspan(begin, end - begin))
+                    {
+                        if (std::isfinite(value))
+                        {
+                            tops.positive = std::max(tops.positive, value);
+                            tops.negative = std::max(tops.negative, -value);
+                        }
+                    }
+                });
     return tops;
 }
+
+// Of finding the clipped samples, the shares up to which the channel's tops
+// are read and the samples are read; the runs too short to be flat tops take
+// the rest.
+constexpr double kClippedTopsShare = 0.25;
+constexpr double kClippedReadShare = 0.6;
 
 // Which marked samples may be rebuilt: those on a flat top that clipping
 // leaves, runs of at least two samples of one sign at the largest magnitude
@@ -167,25 +181,32 @@ Tops TopsOf(std::span<const double> x)
 // a natural peak near the clip level) or alone at it was never clipped: its
 // value is known, and rebuilding it could only move it away.
 std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bool>& marks,
-                                 double clipLevel)
+                                 double clipLevel, const WorkProgress& progress)
 {
-    const Tops tops = TopsOf(x);
+    const Tops tops = TopsOf(x, PartOfProgress(progress, 0.0, kClippedTopsShare));
     std::vector<bool> clipped(x.size(), false);
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        const double top = tops.Of(x[i]);
-        clipped[i] = marks[i] && std::fabs(x[i]) >= clipLevel &&
-                     (std::fabs(x[i]) >= kFlatTopShare * top || std::isinf(x[i]));
-    }
-    ForEachRun(x, clipped,
-               [&clipped](std::size_t first, std::size_t end)
-               {
-                   if (end - first < kShortestFlatTop)
-                   {
-                       std::fill(clipped.begin() + static_cast<long>(first),
-                                 clipped.begin() + static_cast<long>(end), false);
-                   }
-               });
+    RunReported(x.size(), kProgressFrames,
+                PartOfProgress(progress, kClippedTopsShare, kClippedReadShare),
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        const double top = tops.Of(x[i]);
+                        clipped[i] = marks[i] && std::fabs(x[i]) >= clipLevel &&
+                                     (std::fabs(x[i]) >= kFlatTopShare * top || std::isinf(x[i]));
+                    }
+                });
+    ForEachRun(
+        x, clipped,
+        [&clipped](std::size_t first, std::size_t end)
+        {
+            if (end - first < kShortestFlatTop)
+            {
+                std::fill(clipped.begin() + static_cast<long>(first),
+                          clipped.begin() + static_cast<long>(end), false);
+            }
+        },
+        PartOfProgress(progress, kClippedReadShare, 1.0));
     return clipped;
 }
 
@@ -269,6 +290,11 @@ double LowerQuarterShare(std::vector<double>& shares)
     return std::min(1.0, *quarter);
 }
 
+// Of judging the flanks, the shares up to which the channel's tops are read
+// and the trial clip is made; reading the peaks it cut takes the rest.
+constexpr double kTrialTopsShare = 0.15;
+constexpr double kTrialClipShare = 0.35;
+
 // How far the flanks of a channel's short and long runs can be trusted.
 struct FlankTrust
 {
@@ -291,43 +317,57 @@ struct FlankTrust
 // peaks fall under, at most 1, is how far the rebuilt peaks may rise over
 // their flat tops, and without enough whole peaks the flanks are taken as they
 // are.
-FlankTrust FlankTrustOf(std::span<const double> x)
+FlankTrust FlankTrustOf(std::span<const double> x, const WorkProgress& progress)
 {
-    const Tops tops = TopsOf(x);
+    const Tops tops = TopsOf(x, PartOfProgress(progress, 0.0, kTrialTopsShare));
     const double trialShare = DbToGain(kTrialClipDb);
     const Tops trialTops{trialShare * tops.positive, trialShare * tops.negative};
-    std::vector<double> trial(x.begin(), x.end());
+    // The trial copy is made a run at a time, its first touch reported.
+    std::vector<double> trial;
+    trial.reserve(x.size());
     std::vector<bool> cut(x.size(), false);
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        const double level = trialTops.Of(x[i]);
-        if (level > 0.0 && std::fabs(x[i]) >= level)
-        {
-            trial[i] = std::copysign(level, x[i]);
-            cut[i] = true;
-        }
-    }
+    RunReported(x.size(), kProgressFrames,
+                PartOfProgress(progress, kTrialTopsShare, kTrialClipShare),
+                [&](std::size_t begin, std::size_t end)
+                {
+                    trial.insert(trial.end(), x.begin() + static_cast<long>(begin),
+                                 x.begin() + static_cast<long>(end));
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        const double level = trialTops.Of(x[i]);
+                        if (level > 0.0 && std::fabs(x[i]) >= level)
+                        {
+                            trial[i] = std::copysign(level, x[i]);
+                            cut[i] = true;
+                        }
+                    }
+                });
     std::vector<double> shortShares;
     std::vector<double> longShares;
-    ForEachRun(trial, cut,
-               [&](std::size_t first, std::size_t end)
-               {
-                   double peak = 0.0;
-                   for (std::size_t i = first; i < end; ++i)
-                   {
-                       peak = std::max(peak, std::fabs(x[i]));
-                   }
-                   const double level = trialTops.Of(x[first]);
-                   const double flanks = RunSlopeHeight(trial, first, end);
-                   if (end - first >= kShortestFlatTop &&
-                       peak < kFlatTopShare * tops.Of(x[first]) && flanks > level)
-                   {
-                       (end - first < kLongestCubicRun ? shortShares : longShares)
-                           .push_back((peak - level) / (flanks - level));
-                   }
-               });
+    ForEachRun(
+        trial, cut,
+        [&](std::size_t first, std::size_t end)
+        {
+            double peak = 0.0;
+            for (std::size_t i = first; i < end; ++i)
+            {
+                peak = std::max(peak, std::fabs(x[i]));
+            }
+            const double level = trialTops.Of(x[first]);
+            const double flanks = RunSlopeHeight(trial, first, end);
+            if (end - first >= kShortestFlatTop && peak < kFlatTopShare * tops.Of(x[first]) &&
+                flanks > level)
+            {
+                (end - first < kLongestCubicRun ? shortShares : longShares)
+                    .push_back((peak - level) / (flanks - level));
+            }
+        },
+        PartOfProgress(progress, kTrialClipShare, 1.0));
     return {LowerQuarterShare(shortShares), LowerQuarterShare(longShares)};
 }
+
+// The share of bounding the runs that judging the channel's flanks takes.
+constexpr double kFlankTrustShare = 0.9;
 
 // Each rebuilt sample stays no higher than its run's flanks let the peak
 // reach; where they let it reach no higher than the flat top, or say nothing,
@@ -337,31 +377,33 @@ FlankTrust FlankTrustOf(std::span<const double> x)
 // did, the two heights over the flat top are trusted only as far as they
 // agree: the lower times its share of the higher.
 void BoundRunsBySlopes(std::vector<double>& y, std::span<const double> x,
-                       const std::vector<bool>& clipped)
+                       const std::vector<bool>& clipped, const WorkProgress& progress)
 {
-    const FlankTrust trust = FlankTrustOf(x);
-    ForEachRun(x, clipped,
-               [&](std::size_t first, std::size_t end)
-               {
-                   const bool shortRun = end - first < kLongestCubicRun;
-                   const double share = trust.Of(end - first);
-                   for (std::size_t i = first; i < end; ++i)
-                   {
-                       const double top = std::fabs(x[i]);
-                       const double height = SlopeHeight(x, first, end, i);
-                       if (!(height > top))
-                       {
-                           y[i] = x[i];
-                           continue;
-                       }
-                       const double spectral = std::fabs(y[i]) - top;
-                       const double slopes = height - top;
-                       const double lower = std::min(spectral, slopes);
-                       const double upper = std::max(spectral, slopes);
-                       const double excess = share * (shortRun ? lower * (lower / upper) : lower);
-                       y[i] = std::copysign(top + excess, x[i]);
-                   }
-               });
+    const FlankTrust trust = FlankTrustOf(x, PartOfProgress(progress, 0.0, kFlankTrustShare));
+    ForEachRun(
+        x, clipped,
+        [&](std::size_t first, std::size_t end)
+        {
+            const bool shortRun = end - first < kLongestCubicRun;
+            const double share = trust.Of(end - first);
+            for (std::size_t i = first; i < end; ++i)
+            {
+                const double top = std::fabs(x[i]);
+                const double height = SlopeHeight(x, first, end, i);
+                if (!(height > top))
+                {
+                    y[i] = x[i];
+                    continue;
+                }
+                const double spectral = std::fabs(y[i]) - top;
+                const double slopes = height - top;
+                const double lower = std::min(spectral, slopes);
+                const double upper = std::max(spectral, slopes);
+                const double excess = share * (shortRun ? lower * (lower / upper) : lower);
+                y[i] = std::copysign(top + excess, x[i]);
+            }
+        },
+        PartOfProgress(progress, kFlankTrustShare, 1.0));
 }
 
 // A run of clipped samples shorter than this hides too little of a peak for
@@ -374,38 +416,123 @@ constexpr std::size_t kShortestBoundedRun = 4;
 // frames read silence beyond the end and the hard edge they see spreads over
 // every bin, and a short run with a sample the last pass's bound holds down.
 void KeepUntrustedRuns(std::vector<double>& y, std::span<const double> x,
-                       const std::vector<bool>& clipped, std::size_t hop, double bound)
+                       const std::vector<bool>& clipped, std::size_t hop, double bound,
+                       const WorkProgress& progress)
 {
     const std::size_t n = x.size();
-    ForEachRun(x, clipped,
-               [&](std::size_t first, std::size_t end)
-               {
-                   bool atBound = false;
-                   for (std::size_t i = first; i < end; ++i)
-                   {
-                       atBound = atBound || std::fabs(y[i]) >= bound * std::fabs(x[i]);
-                   }
-                   const bool atEdge = first < hop || n - end < hop;
-                   if (atEdge || (atBound && end - first < kShortestBoundedRun))
-                   {
-                       std::copy(x.begin() + static_cast<long>(first),
-                                 x.begin() + static_cast<long>(end),
-                                 y.begin() + static_cast<long>(first));
-                   }
-               });
+    ForEachRun(
+        x, clipped,
+        [&](std::size_t first, std::size_t end)
+        {
+            bool atBound = false;
+            for (std::size_t i = first; i < end; ++i)
+            {
+                atBound = atBound || std::fabs(y[i]) >= bound * std::fabs(x[i]);
+            }
+            const bool atEdge = first < hop || n - end < hop;
+            if (atEdge || (atBound && end - first < kShortestBoundedRun))
+            {
+                std::copy(x.begin() + static_cast<long>(first), x.begin() + static_cast<long>(end),
+                          y.begin() + static_cast<long>(first));
+            }
+        },
+        progress);
+}
+
+// What the steps of a channel's rebuild cost against one another, as measured
+// on a four-minute track: marking the clipped samples and the hops over them,
+// finding the flat tops, copying the channel, a pass's frames worked and left
+// out, keeping the untrusted runs, bounding the runs by their flanks and the
+// post gain.
+constexpr double kMarkingCost = 0.3;
+constexpr double kFlatTopsCost = 1.0;
+constexpr double kCopyingCost = 0.2;
+constexpr double kWorkedPassCost = 4.0;
+constexpr double kLeftOutPassCost = 0.1;
+constexpr double kKeepingCost = 0.2;
+constexpr double kBoundingCost = 1.5;
+constexpr double kPostGainCost = 0.1;
+
+// Of marking, the share that reading the samples takes; finding the hops over
+// the marks takes the rest.
+constexpr double kMarkReadShare = 0.6;
+
+// What the steps after marking cost, with passes of the given cost.
+double RestCost(double passCost, int passes)
+{
+    return kFlatTopsCost + kCopyingCost + passCost * static_cast<double>(passes) + kKeepingCost +
+           kBoundingCost + kPostGainCost;
+}
+
+// Hands a channel's progress out to its steps in turn, each a part by its
+// cost out of the whole cost.
+class DeclipSteps
+{
+public:
+    DeclipSteps(WorkProgress progress, double wholeCost)
+        : m_progress(std::move(progress)), m_wholeCost(wholeCost)
+    {
+    }
+
+    // The progress of the next step.
+    WorkProgress Next(double cost)
+    {
+        const double from = m_spent / m_wholeCost;
+        m_spent += cost;
+        return PartOfProgress(m_progress, from, std::min(m_spent / m_wholeCost, 1.0));
+    }
+
+private:
+    WorkProgress m_progress;
+    double m_wholeCost;
+    double m_spent = 0.0;
+};
+
+// A copy of the channel made a run at a time, so that the first touch of a
+// long track's memory is reported as it goes.
+std::vector<double> CopyReported(std::span<const double> x, const WorkProgress& progress)
+{
+    std::vector<double> copy;
+    copy.reserve(x.size());
+    RunReported(x.size(), kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    copy.insert(copy.end(), x.begin() + static_cast<long>(begin),
+                                x.begin() + static_cast<long>(end));
+                });
+    return copy;
+}
+
+// The post gain over the rebuilt samples, into the channel.
+void ApplyPostGain(std::span<const double> y, double postGain, std::vector<double>& samples,
+                   const WorkProgress& progress)
+{
+    RunReported(y.size(), kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        samples[i] = y[i] * postGain;
+                    }
+                });
 }
 
 // One flag per hop of the track: whether any sample in it is marked.
-std::vector<bool> MarkedHops(const std::vector<bool>& marks, std::size_t hop)
+std::vector<bool> MarkedHops(const std::vector<bool>& marks, std::size_t hop,
+                             const WorkProgress& progress)
 {
     std::vector<bool> hops((marks.size() + hop - 1) / hop, false);
-    for (std::size_t i = 0; i < marks.size(); ++i)
-    {
-        if (marks[i])
-        {
-            hops[i / hop] = true;
-        }
-    }
+    RunReported(marks.size(), kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        if (marks[i])
+                        {
+                            hops[i / hop] = true;
+                        }
+                    }
+                });
     return hops;
 }
 
@@ -426,41 +553,52 @@ double DeclipBound(int pass, int passes)
     return (1.0 - static_cast<double>(pass) / static_cast<double>(passes)) * 2.0 + 1.0;
 }
 
-std::vector<bool> MarkClippedSamples(std::span<const double> samples, double clipLevel)
+std::vector<bool> MarkClippedSamples(std::span<const double> samples, double clipLevel,
+                                     const WorkProgress& progress)
 {
     std::vector<bool> marks(samples.size(), false);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-    {
-        if (std::fabs(samples[i]) >= clipLevel)
-        {
-            const std::size_t first = i > kMarkReach ? i - kMarkReach : 0;
-            const std::size_t last = std::min(samples.size() - 1, i + kMarkReach);
-            std::fill(marks.begin() + static_cast<long>(first),
-                      marks.begin() + static_cast<long>(last) + 1, true);
-        }
-    }
+    RunReported(samples.size(), kProgressFrames, progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = begin; i < end; ++i)
+                    {
+                        if (std::fabs(samples[i]) >= clipLevel)
+                        {
+                            const std::size_t first = i > kMarkReach ? i - kMarkReach : 0;
+                            const std::size_t last = std::min(samples.size() - 1, i + kMarkReach);
+                            std::fill(marks.begin() + static_cast<long>(first),
+                                      marks.begin() + static_cast<long>(last) + 1, true);
+                        }
+                    }
+                });
     return marks;
 }
 
-void RunDeclipPass(std::vector<double>& samples, double sampleRate, const DeclipSettings& settings)
+void RunDeclipPass(std::vector<double>& samples, double sampleRate, const DeclipSettings& settings,
+                   const WorkProgress& progress)
 {
     const std::vector<double>& x = samples;
     const double level = settings.clipLevel;
     if (std::none_of(x.begin(), x.end(), [level](double v) { return std::fabs(v) >= level; }))
     {
-        for (double& value : samples)
-        {
-            value *= settings.postGain;
-        }
+        ApplyPostGain(x, settings.postGain, samples, progress);
         return;
     }
-    const std::vector<bool> marks = MarkClippedSamples(x, level);
+    // Marking takes its share of the least the rebuild can cost, with no frame
+    // worked; the other steps get theirs once the frames the passes work are
+    // known.
+    const double markingShare =
+        kMarkingCost / (kMarkingCost + RestCost(kLeftOutPassCost, settings.passes));
+    const WorkProgress marking = PartOfProgress(progress, 0.0, markingShare);
+    const std::vector<bool> marks =
+        MarkClippedSamples(x, level, PartOfProgress(marking, 0.0, kMarkReadShare));
     SpectralFrame frame(settings.frameLength);
     ResynthesisRule rule(
         SpectralBandLimits(settings.lowHz, settings.highHz, sampleRate, settings.frameLength),
         settings.smoothingRadius, frame.BinCount());
     const long hop = static_cast<long>(frame.Hop());
-    const std::vector<bool> markedHops = MarkedHops(marks, frame.Hop());
+    const std::vector<bool> markedHops =
+        MarkedHops(marks, frame.Hop(), PartOfProgress(marking, kMarkReadShare, 1.0));
     const long hopCount = static_cast<long>(markedHops.size());
     const long hopsPerFrame = static_cast<long>(frame.FrameLength()) / hop;
     const auto anyMarkedHop = [&](long first, long end)
@@ -490,12 +628,16 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
                                                anyMarkedHop(h - hopsPerFrame, h + hopsPerFrame + 1);
     }
 
-    const std::vector<bool> clipped = ClippedSamples(x, marks, level);
-    std::vector<double> y = x;
+    const double worked = frame.WorkedShare(x.size(), wanted);
+    const double passCost = kWorkedPassCost * worked + kLeftOutPassCost * (1.0 - worked);
+    DeclipSteps steps(PartOfProgress(progress, markingShare, 1.0),
+                      RestCost(passCost, settings.passes));
+    const std::vector<bool> clipped = ClippedSamples(x, marks, level, steps.Next(kFlatTopsCost));
+    std::vector<double> y = CopyReported(x, steps.Next(kCopyingCost));
     for (int p = 0; p < settings.passes; ++p)
     {
         rule.SetPass(p, settings.passes);
-        frame.Process(y, y, resynthesis, wanted);
+        frame.Process(y, y, resynthesis, wanted, steps.Next(passCost));
         const double b = DeclipBound(p, settings.passes);
         for (long h = 0; h < hopCount; ++h)
         {
@@ -517,11 +659,8 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
             }
         }
     }
-    KeepUntrustedRuns(y, x, clipped, frame.Hop(),
-                      DeclipBound(settings.passes - 1, settings.passes));
-    BoundRunsBySlopes(y, x, clipped);
-    for (std::size_t i = 0; i < y.size(); ++i)
-    {
-        samples[i] = y[i] * settings.postGain;
-    }
+    KeepUntrustedRuns(y, x, clipped, frame.Hop(), DeclipBound(settings.passes - 1, settings.passes),
+                      steps.Next(kKeepingCost));
+    BoundRunsBySlopes(y, x, clipped, steps.Next(kBoundingCost));
+    ApplyPostGain(y, settings.postGain, samples, steps.Next(kPostGainCost));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -59,8 +61,13 @@ std::size_t DeclipFrameLength(double oversampling);
 double DeclipBound(int pass, int passes);
 
 // One flag per sample: |x| at or above the clip level, widened by two samples
-// on each side of every such sample (and no further), within the track.
-std::vector<bool> MarkClippedSamples(std::span<const double> samples, double clipLevel);
+// on each side of every such sample (and no further), within the track. The
+// share done goes to progress as the samples are read.
+std::vector<bool> MarkClippedSamples(std::span<const double> samples, double clipLevel,
+                                     const WorkProgress& progress = {});
 
 // The channel's samples, dry on entry, come out rebuilt and times the post gain.
-void RunDeclipPass(std::vector<double>& samples, double sampleRate, const DeclipSettings& settings);
+// The share done goes to progress between the steps over the whole channel
+// and as the frames of every pass go.
+void RunDeclipPass(std::vector<double>& samples, double sampleRate, const DeclipSettings& settings,
+                   const WorkProgress& progress = {});

@@ -17,6 +17,15 @@ constexpr double kQuantilePerOctave = 0.15;
 constexpr double kShortestReverbSeconds = 0.05;
 constexpr double kReverbShare = 0.25;
 
+// The shares of the estimate: the history is laid out up to the first, the
+// frames are read up to the second, and the quantiles of the bins take the
+// rest.
+constexpr double kHistoryLaidOutShare = 0.1;
+constexpr double kFramesReadShare = 0.6;
+
+// The magnitudes laid out between two reports: 8 MB, a few milliseconds.
+constexpr std::size_t kHistoryRun = std::size_t{1} << 20;
+
 // Ascending, with every NaN after every number: a strict weak order on all
 // doubles, which the plain < is not once a NaN is among them.
 bool NumbersFirstAscending(double a, double b)
@@ -63,32 +72,41 @@ double InterpolatedQuantile(std::span<double> values, double q)
 }
 
 std::vector<double> EstimateReverbFloor(std::span<const double> samples, double sampleRate,
-                                        double reverbTimeMs)
+                                        double reverbTimeMs, const WorkProgress& progress)
 {
     SpectralFrame frame(kSpectralFrameLength);
     const std::size_t bins = frame.BinCount();
     const std::size_t frames = SpectralFrameCount(samples.size(), kSpectralFrameLength);
     // Bin by bin, each bin's history in one run, so that its quantile reorders
-    // it in place.
-    std::vector<double> history(frames * bins);
+    // it in place. An hour's history is gigabytes, whose first touch alone
+    // takes seconds, so it is laid out a block at a time.
+    std::vector<double> history;
+    history.reserve(frames * bins);
+    RunReported(frames * bins, kHistoryRun, PartOfProgress(progress, 0.0, kHistoryLaidOutShare),
+                [&](std::size_t, std::size_t end) { history.resize(end); });
     std::size_t f = 0;
-    frame.Analyse(samples,
-                  [&](const FrameSpectrum& spectrum)
-                  {
-                      if (f == frames)
-                      {
-                          return;
-                      }
-                      for (std::size_t k = 0; k < bins; ++k)
-                      {
-                          history[k * frames + f] = std::abs(spectrum[k]);
-                      }
-                      ++f;
-                  });
+    frame.Analyse(
+        samples,
+        [&](const FrameSpectrum& spectrum)
+        {
+            if (f == frames)
+            {
+                return;
+            }
+            for (std::size_t k = 0; k < bins; ++k)
+            {
+                history[k * frames + f] = std::abs(spectrum[k]);
+            }
+            ++f;
+        },
+        PartOfProgress(progress, kHistoryLaidOutShare, kFramesReadShare));
     const double q = ReverbFloorQuantile(reverbTimeMs, sampleRate);
     std::vector<double> floor(bins);
+    // Counted in magnitudes, so that a long track reports after every bin.
+    LoopProgress reported(PartOfProgress(progress, kFramesReadShare, 1.0), bins * frames);
     for (std::size_t k = 0; k < bins; ++k)
     {
+        reported.At(k * frames);
         floor[k] = InterpolatedQuantile(std::span(history).subspan(k * frames, frames), q);
     }
     return floor;

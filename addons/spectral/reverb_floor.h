@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -25,6 +27,7 @@ double InterpolatedQuantile(std::span<double> values, double q);
 // Each bin's floor of one channel's samples at the rate, with the frame of
 // the spectral add-ons (N = 4096): 2049 values. The magnitudes of every frame
 // are held at once, one block of frames x 2049 values, taken once and freed on
-// return.
+// return. The share done goes to progress as the frames are read and as the
+// bins' quantiles are taken.
 std::vector<double> EstimateReverbFloor(std::span<const double> samples, double sampleRate,
-                                        double reverbTimeMs);
+                                        double reverbTimeMs, const WorkProgress& progress = {});

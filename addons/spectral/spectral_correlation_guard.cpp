@@ -85,7 +85,7 @@ void FollowCorrelation(double& envelope, double correlation, double holdCoeffici
 }
 
 void GuardBothChannels(std::vector<double>& left, std::vector<double>& right, double sampleRate,
-                       const GuardPass& pass)
+                       const GuardPass& pass, const WorkProgress& progress)
 {
     SpectralFrame frame(kSpectralFrameLength);
     const std::size_t bins = frame.BinCount();
@@ -96,32 +96,33 @@ void GuardBothChannels(std::vector<double>& left, std::vector<double>& right, do
     PrepareBinEnvelopes(envelopes, bins, 1.0);
     std::vector<double> narrowing(bins);
     std::vector<double> prefix(bins + 1);
-    frame.Process(left, right, left, right,
-                  [&](FrameSpectrum& x, FrameSpectrum& y)
-                  {
-                      for (std::size_t k = 0; k < bins; ++k)
-                      {
-                          narrowing[k] = 0.0;
-                          if (band.Contains(k))
-                          {
-                              FollowCorrelation(envelopes[k], BinCorrelation(x[k], y[k]),
-                                                pass.holdCoefficient);
-                              narrowing[k] =
-                                  CorrelationNarrowing(envelopes[k], pass.threshold, pass.amount);
-                          }
-                      }
-                      MovingAverageSmooth(narrowing, radius, prefix);
-                      for (std::size_t k = 0; k < bins; ++k)
-                      {
-                          const double g = narrowing[k];
-                          if (g >= kLeastNarrowing)
-                          {
-                              const std::complex<double> mid = 0.5 * (x[k] + y[k]);
-                              x[k] += (mid - x[k]) * g;
-                              y[k] += (mid - y[k]) * g;
-                          }
-                      }
-                  });
+    frame.Process(
+        left, right, left, right,
+        [&](FrameSpectrum& x, FrameSpectrum& y)
+        {
+            for (std::size_t k = 0; k < bins; ++k)
+            {
+                narrowing[k] = 0.0;
+                if (band.Contains(k))
+                {
+                    FollowCorrelation(envelopes[k], BinCorrelation(x[k], y[k]),
+                                      pass.holdCoefficient);
+                    narrowing[k] = CorrelationNarrowing(envelopes[k], pass.threshold, pass.amount);
+                }
+            }
+            MovingAverageSmooth(narrowing, radius, prefix);
+            for (std::size_t k = 0; k < bins; ++k)
+            {
+                const double g = narrowing[k];
+                if (g >= kLeastNarrowing)
+                {
+                    const std::complex<double> mid = 0.5 * (x[k] + y[k]);
+                    x[k] += (mid - x[k]) * g;
+                    y[k] += (mid - y[k]) * g;
+                }
+            }
+        },
+        progress);
 }
 
 } // namespace
@@ -172,7 +173,8 @@ void SpectralCorrelationGuard::process(AudioBuffer& buffer, const ProcessContext
     }
     ProcessBothChannelsSpectrally(
         buffer, context, Value(Mix),
-        [&](std::vector<double>& left, std::vector<double>& right, double sampleRate)
+        [&](std::vector<double>& left, std::vector<double>& right, double sampleRate,
+            const WorkProgress& progress)
         {
             const double hopsPerSecond = sampleRate / static_cast<double>(kSpectralFrameLength / 4);
             const GuardPass pass{.threshold = ClampToRange(Value(CorrelationThreshold), -1.0, 1.0),
@@ -182,6 +184,6 @@ void SpectralCorrelationGuard::process(AudioBuffer& buffer, const ProcessContext
                                  .lowHz = Value(LowFreqHz),
                                  .highHz = Value(HighFreqHz),
                                  .smoothingBins = Value(SmoothingBins)};
-            GuardBothChannels(left, right, sampleRate, pass);
+            GuardBothChannels(left, right, sampleRate, pass, progress);
         });
 }

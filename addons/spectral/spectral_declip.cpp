@@ -60,7 +60,8 @@ void SpectralDeclip::process(AudioBuffer& buffer, const ProcessContext& context)
                                   .lowHz = Value(LowFreqHz),
                                   .highHz = Value(HighFreqHz),
                                   .postGain = DbToGain(Value(ClipGain))};
-    ProcessEachChannelSpectrally(buffer, context, Value(Mix),
-                                 [&](std::vector<double>& samples, double sampleRate)
-                                 { RunDeclipPass(samples, sampleRate, settings); });
+    ProcessEachChannelSpectrally(
+        buffer, context, Value(Mix),
+        [&](std::vector<double>& samples, double sampleRate, const WorkProgress& progress)
+        { RunDeclipPass(samples, sampleRate, settings, progress); });
 }

@@ -60,6 +60,11 @@ constexpr double kLeastMagnitude = 1e-18;
 // taken onto the unscaled scale before the comparison.
 constexpr double kUnscaledPerFullScale = static_cast<double>(kSpectralFrameLength) / 4.0;
 
+// The share of the run the two reverb floors take: each reads every frame
+// once forwards and takes 2049 quantiles, where the second pass transforms
+// every frame forwards and back.
+constexpr double kReverbFloorShare = 0.45;
+
 struct DeReverbPass
 {
     DeReverbLevels levels;
@@ -71,7 +76,7 @@ struct DeReverbPass
 // The second pass over one channel: every frame's bins inside the band lose
 // their share of the floor, the gains smoothed across the bins first.
 void TakeAwayReverbFloor(std::vector<double>& samples, double sampleRate, const DeReverbPass& pass,
-                         std::span<const double> reverbFloor)
+                         std::span<const double> reverbFloor, const WorkProgress& progress)
 {
     SpectralFrame frame(kSpectralFrameLength);
     const std::size_t bins = frame.BinCount();
@@ -80,24 +85,25 @@ void TakeAwayReverbFloor(std::vector<double>& samples, double sampleRate, const 
     const int radius = SmoothingRadius(pass.smoothingBins);
     std::vector<double> gains(bins);
     std::vector<double> prefix(bins + 1);
-    frame.Process(samples, samples,
-                  [&](FrameSpectrum& spectrum)
-                  {
-                      for (std::size_t k = 0; k < bins; ++k)
-                      {
-                          gains[k] =
-                              band.Contains(k)
-                                  ? DeReverbGain(pass.levels,
-                                                 std::abs(spectrum[k]) * kUnscaledPerFullScale,
-                                                 reverbFloor[k] * kUnscaledPerFullScale)
-                                  : 1.0;
-                      }
-                      MovingAverageSmooth(gains, radius, prefix);
-                      for (std::size_t k = 0; k < bins; ++k)
-                      {
-                          spectrum[k] *= gains[k];
-                      }
-                  });
+    frame.Process(
+        samples, samples,
+        [&](FrameSpectrum& spectrum)
+        {
+            for (std::size_t k = 0; k < bins; ++k)
+            {
+                gains[k] =
+                    band.Contains(k)
+                        ? DeReverbGain(pass.levels, std::abs(spectrum[k]) * kUnscaledPerFullScale,
+                                       reverbFloor[k] * kUnscaledPerFullScale)
+                        : 1.0;
+            }
+            MovingAverageSmooth(gains, radius, prefix);
+            for (std::size_t k = 0; k < bins; ++k)
+            {
+                spectrum[k] *= gains[k];
+            }
+        },
+        FrameWanted{}, progress);
 }
 
 } // namespace
@@ -138,9 +144,14 @@ void SpectralDeReverb::process(AudioBuffer& buffer, const ProcessContext& contex
                             .smoothingBins = Value(SmoothingBins)};
     std::array<std::vector<double>, 2> reverbFloors;
     MeasureThenProcessEachChannelSpectrally(
-        buffer, context, Value(Mix),
-        [&](std::size_t channel, std::span<const double> samples, double sampleRate)
-        { reverbFloors[channel] = EstimateReverbFloor(samples, sampleRate, Value(ReverbTimeMs)); },
-        [&](std::size_t channel, std::vector<double>& samples, double sampleRate)
-        { TakeAwayReverbFloor(samples, sampleRate, pass, reverbFloors[channel]); });
+        buffer, context, Value(Mix), kReverbFloorShare,
+        [&](std::size_t channel, std::span<const double> samples, double sampleRate,
+            const WorkProgress& progress)
+        {
+            reverbFloors[channel] =
+                EstimateReverbFloor(samples, sampleRate, Value(ReverbTimeMs), progress);
+        },
+        [&](std::size_t channel, std::vector<double>& samples, double sampleRate,
+            const WorkProgress& progress)
+        { TakeAwayReverbFloor(samples, sampleRate, pass, reverbFloors[channel], progress); });
 }

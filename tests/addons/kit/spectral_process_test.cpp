@@ -56,25 +56,26 @@ TEST(SpectralProcess, RateFromTheContextThenTheBufferElseUntouched)
             int calls = 0;
             if (bothTogether)
             {
-                ProcessBothChannelsSpectrally(
-                    buffer, ContextAt(c.contextRate), 1.0,
-                    [&](std::vector<double>& l, std::vector<double>& r, double rate)
-                    {
-                        seenRate = rate;
-                        ++calls;
-                        Invert(l);
-                        Invert(r);
-                    });
+                ProcessBothChannelsSpectrally(buffer, ContextAt(c.contextRate), 1.0,
+                                              [&](std::vector<double>& l, std::vector<double>& r,
+                                                  double rate, const WorkProgress&)
+                                              {
+                                                  seenRate = rate;
+                                                  ++calls;
+                                                  Invert(l);
+                                                  Invert(r);
+                                              });
             }
             else
             {
-                ProcessEachChannelSpectrally(buffer, ContextAt(c.contextRate), 1.0,
-                                             [&](std::vector<double>& samples, double rate)
-                                             {
-                                                 seenRate = rate;
-                                                 ++calls;
-                                                 Invert(samples);
-                                             });
+                ProcessEachChannelSpectrally(
+                    buffer, ContextAt(c.contextRate), 1.0,
+                    [&](std::vector<double>& samples, double rate, const WorkProgress&)
+                    {
+                        seenRate = rate;
+                        ++calls;
+                        Invert(samples);
+                    });
             }
             SCOPED_TRACE(::testing::Message() << "context " << c.contextRate << ", buffer "
                                               << c.bufferRate << ", together " << bothTogether);
@@ -102,7 +103,7 @@ TEST(SpectralProcess, EachChannelIsTakenOutInTurn)
     AudioBuffer buffer = input;
     std::vector<std::vector<double>> seen;
     ProcessEachChannelSpectrally(buffer, ContextAt(48000), 1.0,
-                                 [&](std::vector<double>& samples, double)
+                                 [&](std::vector<double>& samples, double, const WorkProgress&)
                                  { seen.push_back(samples); });
     ASSERT_EQ(seen.size(), 2u);
     for (std::size_t channel = 0; channel < 2; ++channel)
@@ -131,7 +132,8 @@ TEST(SpectralProcess, MixGivesTheDryTheMeanOrTheWet)
     {
         AudioBuffer buffer = input;
         ProcessEachChannelSpectrally(buffer, ContextAt(48000), c.mix,
-                                     [](std::vector<double>& samples, double) { Invert(samples); });
+                                     [](std::vector<double>& samples, double, const WorkProgress&)
+                                     { Invert(samples); });
         for (std::size_t i = 0; i < input.samples.size(); ++i)
         {
             const double dry = input.samples[i];
@@ -158,10 +160,11 @@ TEST(SpectralProcess, OddOrTooShortBuffersAreLeftAlone)
         buffer.samples = samples;
         int calls = 0;
         ProcessEachChannelSpectrally(buffer, ContextAt(48000), 1.0,
-                                     [&](std::vector<double>&, double) { ++calls; });
+                                     [&](std::vector<double>&, double, const WorkProgress&)
+                                     { ++calls; });
         ProcessBothChannelsSpectrally(buffer, ContextAt(48000), 1.0,
-                                      [&](std::vector<double>&, std::vector<double>&, double)
-                                      { ++calls; });
+                                      [&](std::vector<double>&, std::vector<double>&, double,
+                                          const WorkProgress&) { ++calls; });
         EXPECT_EQ(calls, 0) << samples.size() << " values";
         EXPECT_EQ(buffer.samples, samples);
     }

@@ -4,11 +4,14 @@
 #include "tests/engine/stages/limiter_fixtures.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/addon_test_rates.h"
+#include "tests/support/progress_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +149,69 @@ TEST(TruePeakGuard, MixBlendsTheLimitedCopyIn)
             << "value " << i;
     }
     EXPECT_FALSE(limited.samples == input.samples) << "the material must be limited";
+}
+
+// Below mix 1, and with a trailing odd value, the guard limits a copy and
+// mixes it into the track; at mix 1 it limits the track in its own memory.
+// Each way it reports as it changes the track, stops at a Cancel, and keeps
+// the track's meter series and metrics, a Cancel too.
+TEST(TruePeakGuard, EveryWayReportsAsItGoesAndKeepsTheTracksLists)
+{
+    constexpr std::size_t kGuardProgressFrames = std::size_t{1} << 20;
+    const AudioBuffer loud = MusicLikeBursts(48000, kGuardProgressFrames / 48000.0, 1.6, 9);
+    struct Case
+    {
+        const char* what;
+        double mix;
+        bool oddCount;
+    };
+    const Case cases[] = {
+        {"in place", 1.0, false}, {"mixed", 0.5, false}, {"odd count", 1.0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioBuffer input = loud;
+        input.meterSeries.push_back({"dynamics.gain_reduction_db", 50.0, {1.0f, 2.0f}});
+        input.stageMetrics.push_back({"stage1.match_delta_db", 2.5});
+        if (c.oddCount)
+        {
+            input.samples.pop_back();
+        }
+        const auto run = [&](AudioBuffer& track, WorkProgress progress)
+        {
+            TruePeakGuard guard;
+            guard.setParameter("mix", c.mix);
+            ProcessContext context;
+            context.sampleRate = 48000;
+            context.progress = std::move(progress);
+            guard.process(track, context);
+        };
+        const auto expectListsKept = [](const AudioBuffer& track)
+        {
+            ASSERT_EQ(track.meterSeries.size(), 1u);
+            EXPECT_EQ(track.meterSeries[0].values, (std::vector<float>{1.0f, 2.0f}));
+            ASSERT_EQ(track.stageMetrics.size(), 1u);
+            EXPECT_EQ(track.stageMetrics[0].value, 2.5);
+        };
+
+        AudioBuffer quiet = input;
+        run(quiet, {});
+        AudioBuffer watched = input;
+        ProgressWatch watch(watched);
+        run(watched, watch.Progress());
+        watch.Look();
+        EXPECT_EQ(watched.samples, quiet.samples) << "reporting changed the sound";
+        EXPECT_NE(watched.samples, input.samples) << "nothing was limited";
+        EXPECT_TRUE(watch.Ascending());
+        EXPECT_LE(watch.MostFramesChangedBetweenReports(), kGuardProgressFrames / 8);
+        expectListsKept(watched);
+
+        AudioBuffer cancelled = input;
+        ProgressWatch cancelling(cancelled, 2);
+        EXPECT_THROW(run(cancelled, cancelling.Progress()), std::runtime_error);
+        EXPECT_EQ(cancelling.Fractions().size(), 2u) << "it went on reporting after the Cancel";
+        expectListsKept(cancelled);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, TruePeakGuardTest, AddonTestRates(), RateTestName);
