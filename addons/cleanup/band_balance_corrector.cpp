@@ -81,15 +81,21 @@ void BandBalanceCorrector::process(AudioBuffer& buffer, const ProcessContext& co
     }};
     std::array<double, 2> belowUpper{};
     std::array<double, 2> belowLower{};
-    for (std::size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (std::size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double below2400 = OnePoleLowPassStep(belowUpper[channel], x, upperPole);
-            const double below350 = OnePoleLowPassStep(belowLower[channel], x, lowerPole);
-            x = below350 + (below2400 - below350) * gains[channel].middle +
-                (x - below2400) * gains[channel].high;
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (std::size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double below2400 =
+                                OnePoleLowPassStep(belowUpper[channel], x, upperPole);
+                            const double below350 =
+                                OnePoleLowPassStep(belowLower[channel], x, lowerPole);
+                            x = below350 + (below2400 - below350) * gains[channel].middle +
+                                (x - below2400) * gains[channel].high;
+                        }
+                    }
+                });
 }

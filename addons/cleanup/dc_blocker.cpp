@@ -44,14 +44,18 @@ void DCBlocker::process(AudioBuffer& buffer, const ProcessContext& context)
     const ScopedDenormalFlush flush;
     const double cutoff = ClampToRange(Value(CutoffHz), 2.0, 40.0);
     const double pole = std::exp(-2.0 * std::numbers::pi * cutoff / context.sampleRate);
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double y =
-                DcBlockStep(m_previousInput[channel], m_previousOutput[channel], x, pole);
-            x = x * (1.0 - a) + y * a;
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double y = DcBlockStep(m_previousInput[channel],
+                                                         m_previousOutput[channel], x, pole);
+                            x = x * (1.0 - a) + y * a;
+                        }
+                    }
+                });
 }

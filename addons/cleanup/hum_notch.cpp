@@ -66,17 +66,21 @@ void HumNotch::process(AudioBuffer& buffer, const ProcessContext& context)
     {
         notches[h] = Notch(std::min(0.45 * fs, static_cast<double>(h + 1) * base), kNotchQ, fs);
     }
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            double y = x;
-            for (std::size_t h = 0; h < kHarmonics; ++h)
-            {
-                y = BiquadStep(m_sections[kHarmonics * channel + h], y, notches[h]);
-            }
-            x = y * a + x * (1.0 - a);
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            double y = x;
+                            for (std::size_t h = 0; h < kHarmonics; ++h)
+                            {
+                                y = BiquadStep(m_sections[kHarmonics * channel + h], y, notches[h]);
+                            }
+                            x = y * a + x * (1.0 - a);
+                        }
+                    }
+                });
 }

@@ -120,14 +120,17 @@ void AddGroupTerms(double* sums, const Stretch& stretch, std::ptrdiff_t firstLag
 
 } // namespace
 
-std::vector<double> LagCorrelations(std::span<const double> interleaved, std::ptrdiff_t maxLag)
+std::vector<double> LagCorrelations(std::span<const double> interleaved, std::ptrdiff_t maxLag,
+                                    const WorkProgress& progress)
 {
     const std::ptrdiff_t frames = static_cast<std::ptrdiff_t>(interleaved.size() / 2);
     const std::ptrdiff_t lagCount = 2 * maxLag + 1;
     std::vector<double> sums(static_cast<std::size_t>(lagCount), 0.0);
     Stretch stretch;
+    LoopProgress reported(progress, static_cast<std::size_t>(frames));
     for (std::ptrdiff_t first = 0; first < frames; first += kStretchFrames)
     {
+        reported.At(static_cast<std::size_t>(first));
         Load(stretch, interleaved, first, std::min(frames, first + kStretchFrames), maxLag);
         std::ptrdiff_t index = 0;
         for (; index + kLagsPerPass <= lagCount; index += kLagsPerPass)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/work_progress.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -13,5 +15,7 @@
 // in the cache, but each lag's terms are still added one after the other in
 // increasing i, so every sum is bit for bit the one the textbook loop gives
 // (a transform-based correlation rounds differently and can swap near-equal
-// maxima).
-std::vector<double> LagCorrelations(std::span<const double> interleaved, std::ptrdiff_t maxLag);
+// maxima). The share of the frames summed goes to progress every
+// kProgressFrames frames.
+std::vector<double> LagCorrelations(std::span<const double> interleaved, std::ptrdiff_t maxLag,
+                                    const WorkProgress& progress = {});

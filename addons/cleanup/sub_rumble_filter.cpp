@@ -44,13 +44,17 @@ void SubRumbleFilter::process(AudioBuffer& buffer, const ProcessContext& context
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c =
         StateVariableCoefficientsFor(Value(CutoffHz), kDamping, context.sampleRate);
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double high = StateVariableStep(m_states[channel], x, c).high;
-            x = high * a + x * (1.0 - a);
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double high = StateVariableStep(m_states[channel], x, c).high;
+                            x = high * a + x * (1.0 - a);
+                        }
+                    }
+                });
 }

@@ -49,13 +49,17 @@ void AirShelf::process(AudioBuffer& buffer, const ProcessContext& context)
     const double corner = frequency > 0.45 * fs ? 0.45 * fs : std::max(frequency, 1000.0);
     const double k = OnePoleCoefficient(corner, fs);
     const double lift = DbToGain(a * Value(GainDb)) - 1.0;
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double low = OnePoleLowPassStep(m_lowState[channel], x, k);
-            x += lift * (x - low);
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double low = OnePoleLowPassStep(m_lowState[channel], x, k);
+                            x += lift * (x - low);
+                        }
+                    }
+                });
 }

@@ -49,13 +49,18 @@ void CenterFocus::process(AudioBuffer& buffer, const ProcessContext& context)
         StateVariableCoefficientsFor(Value(TargetHz), kDamping, context.sampleRate);
     const double midGain = DbToGain(kMaxMidLiftDb * a);
     const double sideGain = DbToGain(kMaxSideCutDb * a);
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        const double mid = MidOf(buffer.samples[i], buffer.samples[i + 1]);
-        const double side = SideOf(buffer.samples[i], buffer.samples[i + 1]);
-        const double newMid = StateVariableBellStep(m_midState, mid, c, midGain);
-        const double newSide = StateVariableBellStep(m_sideState, side, c, sideGain);
-        buffer.samples[i] = newMid + newSide;
-        buffer.samples[i + 1] = newMid - newSide;
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double mid = MidOf(buffer.samples[i], buffer.samples[i + 1]);
+                        const double side = SideOf(buffer.samples[i], buffer.samples[i + 1]);
+                        const double newMid = StateVariableBellStep(m_midState, mid, c, midGain);
+                        const double newSide =
+                            StateVariableBellStep(m_sideState, side, c, sideGain);
+                        buffer.samples[i] = newMid + newSide;
+                        buffer.samples[i + 1] = newMid - newSide;
+                    }
+                });
 }

@@ -61,18 +61,23 @@ void DynamicAir::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(250.0, buffer.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i < x.size(); i += 2)
-    {
-        const double hL = x[i] - OnePoleLowPassStep(m_lowPass[0], x[i], k);
-        const double hR = x[i + 1] - OnePoleLowPassStep(m_lowPass[1], x[i + 1], k);
-        FollowLevel(m_envelope, StereoRmsLevel(hL, hR), attack, release);
-        const double liftDb =
-            kMaxLiftDb * a * (1.0 - ClampToRange(m_envelope / kOpenAirLevel, 0.0, 1.0));
-        if (liftDb != 0.0)
-        {
-            const double g = DbToGain(liftDb);
-            x[i] += (g - 1.0) * hL;
-            x[i + 1] += (g - 1.0) * hR;
-        }
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double hL = x[i] - OnePoleLowPassStep(m_lowPass[0], x[i], k);
+                        const double hR = x[i + 1] - OnePoleLowPassStep(m_lowPass[1], x[i + 1], k);
+                        FollowLevel(m_envelope, StereoRmsLevel(hL, hR), attack, release);
+                        const double liftDb =
+                            kMaxLiftDb * a *
+                            (1.0 - ClampToRange(m_envelope / kOpenAirLevel, 0.0, 1.0));
+                        if (liftDb != 0.0)
+                        {
+                            const double g = DbToGain(liftDb);
+                            x[i] += (g - 1.0) * hL;
+                            x[i + 1] += (g - 1.0) * hR;
+                        }
+                    }
+                });
 }

@@ -87,22 +87,29 @@ void DynamicEq::process(AudioBuffer& buffer, const ProcessContext& context)
     const double surelyUnder = DbToGain(thresholdDb) * (1.0 - 1e-9);
 
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i < x.size(); i += 2)
-    {
-        const double bL = BiquadStep(m_band[0], x[i], c);
-        const double bR = BiquadStep(m_band[1], x[i + 1], c);
-        FollowLevel(m_envelope, StereoRmsLevel(bL, bR), attack, release);
-        const double overDb =
-            m_envelope <= surelyUnder ? 0.0 : DecibelLevel(m_envelope) - thresholdDb;
-        const double targetDb =
-            overDb > 0.0 ? rangeDb * ClampToRange(overDb / kFullRangeOverDb, 0.0, 1.0) : 0.0;
-        OnePoleLowPassStep(m_smoothedGainDb, targetDb,
-                           m_smoothedGainDb > targetDb ? attack : release);
-        if (m_smoothedGainDb != 0.0)
-        {
-            const double g = DbToGain(m_smoothedGainDb);
-            x[i] += (g - 1.0) * bL;
-            x[i + 1] += (g - 1.0) * bR;
-        }
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double bL = BiquadStep(m_band[0], x[i], c);
+                        const double bR = BiquadStep(m_band[1], x[i + 1], c);
+                        FollowLevel(m_envelope, StereoRmsLevel(bL, bR), attack, release);
+                        const double overDb = m_envelope <= surelyUnder
+                                                  ? 0.0
+                                                  : DecibelLevel(m_envelope) - thresholdDb;
+                        const double targetDb =
+                            overDb > 0.0
+                                ? rangeDb * ClampToRange(overDb / kFullRangeOverDb, 0.0, 1.0)
+                                : 0.0;
+                        OnePoleLowPassStep(m_smoothedGainDb, targetDb,
+                                           m_smoothedGainDb > targetDb ? attack : release);
+                        if (m_smoothedGainDb != 0.0)
+                        {
+                            const double g = DbToGain(m_smoothedGainDb);
+                            x[i] += (g - 1.0) * bL;
+                            x[i + 1] += (g - 1.0) * bR;
+                        }
+                    }
+                });
 }

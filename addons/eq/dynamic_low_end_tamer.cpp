@@ -59,19 +59,24 @@ void DynamicLowEndTamer::process(AudioBuffer& buffer, const ProcessContext& cont
     const double deepestCutDb = -kMaxCutDb * a;
 
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i + 1 < x.size(); i += 2)
-    {
-        const double yL = OnePoleLowPassStep(m_lowPass[0], x[i], k);
-        const double yR = OnePoleLowPassStep(m_lowPass[1], x[i + 1], k);
-        FollowLevel(m_envelope, StereoRmsLevel(yL, yR), attack, release);
-        const double overDb = DecibelLevel(m_envelope) - thresholdDb;
-        if (overDb > 0.0)
-        {
-            // (x - y) + G y written as x + (G - 1) y: the high band is not
-            // rounded on its way through
-            const double g = DbToGain(std::max(deepestCutDb, -kCutPerDbOver * overDb));
-            x[i] += (g - 1.0) * yL;
-            x[i + 1] += (g - 1.0) * yR;
-        }
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double yL = OnePoleLowPassStep(m_lowPass[0], x[i], k);
+                        const double yR = OnePoleLowPassStep(m_lowPass[1], x[i + 1], k);
+                        FollowLevel(m_envelope, StereoRmsLevel(yL, yR), attack, release);
+                        const double overDb = DecibelLevel(m_envelope) - thresholdDb;
+                        if (overDb > 0.0)
+                        {
+                            // (x - y) + G y written as x + (G - 1) y: the high band is not
+                            // rounded on its way through
+                            const double g =
+                                DbToGain(std::max(deepestCutDb, -kCutPerDbOver * overDb));
+                            x[i] += (g - 1.0) * yL;
+                            x[i + 1] += (g - 1.0) * yR;
+                        }
+                    }
+                });
 }

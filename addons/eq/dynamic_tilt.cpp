@@ -59,19 +59,24 @@ void DynamicTilt::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(250.0, buffer.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i < x.size(); i += 2)
-    {
-        FollowLevel(m_envelope, StereoRmsLevel(x[i], x[i + 1]), attack, release);
-        const double tilt = (0.5 - ClampToRange(m_envelope / kFullLevel, 0.0, 1.0)) * a;
-        // The lows move by the opposite number of dB: the reciprocal gain,
-        // which costs a division where a second power would cost far more.
-        const double highGain = DbToGain(kDbPerTilt * tilt);
-        const double lowGain = 1.0 / highGain;
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& value = x[i + channel];
-            const double low = OnePoleLowPassStep(m_lowPass[channel], value, k);
-            value = (value - low) * highGain + low * lowGain;
-        }
-    }
+    RunReported(x.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        FollowLevel(m_envelope, StereoRmsLevel(x[i], x[i + 1]), attack, release);
+                        const double tilt =
+                            (0.5 - ClampToRange(m_envelope / kFullLevel, 0.0, 1.0)) * a;
+                        // The lows move by the opposite number of dB: the reciprocal gain,
+                        // which costs a division where a second power would cost far more.
+                        const double highGain = DbToGain(kDbPerTilt * tilt);
+                        const double lowGain = 1.0 / highGain;
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& value = x[i + channel];
+                            const double low = OnePoleLowPassStep(m_lowPass[channel], value, k);
+                            value = (value - low) * highGain + low * lowGain;
+                        }
+                    }
+                });
 }

@@ -57,16 +57,20 @@ void LowEndPunch::process(AudioBuffer& buffer, const ProcessContext& context)
         std::min(kCutHighestHz, boostHz + kCutOffsetHz), kCutDamping, fs);
     const double boostGain = std::pow(10.0, 0.45);
     const double cutGain = std::pow(10.0, -0.3);
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double boosted =
-                StateVariableBellStep(m_boostStates[channel], x, boost, boostGain);
-            const double shaped =
-                StateVariableBellStep(m_cutStates[channel], boosted, cut, cutGain);
-            x = MixWetDry(shaped, x, a);
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double boosted =
+                                StateVariableBellStep(m_boostStates[channel], x, boost, boostGain);
+                            const double shaped =
+                                StateVariableBellStep(m_cutStates[channel], boosted, cut, cutGain);
+                            x = MixWetDry(shaped, x, a);
+                        }
+                    }
+                });
 }

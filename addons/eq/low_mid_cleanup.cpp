@@ -44,5 +44,5 @@ void LowMidCleanup::process(AudioBuffer& buffer, const ProcessContext& context)
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c = StateVariableCoefficientsFor(
         ClampToRange(Value(TargetHz), 180.0, 450.0), kDamping, context.sampleRate);
-    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kMaxCutDb * a));
+    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kMaxCutDb * a), context.progress);
 }

@@ -49,15 +49,19 @@ void MSColorEQ::process(AudioBuffer& buffer, const ProcessContext& context)
     const double midLow = DbToGain(-1.5 * a);
     const double sideHigh = DbToGain(-a);
     const double sideLow = DbToGain(a);
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        const double mid = MidOf(buffer.samples[i], buffer.samples[i + 1]);
-        const double side = SideOf(buffer.samples[i], buffer.samples[i + 1]);
-        const double yMid = OnePoleLowPassStep(m_midLowState, mid, k);
-        const double ySide = OnePoleLowPassStep(m_sideLowState, side, k);
-        const double newMid = (mid - yMid) * midHigh + yMid * midLow;
-        const double newSide = (side - ySide) * sideHigh + ySide * sideLow;
-        buffer.samples[i] = newMid + newSide;
-        buffer.samples[i + 1] = newMid - newSide;
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double mid = MidOf(buffer.samples[i], buffer.samples[i + 1]);
+                        const double side = SideOf(buffer.samples[i], buffer.samples[i + 1]);
+                        const double yMid = OnePoleLowPassStep(m_midLowState, mid, k);
+                        const double ySide = OnePoleLowPassStep(m_sideLowState, side, k);
+                        const double newMid = (mid - yMid) * midHigh + yMid * midLow;
+                        const double newSide = (side - ySide) * sideHigh + ySide * sideLow;
+                        buffer.samples[i] = newMid + newSide;
+                        buffer.samples[i + 1] = newMid - newSide;
+                    }
+                });
 }

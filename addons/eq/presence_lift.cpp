@@ -43,5 +43,5 @@ void PresenceLift::process(AudioBuffer& buffer, const ProcessContext& context)
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c = StateVariableCoefficientsFor(
         ClampToRange(Value(TargetHz), 2000.0, 5000.0), kDamping, context.sampleRate);
-    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kMaxLiftDb * a));
+    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kMaxLiftDb * a), context.progress);
 }

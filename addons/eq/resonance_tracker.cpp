@@ -103,34 +103,41 @@ void ResonanceTracker::process(AudioBuffer& buffer, const ProcessContext& contex
     }
 
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i < x.size(); i += 2)
-    {
-        for (WatchedBand& band : bands)
+    RunReported(
+        x.size() / 2, kProgressFrames, context.progress,
+        [&](size_t begin, size_t end)
         {
-            band.left = StateVariableStep(band.filters[0], x[i], band.coefficients).band;
-            band.right = StateVariableStep(band.filters[1], x[i + 1], band.coefficients).band;
-            FollowLevel(band.envelope, StereoPeakLevel(band.left, band.right), attack, release);
-        }
-        const WatchedBand* loudest = &bands[0];
-        for (const WatchedBand& band : bands)
-        {
-            if (band.envelope > loudest->envelope)
+            for (size_t i = 2 * begin; i < 2 * end; i += 2)
             {
-                loudest = &band;
+                for (WatchedBand& band : bands)
+                {
+                    band.left = StateVariableStep(band.filters[0], x[i], band.coefficients).band;
+                    band.right =
+                        StateVariableStep(band.filters[1], x[i + 1], band.coefficients).band;
+                    FollowLevel(band.envelope, StereoPeakLevel(band.left, band.right), attack,
+                                release);
+                }
+                const WatchedBand* loudest = &bands[0];
+                for (const WatchedBand& band : bands)
+                {
+                    if (band.envelope > loudest->envelope)
+                    {
+                        loudest = &band;
+                    }
+                }
+                if (loudest->envelope <= surelyUnder)
+                {
+                    continue;
+                }
+                const double overDb = DecibelLevel(loudest->envelope) - thresholdDb;
+                if (overDb > 0.0)
+                {
+                    const double reductionDb = overDb * slope;
+                    const double g = reductionDb >= capDb ? capGain : DbToGain(-reductionDb);
+                    const double factor = BandCutFactor(g, damping);
+                    x[i] += factor * loudest->left;
+                    x[i + 1] += factor * loudest->right;
+                }
             }
-        }
-        if (loudest->envelope <= surelyUnder)
-        {
-            continue;
-        }
-        const double overDb = DecibelLevel(loudest->envelope) - thresholdDb;
-        if (overDb > 0.0)
-        {
-            const double reductionDb = overDb * slope;
-            const double g = reductionDb >= capDb ? capGain : DbToGain(-reductionDb);
-            const double factor = BandCutFactor(g, damping);
-            x[i] += factor * loudest->left;
-            x[i + 1] += factor * loudest->right;
-        }
-    }
+        });
 }

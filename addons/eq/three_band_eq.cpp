@@ -63,14 +63,18 @@ void ThreeBandEq::process(AudioBuffer& buffer, const ProcessContext& context)
     const double gh = DbToGain(Value(HighGainDb));
     std::array<double, 2> lowState{};
     std::array<double, 2> highState{};
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double yl = OnePoleLowPassStep(lowState[channel], x, kLow);
-            const double yh = OnePoleLowPassStep(highState[channel], x, kHigh);
-            x = gl * yl + gm * (yh - yl) + gh * (x - yh);
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double yl = OnePoleLowPassStep(lowState[channel], x, kLow);
+                            const double yh = OnePoleLowPassStep(highState[channel], x, kHigh);
+                            x = gl * yl + gm * (yh - yl) + gh * (x - yh);
+                        }
+                    }
+                });
 }

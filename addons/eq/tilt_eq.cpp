@@ -58,13 +58,17 @@ void TiltEq::process(AudioBuffer& buffer, const ProcessContext& context)
     const double lowGain = DbToGain(-0.5 * tiltDb);
     const double highGain = DbToGain(0.5 * tiltDb);
     std::array<double, 2> lowState{};
-    for (size_t i = 0; i < buffer.samples.size(); i += 2)
-    {
-        for (size_t channel = 0; channel < 2; ++channel)
-        {
-            double& x = buffer.samples[i + channel];
-            const double low = OnePoleLowPassStep(lowState[channel], x, k);
-            x = highGain * (x - low) + lowGain * low;
-        }
-    }
+    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        for (size_t channel = 0; channel < 2; ++channel)
+                        {
+                            double& x = buffer.samples[i + channel];
+                            const double low = OnePoleLowPassStep(lowState[channel], x, k);
+                            x = highGain * (x - low) + lowGain * low;
+                        }
+                    }
+                });
 }

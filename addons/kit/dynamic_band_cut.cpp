@@ -54,40 +54,46 @@ void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
         StateVariableCoefficientsFor(frequencyHz, kShelfDamping, context.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    for (size_t i = 0; i < x.size(); i += 2)
-    {
-        const StateVariableOutputs left = StateVariableStep(state.filters[0], x[i], c);
-        const StateVariableOutputs right = StateVariableStep(state.filters[1], x[i + 1], c);
-        StateVariableOutputs shelfLeft{};
-        StateVariableOutputs shelfRight{};
-        if (!band)
+    RunReported(
+        x.size() / 2, kProgressFrames, context.progress,
+        [&](size_t begin, size_t end)
         {
-            shelfLeft = StateVariableStep(state.shelfFilters[0], x[i], shelf);
-            shelfRight = StateVariableStep(state.shelfFilters[1], x[i + 1], shelf);
-        }
-        const double sL = band ? left.band : left.high;
-        const double sR = band ? right.band : right.high;
-        if (FollowLevel(state.envelope, StereoPeakLevel(sL, sR), attack, release) <= surelyUnder)
-        {
-            continue;
-        }
-        const double overDb = DecibelLevel(state.envelope) - thresholdDb;
-        if (overDb > 0.0)
-        {
-            const double cutDb = -law.slope * overDb;
-            const double g = cutDb <= deepestCutDb ? deepestGain : DbToGain(cutDb);
-            if (band)
+            for (size_t i = 2 * begin; i < 2 * end; i += 2)
             {
-                const double factor = BandCutFactor(g, law.damping);
-                x[i] += factor * sL;
-                x[i + 1] += factor * sR;
+                const StateVariableOutputs left = StateVariableStep(state.filters[0], x[i], c);
+                const StateVariableOutputs right = StateVariableStep(state.filters[1], x[i + 1], c);
+                StateVariableOutputs shelfLeft{};
+                StateVariableOutputs shelfRight{};
+                if (!band)
+                {
+                    shelfLeft = StateVariableStep(state.shelfFilters[0], x[i], shelf);
+                    shelfRight = StateVariableStep(state.shelfFilters[1], x[i + 1], shelf);
+                }
+                const double sL = band ? left.band : left.high;
+                const double sR = band ? right.band : right.high;
+                if (FollowLevel(state.envelope, StereoPeakLevel(sL, sR), attack, release) <=
+                    surelyUnder)
+                {
+                    continue;
+                }
+                const double overDb = DecibelLevel(state.envelope) - thresholdDb;
+                if (overDb > 0.0)
+                {
+                    const double cutDb = -law.slope * overDb;
+                    const double g = cutDb <= deepestCutDb ? deepestGain : DbToGain(cutDb);
+                    if (band)
+                    {
+                        const double factor = BandCutFactor(g, law.damping);
+                        x[i] += factor * sL;
+                        x[i + 1] += factor * sR;
+                    }
+                    else
+                    {
+                        const double bandPart = (std::sqrt(g) - 1.0) * kShelfDamping;
+                        x[i] += (g - 1.0) * shelfLeft.high + bandPart * shelfLeft.band;
+                        x[i + 1] += (g - 1.0) * shelfRight.high + bandPart * shelfRight.band;
+                    }
+                }
             }
-            else
-            {
-                const double bandPart = (std::sqrt(g) - 1.0) * kShelfDamping;
-                x[i] += (g - 1.0) * shelfLeft.high + bandPart * shelfLeft.band;
-                x[i + 1] += (g - 1.0) * shelfRight.high + bandPart * shelfRight.band;
-            }
-        }
-    }
+        });
 }

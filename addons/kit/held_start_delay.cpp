@@ -8,17 +8,10 @@ HeldStartDelay::HeldStartDelay(std::size_t delayFrames)
 {
 }
 
-double HeldStartDelay::Step(double input)
+void HeldStartDelay::Hold(double first)
 {
-    if (!m_started)
-    {
-        std::fill(m_line.begin(), m_line.end(), input);
-        m_started = true;
-    }
-    const double delayed = m_line[m_position];
-    m_line[m_position] = input;
-    m_position = m_position + 1 == m_line.size() ? 0 : m_position + 1;
-    return delayed;
+    std::fill(m_line.begin(), m_line.end(), first);
+    m_started = true;
 }
 
 std::size_t HeldStartDelay::Frames(double ms, double sampleRateHz, std::size_t frameCount)

@@ -17,10 +17,24 @@ public:
     // one frame and at most the signal's `frameCount`.
     static std::size_t Frames(double ms, double sampleRateHz, std::size_t frameCount);
 
-    // Takes the next value and gives the delayed one.
-    double Step(double input);
+    // Takes the next value and gives the delayed one. Inline: it is called
+    // once a frame from loops whose other work is a few operations.
+    double Step(double input)
+    {
+        if (!m_started)
+        {
+            Hold(input);
+        }
+        const double delayed = m_line[m_position];
+        m_line[m_position] = input;
+        m_position = m_position + 1 == m_line.size() ? 0 : m_position + 1;
+        return delayed;
+    }
 
 private:
+    // Fills the line with the first value.
+    void Hold(double first);
+
     std::vector<double> m_line;
     std::size_t m_position = 0;
     bool m_started = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addons/kit/state_variable_filter.h"
+#include "engine/work_progress.h"
 
 #include <array>
 #include <cstddef>
@@ -17,14 +18,21 @@ inline double StateVariableBellStep(StateVariableState& state, double input,
 }
 
 // The same bell over each channel of whole interleaved stereo frames, the left
-// channel through states[0] and the right through states[1].
+// channel through states[0] and the right through states[1]. The share done
+// goes to progress every kProgressFrames frames.
 inline void StereoBellInPlace(std::span<double> interleaved,
                               std::array<StateVariableState, 2>& states,
-                              const StateVariableCoefficients& c, double gain)
+                              const StateVariableCoefficients& c, double gain,
+                              const WorkProgress& progress = {})
 {
-    for (size_t i = 0; i + 1 < interleaved.size(); i += 2)
-    {
-        interleaved[i] = StateVariableBellStep(states[0], interleaved[i], c, gain);
-        interleaved[i + 1] = StateVariableBellStep(states[1], interleaved[i + 1], c, gain);
-    }
+    RunReported(interleaved.size() / 2, kProgressFrames, progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        interleaved[i] = StateVariableBellStep(states[0], interleaved[i], c, gain);
+                        interleaved[i + 1] =
+                            StateVariableBellStep(states[1], interleaved[i + 1], c, gain);
+                    }
+                });
 }

@@ -67,12 +67,14 @@ void AmbientWidener::process(AudioBuffer& buffer, const ProcessContext& context)
     HeldStartDelay delayedHigh(
         HeldStartDelay::Frames(Value(DecorrelationMs), fs, buffer.samples.size() / 2));
     double lowState = 0.0;
-    RewriteSide(buffer.samples, m,
-                [&](double, double side)
-                {
-                    const double lowSide = OnePoleLowPassStep(lowState, side, k);
-                    const double highSide = side - lowSide;
-                    const double diff = delayedHigh.Step(highSide) - kPresentShare * highSide;
-                    return highSide + lowSide + kBloomGain * a * diff;
-                });
+    RewriteSide(
+        buffer.samples, m,
+        [&](double, double side)
+        {
+            const double lowSide = OnePoleLowPassStep(lowState, side, k);
+            const double highSide = side - lowSide;
+            const double diff = delayedHigh.Step(highSide) - kPresentShare * highSide;
+            return highSide + lowSide + kBloomGain * a * diff;
+        },
+        context.progress);
 }

@@ -67,11 +67,12 @@ void CenterHalo::process(AudioBuffer& buffer, const ProcessContext& context)
     HeldStartDelay delayedHigh(
         HeldStartDelay::Frames(Value(HaloMs), fs, buffer.samples.size() / 2));
     double lowState = 0.0;
-    RewriteSide(buffer.samples, m,
-                [&](double mid, double side)
-                {
-                    const double highMid = mid - OnePoleLowPassStep(lowState, mid, k);
-                    return side +
-                           kHaloGain * a * (delayedHigh.Step(highMid) - kPresentShare * highMid);
-                });
+    RewriteSide(
+        buffer.samples, m,
+        [&](double mid, double side)
+        {
+            const double highMid = mid - OnePoleLowPassStep(lowState, mid, k);
+            return side + kHaloGain * a * (delayedHigh.Step(highMid) - kPresentShare * highMid);
+        },
+        context.progress);
 }

@@ -44,5 +44,5 @@ void CenterLock::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const double k = OnePoleCoefficient(ClampToRange(Value(FocusHz), 80.0, 500.0), fs);
-    NarrowLowSide(buffer.samples, m_sideLow, k, a);
+    NarrowLowSide(buffer.samples, m_sideLow, k, a, context.progress);
 }

@@ -42,5 +42,5 @@ void MonoMaker::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const double k = OnePoleCoefficient(ClampToRange(Value(CrossoverHz), 20.0, 0.45 * fs), fs);
-    NarrowLowSide(buffer.samples, m_sideLow, k, a);
+    NarrowLowSide(buffer.samples, m_sideLow, k, a, context.progress);
 }

@@ -89,29 +89,38 @@ void StereoBandRebalance::process(AudioBuffer& buffer, const ProcessContext& con
     TwoPoleLowPass mid2400{highK};
     TwoPoleLowPass side2400{highK};
     std::vector<double>& samples = buffer.samples;
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-    {
-        const double left = samples[i];
-        const double right = samples[i + 1];
-        const double mid = MidOf(left, right);
-        const double side = SideOf(left, right);
-        const double m350 = mid350.Step(mid);
-        const double s350 = side350.Step(side);
-        const double m2400 = mid2400.Step(mid);
-        const double s2400 = side2400.Step(side);
+    RunReported(samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double left = samples[i];
+                        const double right = samples[i + 1];
+                        const double mid = MidOf(left, right);
+                        const double side = SideOf(left, right);
+                        const double m350 = mid350.Step(mid);
+                        const double s350 = side350.Step(side);
+                        const double m2400 = mid2400.Step(mid);
+                        const double s2400 = side2400.Step(side);
 
-        const double lowMid = m350;
-        const double lowSide = s350 * (1.0 - bass);
-        const double middleRawSide = s2400 - s350;
-        const double middleSide = middleRawSide * (1.0 - kBiasNarrowing * std::fabs(midBias));
-        const double middleMid = (m2400 - m350) + kBiasLean * midBias * middleRawSide;
-        const double highRawSide = side - s2400;
-        const double highSide = highRawSide * (1.0 - kBiasNarrowing * std::fabs(highBias));
-        const double highMid = (mid - m2400) + kBiasLean * highBias * highRawSide;
+                        const double lowMid = m350;
+                        const double lowSide = s350 * (1.0 - bass);
+                        const double middleRawSide = s2400 - s350;
+                        const double middleSide =
+                            middleRawSide * (1.0 - kBiasNarrowing * std::fabs(midBias));
+                        const double middleMid =
+                            (m2400 - m350) + kBiasLean * midBias * middleRawSide;
+                        const double highRawSide = side - s2400;
+                        const double highSide =
+                            highRawSide * (1.0 - kBiasNarrowing * std::fabs(highBias));
+                        const double highMid = (mid - m2400) + kBiasLean * highBias * highRawSide;
 
-        const double wetLeft = lowMid + lowSide + middleMid + middleSide + highMid + highSide;
-        const double wetRight = lowMid - lowSide + middleMid - middleSide + highMid - highSide;
-        samples[i] = MixWetDry(wetLeft, left, m);
-        samples[i + 1] = MixWetDry(wetRight, right, m);
-    }
+                        const double wetLeft =
+                            lowMid + lowSide + middleMid + middleSide + highMid + highSide;
+                        const double wetRight =
+                            lowMid - lowSide + middleMid - middleSide + highMid - highSide;
+                        samples[i] = MixWetDry(wetLeft, left, m);
+                        samples[i + 1] = MixWetDry(wetRight, right, m);
+                    }
+                });
 }

@@ -50,13 +50,17 @@ void StereoWidener::process(AudioBuffer& buffer, const ProcessContext& context)
     const double highGain = 1.0 + kMaxHighSideGrowth * a;
     double lowState = 0.0;
     std::vector<double>& samples = buffer.samples;
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-    {
-        const double mid = MidOf(samples[i], samples[i + 1]);
-        const double side = SideOf(samples[i], samples[i + 1]);
-        const double lowSide = OnePoleLowPassStep(lowState, side, k);
-        const double newSide = (side - lowSide) * highGain + lowSide;
-        samples[i] = mid + newSide;
-        samples[i + 1] = mid - newSide;
-    }
+    RunReported(samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double mid = MidOf(samples[i], samples[i + 1]);
+                        const double side = SideOf(samples[i], samples[i + 1]);
+                        const double lowSide = OnePoleLowPassStep(lowState, side, k);
+                        const double newSide = (side - lowSide) * highGain + lowSide;
+                        samples[i] = mid + newSide;
+                        samples[i + 1] = mid - newSide;
+                    }
+                });
 }

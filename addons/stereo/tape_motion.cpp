@@ -37,6 +37,9 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// The copy of the side costs this share of the pass; the moving read the rest.
+constexpr double kSideCopyShare = 0.05;
+
 // How far the transport moves the side, in frames, and how fast.
 struct Motion
 {
@@ -185,17 +188,23 @@ void TapeMotion::process(AudioBuffer& buffer, const ProcessContext& context)
     const double moved = 0.3 + 0.7 * a;
     std::vector<double>& samples = buffer.samples;
     std::vector<double> side(samples.size() / 2);
-    for (size_t j = 0; j < side.size(); ++j)
-    {
-        side[j] = SideOf(samples[2 * j], samples[2 * j + 1]);
-    }
+    RunReported(side.size(), kProgressFrames, PartOfProgress(context.progress, 0.0, kSideCopyShare),
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t j = begin; j < end; ++j)
+                    {
+                        side[j] = SideOf(samples[2 * j], samples[2 * j + 1]);
+                    }
+                });
     MotionDelay delay(motion, fs);
     size_t j = 0;
-    RewriteSide(samples, m,
-                [&](double, double sideNow)
-                {
-                    const double frame = static_cast<double>(j++);
-                    const double movedSide = ReadAt(side, frame - delay.Next());
-                    return moved * movedSide + (1.0 - moved) * sideNow;
-                });
+    RewriteSide(
+        samples, m,
+        [&](double, double sideNow)
+        {
+            const double frame = static_cast<double>(j++);
+            const double movedSide = ReadAt(side, frame - delay.Next());
+            return moved * movedSide + (1.0 - moved) * sideNow;
+        },
+        PartOfProgress(context.progress, kSideCopyShare, 1.0));
 }

@@ -62,19 +62,26 @@ void WidthLimiter::process(AudioBuffer& buffer, const ProcessContext& context)
     const double floor = AddonLevelFloor(context);
     const double levelCoefficient = TimeCoefficient(kLevelTimeMs, fs);
     std::vector<double>& samples = buffer.samples;
-    for (size_t i = 0; i + 1 < samples.size(); i += 2)
-    {
-        const double mid = MidOf(samples[i], samples[i + 1]);
-        const double side = SideOf(samples[i], samples[i + 1]);
-        const double midLevel =
-            std::sqrt(OnePoleLowPassStep(m_midPower, mid * mid, levelCoefficient));
-        const double sideLevel =
-            std::sqrt(OnePoleLowPassStep(m_sidePower, side * side, levelCoefficient));
-        const double ratio = sideLevel / (midLevel + floor);
-        const double target = ratio <= threshold ? 1.0 : ClampToRange(threshold / ratio, 0.0, 1.0);
-        m_sideGain = m_sideGain > target ? target : (1.0 - release) * target + release * m_sideGain;
-        const double newSide = (1.0 - (1.0 - m_sideGain) * a) * side;
-        samples[i] = mid + newSide;
-        samples[i + 1] = mid - newSide;
-    }
+    RunReported(samples.size() / 2, kProgressFrames, context.progress,
+                [&](size_t begin, size_t end)
+                {
+                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
+                    {
+                        const double mid = MidOf(samples[i], samples[i + 1]);
+                        const double side = SideOf(samples[i], samples[i + 1]);
+                        const double midLevel =
+                            std::sqrt(OnePoleLowPassStep(m_midPower, mid * mid, levelCoefficient));
+                        const double sideLevel = std::sqrt(
+                            OnePoleLowPassStep(m_sidePower, side * side, levelCoefficient));
+                        const double ratio = sideLevel / (midLevel + floor);
+                        const double target =
+                            ratio <= threshold ? 1.0 : ClampToRange(threshold / ratio, 0.0, 1.0);
+                        m_sideGain = m_sideGain > target
+                                         ? target
+                                         : (1.0 - release) * target + release * m_sideGain;
+                        const double newSide = (1.0 - (1.0 - m_sideGain) * a) * side;
+                        samples[i] = mid + newSide;
+                        samples[i + 1] = mid - newSide;
+                    }
+                });
 }

@@ -4,12 +4,14 @@
 #include "engine/dsp/oversampler.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/addon_test_rates.h"
+#include "tests/support/progress_watch.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_rate.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -125,6 +127,40 @@ TEST(PhaseAlign, ShiftsByTheBestLagTimesTheAmount)
             ProcessedBy<PhaseAlign>(input, {{"amount", c.amount}, {"max_delay_ms", c.maxDelayMs}});
         EXPECT_EQ(Channel(output, 0), left);
         EXPECT_EQ(Channel(output, 1), ShiftedRight(input, c.shift));
+    }
+}
+
+// A long track is moved in runs, forwards for an advance and backwards for a
+// delay, each run after a report: the moves report as the search does, the
+// sound is the one a silent run makes, and a Cancel among the moves ends them.
+TEST(PhaseAlign, ReportsItsMovesEitherWayAndStopsAtACancel)
+{
+    constexpr std::size_t kFrames = std::size_t{1} << 20;
+    constexpr std::size_t kMostUnreported = std::size_t{1} << 17;
+    const std::vector<double> left = Noise(kFrames, 0.5, 5);
+    for (const std::ptrdiff_t delay : {7, -7})
+    {
+        SCOPED_TRACE(::testing::Message() << "delay " << delay);
+        const AudioBuffer input = Delayed(left, delay);
+        AudioBuffer watched = input;
+        ProgressWatch watch(watched);
+        ProcessContext context;
+        context.sampleRate = kRate;
+        context.progress = watch.Progress();
+        PhaseAlign().process(watched, context);
+        watch.Look();
+        EXPECT_EQ(Channel(watched, 1), ShiftedRight(input, delay));
+        EXPECT_TRUE(watch.Ascending());
+        EXPECT_LE(watch.MostFramesChangedBetweenReports(), kMostUnreported);
+        // Past the reports of the search, which moves nothing.
+        const std::size_t searchReports = kFrames / kProgressFrames;
+        EXPECT_GE(watch.Fractions().size(), searchReports + kFrames / kMostUnreported);
+
+        AudioBuffer cancelled = input;
+        ProgressWatch cancelling(cancelled, searchReports + 3);
+        context.progress = cancelling.Progress();
+        EXPECT_THROW(PhaseAlign().process(cancelled, context), std::runtime_error);
+        EXPECT_EQ(cancelling.Fractions().size(), searchReports + 3);
     }
 }
 
