@@ -21,13 +21,22 @@ void CheckLimiterInput(const AudioBuffer& buffer, double ceilingLinear)
     }
 }
 
-bool AnyFrameOver(const AudioBuffer& buffer, double ceilingLinear)
+bool AnyFrameOver(const AudioBuffer& buffer, double ceilingLinear, const WorkProgress& progress)
 {
-    for (size_t i = 0; i < buffer.FrameCount(); ++i)
+    // A track already within the ceiling is read to its end.
+    const size_t frames = buffer.FrameCount();
+    const double* const samples = buffer.samples.data();
+    LoopProgress reported(progress, frames);
+    for (size_t begin = 0; begin < frames; begin += kProgressFrames)
     {
-        if (FramePeak(buffer.samples.data(), i) > ceilingLinear)
+        reported.At(begin);
+        const size_t end = std::min(frames, begin + kProgressFrames);
+        for (size_t i = begin; i < end; ++i)
         {
-            return true;
+            if (FramePeak(samples, i) > ceilingLinear)
+            {
+                return true;
+            }
         }
     }
     return false;

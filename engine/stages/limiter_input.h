@@ -37,8 +37,10 @@ inline double FramePeak(const double* interleaved, size_t frame)
     return left <= kLargest && right <= kLargest ? larger : 0.0;
 }
 
-// True when some frame's FramePeak exceeds the ceiling.
-bool AnyFrameOver(const AudioBuffer& buffer, double ceilingLinear);
+// True when some frame's FramePeak exceeds the ceiling. The share of the
+// frames looked at goes to progress every kProgressFrames frames.
+bool AnyFrameOver(const AudioBuffer& buffer, double ceilingLinear,
+                  const WorkProgress& progress = {});
 
 // FramePeak of every frame.
 std::vector<double> FramePeaks(const AudioBuffer& buffer);

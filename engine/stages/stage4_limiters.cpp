@@ -384,7 +384,11 @@ private:
 void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength,
                       const WorkProgress& progress)
 {
-    if (!AnyFrameOver(buffer, ceiling))
+    // The look for a frame over the ceiling mostly stops early; the hold is
+    // read ahead of the gain, which costs about as much.
+    constexpr double kHoldFrom = 0.05;
+    constexpr double kGainFrom = 0.5;
+    if (!AnyFrameOver(buffer, ceiling, PartOfProgress(progress, 0.0, kHoldFrom)))
     {
         return;
     }
@@ -392,10 +396,8 @@ void LimitSamplePeaks(AudioBuffer& buffer, double ceiling, double strength,
     const size_t frames = buffer.FrameCount();
     double* samples = buffer.samples.data();
     const SamplePeakWindows windows(rate);
-    // The hold is read ahead of the gain, which costs about as much.
-    constexpr double kGainFrom = 0.5;
-    const std::vector<double> smooth =
-        SmoothedHold(windows, frames, samples, ceiling, PartOfProgress(progress, 0.0, kGainFrom));
+    const std::vector<double> smooth = SmoothedHold(windows, frames, samples, ceiling,
+                                                    PartOfProgress(progress, kHoldFrom, kGainFrom));
     LoopProgress gainProgress(PartOfProgress(progress, kGainFrom, 1.0), frames);
     SamplePeakGain gain(windows, rate, frames, strength);
     NeedWindow needs(frames, ceiling);

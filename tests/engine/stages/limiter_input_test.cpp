@@ -38,9 +38,8 @@ TEST(OversampledBlockPeak, BlocksReadTheSameTruePeakAsTheWholeBufferUpsampled)
     }
 }
 
-// A limiter's rounds over the blocks of a long track take seconds: each
-// reports within the tests' bound of frames, so that a Cancel does not wait
-// for it.
+// A limiter's looks and rounds over a long track take seconds: each reports
+// within the tests' bound of frames, so that a Cancel does not wait for it.
 TEST(OversampledBlockPeak, RoundsOverTheBlocksReportEveryRunOfFrames)
 {
     constexpr size_t kFrames = 3 * kReportBoundFrames;
@@ -50,11 +49,17 @@ TEST(OversampledBlockPeak, RoundsOverTheBlocksReportEveryRunOfFrames)
     std::vector<double> fractions;
     const WorkProgress record = [&fractions](double fraction) { fractions.push_back(fraction); };
 
-    EXPECT_FALSE(AnyOversampledFrameOver(buffer, oversampler, 1.0, record));
-    ASSERT_FALSE(fractions.empty());
-    EXPECT_EQ(fractions.front(), 0.0);
-    EXPECT_LE(MostFramesBetweenReports(fractions, kFrames), kReportBoundFrames)
-        << "a look that finds nothing over goes through every block";
+    // A look that finds nothing over goes through every frame.
+    for (const bool oversampled : {false, true})
+    {
+        SCOPED_TRACE(oversampled ? "oversampled" : "sample peaks");
+        fractions.clear();
+        EXPECT_FALSE(oversampled ? AnyOversampledFrameOver(buffer, oversampler, 1.0, record)
+                                 : AnyFrameOver(buffer, 1.0, record));
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_EQ(fractions.front(), 0.0);
+        EXPECT_LE(MostFramesBetweenReports(fractions, kFrames), kReportBoundFrames);
+    }
 
     fractions.clear();
     EXPECT_EQ(OversampledBlockPeakBounds(buffer, oversampler, record),
