@@ -10,6 +10,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "engine/profiles/reference_profile.h"
 #include "pages/processing_viewport_wnd.h"
+#include "registry/addon_registry.h"
 #include "pages/transport_surface_viewport_wnd.h"
 #include "platform/win32/shell_folders.h"
 #include "tests/support/exited_process.h"
@@ -541,6 +542,60 @@ TEST_F(ExportWorker, EveryPhaseReportsAndACancelInAnyOfThemLeavesNoFile)
     for (size_t i = 0; i + 1 < progressTexts.size(); ++i)
     {
         EXPECT_NE(progressTexts[i].rfind(L"100%", 0), 0u) << WideToUtf8(progressTexts[i]);
+    }
+}
+
+// With every add-on on, the run reports from inside each of them: a Cancel at
+// any report, whichever add-on or stage is running, ends the export with the
+// document's track untouched and no file left.
+TEST_F(ExportWorker, ACancelAtAnyReportOfARunWithEveryAddonLeavesTheTrackAndNoFile)
+{
+    const AudioBuffer track = StereoPinkNoise(48000, 1.0, 0.1, 29);
+    MasteringSettings everyAddon;
+    for (const ProcessorDescriptor& descriptor : GetProcessorDescriptors())
+    {
+        everyAddon.addons.push_back({descriptor.id, true, {}});
+    }
+    const auto everyAddonJob = [&](const fs::path& output)
+    {
+        auto job = Job(track, output, ExportWav);
+        job->chain = BuildProcessorChain(everyAddon);
+        return job;
+    };
+
+    int reports = 0;
+    RunExportPhases(*everyAddonJob(dir / "whole.wav"), [&](double, const char*) { ++reports; });
+    ASSERT_TRUE(fs::exists(dir / "whole.wav"));
+    fs::remove(dir / "whole.wav");
+    ASSERT_GT(reports, 2 * static_cast<int>(everyAddon.addons.size()))
+        << "the add-ons do not report as they run";
+
+    // About thirty reports spread over the run, the first and the last among them.
+    std::vector<int> cancelPoints;
+    for (int at = 1; at < reports; at += std::max(1, reports / 30))
+    {
+        cancelPoints.push_back(at);
+    }
+    cancelPoints.push_back(reports);
+    for (const int cancelAt : cancelPoints)
+    {
+        SCOPED_TRACE("cancelled at report " + std::to_string(cancelAt) + " of " +
+                     std::to_string(reports));
+        auto job = everyAddonJob(dir / "cut.wav");
+        const std::shared_ptr<const AudioBuffer> document = job->audio;
+        int seen = 0;
+        EXPECT_THROW(RunExportPhases(*job,
+                                     [&](double, const char*)
+                                     {
+                                         if (++seen == cancelAt)
+                                         {
+                                             throw std::runtime_error("Processing cancelled");
+                                         }
+                                     }),
+                     std::runtime_error);
+        EXPECT_EQ(seen, cancelAt) << "the run went on after its Cancel";
+        EXPECT_EQ(document->samples, track.samples) << "the document's track was changed";
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << "a file or temporary file was left";
     }
 }
 
