@@ -1,6 +1,8 @@
-// libFuzzer harness for the FLAC, Ogg and MP3 path through ReadAudioFile: any
-// byte string under the name given by FUZZ_EXTENSION (".flac", ".ogg", ".mp3")
-// must either read or fail with a runtime error; never crash or hang.
+// libFuzzer harness for the FLAC, Ogg and MP3 paths through ReadAudioFile and
+// the block reader the export's check uses: any byte string under the name
+// given by FUZZ_EXTENSION (".flac", ".ogg", ".mp3") must either read or fail
+// with a runtime error, never crash or hang, and the two readers must agree
+// on the frames of a file both read.
 // Built by tests/fuzz/CMakeLists.txt (BRVL_FUZZ, or the sanitizer build as a seed replay).
 #include "engine/io/audio_file_reader.h"
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <span>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -60,17 +63,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::abort();
     }
+    const std::wstring path(input.path.begin(), input.path.end());
+    size_t wholeFrames = 0;
     try
     {
-        const AudioBuffer buffer =
-            ReadAudioFile(std::wstring(input.path.begin(), input.path.end()));
+        const AudioBuffer buffer = ReadAudioFile(path);
         if (buffer.samples.size() % 2 != 0 || buffer.samples.empty() || buffer.sampleRate <= 0)
         {
             std::abort();
         }
+        wholeFrames = buffer.FrameCount();
     }
     catch (const std::runtime_error&)
     {
+    }
+    size_t blockFrames = 0;
+    try
+    {
+        DecodeAudioFileInBlocks(path,
+                                [&blockFrames](int sampleRate, std::span<const double> samples)
+                                {
+                                    if (samples.size() % 2 != 0 || sampleRate <= 0)
+                                    {
+                                        std::abort();
+                                    }
+                                    blockFrames += samples.size() / 2;
+                                });
+    }
+    catch (const std::runtime_error&)
+    {
+        return 0;
+    }
+    if (wholeFrames != 0 && blockFrames != wholeFrames)
+    {
+        std::abort();
     }
     return 0;
 }
