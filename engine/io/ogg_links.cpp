@@ -18,8 +18,8 @@ constexpr unsigned char kBeginningOfStream = 0x02;
 constexpr unsigned char kEndOfStream = 0x04;
 constexpr int64_t kNoGranule = -1; // no packet ends on the page
 
-// A stream with more holes than this is too damaged to be worth resuming
-// after each: every resumption costs the decoder its headers again.
+// A file with more holes than this is too damaged to be worth resuming after
+// each: every resumption costs the decoder its headers again.
 constexpr size_t kMaxResumedViews = 256;
 
 // How far past a beginning page the walk looks for more pages of the stream
@@ -342,6 +342,10 @@ bool EndsInsidePage(PageWindow& window, int64_t offset)
         return false;
     }
     const unsigned char* header = window.Bytes(offset, std::min(left, kPageHeaderBytes));
+    if (header == nullptr)
+    {
+        return false;
+    }
     if (left < kPageHeaderBytes)
     {
         return true;
@@ -352,6 +356,10 @@ bool EndsInsidePage(PageWindow& window, int64_t offset)
         return true;
     }
     const unsigned char* lacing = window.Bytes(offset, headerBytes);
+    if (lacing == nullptr)
+    {
+        return false;
+    }
     int64_t pageBytes = headerBytes;
     for (int64_t i = kPageHeaderBytes; i < headerBytes; ++i)
     {
@@ -379,7 +387,7 @@ private:
     void ResumeAfterHole(int64_t offset, const PageHeader& page);
     void PassOver(int64_t from, int64_t to);
     void EndView();
-    bool FirstStreamGoesOn(int64_t offset);
+    bool FirstStreamGoesOn(int64_t offset, const PageHeader& beginning);
     void Finish(int64_t end);
 
     PageWindow& m_window;
@@ -441,7 +449,7 @@ OggLinks LinkWalk::Run()
 void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
 {
     const bool beginsStream = (page.flags & kBeginningOfStream) != 0;
-    if (beginsStream && (!m_previousBegan || m_bytesPassedOver || !FirstStreamGoesOn(offset)))
+    if (beginsStream && (!m_previousBegan || m_bytesPassedOver || !FirstStreamGoesOn(offset, page)))
     {
         EndView();
         StartLink(offset, page);
@@ -546,8 +554,11 @@ void LinkWalk::ResumeAfterHole(int64_t offset, const PageHeader& page)
 void LinkWalk::PassOver(int64_t from, int64_t to)
 {
     m_bytesPassedOver = true;
+    // Cut before the end of its serial number, the page's serial is partly
+    // the next page's bytes and says nothing of whose page it was.
     PageHeader cut;
-    if (m_found.links.empty() || !ReadHeaderFields(m_window, from, cut) || cut.serial != m_serial)
+    if (m_found.links.empty() || to < from + kSerialOffset + 4 ||
+        !ReadHeaderFields(m_window, from, cut) || cut.serial != m_serial)
     {
         return;
     }
@@ -574,9 +585,15 @@ void LinkWalk::EndView()
     }
 }
 
-bool LinkWalk::FirstStreamGoesOn(int64_t offset)
+bool LinkWalk::FirstStreamGoesOn(int64_t offset, const PageHeader& beginning)
 {
-    int64_t at = offset;
+    // A stream multiplexed beside the first has a serial of its own: a
+    // beginning page with the first's serial begins that stream again.
+    if (beginning.serial == m_serial)
+    {
+        return false;
+    }
+    int64_t at = offset + beginning.totalBytes;
     for (int i = 0; i < kMuxLookaheadPages && at < offset + kMuxLookaheadBytes; ++i)
     {
         PageHeader page;
@@ -626,5 +643,14 @@ OggLinks FindOggLinks(std::FILE* file)
         return {};
     }
     PageWindow window(file, ftello(file));
+    // Only a file that opens with a page capture is Ogg. Any other (a FLAC,
+    // an AIFF) is not walked: it would cost a read of the whole file, and
+    // an Ogg page held in one of its chunks would be taken for its audio.
+    static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S'};
+    const unsigned char* start = window.Bytes(0, sizeof(kCapture));
+    if (start == nullptr || std::memcmp(start, kCapture, sizeof(kCapture)) != 0)
+    {
+        return {};
+    }
     return LinkWalk(window).Run();
 }

@@ -411,6 +411,21 @@ TEST(AudioFileReader, MakeReadErrorNamesTheFileAndDetail)
     EXPECT_EQ(MakeReadError(L"a.ogg", "OGG", ""), "Failed to read OGG file 'a.ogg'");
 }
 
+// Only a file that opens with an Ogg page is read as Ogg: a FLAC that holds
+// Ogg pages after its own audio is its own audio. (Regression: the Ogg walk
+// looked for a page through any file, and read such a FLAC as the Ogg stream.)
+TEST(AudioFileReader, AFlacHoldingOggPagesIsReadAsItsOwnAudio)
+{
+    TempDir dir;
+    WriteAudioFile((dir / "own.flac").wstring(), StereoSine(1000.0, 44100, 1.0, 0.5), {});
+    WriteAudioFile((dir / "inner.ogg").wstring(), StereoNoise(44100, 3.0, 0.5, 5), {});
+    WriteFileBytes(dir / "own.flac",
+                   ReadFileBytes(dir / "own.flac") + ReadFileBytes(dir / "inner.ogg"));
+    const AudioBuffer track = ReadAudioFile((dir / "own.flac").wstring());
+    EXPECT_EQ(track.FrameCount(), 44100u);
+    EXPECT_FALSE(track.sourceLength.damaged);
+}
+
 TEST(AudioFileReader, TruncatedCompressedStreamsFailAndDoNotCrash)
 {
     TempDir dir;

@@ -489,6 +489,11 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         // Its beginning page alone is no stream multiplexed with the next.
         {"middle-after-first-page", first + second.substr(0, page[1]) + third, 2 * kFirstFrames,
          false, damage(kFirstFrames, 0), kFirstFrames, true},
+        // Nor with the next stream under the same serial (files made by one
+        // encoder, joined): a stream begins again, none is multiplexed.
+        {"middle-after-first-page-same-serial",
+         first + second.substr(0, page[1]) + VorbisStream(kFirstFrames, 2, "Third"),
+         2 * kFirstFrames, false, damage(kFirstFrames, 0), kFirstFrames, true},
     };
     std::vector<double> whole;
     for (const auto& file : cases)
