@@ -1,5 +1,8 @@
 #include "addons/kit/peak_rescale.h"
 
+#include "engine/sample_gain.h"
+#include "engine/stages/limiter_input.h"
+
 #include <cmath>
 
 namespace
@@ -17,7 +20,8 @@ bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double th
     {
         return false;
     }
-    const double outputPeak = ReadPeak(values, PartOfProgress(progress, 0.0, kPeakReadShare));
+    const double outputPeak =
+        LargestMagnitude(values, PartOfProgress(progress, 0.0, kPeakReadShare));
     if (!(outputPeak > inputPeak))
     {
         return false;
@@ -29,31 +33,6 @@ bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double th
     {
         scale = std::nextafter(scale, 0.0);
     }
-    RunReported(values.size(), 2 * kProgressFrames, PartOfProgress(progress, kPeakReadShare, 1.0),
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        values[i] *= scale;
-                    }
-                });
+    ScaleSamples(values, scale, PartOfProgress(progress, kPeakReadShare, 1.0));
     return true;
-}
-
-double ReadPeak(const std::vector<double>& values, const WorkProgress& progress)
-{
-    double peak = 0.0;
-    RunReported(values.size(), 2 * kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        const double magnitude = std::fabs(values[i]);
-                        if (magnitude > peak && std::isfinite(magnitude))
-                        {
-                            peak = magnitude;
-                        }
-                    }
-                });
-    return peak;
 }

@@ -10,12 +10,7 @@
 // the input's peak, never a rounding step above it. Nothing happens unless
 // inputPeak is above threshold (an input at or under it counts as silence,
 // whose level cannot be restored). Peaks are the largest finite |value|, as
-// ReadPeak reads them. Returns whether the values were scaled. The share done
-// goes to progress as the peak is read and as the values are scaled.
+// LargestMagnitude (engine/stages/limiter_input.h) reads them. Returns whether the values were
+// scaled. The share done goes to progress as the peak is read and as the values are scaled.
 bool RescaleToInputPeak(std::vector<double>& values, double inputPeak, double threshold,
                         const WorkProgress& progress = {});
-
-// The largest finite |value| (LargestMagnitude, engine/stages/limiter_input.h,
-// to the bit), read a run at a time with the share done going to progress: a
-// long track's read takes long enough to be heard inside.
-double ReadPeak(const std::vector<double>& values, const WorkProgress& progress);

@@ -4,6 +4,7 @@
 #include "addons/kit/dc_blocker.h"
 #include "addons/kit/level_follower.h"
 #include "addons/kit/peak_rescale.h"
+#include "engine/stages/limiter_input.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
@@ -80,7 +81,8 @@ void MaximizerCore::processBuffer(std::vector<double>& samples, const WorkProgre
     {
         return;
     }
-    const double inPeak = ReadPeak(samples, PartOfProgress(progress, 0.0, kCorePeakReadShare));
+    const double inPeak =
+        LargestMagnitude(samples, PartOfProgress(progress, 0.0, kCorePeakReadShare));
     if (inPeak <= kSilentPeak)
     {
         return;

@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/peak_rescale.h"
+#include "engine/stages/limiter_input.h"
 #include "addons/saturation/maximizer_core.h"
 #include "engine/decibels.h"
 
@@ -60,7 +61,7 @@ void SonicMaximizerAddon::process(AudioBuffer& buffer, const ProcessContext& con
     }
     const ScopedDenormalFlush flush;
     const double inPeak =
-        ReadPeak(samples, PartOfProgress(context.progress, 0.0, kMaximizerPeakReadShare));
+        LargestMagnitude(samples, PartOfProgress(context.progress, 0.0, kMaximizerPeakReadShare));
 
     // A rate of 0 or less takes the core's own fallback values.
     MaximizerCore core;

@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/peak_rescale.h"
+#include "engine/stages/limiter_input.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
 
@@ -69,7 +70,7 @@ void TubeSaturation::process(AudioBuffer& buffer, const ProcessContext& context)
     const double wet = ClampToRange(Value(Mix), 0.0, 1.0);
     std::vector<double>& samples = buffer.samples;
     const double inPeak =
-        ReadPeak(samples, PartOfProgress(context.progress, 0.0, kTubePeakReadShare));
+        LargestMagnitude(samples, PartOfProgress(context.progress, 0.0, kTubePeakReadShare));
     RunReported(buffer.FrameCount(), kProgressFrames,
                 PartOfProgress(context.progress, kTubePeakReadShare, kTubeShapingShare),
                 [&](size_t begin, size_t end)

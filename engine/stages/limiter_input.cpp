@@ -52,17 +52,24 @@ std::vector<double> FramePeaks(const AudioBuffer& buffer)
     return peaks;
 }
 
-double LargestMagnitude(const std::vector<double>& samples)
+double LargestMagnitude(const std::vector<double>& samples, const WorkProgress& progress)
 {
     double largest = 0.0;
-    for (const double value : samples)
-    {
-        const double magnitude = std::fabs(value);
-        if (magnitude > largest && std::isfinite(magnitude))
-        {
-            largest = magnitude;
-        }
-    }
+    RunReported(samples.size(), 2 * kProgressFrames, progress,
+                [&](size_t begin, size_t end)
+                {
+                    // A local for the run: the running value stays in a register.
+                    double runLargest = largest;
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        const double magnitude = std::fabs(samples[i]);
+                        if (magnitude > runLargest && std::isfinite(magnitude))
+                        {
+                            runLargest = magnitude;
+                        }
+                    }
+                    largest = runLargest;
+                });
     return largest;
 }
 

@@ -45,8 +45,9 @@ bool AnyFrameOver(const AudioBuffer& buffer, double ceilingLinear,
 // FramePeak of every frame.
 std::vector<double> FramePeaks(const AudioBuffer& buffer);
 
-// Largest |sample| of a run of interleaved values, non-finite values skipped.
-double LargestMagnitude(const std::vector<double>& samples);
+// Largest |sample| of a run of interleaved values, non-finite values skipped;
+// its share read goes to progress every kProgressFrames stereo frames.
+double LargestMagnitude(const std::vector<double>& samples, const WorkProgress& progress = {});
 
 // The true-peak estimate of a buffer: the largest |sample| of the buffer as
 // `oversampler` upsamples it. It is taken block by block, each block upsampled

@@ -56,17 +56,3 @@ TEST(PeakRescale, EmptyValuesStayEmpty)
     EXPECT_FALSE(RescaleToInputPeak(values, 1.0, 0.0));
     EXPECT_TRUE(values.empty());
 }
-
-// Read a run at a time, the peak is LargestMagnitude's to the bit, wherever in
-// the runs it lies and whatever values do not count.
-TEST(PeakRescale, ThePeakReadInRunsIsTheLargestMagnitude)
-{
-    std::vector<double> values(2 * kProgressFrames + 5, 0.25);
-    values[3] = std::numeric_limits<double>::quiet_NaN();
-    values[7] = -std::numeric_limits<double>::infinity();
-    values[2 * kProgressFrames + 1] = -0.75;
-    std::size_t reports = 0;
-    EXPECT_EQ(ReadPeak(values, [&reports](double) { ++reports; }), 0.75);
-    EXPECT_EQ(ReadPeak(values, {}), LargestMagnitude(values));
-    EXPECT_EQ(reports, 2u) << "one report before each run";
-}

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 TEST(OversampledBlockPeak, BlocksReadTheSameTruePeakAsTheWholeBufferUpsampled)
@@ -74,4 +77,18 @@ TEST(FramePeak, NonFiniteFramesReadSilence)
     EXPECT_EQ(FramePeak(samples, 0), 0.7);
     EXPECT_EQ(FramePeak(samples, 1), 0.0);
     EXPECT_EQ(FramePeak(samples, 2), 0.0);
+}
+
+// Read a run at a time, the peak is the largest finite magnitude wherever in
+// the runs it lies, and each run reports before it is read.
+TEST(LargestMagnitude, ReadInReportedRunsSkipsWhatIsNotFinite)
+{
+    std::vector<double> values(2 * kProgressFrames + 5, 0.25);
+    values[3] = std::numeric_limits<double>::quiet_NaN();
+    values[7] = -std::numeric_limits<double>::infinity();
+    values[2 * kProgressFrames + 1] = -0.75;
+    std::size_t reports = 0;
+    EXPECT_EQ(LargestMagnitude(values, [&reports](double) { ++reports; }), 0.75);
+    EXPECT_EQ(LargestMagnitude(values), 0.75);
+    EXPECT_EQ(reports, 2u) << "one report before each run";
 }
