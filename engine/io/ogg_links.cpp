@@ -636,19 +636,21 @@ int64_t OggGranuleSpan(int64_t from, int64_t to)
     return to >= start ? to - start : 0;
 }
 
-OggLinks FindOggLinks(std::FILE* file)
+OggLinks FindOggLinks(std::FILE* file, BytesBeforeFirstPage before)
 {
     if (fseeko(file, 0, SEEK_END) != 0)
     {
         return {};
     }
     PageWindow window(file, ftello(file));
-    // Only a file that opens with a page capture is Ogg. Any other (a FLAC,
-    // an AIFF) is not walked: it would cost a read of the whole file, and
-    // an Ogg page held in one of its chunks would be taken for its audio.
+    // Only a file that opens with a page capture, or is named as Ogg, is Ogg.
+    // Any other (a FLAC, an AIFF) is not walked: it would cost a read of the
+    // whole file, and an Ogg page held in one of its chunks would be taken
+    // for its audio.
     static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S'};
     const unsigned char* start = window.Bytes(0, sizeof(kCapture));
-    if (start == nullptr || std::memcmp(start, kCapture, sizeof(kCapture)) != 0)
+    if (before == BytesBeforeFirstPage::None &&
+        (start == nullptr || std::memcmp(start, kCapture, sizeof(kCapture)) != 0))
     {
         return {};
     }

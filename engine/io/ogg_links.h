@@ -80,13 +80,24 @@ struct OggLinks
     bool endsInsidePage = false;
 };
 
+// What may stand before the first page of a file the walk reads.
+enum class BytesBeforeFirstPage
+{
+    // A file of any other name (a FLAC that holds Ogg pages in a chunk) is
+    // walked only when it opens with a page.
+    None,
+    // A file named as Ogg is read from its first whole page, as stream
+    // readers read it: some taggers put an ID3v2 tag in front.
+    Skipped,
+};
+
 // The links of an Ogg file, found by walking its pages as a stream reader
 // does: a page counts only when its checksum holds, and where the pages stop
 // parsing (a page cut short or damaged, bytes between pages) the walk goes on
 // from the next whole page. A file that holds no beginning-of-stream page
 // yields no links. The walk's cost grows in step with the file's size,
 // whatever its bytes.
-OggLinks FindOggLinks(std::FILE* file);
+OggLinks FindOggLinks(std::FILE* file, BytesBeforeFirstPage before);
 
 // The frames between two granule positions of a stream, counted from zero
 // when the first is missing (-1); 0 when they do not count up (a position

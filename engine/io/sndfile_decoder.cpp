@@ -1,5 +1,6 @@
 #include "engine/io/sndfile_decoder.h"
 
+#include "engine/io/audio_file_extension.h"
 #include "engine/io/ogg_links.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
@@ -302,7 +303,9 @@ AudioBuffer SndfileDecode::Run()
     FileHandle scan(std::fopen(m_fsPath.c_str(), "rb"));
     if (scan)
     {
-        chain = FindOggLinks(scan.get());
+        chain = FindOggLinks(scan.get(), LowerCaseExtension(m_path) == ".ogg"
+                                             ? BytesBeforeFirstPage::Skipped
+                                             : BytesBeforeFirstPage::None);
     }
     if (!chain.links.empty())
     {
