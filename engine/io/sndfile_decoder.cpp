@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <tuple>
@@ -259,8 +260,9 @@ private:
     // Notes audio lost inside the file, at `atFrame` of the track: at least
     // `missingFrames`.
     void NoteLoss(size_t atFrame, sf_count_t missingFrames);
+    // `reserve`: the track's memory for the stream is not yet reserved.
     void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
-                      sf_count_t endSlackFrames = 0);
+                      sf_count_t endSlackFrames = 0, bool reserve = true);
 
     const std::wstring& m_path;
     const std::string& m_decoderName;
@@ -334,6 +336,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         Fail(std::strerror(errno));
     }
     SF_INFO first{};
+    bool chainReserved = false;
     for (size_t i = 0; i < links.size(); ++i)
     {
         const OggLink& link = links[i];
@@ -376,6 +379,14 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
             FailToOpen(source.get(), link.offset);
         }
         CheckSameFormat(first, info, i);
+        // The chain's memory is reserved once, at its first stream that
+        // decodes; a link whose positions state no length reserves its own.
+        if (!chainReserved && m_sink == nullptr)
+        {
+            ReserveChainFrames(m_buffer.samples, info, std::span(links).subspan(i));
+            chainReserved = true;
+        }
+        const bool reserve = link.lastGranule <= 0;
         // A stream that lost pages inside it decodes up to its first hole, and
         // on from each hole it is resumed after: it holds no length it could
         // fall short of. Nor does a cut stream: what decodes of it, if
@@ -384,7 +395,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         const bool cut = cutAfterWholeStreams || cutBeforeNext || holes;
         const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, link);
         size_t before = m_decodedFrames;
-        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link));
+        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link), reserve);
         SF_INFO lastInfo = info;
         for (size_t v = 1; v < link.views.size(); ++v)
         {
@@ -400,7 +411,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
             if (after && resumedInfo.frames > 0)
             {
                 CheckSameFormat(first, resumedInfo, i);
-                DecodeStream(after.get(), resumedInfo, 0);
+                DecodeStream(after.get(), resumedInfo, 0, 0, reserve);
                 lastInfo = resumedInfo;
             }
             // What the positions on either side of the hole say the stream
@@ -470,7 +481,7 @@ void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
 }
 
 void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
-                                 sf_count_t endSlackFrames)
+                                 sf_count_t endSlackFrames, bool reserve)
 {
     if (info.channels != 1 && info.channels != 2)
     {
@@ -491,7 +502,7 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
     }
     m_buffer.sampleRate = info.samplerate;
     const bool lengthKnown = statedFrames != kUnknownFrameCount;
-    if (m_sink == nullptr)
+    if (m_sink == nullptr && reserve)
     {
         ReserveStatedFrames(m_buffer.samples, file, info);
     }
