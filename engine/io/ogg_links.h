@@ -69,6 +69,10 @@ struct OggLink
     // resumes (a codec whose headers the walk does not know, or a stream with
     // more holes than are worth resuming after): the decoder stops there.
     bool pagesLostInside = false;
+    // The link's first stream holds a page past its header pages, or a packet
+    // past its header packets (past its beginning page, for a codec whose
+    // headers the walk does not know). Without one it holds no audio.
+    bool mayHoldAudio = false;
 };
 
 struct OggLinks

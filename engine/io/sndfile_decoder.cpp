@@ -340,17 +340,6 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     for (size_t i = 0; i < links.size(); ++i)
     {
         const OggLink& link = links[i];
-        ViewSource view(source.get(), link.views.front());
-        SF_INFO info{};
-        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
-        // one of them is missing, and never frees it: such a stream is not
-        // handed to it, and fails as it would fail there.
-        const SndfileHandle file(
-            link.headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
-        if (file)
-        {
-            DecodeOpusAtItsOwnRate(file.get(), info);
-        }
         const bool last = i + 1 == links.size();
         // A recording that stopped just after a track change ends in a stream
         // cut within its headers or its first audio page; the streams before
@@ -361,6 +350,21 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         // change, or files joined with one of them cut). What decodes of it is
         // kept, with the streams after it.
         const bool cutBeforeNext = !last && !link.ended;
+        ViewSource view(source.get(), link.views.front());
+        SF_INFO info{};
+        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
+        // one of them is missing, and never frees it: such a stream is not
+        // handed to it, and fails as it would fail there. A cut stream that
+        // holds no audio (a beginning page alone, of which a crafted file may
+        // hold a million) costs no decoder either: it decodes to nothing.
+        const bool noDecoder =
+            link.headersCut || ((cutAfterWholeStreams || cutBeforeNext) && !link.mayHoldAudio);
+        const SndfileHandle file(noDecoder ? nullptr
+                                           : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
+        if (file)
+        {
+            DecodeOpusAtItsOwnRate(file.get(), info);
+        }
         if ((cutAfterWholeStreams || cutBeforeNext) && (!file || info.frames == 0))
         {
             if (cutAfterWholeStreams)

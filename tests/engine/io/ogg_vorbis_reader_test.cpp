@@ -2,6 +2,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "engine/io/short_source.h"
 
+#include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 
@@ -499,6 +500,10 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         {"middle-after-first-page-same-serial",
          first + second.substr(0, page[1]) + VorbisStream(kFirstFrames, 2, "Third"),
          2 * kFirstFrames, false, damage(kFirstFrames, 0), kFirstFrames, true},
+        // Streams that are a beginning page alone, as a crafted file holds
+        // them by the hundred thousand: cut, with no audio.
+        {"lone-beginning-pages-between", first + LoneBeginningPages(29 * 1000) + third,
+         2 * kFirstFrames, false, damage(kFirstFrames, 0), kFirstFrames},
     };
     std::vector<double> whole;
     for (const auto& file : cases)
