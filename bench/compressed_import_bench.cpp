@@ -4,13 +4,14 @@
 //
 //   compressed_import_bench [minutes] [format...]
 //
-// minutes is 60 unless given; the formats are wav, flac, ogg (Vorbis), opus
-// and mp3, all of them unless named. Each track is a tone over quiet noise,
-// 44.1 kHz stereo (Opus: 48 kHz), written block by block with libsndfile into
-// $TMPDIR once and kept; each import then runs in a process of its own, so
-// that no import's peak counts against another's. A reader whose samples grow
-// by doubling peaks between 1 and 2 times; one that sizes them by the stated
-// length once, at 1.
+// minutes is 60 unless given; the formats are wav, flac, ogg (Vorbis), opus,
+// mp3, chain3 (the Vorbis track as three streams chained) and chain3000 (as
+// 3,000 short ones), all of them unless named. Each track is a tone over
+// quiet noise, 44.1 kHz stereo (Opus: 48 kHz), written block by block with
+// libsndfile into $TMPDIR once and kept; each import then runs in a process of
+// its own, so that no import's peak counts against another's. A reader whose
+// samples grow by doubling peaks between 1 and 2 times; one that sizes them by
+// the stated length once, at 1.
 
 #include "engine/io/audio_file_reader.h"
 #include "base/unicode_text.h"
@@ -25,6 +26,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -42,6 +45,7 @@ struct ImportFormat
     const char* extension;
     int sndfileFormat;
     int rateHz;
+    int links = 1; // streams chained one after another, of equal length
 };
 
 const ImportFormat kImportFormats[] = {
@@ -50,6 +54,8 @@ const ImportFormat kImportFormats[] = {
     {"ogg", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100},
     {"opus", ".ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
     {"mp3", ".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
+    {"chain3", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 3},
+    {"chain3000", ".ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 3000},
 };
 
 fs::path WorkFolder()
@@ -59,7 +65,7 @@ fs::path WorkFolder()
 }
 
 // A 440 Hz tone over quiet noise, written a second at a time.
-void WriteTrack(const fs::path& path, const ImportFormat& format, double minutes)
+void WriteStream(const fs::path& path, const ImportFormat& format, double minutes)
 {
     SF_INFO info{};
     info.samplerate = format.rateHz;
@@ -74,8 +80,8 @@ void WriteTrack(const fs::path& path, const ImportFormat& format, double minutes
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0.0, 0.02);
     std::vector<double> block(2 * static_cast<size_t>(format.rateHz));
-    const auto seconds = static_cast<long>(minutes * 60.0);
-    for (long second = 0; second < seconds; ++second)
+    const auto frames = static_cast<long>(minutes * 60.0 * format.rateHz);
+    for (long written = 0; written < frames; written += format.rateHz)
     {
         for (int i = 0; i < format.rateHz; ++i)
         {
@@ -83,9 +89,29 @@ void WriteTrack(const fs::path& path, const ImportFormat& format, double minutes
             block[2 * i] = tone + noise(random);
             block[2 * i + 1] = tone + noise(random);
         }
-        sf_writef_double(file, block.data(), format.rateHz);
+        sf_writef_double(file, block.data(), std::min<long>(format.rateHz, frames - written));
     }
     sf_close(file);
+}
+
+// The track, as one stream or as the format's streams chained.
+void WriteTrack(const fs::path& path, const ImportFormat& format, double minutes)
+{
+    if (format.links == 1)
+    {
+        WriteStream(path, format, minutes);
+        return;
+    }
+    const fs::path link = path.string() + ".link";
+    WriteStream(link, format, minutes / format.links);
+    std::ifstream in(link, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < format.links; ++i)
+    {
+        out << bytes;
+    }
+    fs::remove(link);
 }
 
 // In the child: imports the file and prints one line of figures.
@@ -98,7 +124,7 @@ int RunCase(const char* name, const char* path)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double trackBytes = static_cast<double>(track.samples.size() * sizeof(double));
     const double peak = PeakResidentBytes() - before;
-    std::printf("%-5s %8.1f MB file %8.1f MB decoded  peak %8.1f MB = %.3f x decoded  %6.2f s\n",
+    std::printf("%-9s %8.1f MB file %8.1f MB decoded  peak %8.1f MB = %.3f x decoded  %6.2f s\n",
                 name, static_cast<double>(fs::file_size(path)) / 1e6, trackBytes / 1e6, peak / 1e6,
                 peak / trackBytes, seconds);
     return 0;

@@ -1,11 +1,13 @@
 // The import time of hostile and damaged Ogg files beside a plain stream of
-// the same size: 16 MB of false page starts, 16 MB of random bytes after a
-// whole stream, and 100 MB of pages that each say they end the stream. A
-// plain timing program; each case may be named on the command line (plain16,
-// false16, random16, plain100, flagged100) so that a slow build can be timed
-// case by case under a time limit.
+// the same size: 16 MB of false page starts, 16 MB of random bytes or of
+// streams that are a beginning page alone after a whole stream, and 100 MB of
+// pages that each say they end the stream. A plain timing program; each case
+// may be named on the command line (base, plain16, false16, random16, empty16,
+// plain100, flagged100) so that a slow build can be timed case by case under a
+// time limit.
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
+#include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
 
 #include <ogg/ogg.h>
@@ -229,12 +231,15 @@ int main(int argc, char** argv)
         std::string (*make)(const std::string& base, const std::vector<std::string>& packets);
     };
     const Case cases[] = {
+        {"base", [](const std::string& b, const std::vector<std::string>&) { return b; }},
         {"plain16", [](const std::string&, const std::vector<std::string>& p)
          { return RepeatedStream(p, 16 * kMegabyte, false); }},
         {"false16", [](const std::string& b, const std::vector<std::string>&)
          { return b + FalsePageStarts(16 * kMegabyte - b.size()); }},
         {"random16", [](const std::string& b, const std::vector<std::string>&)
          { return b + RandomBytes(16 * kMegabyte - b.size()); }},
+        {"empty16", [](const std::string& b, const std::vector<std::string>&)
+         { return b + LoneBeginningPages(16 * kMegabyte); }},
         {"plain100", [](const std::string&, const std::vector<std::string>& p)
          { return RepeatedStream(p, 100 * kMegabyte, false); }},
         {"flagged100", [](const std::string&, const std::vector<std::string>& p)

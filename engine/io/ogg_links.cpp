@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -382,6 +383,7 @@ private:
         PageHeader page;
     };
 
+    bool WholePage(int64_t offset, PageHeader& page);
     void TakePage(int64_t offset, const PageHeader& page);
     void StartLink(int64_t offset, const PageHeader& page);
     void ResumeAfterHole(int64_t offset, const PageHeader& page);
@@ -391,6 +393,10 @@ private:
     void Finish(int64_t end);
 
     PageWindow& m_window;
+    // The last pages found whole looking ahead of the walk, so that a run of
+    // beginning pages, each looking ahead past the next ones, checks each
+    // page once.
+    std::vector<std::pair<int64_t, PageHeader>> m_checkedAhead;
     OggLinks m_found;
     size_t m_resumedViews = 0;
     // Multiplexed streams open with several beginning pages in a row: they
@@ -422,7 +428,7 @@ OggLinks LinkWalk::Run()
     while (position < m_window.FileBytes())
     {
         PageHeader page;
-        if (ReadWholePage(m_window, position, page))
+        if (WholePage(position, page))
         {
             TakePage(position, page);
             position += page.totalBytes;
@@ -444,6 +450,28 @@ OggLinks LinkWalk::Run()
     }
     Finish(m_window.FileBytes());
     return std::move(m_found);
+}
+
+bool LinkWalk::WholePage(int64_t offset, PageHeader& page)
+{
+    for (const auto& [at, checked] : m_checkedAhead)
+    {
+        if (at == offset)
+        {
+            page = checked;
+            return true;
+        }
+    }
+    if (!ReadWholePage(m_window, offset, page))
+    {
+        return false;
+    }
+    if (m_checkedAhead.size() > kMuxLookaheadPages)
+    {
+        m_checkedAhead.erase(m_checkedAhead.begin());
+    }
+    m_checkedAhead.emplace_back(offset, page);
+    return true;
 }
 
 void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
@@ -470,9 +498,15 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
         return;
     }
     OggLink& link = links.back();
+    // Every codec's first header stands alone on its beginning page, and its
+    // audio follows its headers.
+    link.mayHoldAudio = link.mayHoldAudio || (m_headersMissing <= 0 && offset != link.offset);
     if (m_headersMissing > 0)
     {
         const bool inOrder = page.sequence == m_headerSequence++;
+        // The formats start audio on a page of its own; a packet past the
+        // headers on the page that ends them would be audio all the same.
+        link.mayHoldAudio = link.mayHoldAudio || (inOrder && page.packetsEnded > m_headersMissing);
         m_headersMissing = inOrder ? std::max(m_headersMissing - page.packetsEnded, 0) : -1;
         link.headersCut = m_vorbis && m_headersMissing != 0;
         if (inOrder)
@@ -506,8 +540,23 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
     link.cutPageFrames = 0;
 }
 
+// The link was cut before any audio and states no position: a decoder reads
+// nothing of it, and all that can be said is that it was cut.
+bool HoldsNothing(const OggLink& link)
+{
+    return !link.mayHoldAudio && !link.ended && link.lastGranule <= 0 && link.cutPageFrames == 0 &&
+           !link.pagesLostInside && link.views.size() == 1;
+}
+
 void LinkWalk::StartLink(int64_t offset, const PageHeader& page)
 {
+    // Of such links in a row, one stands for all (they are read alike): a
+    // crafted file holds them by the hundred thousand, 29 bytes each.
+    std::vector<OggLink>& links = m_found.links;
+    if (links.size() >= 2 && HoldsNothing(links.back()) && HoldsNothing(links[links.size() - 2]))
+    {
+        links.pop_back();
+    }
     OggLink link;
     link.offset = offset;
     link.views.push_back({{{offset, 0}}, {}, kNoGranule});
@@ -597,7 +646,7 @@ bool LinkWalk::FirstStreamGoesOn(int64_t offset, const PageHeader& beginning)
     for (int i = 0; i < kMuxLookaheadPages && at < offset + kMuxLookaheadBytes; ++i)
     {
         PageHeader page;
-        if (!ReadWholePage(m_window, at, page))
+        if (!WholePage(at, page))
         {
             return false;
         }
@@ -636,19 +685,21 @@ int64_t OggGranuleSpan(int64_t from, int64_t to)
     return to >= start ? to - start : 0;
 }
 
-OggLinks FindOggLinks(std::FILE* file)
+OggLinks FindOggLinks(std::FILE* file, BytesBeforeFirstPage before)
 {
     if (fseeko(file, 0, SEEK_END) != 0)
     {
         return {};
     }
     PageWindow window(file, ftello(file));
-    // Only a file that opens with a page capture is Ogg. Any other (a FLAC,
-    // an AIFF) is not walked: it would cost a read of the whole file, and
-    // an Ogg page held in one of its chunks would be taken for its audio.
+    // Only a file that opens with a page capture, or is named as Ogg, is Ogg.
+    // Any other (a FLAC, an AIFF) is not walked: it would cost a read of the
+    // whole file, and an Ogg page held in one of its chunks would be taken
+    // for its audio.
     static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S'};
     const unsigned char* start = window.Bytes(0, sizeof(kCapture));
-    if (start == nullptr || std::memcmp(start, kCapture, sizeof(kCapture)) != 0)
+    if (before == BytesBeforeFirstPage::None &&
+        (start == nullptr || std::memcmp(start, kCapture, sizeof(kCapture)) != 0))
     {
         return {};
     }

@@ -69,6 +69,10 @@ struct OggLink
     // resumes (a codec whose headers the walk does not know, or a stream with
     // more holes than are worth resuming after): the decoder stops there.
     bool pagesLostInside = false;
+    // The link's first stream holds a page past its header pages, or a packet
+    // past its header packets (past its beginning page, for a codec whose
+    // headers the walk does not know). Without one it holds no audio.
+    bool mayHoldAudio = false;
 };
 
 struct OggLinks
@@ -80,13 +84,24 @@ struct OggLinks
     bool endsInsidePage = false;
 };
 
+// What may stand before the first page of a file the walk reads.
+enum class BytesBeforeFirstPage
+{
+    // A file of any other name (a FLAC that holds Ogg pages in a chunk) is
+    // walked only when it opens with a page.
+    None,
+    // A file named as Ogg is read from its first whole page, as stream
+    // readers read it: some taggers put an ID3v2 tag in front.
+    Skipped,
+};
+
 // The links of an Ogg file, found by walking its pages as a stream reader
 // does: a page counts only when its checksum holds, and where the pages stop
 // parsing (a page cut short or damaged, bytes between pages) the walk goes on
 // from the next whole page. A file that holds no beginning-of-stream page
 // yields no links. The walk's cost grows in step with the file's size,
 // whatever its bytes.
-OggLinks FindOggLinks(std::FILE* file);
+OggLinks FindOggLinks(std::FILE* file, BytesBeforeFirstPage before);
 
 // The frames between two granule positions of a stream, counted from zero
 // when the first is missing (-1); 0 when they do not count up (a position

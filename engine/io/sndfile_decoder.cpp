@@ -1,5 +1,6 @@
 #include "engine/io/sndfile_decoder.h"
 
+#include "engine/io/audio_file_extension.h"
 #include "engine/io/ogg_links.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <tuple>
@@ -258,8 +260,9 @@ private:
     // Notes audio lost inside the file, at `atFrame` of the track: at least
     // `missingFrames`.
     void NoteLoss(size_t atFrame, sf_count_t missingFrames);
+    // `reserve`: the track's memory for the stream is not yet reserved.
     void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
-                      sf_count_t endSlackFrames = 0);
+                      sf_count_t endSlackFrames = 0, bool reserve = true);
 
     const std::wstring& m_path;
     const std::string& m_decoderName;
@@ -302,7 +305,9 @@ AudioBuffer SndfileDecode::Run()
     FileHandle scan(std::fopen(m_fsPath.c_str(), "rb"));
     if (scan)
     {
-        chain = FindOggLinks(scan.get());
+        chain = FindOggLinks(scan.get(), LowerCaseExtension(m_path) == ".ogg"
+                                             ? BytesBeforeFirstPage::Skipped
+                                             : BytesBeforeFirstPage::None);
     }
     if (!chain.links.empty())
     {
@@ -331,20 +336,10 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         Fail(std::strerror(errno));
     }
     SF_INFO first{};
+    bool chainReserved = false;
     for (size_t i = 0; i < links.size(); ++i)
     {
         const OggLink& link = links[i];
-        ViewSource view(source.get(), link.views.front());
-        SF_INFO info{};
-        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
-        // one of them is missing, and never frees it: such a stream is not
-        // handed to it, and fails as it would fail there.
-        const SndfileHandle file(
-            link.headersCut ? nullptr : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
-        if (file)
-        {
-            DecodeOpusAtItsOwnRate(file.get(), info);
-        }
         const bool last = i + 1 == links.size();
         // A recording that stopped just after a track change ends in a stream
         // cut within its headers or its first audio page; the streams before
@@ -355,6 +350,21 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         // change, or files joined with one of them cut). What decodes of it is
         // kept, with the streams after it.
         const bool cutBeforeNext = !last && !link.ended;
+        ViewSource view(source.get(), link.views.front());
+        SF_INFO info{};
+        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
+        // one of them is missing, and never frees it: such a stream is not
+        // handed to it, and fails as it would fail there. A cut stream that
+        // holds no audio (a beginning page alone, of which a crafted file may
+        // hold a million) costs no decoder either: it decodes to nothing.
+        const bool noDecoder =
+            link.headersCut || ((cutAfterWholeStreams || cutBeforeNext) && !link.mayHoldAudio);
+        const SndfileHandle file(noDecoder ? nullptr
+                                           : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
+        if (file)
+        {
+            DecodeOpusAtItsOwnRate(file.get(), info);
+        }
         if ((cutAfterWholeStreams || cutBeforeNext) && (!file || info.frames == 0))
         {
             if (cutAfterWholeStreams)
@@ -373,6 +383,14 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
             FailToOpen(source.get(), link.offset);
         }
         CheckSameFormat(first, info, i);
+        // The chain's memory is reserved once, at its first stream that
+        // decodes; a link whose positions state no length reserves its own.
+        if (!chainReserved && m_sink == nullptr)
+        {
+            ReserveChainFrames(m_buffer.samples, info, std::span(links).subspan(i));
+            chainReserved = true;
+        }
+        const bool reserve = link.lastGranule <= 0;
         // A stream that lost pages inside it decodes up to its first hole, and
         // on from each hole it is resumed after: it holds no length it could
         // fall short of. Nor does a cut stream: what decodes of it, if
@@ -381,7 +399,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         const bool cut = cutAfterWholeStreams || cutBeforeNext || holes;
         const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, link);
         size_t before = m_decodedFrames;
-        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link));
+        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link), reserve);
         SF_INFO lastInfo = info;
         for (size_t v = 1; v < link.views.size(); ++v)
         {
@@ -397,7 +415,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
             if (after && resumedInfo.frames > 0)
             {
                 CheckSameFormat(first, resumedInfo, i);
-                DecodeStream(after.get(), resumedInfo, 0);
+                DecodeStream(after.get(), resumedInfo, 0, 0, reserve);
                 lastInfo = resumedInfo;
             }
             // What the positions on either side of the hole say the stream
@@ -467,7 +485,7 @@ void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
 }
 
 void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
-                                 sf_count_t endSlackFrames)
+                                 sf_count_t endSlackFrames, bool reserve)
 {
     if (info.channels != 1 && info.channels != 2)
     {
@@ -488,7 +506,7 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
     }
     m_buffer.sampleRate = info.samplerate;
     const bool lengthKnown = statedFrames != kUnknownFrameCount;
-    if (m_sink == nullptr)
+    if (m_sink == nullptr && reserve)
     {
         ReserveStatedFrames(m_buffer.samples, file, info);
     }

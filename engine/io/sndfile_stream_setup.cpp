@@ -3,6 +3,9 @@
 #include "engine/io/pcm_sample.h"
 #include "engine/io/source_rate.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace
 {
 
@@ -63,4 +66,28 @@ void ReserveStatedFrames(std::vector<double>& samples, SNDFILE* file, const SF_I
         return;
     }
     ReserveStatedStereoFrames(samples, info.frames, bytes.length, MostFramesPerByte(info));
+}
+
+void ReserveChainFrames(std::vector<double>& samples, const SF_INFO& info,
+                        std::span<const OggLink> links)
+{
+    const sf_count_t framesPerByte = MostFramesPerByte(info);
+    // Opus positions count at 48 kHz, whatever rate it decodes at.
+    const double framesPerPosition = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS
+                                         ? double(info.samplerate) / kOpusDecodeRateHz
+                                         : 1.0;
+    int64_t frames = 0;
+    int64_t bytes = 0;
+    for (const OggLink& link : links)
+    {
+        if (link.lastGranule <= 0 || link.length <= 0)
+        {
+            continue;
+        }
+        const int64_t held = std::min(link.length, INT64_MAX / 2 / framesPerByte) * framesPerByte;
+        frames += static_cast<int64_t>(
+            std::min(double(link.lastGranule) * framesPerPosition, double(held)));
+        bytes += link.length;
+    }
+    ReserveStatedStereoFrames(samples, frames, bytes, framesPerByte);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/io/ogg_links.h"
+
 #include <sndfile.h>
 
+#include <span>
 #include <vector>
 
 // What a stream libsndfile has just opened needs before it is read.
@@ -16,3 +19,11 @@ void DecodeOpusAtItsOwnRate(SNDFILE* file, SF_INFO& info);
 // states, as far as the stream's bytes can hold that many. A chain's later
 // streams add theirs to what is already there.
 void ReserveStatedFrames(std::vector<double>& samples, SNDFILE* file, const SF_INFO& info);
+
+// Makes room in `samples` at once for the frames the links of a chain state
+// by their last positions, each as far as its bytes can hold that many, at
+// the codec and rate of its first stream, open as `info`: a chain read link
+// by link would otherwise grow, and be copied, at each link. A link that
+// states no position is left to ReserveStatedFrames when it opens.
+void ReserveChainFrames(std::vector<double>& samples, const SF_INFO& info,
+                        std::span<const OggLink> links);

@@ -1,6 +1,6 @@
 // Writes the seed files of the FLAC, Ogg and MP3 reader fuzzers: a fraction of
 // a second of a stereo and of a mono tone in each format, a two-link Ogg
-// chain, and Ogg files cut, joined and damaged. Built by tests/fuzz/CMakeLists.txt , run by
+// chain, and Ogg and MP3 files cut, joined and damaged. Built by tests/fuzz/CMakeLists.txt , run by
 // scripts/build-fuzz.sh and before the seed replays.
 #include <sndfile.h>
 
@@ -40,6 +40,53 @@ std::string Bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The offset of the first MPEG Layer III frame header at or after `from`: a
+// sync of eleven set bits, then the layer's code.
+size_t NextMp3Frame(const std::string& stream, size_t from)
+{
+    for (size_t i = from; i + 1 < stream.size(); ++i)
+    {
+        const auto second = static_cast<unsigned char>(stream[i + 1]);
+        if (static_cast<unsigned char>(stream[i]) == 0xFF && (second & 0xE6) == 0xE2)
+        {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+// MP3 streams cut, joined and damaged: the stereo and mono ones joined (a
+// change of rate and channels), a longer stream cut, alone and joined to the
+// stereo one, and with a dropout of zeros and with a lost frame.
+bool WriteMp3Seeds(const std::string& folder)
+{
+    // Long enough for a few frames on either side of a cut or damage, short
+    // enough for the fuzzer's input length.
+    if (!WriteTone(folder + "long.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, 22050, 0.3))
+    {
+        return false;
+    }
+    const std::string stereo = Bytes(folder + "stereo.mp3");
+    const std::string mono = Bytes(folder + "mono.mp3");
+    std::string damaged = Bytes(folder + "long.mp3");
+    const std::string cut = damaged.substr(0, damaged.size() * 2 / 3);
+    std::ofstream(folder + "joined.mp3", std::ios::binary) << stereo << mono;
+    std::ofstream(folder + "cut.mp3", std::ios::binary) << cut;
+    std::ofstream(folder + "cut-joined.mp3", std::ios::binary) << cut << stereo;
+    const size_t frame = NextMp3Frame(damaged, damaged.size() / 2);
+    const size_t next = frame == std::string::npos ? frame : NextMp3Frame(damaged, frame + 4);
+    if (next == std::string::npos || next + 100 > damaged.size())
+    {
+        std::fprintf(stderr, "long.mp3 holds too few frames to damage\n");
+        return false;
+    }
+    std::ofstream(folder + "lost-frame.mp3", std::ios::binary)
+        << damaged.substr(0, frame) << damaged.substr(next);
+    damaged.replace(frame + 8, 100, std::string(100, '\0'));
+    std::ofstream(folder + "dropout.mp3", std::ios::binary) << damaged;
+    return true;
 }
 
 } // namespace
@@ -93,5 +140,6 @@ int main(int argc, char** argv)
                 << damaged.substr(0, page) << damaged.substr(next);
         }
     }
+    ok = WriteMp3Seeds(out + "/corpus-mp3/") && ok;
     return ok ? 0 : 1;
 }

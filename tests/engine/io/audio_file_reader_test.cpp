@@ -549,7 +549,9 @@ TEST(AudioFileReader, MonoFlacAndOggAreDuplicated)
 
 // A compressed file states its length, and the decoded track takes that
 // much memory once, as a WAV's does, instead of growing by doubling (which
-// leaves up to twice the track asked for, and for a moment held).
+// leaves up to twice the track asked for, and for a moment held). So does a
+// chain, whose streams each state theirs: a long one followed by short ones
+// grew at each. (Equal streams happen to leave no more than they hold.)
 TEST(AudioFileReader, ACompressedTrackTakesTheMemoryOfItsStatedLength)
 {
     TempDir dir;
@@ -573,8 +575,10 @@ TEST(AudioFileReader, ACompressedTrackTakesTheMemoryOfItsStatedLength)
     WriteAudioFile((dir / "link.ogg").wstring(), StereoSine(1000.0, 44100, 1.0, 0.5), {});
     const std::string link = ReadFileBytes(dir / "link.ogg");
     WriteFileBytes(dir / "chain.ogg", link + link + link);
+    WriteFileBytes(dir / "falling-chain.ogg", ReadFileBytes(dir / "track.ogg") + link + link);
 
-    for (const char* name : {"track.flac", "track.ogg", "opus.ogg", "track.mp3", "chain.ogg"})
+    for (const char* name :
+         {"track.flac", "track.ogg", "opus.ogg", "track.mp3", "chain.ogg", "falling-chain.ogg"})
     {
         const AudioBuffer read = ReadAudioFile((dir / name).wstring());
         ASSERT_GT(read.FrameCount(), 100000u) << name;

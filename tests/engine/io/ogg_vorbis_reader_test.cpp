@@ -2,6 +2,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "engine/io/short_source.h"
 
+#include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 
@@ -477,6 +478,11 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         {"middle-in-audio-page", first + secondCut + third, 2 * kFirstFrames + wholeUpTo, false,
          damage(kFirstFrames + wholeUpTo, statedUpTo - wholeUpTo), kFirstFrames},
         {"tag-between", first + tag + third, 2 * kFirstFrames, false, "", kFirstFrames},
+        // The walk looks for the next page 64 KiB at a time from the byte
+        // after the last one taken: the next stream's capture pattern lies
+        // across the end of the first stretch.
+        {"bytes-between-across-scan-edge", first + std::string(65535, '\0') + third,
+         2 * kFirstFrames, false, "", kFirstFrames},
         {"middle-before-setup-page", first + split.substr(0, setupPage) + third, 2 * kFirstFrames,
          false, damage(kFirstFrames, 0), kFirstFrames, true},
         // The cut page lacks exactly as many bytes as the next stream's first
@@ -494,6 +500,10 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         {"middle-after-first-page-same-serial",
          first + second.substr(0, page[1]) + VorbisStream(kFirstFrames, 2, "Third"),
          2 * kFirstFrames, false, damage(kFirstFrames, 0), kFirstFrames, true},
+        // Streams that are a beginning page alone, as a crafted file holds
+        // them by the hundred thousand: cut, with no audio.
+        {"lone-beginning-pages-between", first + LoneBeginningPages(29 * 1000) + third,
+         2 * kFirstFrames, false, damage(kFirstFrames, 0), kFirstFrames},
     };
     std::vector<double> whole;
     for (const auto& file : cases)
@@ -542,20 +552,33 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
 
 // Taggers append an ID3v1 tag (128 bytes from "TAG") after the last page. A
 // stream whose last page is flagged as its end is whole whatever follows it;
-// a cut one stays cut with a tag after it.
-TEST(OggVorbisReader, ATagAfterTheLastPageLeavesTheStreamWhole)
+// a cut one stays cut with a tag after it. Some put an ID3v2 tag before the
+// first page; a file named as Ogg is read from its first whole page, past a
+// tag or any other bytes, as stream readers read it. (Both were refused, in
+// libsndfile's words.)
+TEST(OggVorbisReader, ATagOrBytesAroundTheStreamLeaveItWhole)
 {
     TempDir dir;
     const std::string whole = EncodedNoise(dir, 10.0);
     std::string tag = "TAG" + std::string("Title");
     tag.resize(128, '\0');
+    // An ID3v2.4 header stating 256 bytes of frames, then a title frame that
+    // holds a capture pattern, which begins no page.
+    std::string id3v2 = std::string("ID3\x04\0\0\0\0\x02\0", 10) +
+                        std::string("TIT2\0\0\0\x10\0\0\x03OggS in a title", 26);
+    id3v2.resize(10 + 256, '\0');
     const struct
     {
         const char* name;
         std::string bytes;
         bool cut;
     } cases[] = {{"tagged.ogg", whole + tag, false},
-                 {"cut-tagged.ogg", whole.substr(0, whole.size() / 2) + tag, true}};
+                 {"cut-tagged.ogg", whole.substr(0, whole.size() / 2) + tag, true},
+                 {"id3v2-tagged.ogg", id3v2 + whole, false},
+                 {"bytes-before.ogg", "\x01\x02junk" + whole, false},
+                 // The first page's capture pattern lies across the end of
+                 // the walk's first 64 KiB stretch, which starts at byte 1.
+                 {"bytes-before-across-scan-edge.ogg", std::string(65535, '\x01') + whole, false}};
     for (const auto& file : cases)
     {
         WriteFileBytes(dir / file.name, file.bytes);

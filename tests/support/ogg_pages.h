@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ogg/ogg.h>
+
+#include <cstddef>
+#include <string>
+
+// Streams that are each a beginning page alone, back to back, at least
+// `bytes` of them: each page holds a one-byte packet of no codec (29 bytes)
+// and has a serial of its own. No audio, and each a link of its own.
+inline std::string LoneBeginningPages(size_t bytes)
+{
+    std::string out;
+    unsigned char data = 0;
+    for (int serial = 1 << 20; out.size() < bytes; ++serial)
+    {
+        ogg_stream_state stream;
+        ogg_stream_init(&stream, serial);
+        ogg_packet packet{};
+        packet.packet = &data;
+        packet.bytes = 1;
+        packet.b_o_s = 1;
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0)
+        {
+            out.append(reinterpret_cast<const char*>(page.header), page.header_len);
+            out.append(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+        ogg_stream_clear(&stream);
+    }
+    return out;
+}
