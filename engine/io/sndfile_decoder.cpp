@@ -1,6 +1,7 @@
 #include "engine/io/sndfile_decoder.h"
 
 #include "engine/io/ogg_links.h"
+#include "engine/io/opus_file_decoder.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
 #include "engine/io/sndfile_stream_setup.h"
@@ -306,6 +307,13 @@ AudioBuffer SndfileDecode::Run()
     }
     if (!chain.links.empty())
     {
+        // Opus is read by its reference reader wherever that reads the file:
+        // libsndfile drops a packet at a page whose position is a few samples
+        // off its packets, as many converters write them.
+        if (DecodeOggOpus(m_path, m_decoderName, chain, m_sink, m_buffer))
+        {
+            return std::move(m_buffer);
+        }
         DecodeChain(chain);
         return std::move(m_buffer);
     }
