@@ -114,6 +114,10 @@ private:
     // The link before `nextLink` ended: what it states it held and did not
     // decode, beyond the losses noted in it, was lost at its end.
     void EndLinksBefore(int nextLink);
+    // libopusfile passes over pages lost before a stream's first audio
+    // without a word (it takes such a stream for one joined in the middle);
+    // the page walk saw them.
+    void NoteHolesAtLinkStarts(const OggLinks& chain);
     // The figures are the least that was lost: never more than the file
     // states less what decoded.
     void KeepLossWithinStatedLength();
@@ -132,6 +136,7 @@ private:
     // Per link: the frames decoded and the frames noted as lost.
     std::vector<int64_t> m_linkFrames;
     std::vector<int64_t> m_linkLost;
+    std::vector<bool> m_linkHoled;
     int m_link = 0;
     bool m_lastLinkShort = false;
 };
@@ -146,8 +151,8 @@ void OpusDecode::CheckChannels() const
         if (channels != first)
         {
             const auto rate = std::to_string(kOpusRateHz);
-            Fail("the chained streams change format: stream " + std::to_string(link + 1) +
-                 " has " + std::to_string(channels) + " channels at " + rate + " Hz, the first " +
+            Fail("the chained streams change format: stream " + std::to_string(link + 1) + " has " +
+                 std::to_string(channels) + " channels at " + rate + " Hz, the first " +
                  std::to_string(first) + " channels at " + rate + " Hz");
         }
         if (channels != 1 && channels != 2)
@@ -173,6 +178,7 @@ bool OpusDecode::Run(const OggLinks& chain)
     const auto links = static_cast<size_t>(op_link_count(m_file));
     m_linkFrames.assign(links, 0);
     m_linkLost.assign(links, 0);
+    m_linkHoled.assign(links, false);
     m_track.sampleRate = kOpusRateHz;
     std::vector<float> pcm(kReadValues);
     // A hole (pages lost) or a packet that does not decode: libopusfile goes
@@ -194,6 +200,7 @@ bool OpusDecode::Run(const OggLinks& chain)
             {
                 const int64_t lost = PlausibleLoss(op_pcm_tell(m_file) - got - positionBefore);
                 m_linkLost[static_cast<size_t>(link)] += lost;
+                m_linkHoled[static_cast<size_t>(link)] = true;
                 NoteLoss(gapAt, lost);
                 inGap = false;
             }
@@ -233,6 +240,7 @@ bool OpusDecode::Run(const OggLinks& chain)
     }
     Flush();
     EndLinksBefore(static_cast<int>(links));
+    NoteHolesAtLinkStarts(chain);
     KeepLossWithinStatedLength();
     // Every whole stream flags its last page as its end; a file cut short
     // lacks the flag, or ends inside a page, or holds less than its last
@@ -269,12 +277,10 @@ void OpusDecode::Flush()
 
 void OpusDecode::NoteLoss(size_t atFrame, int64_t missingFrames)
 {
+    // The first loss in the track is the one named.
     SourceLength& length = m_track.sourceLength;
-    if (!length.damaged)
-    {
-        length.damaged = true;
-        length.damagedAtFrame = atFrame;
-    }
+    length.damagedAtFrame = length.damaged ? std::min(length.damagedAtFrame, atFrame) : atFrame;
+    length.damaged = true;
     length.missingFrames = static_cast<size_t>(std::min<int64_t>(
         static_cast<int64_t>(length.missingFrames) + missingFrames, kLongestLossFrames));
 }
@@ -301,6 +307,24 @@ void OpusDecode::EndLinksBefore(int nextLink)
     }
 }
 
+void OpusDecode::NoteHolesAtLinkStarts(const OggLinks& chain)
+{
+    if (chain.links.size() != m_linkFrames.size())
+    {
+        return;
+    }
+    size_t linkStart = 0;
+    for (size_t i = 0; i < m_linkFrames.size(); ++i)
+    {
+        const OggLink& link = chain.links[i];
+        if ((link.views.size() > 1 || link.pagesLostInside) && !m_linkHoled[i])
+        {
+            NoteLoss(linkStart, 0);
+        }
+        linkStart += static_cast<size_t>(m_linkFrames[i]);
+    }
+}
+
 void OpusDecode::KeepLossWithinStatedLength()
 {
     if (op_seekable(m_file) == 0)
@@ -314,8 +338,8 @@ void OpusDecode::KeepLossWithinStatedLength()
 
 } // namespace
 
-bool DecodeOggOpus(const std::wstring& path, const std::string& decoderName,
-                   const OggLinks& chain, const DecodedBlock* sink, AudioBuffer& track)
+bool DecodeOggOpus(const std::wstring& path, const std::string& decoderName, const OggLinks& chain,
+                   const DecodedBlock* sink, AudioBuffer& track)
 {
     const std::filesystem::path fsPath = WidePathToFs(path);
     if (!EveryLinkIsOpus(fsPath, chain))

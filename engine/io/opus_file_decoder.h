@@ -18,5 +18,5 @@
 // given, else to `track`. Throws the reader's error (MakeReadError with
 // `decoderName`) for a stream that is neither mono nor stereo, or a chain whose
 // streams change their channel count.
-bool DecodeOggOpus(const std::wstring& path, const std::string& decoderName,
-                   const OggLinks& chain, const DecodedBlock* sink, AudioBuffer& track);
+bool DecodeOggOpus(const std::wstring& path, const std::string& decoderName, const OggLinks& chain,
+                   const DecodedBlock* sink, AudioBuffer& track);
