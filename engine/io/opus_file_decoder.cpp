@@ -83,6 +83,22 @@ bool EveryLinkIsOpus(const std::filesystem::path& path, const OggLinks& chain)
                                { return BeginsOpusStream(file.get(), link.offset); });
 }
 
+// The page that ends at `pageEnd` begins one of the links the page walk found
+// after the first. libopusfile reads streams joined under one serial number
+// as one stream, with a hole where the next begins: no audio is lost there.
+bool BeginsLaterLink(const OggLinks& chain, int64_t pageEnd)
+{
+    // A stream's first page holds its identification header alone: at most
+    // 276 bytes (a channel table for 255 channels), two lacing values and the
+    // 27-byte page header.
+    constexpr int64_t kLongestHeadPageBytes = 27 + 2 + 276;
+    return std::any_of(chain.links.begin() + 1, chain.links.end(),
+                       [&](const OggLink& link) {
+                           return link.offset < pageEnd &&
+                                  pageEnd <= link.offset + kLongestHeadPageBytes;
+                       });
+}
+
 // A loss the file's positions state, when it is a plausible figure; 0 when not.
 int64_t PlausibleLoss(int64_t frames)
 {
@@ -211,6 +227,10 @@ bool OpusDecode::Run(const OggLinks& chain)
         if (got == 0)
         {
             break;
+        }
+        if (got == OP_HOLE && BeginsLaterLink(chain, op_raw_tell(m_file)))
+        {
+            continue;
         }
         if (got == OP_HOLE || got == OP_EBADPACKET)
         {

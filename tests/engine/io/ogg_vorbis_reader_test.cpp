@@ -272,7 +272,8 @@ int64_t ReferenceOpusFrameCount(const std::filesystem::path& path)
     return frames;
 }
 
-// The stereo samples opusfile gives for a file, to the first error it reports.
+// The stereo samples opusfile gives for a file, read on past holes as its
+// documentation says, to the first other error it reports.
 std::vector<float> ReferenceOpusSamples(const std::filesystem::path& path)
 {
     int error = 0;
@@ -284,9 +285,11 @@ std::vector<float> ReferenceOpusSamples(const std::filesystem::path& path)
     }
     std::vector<float> samples;
     std::vector<float> pcm(2 * 5760);
-    for (int got; (got = op_read_float_stereo(file, pcm.data(), static_cast<int>(pcm.size()))) > 0;)
+    for (int got;
+         (got = op_read_float_stereo(file, pcm.data(), static_cast<int>(pcm.size()))) > 0 ||
+         got == OP_HOLE;)
     {
-        samples.insert(samples.end(), pcm.begin(), pcm.begin() + 2 * got);
+        samples.insert(samples.end(), pcm.begin(), pcm.begin() + 2 * std::max(got, 0));
     }
     op_free(file);
     return samples;
@@ -701,21 +704,25 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
                             });
     };
     const size_t middle = first.size() / 2;
+    const std::string whole = JoinOggPages(first, [](unsigned char*, size_t) {});
     const struct
     {
         const char* name;
         std::string bytes;
-        size_t streams;
+        unsigned seconds;
     } cases[] = {
-        {"one-page-late", shifted(first, [&](size_t i) { return i == middle ? 488 : 0; }), 1},
-        {"one-page-early", shifted(first, [&](size_t i) { return i == middle ? -312 : 0; }), 1},
-        {"every-page-late", shifted(first, [](size_t) { return 240; }), 1},
+        {"one-page-late", shifted(first, [&](size_t i) { return i == middle ? 488 : 0; }), 6},
+        {"one-page-early", shifted(first, [&](size_t i) { return i == middle ? -312 : 0; }), 6},
+        {"every-page-late", shifted(first, [](size_t) { return 240; }), 6},
         {"pages-late-and-early",
-         shifted(first, [](size_t i) { return i % 2 == 0 ? 400 : -200 * int64_t(i % 3); }), 1},
+         shifted(first, [](size_t i) { return i % 2 == 0 ? 400 : -200 * int64_t(i % 3); }), 6},
         {"chain",
          shifted(first, [](size_t i) { return i % 2 == 0 ? 300 : 0; }) +
              shifted(second, [](size_t i) { return i % 3 == 0 ? -250 : 120; }),
-         2},
+         10},
+        // The same stream twice, under one serial number: the reference reader
+        // sees a hole where the second begins, where nothing is lost.
+        {"joined-under-one-serial", whole + whole, 12},
     };
     for (const auto& file : cases)
     {
@@ -738,7 +745,7 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
         EXPECT_TRUE(blocks == expected) << "the blocks differ from the reference's";
         // No packet (20 ms) dropped: the reference reader trims at the end
         // what the last page's position states the packets before it overran.
-        EXPECT_GT(track.FrameCount(), (file.streams == 1 ? 6u : 10u) * 48000u - 960u);
+        EXPECT_GT(track.FrameCount(), file.seconds * 48000u - 960u);
         EXPECT_EQ(ShortSourceImportText(track), "");
     }
 }
