@@ -2,6 +2,7 @@
 
 #include "engine/io/audio_file_extension.h"
 #include "engine/io/ogg_links.h"
+#include "engine/io/opus_file_decoder.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
 #include "engine/io/sndfile_stream_setup.h"
@@ -311,6 +312,13 @@ AudioBuffer SndfileDecode::Run()
     }
     if (!chain.links.empty())
     {
+        // Opus is read by its reference reader wherever that reads the file:
+        // libsndfile drops a packet at a page whose position is a few samples
+        // off its packets, as many converters write them.
+        if (DecodeOggOpus(m_path, m_decoderName, chain, m_sink, m_buffer))
+        {
+            return std::move(m_buffer);
+        }
         DecodeChain(chain);
         return std::move(m_buffer);
     }

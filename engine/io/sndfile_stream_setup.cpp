@@ -1,7 +1,6 @@
 #include "engine/io/sndfile_stream_setup.h"
 
 #include "engine/io/pcm_sample.h"
-#include "engine/io/source_rate.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,14 +35,15 @@ void DecodeOpusAtItsOwnRate(SNDFILE* file, SF_INFO& info)
 {
     // libsndfile decodes Opus at the coding rate nearest the source rate the
     // header states, and takes a missing or absurd one for 8 kHz, which drops
-    // everything above 4 kHz without a word.
+    // everything above 4 kHz without a word. The reference reader decodes
+    // every Opus stream at 48 kHz, and so does this one, whichever reads it.
     if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_OPUS)
     {
         return;
     }
     int statedHz = 0;
     if (sf_command(file, SFC_GET_ORIGINAL_SAMPLERATE, &statedHz, sizeof(statedHz)) != SF_TRUE ||
-        IsSupportedSourceRate(statedHz))
+        statedHz == kOpusDecodeRateHz)
     {
         return;
     }

@@ -9,10 +9,9 @@
 
 // What a stream libsndfile has just opened needs before it is read.
 
-// An Opus stream whose header states no source rate (0, which the format
-// allows) or one outside the supported range is set to decode at 48 kHz, the
-// rate Opus always codes at, and `info` is brought up to date; any other
-// stream is left as it is.
+// An Opus stream is set to decode at 48 kHz, the rate Opus always codes at
+// (its header may state another source rate, or none: 0, which the format
+// allows), and `info` is brought up to date; any other stream is left as it is.
 void DecodeOpusAtItsOwnRate(SNDFILE* file, SF_INFO& info);
 
 // Makes room in `samples` (stereo doubles) for the frames the open stream

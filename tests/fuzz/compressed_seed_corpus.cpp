@@ -1,10 +1,13 @@
 // Writes the seed files of the FLAC, Ogg and MP3 reader fuzzers: a fraction of
 // a second of a stereo and of a mono tone in each format, a two-link Ogg
-// chain, and Ogg and MP3 files cut, joined and damaged. Built by tests/fuzz/CMakeLists.txt , run by
+// chain, Ogg and MP3 files cut, joined and damaged, and Opus whose page
+// positions are off its packets. Built by tests/fuzz/CMakeLists.txt , run by
 // scripts/build-fuzz.sh and before the seed replays.
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -89,6 +92,53 @@ bool WriteMp3Seeds(const std::string& folder)
     return true;
 }
 
+// The Ogg page checksum: CRC-32 with the generator 0x04C11DB7, unreflected,
+// from zero, over the page with its checksum field zeroed.
+uint32_t OggChecksum(const std::string& page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); ++i)
+    {
+        crc ^= static_cast<uint32_t>(i >= 22 && i < 26 ? 0 : static_cast<unsigned char>(page[i]))
+               << 24;
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+// Every audio page's granule position but the last's moved `shift` samples on, each
+// page's checksum made right again, as some converters write Opus.
+std::string WithShiftedGranules(std::string file, int64_t shift)
+{
+    size_t page = 0;
+    for (int index = 0; page + 27 <= file.size() && file.compare(page, 4, "OggS") == 0; ++index)
+    {
+        size_t length = 27 + static_cast<unsigned char>(file[page + 26]);
+        for (size_t i = page + 27; i < page + 27 + static_cast<unsigned char>(file[page + 26]); ++i)
+        {
+            length += static_cast<unsigned char>(file[i]);
+        }
+        const bool last = page + length >= file.size();
+        if (index >= 2 && !last)
+        {
+            int64_t granule = 0;
+            std::memcpy(&granule, &file[page + 6], sizeof(granule));
+            granule += shift;
+            std::memcpy(&file[page + 6], &granule, sizeof(granule));
+            const uint32_t crc = OggChecksum(file.substr(page, length));
+            for (int i = 0; i < 4; ++i)
+            {
+                file[page + 22 + i] = static_cast<char>(crc >> (8 * i));
+            }
+        }
+        page += length;
+    }
+    return file;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,5 +191,12 @@ int main(int argc, char** argv)
         }
     }
     ok = WriteMp3Seeds(out + "/corpus-mp3/") && ok;
+    // Opus, whole and with its page positions a few hundred samples off its
+    // packets, chained.
+    ok = WriteTone(folder + "opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 2, 48000, 0.3) && ok;
+    const std::string shifted = WithShiftedGranules(Bytes(folder + "opus.ogg"), 312);
+    std::ofstream(folder + "opus-shifted.ogg", std::ios::binary) << shifted;
+    std::ofstream(folder + "opus-shifted-chain.ogg", std::ios::binary)
+        << shifted << Bytes(folder + "opus.ogg");
     return ok ? 0 : 1;
 }

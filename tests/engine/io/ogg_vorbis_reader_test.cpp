@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -270,6 +271,29 @@ int64_t ReferenceOpusFrameCount(const std::filesystem::path& path)
     }
     op_free(file);
     return frames;
+}
+
+// The stereo samples opusfile gives for a file, read on past holes as its
+// documentation says, to the first other error it reports.
+std::vector<float> ReferenceOpusSamples(const std::filesystem::path& path)
+{
+    int error = 0;
+    OggOpusFile* file = op_open_file(path.c_str(), &error);
+    if (file == nullptr)
+    {
+        ADD_FAILURE() << "the reference decoder cannot open " << path << ": " << error;
+        return {};
+    }
+    std::vector<float> samples;
+    std::vector<float> pcm(2 * 5760);
+    for (int got;
+         (got = op_read_float_stereo(file, pcm.data(), static_cast<int>(pcm.size()))) > 0 ||
+         got == OP_HOLE;)
+    {
+        samples.insert(samples.end(), pcm.begin(), pcm.begin() + 2 * std::max(got, 0));
+    }
+    op_free(file);
+    return samples;
 }
 
 // Our writer makes Vorbis only; libsndfile writes the Opus fixtures.
@@ -626,32 +650,6 @@ TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
     EXPECT_LT(gap.FrameCount(), track.FrameCount());
 }
 
-// Some encoders write a page's position a few samples off what its packets
-// hold. libsndfile then reads short at that page, flagged as malformed, and
-// goes on whole at the next read; the reference decoder plays it through.
-// (Regression: the short read was taken for the end, and such files, among
-// them every Opus file a common converter makes, were refused.)
-TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadWhole)
-{
-    TempDir dir;
-    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 6.0));
-    ASSERT_GT(pages.size(), 6u);
-    WriteFileBytes(dir / "off.ogg", JoinOggPages(pages,
-                                                 [&](unsigned char* header, size_t index)
-                                                 {
-                                                     if (index == pages.size() / 2)
-                                                     {
-                                                         SetPageGranule(header,
-                                                                        PageGranule(header) + 488);
-                                                     }
-                                                 }));
-    const AudioBuffer track = ReadAudioFile((dir / "off.ogg").wstring());
-    EXPECT_GE(track.FrameCount(), 6u * 48000u - 5760u) << "more than a packet was lost";
-    EXPECT_LE(track.FrameCount(), 6u * 48000u);
-    EXPECT_FALSE(track.sourceLength.IsShort());
-    EXPECT_FALSE(track.sourceLength.damaged);
-}
-
 namespace
 {
 
@@ -699,6 +697,138 @@ bool ReadDamageText(const std::string& text, double& at, double& missing)
 
 } // namespace
 
+// Some encoders write a page's position a few samples off what its packets
+// hold (a common converter does so at up to hundreds of places in a track, a
+// few hundred samples off). The reference reader plays every packet through;
+// libsndfile dropped a 20 ms packet at such a page (a click, said nowhere) and
+// refused the file once the drops passed its end slack. A stream and a chain
+// read as the reference reader reads them, sample for sample, whole and in
+// blocks.
+TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsReferenceReaderReadsIt)
+{
+    TempDir dir;
+    const std::vector<std::string> first = SplitOggPages(NoiseStream(dir, 6.0, 8, true));
+    const std::vector<std::string> second = SplitOggPages(NoiseStream(dir, 4.0, 9, true));
+    ASSERT_GT(first.size(), 8u);
+    ASSERT_GT(second.size(), 6u);
+    // The identification and comment pages come first, and the first audio
+    // page's position sets where the stream starts: the pages from the second
+    // audio page to the one before the last are moved.
+    const auto shifted =
+        [](const std::vector<std::string>& pages, const std::function<int64_t(size_t)>& shift)
+    {
+        return JoinOggPages(pages,
+                            [&](unsigned char* header, size_t index)
+                            {
+                                if (index >= 3 && index + 1 < pages.size())
+                                {
+                                    SetPageGranule(header, PageGranule(header) + shift(index));
+                                }
+                            });
+    };
+    const size_t middle = first.size() / 2;
+    const std::string whole = JoinOggPages(first, [](unsigned char*, size_t) {});
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        unsigned seconds;
+    } cases[] = {
+        {"one-page-late", shifted(first, [&](size_t i) { return i == middle ? 488 : 0; }), 6},
+        {"one-page-early", shifted(first, [&](size_t i) { return i == middle ? -312 : 0; }), 6},
+        {"every-page-late", shifted(first, [](size_t) { return 240; }), 6},
+        {"pages-late-and-early",
+         shifted(first, [](size_t i) { return i % 2 == 0 ? 400 : -200 * int64_t(i % 3); }), 6},
+        {"chain",
+         shifted(first, [](size_t i) { return i % 2 == 0 ? 300 : 0; }) +
+             shifted(second, [](size_t i) { return i % 3 == 0 ? -250 : 120; }),
+         10},
+        // The same stream twice, under one serial number: the reference reader
+        // sees a hole where the second begins, where nothing is lost.
+        {"joined-under-one-serial", whole + whole, 12},
+    };
+    for (const auto& file : cases)
+    {
+        SCOPED_TRACE(file.name);
+        const auto path = dir / (std::string(file.name) + ".ogg");
+        WriteFileBytes(path, file.bytes);
+        const std::vector<float> reference = ReferenceOpusSamples(path);
+        const std::vector<double> expected(reference.begin(), reference.end());
+        const AudioBuffer track = ReadAudioFile(path.wstring());
+        std::vector<double> blocks;
+        DecodeAudioFileInBlocks(path.wstring(),
+                                [&](int rateHz, std::span<const double> stereo)
+                                {
+                                    EXPECT_EQ(rateHz, 48000);
+                                    blocks.insert(blocks.end(), stereo.begin(), stereo.end());
+                                });
+        EXPECT_EQ(track.sampleRate, 48000);
+        EXPECT_EQ(track.FrameCount(), expected.size() / 2);
+        EXPECT_TRUE(track.samples == expected) << "the samples differ from the reference's";
+        EXPECT_TRUE(blocks == expected) << "the blocks differ from the reference's";
+        // No packet (20 ms) dropped: the reference reader trims at the end
+        // what the last page's position states the packets before it overran.
+        EXPECT_GT(track.FrameCount(), file.seconds * 48000u - 960u);
+        EXPECT_EQ(ShortSourceImportText(track), "");
+    }
+}
+
+// Where the reference reader reads an Opus file, a stream whose first audio
+// page was lost is read as it reads it, and the loss is said at that stream's
+// start (the reader passes over it without a word). Where it refuses the file
+// (a stream cut within its headers), the file is read as any Ogg is: the whole
+// streams around the cut are kept, and the cut is said.
+TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo)
+{
+    TempDir dir;
+    const std::string first = NoiseStream(dir, 4.0, 10, true);
+    const std::string second = NoiseStream(dir, 4.0, 11, true);
+    const std::string third = NoiseStream(dir, 4.0, 12, true);
+    // The identification page, the comment page, then audio.
+    const std::vector<std::string> pages = SplitOggPages(second);
+    ASSERT_GT(pages.size(), 4u);
+    const std::string secondCutInComment = second.substr(0, pages[0].size() + 10);
+    const std::string damagedAtStart =
+        "Part of the file is damaged at 0.0 s: some audio could not be read.";
+    const std::string damagedAtSecond =
+        "Part of the file is damaged at 4.0 s: some audio could not be read.";
+    constexpr long kByReference = -1;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        long frames;
+        std::string text;
+        bool referenceReads;
+    } cases[] = {
+        {"first-audio-page-lost", WithoutPage(pages, 2), kByReference, damagedAtStart, true},
+        {"second-first-audio-page-lost", first + WithoutPage(pages, 2), kByReference,
+         damagedAtSecond, true},
+        {"second-cut-in-headers", first + secondCutInComment, 4 * 48000,
+         "The file ended before its stream's end: read 4.0 s; the file does not state how long "
+         "the track was.",
+         false},
+        {"middle-cut-in-headers", first + secondCutInComment + third, 8 * 48000, damagedAtSecond,
+         false},
+    };
+    for (const auto& file : cases)
+    {
+        SCOPED_TRACE(file.name);
+        const auto path = dir / (std::string(file.name) + ".ogg");
+        WriteFileBytes(path, file.bytes);
+        int error = 0;
+        OggOpusFile* reference = op_open_file(path.c_str(), &error);
+        EXPECT_EQ(reference != nullptr, file.referenceReads) << error;
+        op_free(reference);
+        AudioBuffer track;
+        ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
+        const auto frames = static_cast<int64_t>(track.FrameCount());
+        EXPECT_EQ(frames,
+                  file.frames == kByReference ? ReferenceOpusFrameCount(path) : file.frames);
+        EXPECT_EQ(ShortSourceImportText(track), file.text);
+    }
+}
+
 // A dropout inside a stream (bytes zeroed or overwritten by a faulty copy, a
 // page lost, a byte of a page header changed) costs the pages it touched, in
 // whichever stream of a chain it falls or in a single stream: every frame on
@@ -718,6 +848,9 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
                              {NoiseStream(dir, 4.0, 2), 4 * 44100},
                              {NoiseStream(dir, 3.0, 3), 3 * 44100}};
     const Stream opus = {NoiseStream(dir, 4.0, 4, true), 4 * 48000};
+    const Stream opusChain[] = {{NoiseStream(dir, 4.0, 5, true), 4 * 48000},
+                                {NoiseStream(dir, 4.0, 6, true), 4 * 48000},
+                                {NoiseStream(dir, 4.0, 7, true), 4 * 48000}};
     struct Layout
     {
         const char* name;
@@ -731,6 +864,9 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
         {"chain-middle", {vorbis[0], vorbis[1], vorbis[2]}, 1, 44100},
         {"chain-last", {vorbis[0], vorbis[1], vorbis[2]}, 2, 44100},
         {"opus-single", {opus}, 0, 48000},
+        {"opus-chain-first", {opusChain[0], opusChain[1], opusChain[2]}, 0, 48000},
+        {"opus-chain-middle", {opusChain[0], opusChain[1], opusChain[2]}, 1, 48000},
+        {"opus-chain-last", {opusChain[0], opusChain[1], opusChain[2]}, 2, 48000},
     };
     constexpr size_t kDropoutBytes = 4096;
     struct Damage

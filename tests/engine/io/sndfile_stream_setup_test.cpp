@@ -64,48 +64,35 @@ AudioBuffer ReadInBlocks(const std::filesystem::path& path)
 
 } // namespace
 
-// Opus codes at 48 kHz whatever its source was. A header that states no source
-// rate (0, which the format allows) or one outside the supported range is read
-// at 48 kHz with all of its band, as a plain one is, not at 8 kHz with all
-// above 4 kHz gone; a valid stated rate still chooses the rate it decodes at.
+// Opus codes at 48 kHz whatever its source was, and is read at 48 kHz with all
+// of its band, as its reference reader reads it: a header that states no source
+// rate (0, which the format allows), one outside the supported range or a lower
+// one, not at 8 kHz with all above 4 kHz gone, nor at the rate it states.
 TEST(SndfileStreamSetup, AStreamStatingNoOrAnAbsurdSourceRateIsReadAt48kHzWithItsFullBand)
 {
-    struct Case
-    {
-        uint32_t statedHz;
-        int readHz;
-    };
-    const Case cases[] = {
-        {0, kOpusRateHz},           {1, kOpusRateHz},     {999, kOpusRateHz},
-        {4000000000u, kOpusRateHz}, {44100, kOpusRateHz}, {16000, 16000},
-    };
     TempDir dir;
     const std::string plain = EncodedOpusTone(dir);
     ASSERT_FALSE(plain.empty());
-    for (const Case& c : cases)
+    // A third stream cut within its headers: the reference reader refuses such
+    // a chain, and libsndfile reads it.
+    const std::string cutInHeaders = plain.substr(0, plain.find("OggS", 4) + 10);
+    for (const uint32_t statedHz : {0u, 1u, 999u, 4000000000u, 44100u, 16000u})
     {
-        SCOPED_TRACE("stated " + std::to_string(c.statedHz) + " Hz");
+        SCOPED_TRACE("stated " + std::to_string(statedHz) + " Hz");
         const auto path = dir / "stated.ogg";
-        const std::string stated = WithStatedOggRate(plain, c.statedHz);
+        const std::string stated = WithStatedOggRate(plain, statedHz);
         // Alone, and as the second stream of a chain after a plain one (a
         // chain whose rate changes is refused).
-        for (const std::string& file : {stated, plain + stated})
+        for (const std::string& file : {stated, plain + stated, plain + stated + cutInHeaders})
         {
-            if (file.size() > stated.size() && c.readHz != kOpusRateHz)
-            {
-                continue;
-            }
             WriteFileBytes(path, file);
             const size_t streams = file.size() / plain.size();
             for (const AudioBuffer& track : {ReadAudioFile(path.wstring()), ReadInBlocks(path)})
             {
-                ASSERT_EQ(track.sampleRate, c.readHz);
+                ASSERT_EQ(track.sampleRate, kOpusRateHz);
                 EXPECT_NEAR(static_cast<double>(track.FrameCount()),
-                            streams * kOpusToneSeconds * c.readHz, 0.01 * c.readHz);
-                if (c.readHz == kOpusRateHz)
-                {
-                    EXPECT_NEAR(ToneAmplitude(track), kOpusToneAmplitude, 0.1);
-                }
+                            streams * kOpusToneSeconds * kOpusRateHz, 0.01 * kOpusRateHz);
+                EXPECT_NEAR(ToneAmplitude(track), kOpusToneAmplitude, 0.1);
             }
         }
     }
