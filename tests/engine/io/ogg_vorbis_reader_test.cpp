@@ -678,11 +678,11 @@ bool ReadDamageText(const std::string& text, double& at, double& missing)
 
 // A dropout inside a stream (bytes zeroed or overwritten by a faulty copy, a
 // page lost, a byte of a page header changed) costs the pages it touched, in
-// whichever stream of a chain it falls or in a single stream: every frame on
-// either side is kept, as the reference decoders keep them, and the import
-// says where the audio is missing and at least how much. Stream readers
-// resume after the hole within a packet or two; the reader does too, within
-// the page after the hole.
+// whichever stream of a chain it falls or in a single stream, in its middle or
+// in its first audio page: every frame on either side is kept, as the
+// reference decoders keep them, and the import says where the audio is
+// missing and at least how much. Stream readers resume after the hole within
+// a packet or two; the reader does too, within the page after the hole.
 TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
 {
     TempDir dir;
@@ -695,20 +695,35 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
                              {NoiseStream(dir, 4.0, 2), 4 * 44100},
                              {NoiseStream(dir, 3.0, 3), 3 * 44100}};
     const Stream opus = {NoiseStream(dir, 4.0, 4, true), 4 * 48000};
+    const Stream opusBeside[] = {{NoiseStream(dir, 3.0, 5, true), 3 * 48000},
+                                 {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
     struct Layout
     {
-        const char* name;
+        std::string name;
         std::vector<Stream> streams;
         size_t damaged; // the stream the dropout falls in
         int rate;
+        // The dropout starts in the stream's first audio page, after its
+        // identification and comment pages; else in its middle page.
+        bool firstAudioPage = false;
     };
-    const Layout layouts[] = {
+    std::vector<Layout> layouts = {
         {"single", {vorbis[1]}, 0, 44100},
         {"chain-first", {vorbis[0], vorbis[1], vorbis[2]}, 0, 44100},
         {"chain-middle", {vorbis[0], vorbis[1], vorbis[2]}, 1, 44100},
         {"chain-last", {vorbis[0], vorbis[1], vorbis[2]}, 2, 44100},
         {"opus-single", {opus}, 0, 48000},
+        {"opus-chain-first", {opus, opusBeside[0], opusBeside[1]}, 0, 48000},
+        {"opus-chain-middle", {opusBeside[0], opus, opusBeside[1]}, 1, 48000},
+        {"opus-chain-last", {opusBeside[0], opusBeside[1], opus}, 2, 48000},
     };
+    for (size_t i = 0, count = layouts.size(); i < count; ++i)
+    {
+        Layout atStart = layouts[i];
+        atStart.name += "-first-audio-page";
+        atStart.firstAudioPage = true;
+        layouts.push_back(atStart);
+    }
     constexpr size_t kDropoutBytes = 4096;
     struct Damage
     {
@@ -771,7 +786,7 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
             {
                 offsets.push_back(offsets.back() + page.size());
             }
-            const size_t middle = pages.size() / 2;
+            const size_t middle = layout.firstAudioPage ? 2 : pages.size() / 2;
             size_t from = 0;
             size_t to = 0;
             const std::string damaged =
