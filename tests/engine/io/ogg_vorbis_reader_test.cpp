@@ -840,6 +840,122 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
     }
 }
 
+// A stream whose beginning page or header page (Vorbis: comment and setup;
+// Opus: tags) was damaged or lost has no audio a decoder can read: it is lost
+// whole, at its place in the chain, and said with at least what its pages'
+// positions span; the other streams are kept whole, as the reference decoder
+// keeps them where it reads on. A single such stream is no track.
+TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
+{
+    TempDir dir;
+    struct Stream
+    {
+        std::string bytes;
+        int64_t frames;
+    };
+    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
+                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
+                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
+    const Stream opus[] = {{NoiseStream(dir, 3.0, 4, true), 3 * 48000},
+                           {NoiseStream(dir, 4.0, 5, true), 4 * 48000},
+                           {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    const struct
+    {
+        const char* name;
+        const Stream* streams;
+        int rate;
+    } codecs[] = {{"vorbis", vorbis, 44100}, {"opus", opus, 48000}};
+    const struct
+    {
+        const char* name;
+        size_t count;   // of streams in the file
+        size_t damaged; // the stream whose page is damaged
+    } layouts[] = {
+        {"single", 1, 1}, {"chain-first", 3, 0}, {"chain-middle", 3, 1}, {"chain-last", 3, 2}};
+    const struct
+    {
+        const char* name;
+        size_t page; // 0: the beginning page; 1: the comment (and setup) page
+        bool lost;   // else a byte of it changed
+    } damages[] = {{"beginning-flipped", 0, false},
+                   {"beginning-lost", 0, true},
+                   {"header-flipped", 1, false},
+                   {"header-lost", 1, true}};
+    for (const auto& codec : codecs)
+    {
+        for (const auto& layout : layouts)
+        {
+            for (const auto& damage : damages)
+            {
+                const std::string name =
+                    std::string(codec.name) + "-" + layout.name + "-" + damage.name;
+                SCOPED_TRACE(name);
+                const Stream& target = codec.streams[layout.damaged];
+                const std::vector<std::string> pages = SplitOggPages(target.bytes);
+                ASSERT_GT(pages.size(), 4u);
+                std::string damaged;
+                for (size_t i = 0; i < pages.size(); ++i)
+                {
+                    std::string page = pages[i];
+                    if (i == damage.page)
+                    {
+                        page[10] = static_cast<char>(page[10] ^ 0x40); // the checksum fails
+                    }
+                    damaged += i == damage.page && damage.lost ? "" : page;
+                }
+                std::string file;
+                int64_t kept = 0;
+                int64_t framesBefore = 0;
+                for (size_t i = 0; i < layout.count; ++i)
+                {
+                    const size_t stream = layout.count == 1 ? layout.damaged : i;
+                    file += stream == layout.damaged ? damaged : codec.streams[stream].bytes;
+                    kept += stream == layout.damaged ? 0 : codec.streams[stream].frames;
+                    framesBefore += stream < layout.damaged ? codec.streams[stream].frames : 0;
+                }
+                const auto path = dir / (name + ".ogg");
+                WriteFileBytes(path, file);
+                if (layout.count == 1)
+                {
+                    try
+                    {
+                        const AudioBuffer track = ReadAudioFile(path.wstring());
+                        ADD_FAILURE() << "read as " << track.FrameCount() << " frames";
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        EXPECT_EQ(std::string(error.what()),
+                                  "Failed to read OGG file '" + name +
+                                      ".ogg': Supported file format but file is malformed.");
+                    }
+                    continue;
+                }
+                AudioBuffer track;
+                try
+                {
+                    track = ReadAudioFile(path.wstring());
+                }
+                catch (const std::runtime_error& error)
+                {
+                    ADD_FAILURE() << "refused: " << error.what();
+                    continue;
+                }
+                EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), kept);
+                EXPECT_FALSE(track.sourceLength.IsShort());
+                double at = 0.0;
+                double missing = 0.0;
+                const std::string text = ShortSourceImportText(track);
+                ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+                EXPECT_NEAR(at, double(framesBefore) / codec.rate, 0.051) << text;
+                // At least the stream less its first audio page, and no more.
+                const int64_t firstPage = PageGranule(pages[2].data());
+                EXPECT_GE(missing, double(target.frames - firstPage) / codec.rate - 0.051) << text;
+                EXPECT_LE(missing, double(target.frames) / codec.rate + 0.051) << text;
+            }
+        }
+    }
+}
+
 // A file from which no audio decodes is no track: each stream cut within its
 // headers, or the only audio page cut short. It is refused with its reason,
 // whatever bytes come before it, and libvorbis is never handed headers it
