@@ -840,6 +840,39 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
     }
 }
 
+// A stream with more holes than are worth resuming after each decodes up to
+// the first it is not resumed after; the figure said stays the least that was
+// lost: never more than the stream's positions state less what was kept.
+// (Regression: past the resumed holes the figure counted the stream from its
+// start again.)
+TEST(OggVorbisReader, ManyHolesGiveAFigureNoLargerThanTheLoss)
+{
+    TempDir dir;
+    const std::string whole = EncodedNoise(dir, 100.0);
+    const std::vector<std::string> pages = SplitOggPages(whole);
+    // Every other audio page lost: more holes than the reader resumes after.
+    std::string holed = pages[0] + pages[1];
+    size_t holes = 0;
+    for (size_t i = 2; i < pages.size(); ++i)
+    {
+        const bool lost = i % 2 == 1 && i + 1 < pages.size();
+        holed += lost ? "" : pages[i];
+        holes += lost ? 1 : 0;
+    }
+    ASSERT_GT(holes, 300u);
+    WriteFileBytes(dir / "holed.ogg", holed);
+    const AudioBuffer track = ReadAudioFile((dir / "holed.ogg").wstring());
+    const int64_t total = PageGranule(pages.back().data());
+    const auto kept = static_cast<int64_t>(track.FrameCount());
+    EXPECT_GT(kept, 0);
+    double at = 0.0;
+    double missing = 0.0;
+    const std::string text = ShortSourceImportText(track);
+    ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+    EXPECT_GT(missing, 0.0) << text;
+    EXPECT_LE(missing, double(total - kept) / 44100 + 0.051) << text;
+}
+
 // A stream whose beginning page or header page (Vorbis: comment and setup;
 // Opus: tags) was damaged or lost has no audio a decoder can read: it is lost
 // whole, at its place in the chain, and said with at least what its pages'
