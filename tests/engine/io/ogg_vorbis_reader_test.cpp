@@ -873,6 +873,86 @@ TEST(OggVorbisReader, ManyHolesGiveAFigureNoLargerThanTheLoss)
     EXPECT_LE(missing, double(total - kept) / 44100 + 0.051) << text;
 }
 
+// A whole stream may decode short of the length its last position states
+// with no hole the walk finds: the position was written wrong (its checksum
+// made right), or a page's packet was cut short and its lacing and checksum
+// made to match. What decodes is kept, as the reference decoder keeps it,
+// and the shortfall is said, with no figure past what the positions state.
+TEST(OggVorbisReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
+{
+    TempDir dir;
+    const std::string whole = EncodedNoise(dir, 6.0);
+    const std::vector<std::string> pages = SplitOggPages(whole);
+    ASSERT_GT(pages.size(), 8u);
+    const size_t middle = pages.size() / 2;
+    const struct
+    {
+        const char* name;
+        std::function<void(unsigned char*, size_t)> edit;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"last-position-overstated",
+         [&](unsigned char* header, size_t index)
+         {
+             if (index + 1 == pages.size())
+             {
+                 SetPageGranule(header, int64_t{1000000000000});
+             }
+         },
+         pages},
+        {"lacing-shortened",
+         {},
+         [&]
+         {
+             // The page's first packet ends half-way, as its lacing now says:
+             // the packets after it start inside it, and the page's last
+             // bytes are left over after it.
+             std::vector<std::string> cut = pages;
+             std::string& page = cut[middle];
+             auto* bytes = reinterpret_cast<unsigned char*>(page.data());
+             const size_t headerBytes = 27 + bytes[26];
+             const unsigned char first = bytes[27];
+             EXPECT_GT(first, 1);
+             bytes[27] = static_cast<unsigned char>(first / 2);
+             const std::string leftOver = page.substr(page.size() - (first - first / 2));
+             page.resize(page.size() - leftOver.size());
+             ogg_page shortened{bytes, static_cast<long>(headerBytes), bytes + headerBytes,
+                                static_cast<long>(page.size() - headerBytes)};
+             ogg_page_checksum_set(&shortened);
+             page += leftOver;
+             return cut;
+         }()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / (std::string(c.name) + ".ogg");
+        std::string file;
+        for (const std::string& page : c.pages)
+        {
+            file += page;
+        }
+        WriteFileBytes(path, c.edit ? JoinOggPages(c.pages, c.edit) : file);
+        AudioBuffer track;
+        try
+        {
+            track = ReadAudioFile(path.wstring());
+        }
+        catch (const std::runtime_error& error)
+        {
+            ADD_FAILURE() << "refused: " << error.what();
+            continue;
+        }
+        const auto kept = static_cast<int64_t>(track.FrameCount());
+        EXPECT_EQ(kept, ReferenceFrameCount(path));
+        double at = 0.0;
+        double missing = 0.0;
+        const std::string text = ShortSourceImportText(track);
+        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+        EXPECT_LE(missing, double(6 * 44100 - kept) / 44100 + 0.051) << text;
+    }
+}
+
 // A stream whose beginning page or header page (Vorbis: comment and setup;
 // Opus: tags) was damaged or lost has no audio a decoder can read: it is lost
 // whole, at its place in the chain, and said with at least what its pages'
