@@ -316,13 +316,12 @@ OggPagePatch PatchedPage(int64_t offset, const PageHeader& page, unsigned char f
 // The header packets a stream opens with, by the codec its first packet
 // names: Vorbis (identification, comment and setup) or Opus (identification
 // and comment); 0 for other codecs.
-int HeaderPackets(PageWindow& window, int64_t offset, const PageHeader& page, bool& vorbis)
+int HeaderPackets(PageWindow& window, int64_t offset, const PageHeader& page)
 {
     static constexpr unsigned char kVorbis[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
     static constexpr unsigned char kOpus[] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd'};
     const unsigned char* body = window.Bytes(offset + page.headerBytes, sizeof(kOpus));
-    vorbis = body != nullptr && std::memcmp(body, kVorbis, sizeof(kVorbis)) == 0;
-    if (vorbis)
+    if (body != nullptr && std::memcmp(body, kVorbis, sizeof(kVorbis)) == 0)
     {
         return 3;
     }
@@ -385,6 +384,8 @@ private:
 
     bool WholePage(int64_t offset, PageHeader& page);
     void TakePage(int64_t offset, const PageHeader& page);
+    bool TakeStrayPage(const PageHeader& page);
+    void EndStray();
     void StartLink(int64_t offset, const PageHeader& page);
     void ResumeAfterHole(int64_t offset, const PageHeader& page);
     void PassOver(int64_t from, int64_t to);
@@ -408,7 +409,14 @@ private:
     int64_t m_takenEnd = 0;
     // The link's first stream.
     uint32_t m_serial = 0;
-    bool m_vorbis = false;
+    // The streams the link's beginning pages began.
+    std::vector<uint32_t> m_linkSerials;
+    // The stream whose pages are taken without its beginning page having
+    // been seen, and the positions above zero its pages state.
+    bool m_inStray = false;
+    uint32_t m_straySerial = 0;
+    int64_t m_strayFirstGranule = kNoGranule;
+    int64_t m_strayLastGranule = kNoGranule;
     // Its header packets still to be read whole, in order; -1 once a page
     // among them is missing or damaged.
     int m_headersMissing = 0;
@@ -490,10 +498,14 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
         EndView();
         m_found.links.back().views.back().runs.push_back({offset, 0});
     }
+    else if (beginsStream)
+    {
+        m_linkSerials.push_back(page.serial);
+    }
     m_previousBegan = beginsStream;
     m_bytesPassedOver = false;
     std::vector<OggLink>& links = m_found.links;
-    if (links.empty() || page.serial != m_serial)
+    if (TakeStrayPage(page) || page.serial != m_serial)
     {
         return;
     }
@@ -508,7 +520,7 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
         // headers on the page that ends them would be audio all the same.
         link.mayHoldAudio = link.mayHoldAudio || (inOrder && page.packetsEnded > m_headersMissing);
         m_headersMissing = inOrder ? std::max(m_headersMissing - page.packetsEnded, 0) : -1;
-        link.headersCut = m_vorbis && m_headersMissing != 0;
+        link.headersCut = m_headersMissing != 0;
         if (inOrder)
         {
             m_headerPages.push_back({offset, page});
@@ -534,6 +546,10 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
     {
         link.lastGranule = page.granule;
         link.views.back().lastGranule = page.granule;
+        if (link.firstGranule < 0 && page.granule > 0)
+        {
+            link.firstGranule = page.granule;
+        }
     }
     // A page cut short that more of its stream follows lies within what the
     // decoder counts as the stream.
@@ -545,11 +561,56 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
 bool HoldsNothing(const OggLink& link)
 {
     return !link.mayHoldAudio && !link.ended && link.lastGranule <= 0 && link.cutPageFrames == 0 &&
-           !link.pagesLostInside && link.views.size() == 1;
+           !link.pagesLostInside && link.views.size() == 1 && !link.strayAfter.found;
+}
+
+// A page of a stream that no beginning page in the link began: its
+// beginning page was lost, and with it the stream's audio.
+bool LinkWalk::TakeStrayPage(const PageHeader& page)
+{
+    if (std::find(m_linkSerials.begin(), m_linkSerials.end(), page.serial) != m_linkSerials.end())
+    {
+        return false;
+    }
+    if (m_inStray && page.serial != m_straySerial)
+    {
+        EndStray();
+    }
+    m_inStray = true;
+    m_straySerial = page.serial;
+    if (page.granule > 0)
+    {
+        m_strayLastGranule = page.granule;
+        m_strayFirstGranule = m_strayFirstGranule < 0 ? page.granule : m_strayFirstGranule;
+    }
+    return true;
+}
+
+// The stray stream's pages end: they are noted after the link they follow.
+void LinkWalk::EndStray()
+{
+    if (!m_inStray)
+    {
+        return;
+    }
+    OggStrayPages& stray =
+        m_found.links.empty() ? m_found.strayBefore : m_found.links.back().strayAfter;
+    stray.found = true;
+    // The first page's own audio ends at its position: the span from it is
+    // the least the pages held.
+    const int64_t span = OggGranuleSpan(m_strayFirstGranule, m_strayLastGranule);
+    stray.spanFrames = m_strayFirstGranule < 0 || span > INT64_MAX - stray.spanFrames
+                           ? stray.spanFrames
+                           : stray.spanFrames + span;
+    m_inStray = false;
+    m_strayFirstGranule = kNoGranule;
+    m_strayLastGranule = kNoGranule;
 }
 
 void LinkWalk::StartLink(int64_t offset, const PageHeader& page)
 {
+    EndStray();
+    m_linkSerials.assign(1, page.serial);
     // Of such links in a row, one stands for all (they are read alike): a
     // crafted file holds them by the hundred thousand, 29 bytes each.
     std::vector<OggLink>& links = m_found.links;
@@ -562,9 +623,9 @@ void LinkWalk::StartLink(int64_t offset, const PageHeader& page)
     link.views.push_back({{{offset, 0}}, {}, kNoGranule});
     m_found.links.push_back(std::move(link));
     m_serial = page.serial;
-    m_headersMissing = HeaderPackets(m_window, offset, page, m_vorbis);
+    m_headersMissing = HeaderPackets(m_window, offset, page);
     m_headerSequence = page.sequence;
-    m_found.links.back().headersCut = m_vorbis;
+    m_found.links.back().headersCut = m_headersMissing > 0;
     m_headerPages.clear();
     m_sequenced = false;
     m_flagged = false;
@@ -661,6 +722,7 @@ bool LinkWalk::FirstStreamGoesOn(int64_t offset, const PageHeader& beginning)
 
 void LinkWalk::Finish(int64_t end)
 {
+    EndStray();
     EndView();
     std::vector<OggLink>& links = m_found.links;
     // Where the walk reached the end of the file by passing over bytes, the

@@ -37,6 +37,16 @@ struct OggView
     int64_t lastGranule = -1;
 };
 
+// Pages of a stream whose beginning page the file lost (damaged or cut
+// away): no decoder can read them, and their audio is lost.
+struct OggStrayPages
+{
+    bool found = false;
+    // The frames their positions span, at least what they held; 0 where
+    // they state none.
+    int64_t spanFrames = 0;
+};
+
 // One logical bitstream of a chained Ogg file: the byte range from its first
 // beginning-of-stream page up to the next link (or the end of the file).
 struct OggLink
@@ -48,6 +58,10 @@ struct OggLink
     // Positions count samples from zero, so the stream holds no more frames
     // than this.
     int64_t lastGranule = -1;
+    // The first position above zero that a page of the link's first stream
+    // states, -1 when none does: with lastGranule, it spans no more than the
+    // stream's audio, whatever position the stream starts from.
+    int64_t firstGranule = -1;
     // The last page of the link's first stream is flagged as its end, as
     // every whole stream's last page is, whatever bytes follow it (taggers
     // append a tag after the last page). A file cut short lacks the flag (its
@@ -62,8 +76,9 @@ struct OggLink
     // the frames that page states it held (its position less the position
     // before it), which no decoder can read.
     int64_t cutPageFrames = 0;
-    // The link's first stream is Vorbis and the file does not hold its three
-    // header packets whole and in order: it has no audio a decoder can read.
+    // The link's first stream is Vorbis or Opus and the file does not hold
+    // its header packets whole and in order (cut, or a page among them
+    // damaged): it has no audio a decoder can read.
     bool headersCut = false;
     // Pages of the link's first stream went missing inside it where no view
     // resumes (a codec whose headers the walk does not know, or a stream with
@@ -73,6 +88,9 @@ struct OggLink
     // past its header packets (past its beginning page, for a codec whose
     // headers the walk does not know). Without one it holds no audio.
     bool mayHoldAudio = false;
+    // Pages after the link's start of a stream that began in none of the
+    // link's beginning pages.
+    OggStrayPages strayAfter;
 };
 
 struct OggLinks
@@ -82,6 +100,9 @@ struct OggLinks
     // it whose first page did not arrive whole (a recording that stopped just
     // after a track change), however whole the links are.
     bool endsInsidePage = false;
+    // Pages of a stream whose beginning page the file lost, before the
+    // first link (or in a file whose every beginning page is lost).
+    OggStrayPages strayBefore;
 };
 
 // What may stand before the first page of a file the walk reads.

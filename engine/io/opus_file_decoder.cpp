@@ -136,7 +136,15 @@ private:
     void NoteHolesAtLinkStarts(const OggLinks& chain);
     // The figures are the least that was lost: never more than the file
     // states less what decoded.
-    void KeepLossWithinStatedLength();
+    void KeepLossWithinStatedLength(const OggLinks& chain);
+    // The frames link i holds by its last position, counted from its start
+    // (past the decoder's pre-skip); 0 when it states none plausible.
+    int64_t StatedByPositions(size_t i, const OggLink& link) const
+    {
+        const OpusHead* head = op_head(m_file, static_cast<int>(i));
+        const int64_t preSkip = head != nullptr ? int64_t{head->pre_skip} : 0;
+        return link.lastGranule > 0 ? PlausibleLoss(link.lastGranule - preSkip) : 0;
+    }
     int64_t StatedFrames(int link) const
     {
         return op_seekable(m_file) != 0 ? std::max<int64_t>(op_pcm_total(m_file, link), 0) : 0;
@@ -153,6 +161,8 @@ private:
     std::vector<int64_t> m_linkFrames;
     std::vector<int64_t> m_linkLost;
     std::vector<bool> m_linkHoled;
+    // Where the track's first hole in the link lies, once it has one.
+    std::vector<size_t> m_linkGapAt;
     int m_link = 0;
     bool m_lastLinkShort = false;
 };
@@ -195,6 +205,7 @@ bool OpusDecode::Run(const OggLinks& chain)
     m_linkFrames.assign(links, 0);
     m_linkLost.assign(links, 0);
     m_linkHoled.assign(links, false);
+    m_linkGapAt.assign(links, 0);
     m_track.sampleRate = kOpusRateHz;
     std::vector<float> pcm(kReadValues);
     // A hole (pages lost) or a packet that does not decode: libopusfile goes
@@ -216,6 +227,10 @@ bool OpusDecode::Run(const OggLinks& chain)
             {
                 const int64_t lost = PlausibleLoss(op_pcm_tell(m_file) - got - positionBefore);
                 m_linkLost[static_cast<size_t>(link)] += lost;
+                if (!m_linkHoled[static_cast<size_t>(link)])
+                {
+                    m_linkGapAt[static_cast<size_t>(link)] = gapAt;
+                }
                 m_linkHoled[static_cast<size_t>(link)] = true;
                 NoteLoss(gapAt, lost);
                 inGap = false;
@@ -247,7 +262,7 @@ bool OpusDecode::Run(const OggLinks& chain)
         }
         Flush();
         NoteLoss(m_decodedFrames, PlausibleLoss(StatedFrames(-1) - positionBefore));
-        KeepLossWithinStatedLength();
+        KeepLossWithinStatedLength(chain);
         return true;
     }
     if (m_decodedFrames == 0)
@@ -261,7 +276,7 @@ bool OpusDecode::Run(const OggLinks& chain)
     Flush();
     EndLinksBefore(static_cast<int>(links));
     NoteHolesAtLinkStarts(chain);
-    KeepLossWithinStatedLength();
+    KeepLossWithinStatedLength(chain);
     // Every whole stream flags its last page as its end; a file cut short
     // lacks the flag, or ends inside a page, or holds less than its last
     // stream states.
@@ -337,21 +352,42 @@ void OpusDecode::NoteHolesAtLinkStarts(const OggLinks& chain)
     for (size_t i = 0; i < m_linkFrames.size(); ++i)
     {
         const OggLink& link = chain.links[i];
-        if ((link.views.size() > 1 || link.pagesLostInside) && !m_linkHoled[i])
+        if (link.views.size() > 1 || link.pagesLostInside)
         {
-            NoteLoss(linkStart, 0);
+            // libopusfile starts a stream at the first page it reads, and
+            // counts a hole there as nothing: what the stream's last position
+            // states less what decoded of it and what was said is the least
+            // that went missing besides.
+            const int64_t unsaid =
+                PlausibleLoss(StatedByPositions(i, link) - m_linkFrames[i] - m_linkLost[i]);
+            if (!m_linkHoled[i] || unsaid > 0)
+            {
+                NoteLoss(m_linkHoled[i] ? m_linkGapAt[i] : linkStart, unsaid);
+            }
         }
         linkStart += static_cast<size_t>(m_linkFrames[i]);
     }
 }
 
-void OpusDecode::KeepLossWithinStatedLength()
+void OpusDecode::KeepLossWithinStatedLength(const OggLinks& chain)
 {
     if (op_seekable(m_file) == 0)
     {
         return;
     }
-    const int64_t unread = StatedFrames(-1) - static_cast<int64_t>(m_decodedFrames);
+    // libopusfile counts a stream from the first page it read; the walk's
+    // last positions count from the stream's start, when each link states one.
+    int64_t stated = StatedFrames(-1);
+    int64_t fromPositions = 0;
+    const bool positioned = chain.links.size() == m_linkFrames.size() &&
+                            std::all_of(chain.links.begin(), chain.links.end(),
+                                        [](const OggLink& link) { return link.lastGranule > 0; });
+    for (size_t i = 0; positioned && i < chain.links.size(); ++i)
+    {
+        fromPositions += StatedByPositions(i, chain.links[i]);
+    }
+    stated = std::max(stated, fromPositions);
+    const int64_t unread = stated - static_cast<int64_t>(m_decodedFrames);
     size_t& missing = m_track.sourceLength.missingFrames;
     missing = static_cast<size_t>(std::clamp<int64_t>(unread, 0, static_cast<int64_t>(missing)));
 }

@@ -234,6 +234,16 @@ sf_count_t LostFrames(const SF_INFO& info, int64_t span, size_t decoded, bool po
     return frames > read ? frames - read : 0;
 }
 
+// The last position a link states, a page cut short at its end included.
+int64_t StatedEndGranule(const OggLink& link)
+{
+    if (link.lastGranule < 0)
+    {
+        return link.lastGranule;
+    }
+    return link.lastGranule + std::min(link.cutPageFrames, INT64_MAX - link.lastGranule);
+}
+
 class SndfileDecode
 {
 public:
@@ -256,14 +266,25 @@ private:
         Fail("unsupported sample rate: " + SourceRateRangeText(rateHz));
     }
     void DecodeChain(const OggLinks& chain);
+    // Decodes link i of the chain, its views one after another; false when
+    // the chain ends with it.
+    bool DecodeLink(std::FILE* source, const std::vector<OggLink>& links, size_t i);
+    // Reserves the track's memory for links [i, end) at the first stream that
+    // decodes, in that stream's format.
+    void ReserveChainOnce(const std::vector<OggLink>& links, size_t i, const SF_INFO& info);
     // The first stream's format is the track's; every later one must match.
-    void CheckSameFormat(SF_INFO& first, const SF_INFO& info, size_t link) const;
+    void CheckSameFormat(const SF_INFO& info, size_t link);
     // Notes audio lost inside the file, at `atFrame` of the track: at least
     // `missingFrames`.
     void NoteLoss(size_t atFrame, sf_count_t missingFrames);
-    // `reserve`: the track's memory for the stream is not yet reserved.
-    void DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
-                      sf_count_t endSlackFrames = 0, bool reserve = true);
+    // The same for a stream no decoder opened, which states `span` frames by
+    // its positions: counted in the track's format once a stream has set it.
+    void NoteLostSpan(size_t atFrame, int64_t span);
+    // Decodes the stream to where the decoder stops; returns how many frames
+    // it fell short of `statedFrames` by. `reserve`: the track's memory for
+    // the stream is not yet reserved.
+    sf_count_t DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
+                            sf_count_t endSlackFrames = 0, bool reserve = true);
 
     const std::wstring& m_path;
     const std::string& m_decoderName;
@@ -273,6 +294,13 @@ private:
     std::vector<double> m_block;
     size_t m_decodedFrames = 0;
     AudioBuffer m_buffer;
+    // The format of the first stream that opened, the track's.
+    SF_INFO m_format{};
+    bool m_chained = false;
+    // The chain's memory is reserved once, at its first stream that decodes.
+    bool m_chainReserved = false;
+    // Spans of positions of streams lost before any stream opened.
+    int64_t m_unformattedSpan = 0;
 };
 
 // The stream header at offset of file (when open) is the one refused.
@@ -322,6 +350,11 @@ AudioBuffer SndfileDecode::Run()
         DecodeChain(chain);
         return std::move(m_buffer);
     }
+    // Ogg pages, every stream's beginning page lost: no audio decodes.
+    if (chain.strayBefore.found)
+    {
+        Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
+    }
 
     SF_INFO info{};
     const SndfileHandle file(sf_open(m_fsPath.c_str(), SFM_READ, &info));
@@ -331,7 +364,22 @@ AudioBuffer SndfileDecode::Run()
     }
     DecodeOpusAtItsOwnRate(file.get(), info);
     scan.reset();
-    DecodeStream(file.get(), info, info.frames);
+    const sf_count_t shortfall = DecodeStream(file.get(), info, info.frames);
+    if (shortfall > 0)
+    {
+        // What decoded is kept, as of a file cut short: the header's length
+        // is said where it is a plausible figure.
+        SourceLength& length = m_buffer.sourceLength;
+        length.readFrames = m_decodedFrames;
+        if (shortfall <= kLongestLossSeconds * info.samplerate)
+        {
+            length.declaredFrames = static_cast<size_t>(info.frames);
+        }
+        else
+        {
+            length.endMissing = true;
+        }
+    }
     return std::move(m_buffer);
 }
 
@@ -343,107 +391,35 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     {
         Fail(std::strerror(errno));
     }
-    SF_INFO first{};
-    bool chainReserved = false;
+    m_chained = true;
+    if (chain.strayBefore.found)
+    {
+        NoteLostSpan(0, chain.strayBefore.spanFrames);
+    }
     for (size_t i = 0; i < links.size(); ++i)
     {
-        const OggLink& link = links[i];
-        const bool last = i + 1 == links.size();
-        // A recording that stopped just after a track change ends in a stream
-        // cut within its headers or its first audio page; the streams before
-        // it are whole, and the file is said to be cut.
-        const bool cutAfterWholeStreams = i > 0 && last && !link.ended;
-        // Every whole stream flags its last page as its end: one that lacks
-        // the flag with another stream after it was cut (a dropout at a track
-        // change, or files joined with one of them cut). What decodes of it is
-        // kept, with the streams after it.
-        const bool cutBeforeNext = !last && !link.ended;
-        ViewSource view(source.get(), link.views.front());
-        SF_INFO info{};
-        // libsndfile keeps what it unpacked of a Vorbis stream's headers when
-        // one of them is missing, and never frees it: such a stream is not
-        // handed to it, and fails as it would fail there. A cut stream that
-        // holds no audio (a beginning page alone, of which a crafted file may
-        // hold a million) costs no decoder either: it decodes to nothing.
-        const bool noDecoder =
-            link.headersCut || ((cutAfterWholeStreams || cutBeforeNext) && !link.mayHoldAudio);
-        const SndfileHandle file(noDecoder ? nullptr
-                                           : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
-        if (file)
+        const SourceLength& length = m_buffer.sourceLength;
+        const size_t linkStart = m_decodedFrames;
+        const size_t missingBefore = length.missingFrames;
+        if (!DecodeLink(source.get(), links, i))
         {
-            DecodeOpusAtItsOwnRate(file.get(), info);
+            break;
         }
-        if ((cutAfterWholeStreams || cutBeforeNext) && (!file || info.frames == 0))
+        // Each figure is the least the link lost, and all of them together
+        // no more than its last position states less what was kept of it
+        // (past the views resumed after, a figure counts from the view's
+        // start).
+        const sf_count_t stated = LostFrames(m_format, StatedEndGranule(links[i]), 0);
+        const auto kept = static_cast<sf_count_t>(m_decodedFrames - linkStart);
+        if (stated > 0)
         {
-            if (cutAfterWholeStreams)
-            {
-                break;
-            }
-            NoteLoss(m_decodedFrames, 0);
-            continue;
+            m_buffer.sourceLength.missingFrames = std::min(
+                length.missingFrames,
+                missingBefore + static_cast<size_t>(std::max<sf_count_t>(stated - kept, 0)));
         }
-        if (!file && link.headersCut)
+        if (links[i].strayAfter.found)
         {
-            Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
-        }
-        if (!file)
-        {
-            FailToOpen(source.get(), link.offset);
-        }
-        CheckSameFormat(first, info, i);
-        // The chain's memory is reserved once, at its first stream that
-        // decodes; a link whose positions state no length reserves its own.
-        if (!chainReserved && m_sink == nullptr)
-        {
-            ReserveChainFrames(m_buffer.samples, info, std::span(links).subspan(i));
-            chainReserved = true;
-        }
-        const bool reserve = link.lastGranule <= 0;
-        // A stream that lost pages inside it decodes up to its first hole, and
-        // on from each hole it is resumed after: it holds no length it could
-        // fall short of. Nor does a cut stream: what decodes of it, if
-        // anything, is its part of the track.
-        const bool holes = link.views.size() > 1 || link.pagesLostInside;
-        const bool cut = cutAfterWholeStreams || cutBeforeNext || holes;
-        const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, link);
-        size_t before = m_decodedFrames;
-        DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link), reserve);
-        SF_INFO lastInfo = info;
-        for (size_t v = 1; v < link.views.size(); ++v)
-        {
-            const size_t holeAt = m_decodedFrames;
-            ViewSource resumed(source.get(), link.views[v]);
-            SF_INFO resumedInfo{};
-            const SndfileHandle after(sf_open_virtual(&kLinkIo, SFM_READ, &resumedInfo, &resumed));
-            if (after)
-            {
-                DecodeOpusAtItsOwnRate(after.get(), resumedInfo);
-            }
-            before = m_decodedFrames;
-            if (after && resumedInfo.frames > 0)
-            {
-                CheckSameFormat(first, resumedInfo, i);
-                DecodeStream(after.get(), resumedInfo, 0, 0, reserve);
-                lastInfo = resumedInfo;
-            }
-            // What the positions on either side of the hole say the stream
-            // held there, less what decoded after it.
-            const int64_t span =
-                OggGranuleSpan(link.views[v - 1].lastGranule, link.views[v].lastGranule);
-            NoteLoss(holeAt, LostFrames(lastInfo, span, m_decodedFrames - before));
-        }
-        if (cutBeforeNext || link.pagesLostInside)
-        {
-            // The audio the stream's whole pages state that the decoder did not
-            // reach (it stops at a hole it is not resumed after), and what the
-            // page cut short states it held.
-            const sf_count_t unread =
-                lastInfo.frames == kUnknownFrameCount ||
-                        lastInfo.frames < static_cast<sf_count_t>(m_decodedFrames - before)
-                    ? 0
-                    : lastInfo.frames - static_cast<sf_count_t>(m_decodedFrames - before);
-            NoteLoss(m_decodedFrames, LostFrames(lastInfo, link.cutPageFrames, 0) +
-                                          LostFrames(lastInfo, unread, 0, false));
+            NoteLostSpan(m_decodedFrames, links[i].strayAfter.spanFrames);
         }
     }
     // Nothing decoded: every stream was cut within its headers, or damaged
@@ -452,18 +428,154 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
     {
         Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
     }
+    SourceLength& length = m_buffer.sourceLength;
+    length.missingFrames += static_cast<size_t>(LostFrames(m_format, m_unformattedSpan, 0));
+    // The sum is no figure past where each figure is none.
+    if (length.missingFrames > static_cast<size_t>(kLongestLossSeconds * m_format.samplerate))
+    {
+        length.missingFrames = 0;
+    }
     // A cut file reads as far as it goes without an error, and names no
     // length to fall short of: only the end mark it lacks tells, or a page
     // after the last one that the file does not hold whole.
     if (!links.back().ended || chain.endsInsidePage)
     {
-        m_buffer.sourceLength.readFrames = m_decodedFrames;
-        m_buffer.sourceLength.endMissing = true;
+        length.readFrames = m_decodedFrames;
+        length.endMissing = true;
     }
 }
 
-void SndfileDecode::CheckSameFormat(SF_INFO& first, const SF_INFO& info, size_t link) const
+void SndfileDecode::ReserveChainOnce(const std::vector<OggLink>& links, size_t i,
+                                     const SF_INFO& info)
 {
+    if (!m_chainReserved && m_sink == nullptr)
+    {
+        ReserveChainFrames(m_buffer.samples, info, std::span(links).subspan(i));
+        m_chainReserved = true;
+    }
+}
+
+bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& links, size_t i)
+{
+    const OggLink& link = links[i];
+    const bool last = i + 1 == links.size();
+    // A recording that stopped just after a track change ends in a stream
+    // cut within its headers or its first audio page; the streams before
+    // it are whole, and the file is said to be cut.
+    const bool cutAfterWholeStreams = i > 0 && last && !link.ended;
+    // Every whole stream flags its last page as its end: one that lacks
+    // the flag with another stream after it was cut (a dropout at a track
+    // change, or files joined with one of them cut). What decodes of it is
+    // kept, with the streams after it.
+    const bool cutBeforeNext = !last && !link.ended;
+    ViewSource view(source, link.views.front());
+    SF_INFO info{};
+    // libsndfile keeps what it unpacked of a Vorbis stream's headers when
+    // one of them is missing, and never frees it: such a stream is not
+    // handed to it, and fails as it would fail there. A cut stream that
+    // holds no audio (a beginning page alone, of which a crafted file may
+    // hold a million) costs no decoder either: it decodes to nothing.
+    const bool noDecoder =
+        link.headersCut || ((cutAfterWholeStreams || cutBeforeNext) && !link.mayHoldAudio);
+    const SndfileHandle file(noDecoder ? nullptr
+                                       : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
+    if (file)
+    {
+        DecodeOpusAtItsOwnRate(file.get(), info);
+    }
+    // A stream that lost pages inside it decodes up to its first hole, and
+    // on from each hole it is resumed after: it holds no length it could
+    // fall short of. Nor does a cut stream: what decodes of it, if
+    // anything, is its part of the track.
+    const bool holes = link.views.size() > 1 || link.pagesLostInside;
+    const bool opened = file && info.frames > 0;
+    if ((cutAfterWholeStreams || cutBeforeNext) && !opened && link.views.size() == 1)
+    {
+        if (cutAfterWholeStreams)
+        {
+            return false;
+        }
+        NoteLoss(m_decodedFrames, 0);
+        return true;
+    }
+    // A stream the file holds whole is refused with the decoder's reason
+    // (a rate no audio has, say).
+    if (!file && !link.headersCut && !holes)
+    {
+        FailToOpen(source, link.offset);
+    }
+    // A link whose positions state no length reserves its own.
+    const bool reserve = link.lastGranule <= 0;
+    SF_INFO lastInfo{};
+    size_t before = m_decodedFrames;
+    if (opened || (file && !holes))
+    {
+        CheckSameFormat(info, i);
+        ReserveChainOnce(links, i, info);
+        const bool cut = cutAfterWholeStreams || cutBeforeNext || holes;
+        const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, link);
+        const sf_count_t shortfall =
+            DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link), reserve);
+        // A whole stream that decodes short of its length with no hole
+        // found: what decoded is kept, the rest said to be lost.
+        if (shortfall > 0)
+        {
+            NoteLoss(m_decodedFrames, LostFrames(info, shortfall, 0, false));
+        }
+        lastInfo = info;
+    }
+    else if (link.views.size() == 1)
+    {
+        // Its header pages damaged, or pages lost before its first audio
+        // where no view resumes: the stream's audio is lost whole.
+        NoteLostSpan(m_decodedFrames, OggGranuleSpan(link.firstGranule, link.lastGranule));
+        return true;
+    }
+    // Else its first view holds its header pages alone (its first audio
+    // pages lost): it decodes from the next.
+    for (size_t v = 1; v < link.views.size(); ++v)
+    {
+        const size_t holeAt = m_decodedFrames;
+        ViewSource resumed(source, link.views[v]);
+        SF_INFO resumedInfo{};
+        const SndfileHandle after(sf_open_virtual(&kLinkIo, SFM_READ, &resumedInfo, &resumed));
+        if (after)
+        {
+            DecodeOpusAtItsOwnRate(after.get(), resumedInfo);
+        }
+        before = m_decodedFrames;
+        if (after && resumedInfo.frames > 0)
+        {
+            CheckSameFormat(resumedInfo, i);
+            ReserveChainOnce(links, i, resumedInfo);
+            DecodeStream(after.get(), resumedInfo, 0, 0, reserve);
+            lastInfo = resumedInfo;
+        }
+        // What the positions on either side of the hole say the stream
+        // held there, less what decoded after it.
+        const int64_t span =
+            OggGranuleSpan(link.views[v - 1].lastGranule, link.views[v].lastGranule);
+        NoteLoss(holeAt, LostFrames(lastInfo, span, m_decodedFrames - before));
+    }
+    if (cutBeforeNext || link.pagesLostInside)
+    {
+        // The audio the stream's whole pages state that the decoder did not
+        // reach (it stops at a hole it is not resumed after), and what the
+        // page cut short states it held.
+        const sf_count_t unread =
+            lastInfo.frames == kUnknownFrameCount ||
+                    lastInfo.frames < static_cast<sf_count_t>(m_decodedFrames - before)
+                ? 0
+                : lastInfo.frames - static_cast<sf_count_t>(m_decodedFrames - before);
+        NoteLoss(m_decodedFrames, LostFrames(lastInfo, link.cutPageFrames, 0) +
+                                      LostFrames(lastInfo, unread, 0, false));
+    }
+    return true;
+}
+
+void SndfileDecode::CheckSameFormat(const SF_INFO& info, size_t link)
+{
+    SF_INFO& first = m_format;
     if (first.channels == 0)
     {
         first = info;
@@ -475,6 +587,19 @@ void SndfileDecode::CheckSameFormat(SF_INFO& first, const SF_INFO& info, size_t 
              " Hz, the first " + std::to_string(first.channels) + " channels at " +
              std::to_string(first.samplerate) + " Hz");
     }
+}
+
+void SndfileDecode::NoteLostSpan(size_t atFrame, int64_t span)
+{
+    if (m_format.channels != 0)
+    {
+        NoteLoss(atFrame, LostFrames(m_format, span, 0));
+        return;
+    }
+    NoteLoss(atFrame, 0);
+    // No figure counts past a day at the highest rate.
+    constexpr int64_t kLongestSpan = kLongestLossSeconds * kMaxSourceRateHz;
+    m_unformattedSpan = std::min(m_unformattedSpan + std::min(span, kLongestSpan), kLongestSpan);
 }
 
 void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
@@ -492,8 +617,8 @@ void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
     length.missingFrames += static_cast<size_t>(std::max<sf_count_t>(missingFrames, 0));
 }
 
-void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
-                                 sf_count_t endSlackFrames, bool reserve)
+sf_count_t SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
+                                       sf_count_t endSlackFrames, bool reserve)
 {
     if (info.channels != 1 && info.channels != 2)
     {
@@ -571,6 +696,14 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
     // so what was decoded is the track, as a WAV cut short is.
     const bool complete =
         lengthKnown ? framesRead + endSlackFrames >= statedFrames : framesRead > 0;
+    // A stream that stops short of its stated length is kept as far as it
+    // decodes, as a file cut short is; but no audio is no track, and the
+    // check of a written file reads a whole file or none. (In a chain the
+    // other streams may hold the track.)
+    if (!complete && (framesRead > 0 || m_chained) && m_sink == nullptr)
+    {
+        return statedFrames - framesRead - endSlackFrames;
+    }
     if (!complete)
     {
         // The file's text is often the code's text again: say it once.
@@ -586,6 +719,7 @@ void SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t 
         }
         throw std::runtime_error(message);
     }
+    return 0;
 }
 
 } // namespace

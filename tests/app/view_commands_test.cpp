@@ -347,6 +347,36 @@ TEST_F(ViewCommandsTest, ACutOggIsImportedAndSaidSo)
     EXPECT_EQ(boxes[0].flags & MB_ICONWARNING, MB_ICONWARNING);
 }
 
+// Two Ogg streams joined, the second's comment and setup page damaged: the
+// first is imported, and where the audio went missing is said.
+TEST_F(ViewCommandsTest, AnOggWithADamagedStreamIsImportedAndSaysWhere)
+{
+    fs::create_directories(Music());
+    WriteAudioFile(Wide(Music() / "first.ogg"), GeneratedTrack(44100, 2.0), {});
+    WriteAudioFile(Wide(Music() / "second.ogg"), GeneratedTrack(44100, 3.0), {});
+    std::string second = ReadFileBytes(Music() / "second.ogg");
+    const size_t headerPage = second.find("OggS", 4);
+    ASSERT_NE(headerPage, std::string::npos);
+    second[headerPage + 10] = static_cast<char>(second[headerPage + 10] ^ 0x40);
+    const fs::path joined = Music() / "damaged.ogg";
+    WriteFileBytes(joined, ReadFileBytes(Music() / "first.ogg") + second);
+
+    ImportByDialog(joined);
+    EXPECT_EQ(doc->trackPath, Wide(joined)) << "what decodes is imported";
+    EXPECT_EQ(doc->Track().FrameCount(), 2u * 44100u);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::wstring prefix = L"Part of the file is damaged at 2.0 s: at least ";
+    const std::wstring suffix = L" s could not be read.\n\nThe track holds only what was read.";
+    EXPECT_TRUE(StartsWith(boxes[0].text, prefix)) << ::testing::PrintToString(BoxTexts());
+    ASSERT_GT(boxes[0].text.size(), prefix.size() + suffix.size());
+    EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - suffix.size()), suffix);
+    // At least the second stream less its first audio page (a tone's first
+    // page holds about a second), and no more.
+    const double missing = std::stod(boxes[0].text.substr(prefix.size()));
+    EXPECT_GE(missing, 1.0);
+    EXPECT_LE(missing, 3.0);
+}
+
 // Two MP3 streams joined end to end, at 44.1 kHz and then 22.05 kHz.
 TEST_F(ViewCommandsTest, AnMp3ThatChangesItsRateIsImportedAtItsFirstRateAndSaidSo)
 {

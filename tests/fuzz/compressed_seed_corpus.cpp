@@ -1,8 +1,10 @@
 // Writes the seed files of the FLAC, Ogg and MP3 reader fuzzers: a fraction of
 // a second of a stereo and of a mono tone in each format, a two-link Ogg
-// chain, Ogg and MP3 files cut, joined and damaged, and Opus whose page
-// positions are off its packets. Built by tests/fuzz/CMakeLists.txt , run by
+// chain, Ogg and MP3 files cut, joined and damaged, Opus whose page positions
+// are off its packets, and FLAC files short of their stated length. Built by
+// tests/fuzz/CMakeLists.txt , run by
 // scripts/build-fuzz.sh and before the seed replays.
+#include <ogg/ogg.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -17,7 +19,9 @@
 namespace
 {
 
-bool WriteTone(const std::string& path, int format, int channels, int rateHz, double seconds)
+// A tone, or noise (which spans more pages in fewer seconds).
+bool WriteTone(const std::string& path, int format, int channels, int rateHz, double seconds,
+               bool noise = false)
 {
     SF_INFO info{};
     info.samplerate = rateHz;
@@ -31,9 +35,12 @@ bool WriteTone(const std::string& path, int format, int channels, int rateHz, do
     }
     const auto frames = static_cast<sf_count_t>(rateHz * seconds);
     std::vector<double> samples(static_cast<size_t>(frames * channels));
+    unsigned state = 1;
     for (size_t i = 0; i < samples.size(); ++i)
     {
-        samples[i] = 0.5 * std::sin(0.05 * static_cast<double>(i / channels));
+        state = state * 1103515245u + 12345u;
+        samples[i] = noise ? static_cast<double>(state >> 16) / 65536.0 - 0.5
+                           : 0.5 * std::sin(0.05 * static_cast<double>(i / channels));
     }
     sf_writef_double(file, samples.data(), frames);
     return sf_close(file) == 0;
@@ -92,21 +99,29 @@ bool WriteMp3Seeds(const std::string& folder)
     return true;
 }
 
-// The Ogg page checksum: CRC-32 with the generator 0x04C11DB7, unreflected,
-// from zero, over the page with its checksum field zeroed.
-uint32_t OggChecksum(const std::string& page)
+// The offsets of the pages of an Ogg stream (no "OggS" inside its audio).
+std::vector<size_t> PageStarts(const std::string& stream)
 {
-    uint32_t crc = 0;
-    for (size_t i = 0; i < page.size(); ++i)
+    std::vector<size_t> starts;
+    for (size_t at = stream.find("OggS"); at != std::string::npos; at = stream.find("OggS", at + 4))
     {
-        crc ^= static_cast<uint32_t>(i >= 22 && i < 26 ? 0 : static_cast<unsigned char>(page[i]))
-               << 24;
-        for (int bit = 0; bit < 8; ++bit)
-        {
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
+        starts.push_back(at);
     }
-    return crc;
+    return starts;
+}
+
+// The page at `start` of `bytes` made whole again after an edit of its header.
+void SetPageChecksum(std::string& bytes, size_t start)
+{
+    auto* header = reinterpret_cast<unsigned char*>(bytes.data() + start);
+    const long headerBytes = 27 + header[26];
+    long bodyBytes = 0;
+    for (long i = 27; i < headerBytes; ++i)
+    {
+        bodyBytes += header[i];
+    }
+    ogg_page page{header, headerBytes, header + headerBytes, bodyBytes};
+    ogg_page_checksum_set(&page);
 }
 
 // Every audio page's granule position but the last's moved `shift` samples on, each
@@ -128,11 +143,7 @@ std::string WithShiftedGranules(std::string file, int64_t shift)
             std::memcpy(&granule, &file[page + 6], sizeof(granule));
             granule += shift;
             std::memcpy(&file[page + 6], &granule, sizeof(granule));
-            const uint32_t crc = OggChecksum(file.substr(page, length));
-            for (int i = 0; i < 4; ++i)
-            {
-                file[page + 22 + i] = static_cast<char>(crc >> (8 * i));
-            }
+            SetPageChecksum(file, page);
         }
         page += length;
     }
@@ -198,5 +209,55 @@ int main(int argc, char** argv)
     std::ofstream(folder + "opus-shifted.ogg", std::ios::binary) << shifted;
     std::ofstream(folder + "opus-shifted-chain.ogg", std::ios::binary)
         << shifted << Bytes(folder + "opus.ogg");
+    // Damage in a stream's first pages: its first audio page lost or
+    // partly zeroed, its beginning page or its comment and setup page
+    // damaged between whole streams; and streams short of their stated
+    // length: an overstated last position, a first packet's lacing halved.
+    ok =
+        WriteTone(folder + "pages.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 1.6, true) && ok;
+    ok = WriteTone(folder + "short.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 0.1) && ok;
+    const std::string whole = Bytes(folder + "pages.ogg");
+    const std::string other = Bytes(folder + "short.ogg");
+    const std::vector<size_t> starts = PageStarts(whole);
+    if (starts.size() >= 4)
+    {
+        std::ofstream(folder + "first-audio-page-lost.ogg", std::ios::binary)
+            << whole.substr(0, starts[2]) << whole.substr(starts[3]);
+        std::string zeroed = whole;
+        zeroed.replace(starts[2] + 60, 64, std::string(64, '\0'));
+        std::ofstream(folder + "first-audio-page-zeros.ogg", std::ios::binary) << zeroed;
+        for (const size_t page : {size_t{0}, size_t{1}})
+        {
+            std::string flipped = whole;
+            flipped[starts[page] + 10] = static_cast<char>(flipped[starts[page] + 10] ^ 0x40);
+            std::ofstream(folder + (page == 0 ? "beginning" : "header") + "-damaged-chain.ogg",
+                          std::ios::binary)
+                << other << flipped << other;
+        }
+        std::string overstated = whole;
+        const size_t last = starts.back();
+        overstated.replace(last + 6, 8, std::string("\x00\x10\xa5\xd4\xe8\x00\x00\x00", 8));
+        SetPageChecksum(overstated, last);
+        std::ofstream(folder + "overstated-end.ogg", std::ios::binary) << overstated;
+        std::string shortened = whole;
+        const size_t middle = starts[starts.size() / 2];
+        auto& lacing = reinterpret_cast<unsigned char&>(shortened[middle + 27]);
+        lacing = static_cast<unsigned char>(lacing / 2);
+        SetPageChecksum(shortened, middle);
+        std::ofstream(folder + "lacing-shortened.ogg", std::ios::binary) << shortened;
+    }
+    const std::string flacFolder = out + "/corpus-flac/";
+    ok =
+        WriteTone(flacFolder + "long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, 0.3) && ok;
+    std::string flac = Bytes(flacFolder + "long.flac");
+    if (flac.size() > 26)
+    {
+        std::ofstream(flacFolder + "cut.flac", std::ios::binary) << flac.substr(0, flac.size() / 2);
+        // STREAMINFO's total sample count (the low four bits of byte 21 and
+        // bytes 22 to 25) at its most, 2^36 - 1.
+        flac[21] = static_cast<char>(flac[21] | 0x0F);
+        flac.replace(22, 4, 4, '\xFF');
+        std::ofstream(flacFolder + "overstated.flac", std::ios::binary) << flac;
+    }
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "engine/io/wav_reader.h"
 #include "engine/io/audio_file_writer.h"
 #include "engine/io/rate_change_note.h"
+#include "engine/io/short_source.h"
 #include "base/unicode_text.h"
 
 #include "tests/support/signals.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -426,7 +428,7 @@ TEST(AudioFileReader, AFlacHoldingOggPagesIsReadAsItsOwnAudio)
     EXPECT_FALSE(track.sourceLength.damaged);
 }
 
-TEST(AudioFileReader, TruncatedCompressedStreamsFailAndDoNotCrash)
+TEST(AudioFileReader, TruncatedCompressedStreamsKeepWhatDecodesOrFailAndDoNotCrash)
 {
     TempDir dir;
     const AudioBuffer track = StereoSine(1000.0, 44100, 2.0, 0.5);
@@ -436,15 +438,31 @@ TEST(AudioFileReader, TruncatedCompressedStreamsFailAndDoNotCrash)
         const std::string whole = ReadFileBytes(dir / name);
         WriteFileBytes(dir / name, whole.substr(0, whole.size() / 2));
     }
-    // FLAC knows its length; a short stream ends in the library's error text.
-    const std::string flacError = ReadError(dir / "cut.flac");
-    const std::string prefix =
-        "Failed to read FLAC file 'cut.flac': the decoder stopped before reading the full stream (";
-    EXPECT_TRUE(StartsWith(flacError, prefix)) << flacError;
-    EXPECT_EQ(flacError.back(), ')') << flacError;
-    const std::string libraryText = flacError.substr(prefix.size());
-    EXPECT_EQ(flacError.find(libraryText.substr(0, libraryText.size() - 1)), prefix.size())
-        << "the library's text is printed twice: " << flacError;
+    // FLAC knows its length: what decodes of a short stream is kept, and the
+    // import says how much of the stated length was read.
+    const AudioBuffer flac = ReadAudioFile((dir / "cut.flac").wstring());
+    EXPECT_GT(flac.FrameCount(), 0u);
+    EXPECT_LT(flac.FrameCount(), track.FrameCount());
+    EXPECT_EQ(flac.sourceLength.declaredFrames, track.FrameCount());
+    EXPECT_EQ(flac.sourceLength.readFrames, flac.FrameCount());
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", double(flac.FrameCount()) / 44100.0);
+    EXPECT_EQ(ShortSourceImportText(flac),
+              "The file ended before its header says it should: read " + std::string(seconds) +
+                  " s of 2.0 s.");
+
+    // A whole FLAC whose header states the most frames it can (2^36 - 1):
+    // the audio is kept, with no figure a day past the audio could mean.
+    WriteAudioFile((dir / "overstated.flac").wstring(), track, {});
+    std::string overstated = ReadFileBytes(dir / "overstated.flac");
+    // The total sample count: the low four bits of byte 21, and bytes 22-25.
+    overstated[21] = static_cast<char>(overstated[21] | 0x0F);
+    overstated.replace(22, 4, 4, '\xFF');
+    WriteFileBytes(dir / "overstated.flac", overstated);
+    const AudioBuffer whole = ReadAudioFile((dir / "overstated.flac").wstring());
+    EXPECT_EQ(whole.FrameCount(), track.FrameCount());
+    EXPECT_EQ(ShortSourceImportText(whole), "The file ended before its stream's end: read 2.0 s; "
+                                            "the file does not state how long the track was.");
 
     // A cut Ogg or MP3 stream either fails with its reader's text or yields the
     // part that is there; it never crashes or invents audio.

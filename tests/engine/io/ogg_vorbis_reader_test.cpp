@@ -788,8 +788,11 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
     const std::vector<std::string> pages = SplitOggPages(second);
     ASSERT_GT(pages.size(), 4u);
     const std::string secondCutInComment = second.substr(0, pages[0].size() + 10);
+    // The lost page held a second of audio, as the stream's positions tell.
     const std::string damagedAtStart =
-        "Part of the file is damaged at 0.0 s: some audio could not be read.";
+        "Part of the file is damaged at 0.0 s: at least 1.0 s could not be read.";
+    const std::string startLostAtSecond =
+        "Part of the file is damaged at 4.0 s: at least 1.0 s could not be read.";
     const std::string damagedAtSecond =
         "Part of the file is damaged at 4.0 s: some audio could not be read.";
     constexpr long kByReference = -1;
@@ -803,7 +806,7 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
     } cases[] = {
         {"first-audio-page-lost", WithoutPage(pages, 2), kByReference, damagedAtStart, true},
         {"second-first-audio-page-lost", first + WithoutPage(pages, 2), kByReference,
-         damagedAtSecond, true},
+         startLostAtSecond, true},
         {"second-cut-in-headers", first + secondCutInComment, 4 * 48000,
          "The file ended before its stream's end: read 4.0 s; the file does not state how long "
          "the track was.",
@@ -831,11 +834,11 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
 
 // A dropout inside a stream (bytes zeroed or overwritten by a faulty copy, a
 // page lost, a byte of a page header changed) costs the pages it touched, in
-// whichever stream of a chain it falls or in a single stream: every frame on
-// either side is kept, as the reference decoders keep them, and the import
-// says where the audio is missing and at least how much. Stream readers
-// resume after the hole within a packet or two; the reader does too, within
-// the page after the hole.
+// whichever stream of a chain it falls or in a single stream, in its middle or
+// in its first audio page: every frame on either side is kept, as the
+// reference decoders keep them, and the import says where the audio is
+// missing and at least how much. Stream readers resume after the hole within
+// a packet or two; the reader does too, within the page after the hole.
 TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
 {
     TempDir dir;
@@ -848,26 +851,35 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
                              {NoiseStream(dir, 4.0, 2), 4 * 44100},
                              {NoiseStream(dir, 3.0, 3), 3 * 44100}};
     const Stream opus = {NoiseStream(dir, 4.0, 4, true), 4 * 48000};
-    const Stream opusChain[] = {{NoiseStream(dir, 4.0, 5, true), 4 * 48000},
-                                {NoiseStream(dir, 4.0, 6, true), 4 * 48000},
-                                {NoiseStream(dir, 4.0, 7, true), 4 * 48000}};
+    const Stream opusBeside[] = {{NoiseStream(dir, 3.0, 5, true), 3 * 48000},
+                                 {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
     struct Layout
     {
-        const char* name;
+        std::string name;
         std::vector<Stream> streams;
         size_t damaged; // the stream the dropout falls in
         int rate;
+        // The dropout starts in the stream's first audio page, after its
+        // identification and comment pages; else in its middle page.
+        bool firstAudioPage = false;
     };
-    const Layout layouts[] = {
+    std::vector<Layout> layouts = {
         {"single", {vorbis[1]}, 0, 44100},
         {"chain-first", {vorbis[0], vorbis[1], vorbis[2]}, 0, 44100},
         {"chain-middle", {vorbis[0], vorbis[1], vorbis[2]}, 1, 44100},
         {"chain-last", {vorbis[0], vorbis[1], vorbis[2]}, 2, 44100},
         {"opus-single", {opus}, 0, 48000},
-        {"opus-chain-first", {opusChain[0], opusChain[1], opusChain[2]}, 0, 48000},
-        {"opus-chain-middle", {opusChain[0], opusChain[1], opusChain[2]}, 1, 48000},
-        {"opus-chain-last", {opusChain[0], opusChain[1], opusChain[2]}, 2, 48000},
+        {"opus-chain-first", {opus, opusBeside[0], opusBeside[1]}, 0, 48000},
+        {"opus-chain-middle", {opusBeside[0], opus, opusBeside[1]}, 1, 48000},
+        {"opus-chain-last", {opusBeside[0], opusBeside[1], opus}, 2, 48000},
     };
+    for (size_t i = 0, count = layouts.size(); i < count; ++i)
+    {
+        Layout atStart = layouts[i];
+        atStart.name += "-first-audio-page";
+        atStart.firstAudioPage = true;
+        layouts.push_back(atStart);
+    }
     constexpr size_t kDropoutBytes = 4096;
     struct Damage
     {
@@ -930,7 +942,7 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
             {
                 offsets.push_back(offsets.back() + page.size());
             }
-            const size_t middle = pages.size() / 2;
+            const size_t middle = layout.firstAudioPage ? 2 : pages.size() / 2;
             size_t from = 0;
             size_t to = 0;
             const std::string damaged =
@@ -980,6 +992,235 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
             // At least what the hole's pages held, and no more than went missing.
             EXPECT_GE(missing, double(lost) / layout.rate - 0.051) << text;
             EXPECT_LE(missing, double(total - kept) / layout.rate + 0.051) << text;
+        }
+    }
+}
+
+// A stream with more holes than are worth resuming after each decodes up to
+// the first it is not resumed after; the figure said stays the least that was
+// lost: never more than the stream's positions state less what was kept.
+// (Regression: past the resumed holes the figure counted the stream from its
+// start again.)
+TEST(OggVorbisReader, ManyHolesGiveAFigureNoLargerThanTheLoss)
+{
+    TempDir dir;
+    const std::string whole = EncodedNoise(dir, 100.0);
+    const std::vector<std::string> pages = SplitOggPages(whole);
+    // Every other audio page lost: more holes than the reader resumes after.
+    std::string holed = pages[0] + pages[1];
+    size_t holes = 0;
+    for (size_t i = 2; i < pages.size(); ++i)
+    {
+        const bool lost = i % 2 == 1 && i + 1 < pages.size();
+        holed += lost ? "" : pages[i];
+        holes += lost ? 1 : 0;
+    }
+    ASSERT_GT(holes, 300u);
+    WriteFileBytes(dir / "holed.ogg", holed);
+    const AudioBuffer track = ReadAudioFile((dir / "holed.ogg").wstring());
+    const int64_t total = PageGranule(pages.back().data());
+    const auto kept = static_cast<int64_t>(track.FrameCount());
+    EXPECT_GT(kept, 0);
+    double at = 0.0;
+    double missing = 0.0;
+    const std::string text = ShortSourceImportText(track);
+    ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+    EXPECT_GT(missing, 0.0) << text;
+    EXPECT_LE(missing, double(total - kept) / 44100 + 0.051) << text;
+}
+
+// A whole stream may decode short of the length its last position states
+// with no hole the walk finds: the position was written wrong (its checksum
+// made right), or a page's packet was cut short and its lacing and checksum
+// made to match. What decodes is kept, as the reference decoder keeps it,
+// and the shortfall is said, with no figure past what the positions state.
+TEST(OggVorbisReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
+{
+    TempDir dir;
+    const std::string whole = EncodedNoise(dir, 6.0);
+    const std::vector<std::string> pages = SplitOggPages(whole);
+    ASSERT_GT(pages.size(), 8u);
+    const size_t middle = pages.size() / 2;
+    const struct
+    {
+        const char* name;
+        std::function<void(unsigned char*, size_t)> edit;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"last-position-overstated",
+         [&](unsigned char* header, size_t index)
+         {
+             if (index + 1 == pages.size())
+             {
+                 SetPageGranule(header, int64_t{1000000000000});
+             }
+         },
+         pages},
+        {"lacing-shortened",
+         {},
+         [&]
+         {
+             // The page's first packet ends half-way, as its lacing now says:
+             // the packets after it start inside it, and the page's last
+             // bytes are left over after it.
+             std::vector<std::string> cut = pages;
+             std::string& page = cut[middle];
+             auto* bytes = reinterpret_cast<unsigned char*>(page.data());
+             const size_t headerBytes = 27 + bytes[26];
+             const unsigned char first = bytes[27];
+             EXPECT_GT(first, 1);
+             bytes[27] = static_cast<unsigned char>(first / 2);
+             const std::string leftOver = page.substr(page.size() - (first - first / 2));
+             page.resize(page.size() - leftOver.size());
+             ogg_page shortened{bytes, static_cast<long>(headerBytes), bytes + headerBytes,
+                                static_cast<long>(page.size() - headerBytes)};
+             ogg_page_checksum_set(&shortened);
+             page += leftOver;
+             return cut;
+         }()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / (std::string(c.name) + ".ogg");
+        std::string file;
+        for (const std::string& page : c.pages)
+        {
+            file += page;
+        }
+        WriteFileBytes(path, c.edit ? JoinOggPages(c.pages, c.edit) : file);
+        AudioBuffer track;
+        try
+        {
+            track = ReadAudioFile(path.wstring());
+        }
+        catch (const std::runtime_error& error)
+        {
+            ADD_FAILURE() << "refused: " << error.what();
+            continue;
+        }
+        const auto kept = static_cast<int64_t>(track.FrameCount());
+        EXPECT_EQ(kept, ReferenceFrameCount(path));
+        double at = 0.0;
+        double missing = 0.0;
+        const std::string text = ShortSourceImportText(track);
+        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+        EXPECT_LE(missing, double(6 * 44100 - kept) / 44100 + 0.051) << text;
+    }
+}
+
+// A stream whose beginning page or header page (Vorbis: comment and setup;
+// Opus: tags) was damaged or lost has no audio a decoder can read: it is lost
+// whole, at its place in the chain, and said with at least what its pages'
+// positions span; the other streams are kept whole, as the reference decoder
+// keeps them where it reads on. A single such stream is no track.
+TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
+{
+    TempDir dir;
+    struct Stream
+    {
+        std::string bytes;
+        int64_t frames;
+    };
+    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
+                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
+                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
+    const Stream opus[] = {{NoiseStream(dir, 3.0, 4, true), 3 * 48000},
+                           {NoiseStream(dir, 4.0, 5, true), 4 * 48000},
+                           {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    const struct
+    {
+        const char* name;
+        const Stream* streams;
+        int rate;
+    } codecs[] = {{"vorbis", vorbis, 44100}, {"opus", opus, 48000}};
+    const struct
+    {
+        const char* name;
+        size_t count;   // of streams in the file
+        size_t damaged; // the stream whose page is damaged
+    } layouts[] = {
+        {"single", 1, 1}, {"chain-first", 3, 0}, {"chain-middle", 3, 1}, {"chain-last", 3, 2}};
+    const struct
+    {
+        const char* name;
+        size_t page; // 0: the beginning page; 1: the comment (and setup) page
+        bool lost;   // else a byte of it changed
+    } damages[] = {{"beginning-flipped", 0, false},
+                   {"beginning-lost", 0, true},
+                   {"header-flipped", 1, false},
+                   {"header-lost", 1, true}};
+    for (const auto& codec : codecs)
+    {
+        for (const auto& layout : layouts)
+        {
+            for (const auto& damage : damages)
+            {
+                const std::string name =
+                    std::string(codec.name) + "-" + layout.name + "-" + damage.name;
+                SCOPED_TRACE(name);
+                const Stream& target = codec.streams[layout.damaged];
+                const std::vector<std::string> pages = SplitOggPages(target.bytes);
+                ASSERT_GT(pages.size(), 4u);
+                std::string damaged;
+                for (size_t i = 0; i < pages.size(); ++i)
+                {
+                    std::string page = pages[i];
+                    if (i == damage.page)
+                    {
+                        page[10] = static_cast<char>(page[10] ^ 0x40); // the checksum fails
+                    }
+                    damaged += i == damage.page && damage.lost ? "" : page;
+                }
+                std::string file;
+                int64_t kept = 0;
+                int64_t framesBefore = 0;
+                for (size_t i = 0; i < layout.count; ++i)
+                {
+                    const size_t stream = layout.count == 1 ? layout.damaged : i;
+                    file += stream == layout.damaged ? damaged : codec.streams[stream].bytes;
+                    kept += stream == layout.damaged ? 0 : codec.streams[stream].frames;
+                    framesBefore += stream < layout.damaged ? codec.streams[stream].frames : 0;
+                }
+                const auto path = dir / (name + ".ogg");
+                WriteFileBytes(path, file);
+                if (layout.count == 1)
+                {
+                    try
+                    {
+                        const AudioBuffer track = ReadAudioFile(path.wstring());
+                        ADD_FAILURE() << "read as " << track.FrameCount() << " frames";
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        EXPECT_EQ(std::string(error.what()),
+                                  "Failed to read OGG file '" + name +
+                                      ".ogg': Supported file format but file is malformed.");
+                    }
+                    continue;
+                }
+                AudioBuffer track;
+                try
+                {
+                    track = ReadAudioFile(path.wstring());
+                }
+                catch (const std::runtime_error& error)
+                {
+                    ADD_FAILURE() << "refused: " << error.what();
+                    continue;
+                }
+                EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), kept);
+                EXPECT_FALSE(track.sourceLength.IsShort());
+                double at = 0.0;
+                double missing = 0.0;
+                const std::string text = ShortSourceImportText(track);
+                ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+                EXPECT_NEAR(at, double(framesBefore) / codec.rate, 0.051) << text;
+                // At least the stream less its first audio page, and no more.
+                const int64_t firstPage = PageGranule(pages[2].data());
+                EXPECT_GE(missing, double(target.frames - firstPage) / codec.rate - 0.051) << text;
+                EXPECT_LE(missing, double(target.frames) / codec.rate + 0.051) << text;
+            }
         }
     }
 }
