@@ -85,10 +85,11 @@ AudioBuffer WorkCopyOf(const AudioBuffer& input, const WorkProgress& progress)
 }
 
 LevelMatch MatchLevelOf(const AudioBuffer& work, const ReferenceProfile& profile,
-                        const MatchSettings& settings)
+                        const MatchSettings& settings, const WorkProgress& progress)
 {
     return MeasureLevelMatch(work, {profile.referenceMatchRms, profile.finalAmplitudeCoefficient},
-                             {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
+                             {settings.maxPieceSeconds, settings.peakCeiling, settings.floor},
+                             progress);
 }
 
 ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
@@ -161,7 +162,9 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     {
         try
         {
-            return MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+            return MatchLevelOf(
+                ownWork ? *ownWork : input, *profile, settings,
+                StageProgress(request, "Mid Separation", kMidSeparationFrom, kSpectralShapingFrom));
         }
         catch (const InvalidSamplesError&)
         {
