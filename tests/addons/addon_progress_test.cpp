@@ -26,9 +26,11 @@ namespace
 {
 
 constexpr int kProgressRate = 48000;
-// Four of the longest runs the tests allow between two reports: a pass that
-// goes unreported spans several.
-constexpr std::size_t kProgressTrackFrames = 4 * kReportBoundFrames;
+// Eight of the longest runs the tests allow between two reports: a pass that
+// goes unreported spans several, and a history of spectra laid out bin by bin
+// has rows of two pages, so that a pass writing a few frames of each row at a
+// time leaves untouched pages between them.
+constexpr std::size_t kProgressTrackFrames = 8 * kReportBoundFrames;
 
 // Add-ons whose pass over an hour's track at 48 kHz takes well under a second
 // at their defaults: they report only their start, which the chain makes.
@@ -106,15 +108,16 @@ TEST_P(AddonProgress, ReportsAsItGoesWithoutChangingItsSound)
         << "its share done leapt over a long pass";
     if (touch)
     {
-        EXPECT_LE(touch->MostInputBytesBetweenReports(), kReportBoundBytes)
+        EXPECT_LE(touch->LongestInputRun(), kReportBoundBytes)
             << "a long run of the track was read or written with no report";
-        EXPECT_LE(touch->MostFreshBytesBetweenReports(), kReportBoundBytes)
-            << "a long run of fresh memory was laid out with no report";
+        EXPECT_LE(touch->LongestBlockRun(), kReportBoundBytes)
+            << "a long run of its own memory was laid out or read with no report";
     }
 }
 
-// The yardstick itself: a pass that only reads the track, or only lays out
-// fresh memory, is seen when it goes unreported and passes when it reports.
+// The yardstick itself: a pass that only reads the track, or only lays out or
+// reads memory of its own, is seen when it goes unreported and passes when it
+// reports.
 TEST(AddonProgressTouch, SeesPassesThatOnlyReadOrAllocate)
 {
     if (!TouchWatch::Available())
@@ -146,6 +149,14 @@ TEST(AddonProgressTouch, SeesPassesThatOnlyReadOrAllocate)
          true},
         {"zeros laid out",
          [&](const WorkProgress&) { EXPECT_EQ(std::vector<double>(x.size())[7], 0.0); }, false},
+        {"a copy in runs, then read at once",
+         [&](const WorkProgress& progress)
+         {
+             const std::vector<double> own =
+                 ReportedCopy<double>(x, x.size(), 2 * kProgressFrames, progress);
+             EXPECT_TRUE(std::isfinite(std::accumulate(own.begin(), own.end(), 0.0)));
+         },
+         false},
         {"a copy in runs",
          [&](const WorkProgress& progress)
          { copy = ReportedCopy<double>(x, x.size(), 2 * kProgressFrames, progress); },
@@ -157,8 +168,7 @@ TEST(AddonProgressTouch, SeesPassesThatOnlyReadOrAllocate)
         TouchWatch touch(x);
         c.pass(touch.Progress());
         touch.Look();
-        const std::size_t most =
-            std::max(touch.MostInputBytesBetweenReports(), touch.MostFreshBytesBetweenReports());
+        const std::size_t most = std::max(touch.LongestInputRun(), touch.LongestBlockRun());
         EXPECT_EQ(most <= kReportBoundBytes, c.reported) << most << " bytes";
     }
     EXPECT_EQ(copy, x);

@@ -14,10 +14,11 @@
 // the tests size their tracks from it.
 inline constexpr std::size_t kReportBoundFrames = std::size_t{1} << 17;
 
-// The bytes of kReportBoundFrames frames of a track's doubles: the most of a
-// track's memory, or of fresh memory, that a loop may touch between two of
-// its reports.
-inline constexpr std::size_t kReportBoundBytes = kReportBoundFrames * 2 * sizeof(double);
+// The most of a track's memory, or of memory of its own, that a loop may
+// touch between two of its reports: kReportBoundFrames frames of a track's
+// doubles, and a quarter more for what its filters read around them (an
+// FFT's overlap, a look-ahead).
+inline constexpr std::size_t kReportBoundBytes = kReportBoundFrames * 2 * sizeof(double) * 5 / 4;
 
 // The fewest reports that `passes` passes over `frames` frames can make when
 // each reports at least every kReportBoundFrames frames.

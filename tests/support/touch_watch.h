@@ -1,13 +1,16 @@
 #pragma once
 
 // A watch on the memory that work touches between two of its reports, so that
-// a test sees passes that only read a track or only lay out fresh memory as
-// well as those that change it, without timing anything. The input's pages
-// are kept unreadable and each is counted at its first touch after a report;
-// each large block the global operator new hands out is kept unreadable from
-// then on and each of its pages counted at its first touch (the kernel's
-// handing out of fresh pages, seconds over an hour's track). One watch at a
-// time; work on other threads is counted too.
+// a test sees passes that only read a track, or only lay out or read memory
+// of their own, as well as those that change the track, without timing
+// anything. The input's pages and those of each large block the global
+// operator new hands out are kept unreadable, each page marked at its first
+// touch after a report (a page fault, which opens it), and the longest run of
+// neighbouring pages touched between two reports is what the work did
+// unreported: a pass over the track in one piece touches it whole, while
+// work that reports touches a run of pages, or strides through a block a few
+// pages here and there. One watch at a time; work on other threads is seen
+// too.
 
 #include "engine/work_progress.h"
 
@@ -27,18 +30,20 @@ public:
     TouchWatch(const TouchWatch&) = delete;
     TouchWatch& operator=(const TouchWatch&) = delete;
 
-    // A progress that counts what the work touched since its last report,
+    // A progress that measures what the work touched since its last report,
     // then hands the report on to `inner`, whose own touches are not counted.
     WorkProgress Progress(WorkProgress inner = {});
-    // Counts what the work touched after its last report: call once it ends.
+    // Measures what the work touched after its last report: call once it ends.
     void Look();
 
-    std::size_t MostInputBytesBetweenReports() const { return m_mostInput; }
-    std::size_t MostFreshBytesBetweenReports() const { return m_mostFresh; }
+    // The longest runs of pages touched between two reports, in bytes: of
+    // the input, and of any one block handed out.
+    std::size_t LongestInputRun() const { return m_mostInput; }
+    std::size_t LongestBlockRun() const { return m_mostBlock; }
 
 private:
     void Count();
 
     std::size_t m_mostInput = 0;
-    std::size_t m_mostFresh = 0;
+    std::size_t m_mostBlock = 0;
 };

@@ -420,10 +420,10 @@ TEST(FullRun, TouchesNoLongRunOfMemoryBetweenTwoReports)
         ProcessTrack(track, request, &profile, chain);
         touch.Look();
         EXPECT_EQ(calls.size(), 1u);
-        EXPECT_LE(touch.MostInputBytesBetweenReports(), kReportBoundBytes)
+        EXPECT_LE(touch.LongestInputRun(), kReportBoundBytes)
             << "a long run of the input was read with no report";
-        EXPECT_LE(touch.MostFreshBytesBetweenReports(), kReportBoundBytes)
-            << "a long run of fresh memory was laid out with no report";
+        EXPECT_LE(touch.LongestBlockRun(), kReportBoundBytes)
+            << "a long run of its own memory was laid out or read with no report";
     }
 }
 
