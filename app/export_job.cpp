@@ -12,6 +12,7 @@
 #include "engine/io/short_source.h"
 #include "engine/loudness/delivery_levels.h"
 #include "engine/loudness/loudness_normalizer.h"
+#include "engine/reported_copy.h"
 #include "engine/runs/full_run.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/posted_payload.h"
@@ -65,22 +66,6 @@ std::string WrittenFileShortfall(const std::function<DeliveryLevels()>& measure,
             std::string("The file could not be read back to check its level: ") + error.what();
         return text.back() == '.' ? text : text + ".";
     }
-}
-
-// The samples in single precision, made a run at a time with the share done
-// handed to progress before each run.
-std::vector<float> SinglePrecisionCopy(const std::vector<double>& samples,
-                                       const WorkProgress& progress)
-{
-    std::vector<float> copy;
-    copy.reserve(samples.size());
-    RunReported(samples.size(), 2 * kProgressFrames, progress,
-                [&samples, &copy](size_t begin, size_t end)
-                {
-                    copy.insert(copy.end(), samples.begin() + static_cast<std::ptrdiff_t>(begin),
-                                samples.begin() + static_cast<std::ptrdiff_t>(end));
-                });
-    return copy;
 }
 
 // Tests only: see SetCheckReportedHookForTests.
@@ -207,8 +192,9 @@ ProcessResult RunExportPhases(ExportJob& job, const ExportReport& report, Export
         {
             // The copy the document keeps is a pass over the whole track:
             // a Cancel is honoured within it too.
-            kept = SinglePrecisionCopy(processed.audio.samples, [&report](double)
-                                       { report(kResampleEnd, "Normalizing loudness"); });
+            kept = ReportedCopy<float>(
+                processed.audio.samples, processed.audio.samples.size(), 2 * kProgressFrames,
+                [&report](double) { report(kResampleEnd, "Normalizing loudness"); });
             out.sampleRate = processed.audio.sampleRate;
             out.samples = std::move(processed.audio.samples);
         }

@@ -11,6 +11,8 @@
 //   --addons three   Spectral De-Reverb, Spectral Correlation Guard and
 //                    Parallel Aggression on, at their defaults
 //   --addons every   every add-on on, at its defaults
+//   --addons <id>    that add-on alone, at its defaults (dc_blocker, say, for
+//                    the step before the match on its own)
 //   --true-peak      the True Peak limiter mode at 4x in place of the standard one
 //   --cases <list>   some of master,wav,mp3,wav44k (all of them by default)
 //
@@ -37,6 +39,7 @@
 #include "registry/addon_registry.h"
 #include "tests/support/signals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -131,7 +134,15 @@ ProcessorChain AddonChain(const std::string& addons)
     }
     else if (addons != "none")
     {
-        throw std::runtime_error("unknown add-on set " + addons + " (three or every)");
+        const std::vector<ProcessorDescriptor>& descriptors = GetProcessorDescriptors();
+        if (std::none_of(descriptors.begin(), descriptors.end(),
+                         [&](const ProcessorDescriptor& descriptor)
+                         { return descriptor.id == addons; }))
+        {
+            throw std::runtime_error("unknown add-on set " + addons +
+                                     " (three, every or an add-on's id)");
+        }
+        settings.addons.push_back({addons, true, {}});
     }
     return BuildProcessorChain(settings);
 }
@@ -327,10 +338,11 @@ int Drive(double minutes, const std::string& folder, int preset, const RunOption
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr,
-                 "usage: %s <minutes> <music folder | -> [preset number] [--addons three|every] "
-                 "[--true-peak] [--cases master,wav,mp3,wav44k]\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s <minutes> <music folder | -> [preset number] [--addons three|every|<id>] "
+        "[--true-peak] [--cases master,wav,mp3,wav44k]\n",
+        program);
     return 2;
 }
 

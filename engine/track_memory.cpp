@@ -57,6 +57,8 @@ struct NewCounts
 
 constinit NewCounts g_newCounts;
 
+constinit std::atomic<const TrackBlockWatch*> g_blockWatch{nullptr};
+
 void CountNewBytes(std::int64_t bytes)
 {
     const std::int64_t live =
@@ -416,6 +418,11 @@ void RestartCountedNewPeak()
 #define BRVL_TRACK_MEMORY_NEW 1
 #endif
 
+void WatchTrackBlocks(const TrackBlockWatch* watch)
+{
+    g_blockWatch.store(watch, std::memory_order_release);
+}
+
 bool TrackBlocksServeGlobalNew()
 {
     return BRVL_TRACK_MEMORY_NEW != 0;
@@ -432,6 +439,10 @@ void* operator new(std::size_t bytes)
             if (counting)
             {
                 CountNewBytes(static_cast<std::int64_t>(RoundUpToBlock(bytes)));
+            }
+            if (const TrackBlockWatch* watch = g_blockWatch.load(std::memory_order_acquire))
+            {
+                watch->handedOut(block, bytes);
             }
             return block;
         }
@@ -458,6 +469,10 @@ void* operator new(std::size_t bytes)
 void operator delete(void* memory) noexcept
 {
     const bool counting = g_newCounts.on.load(std::memory_order_relaxed);
+    if (const TrackBlockWatch* watch = g_blockWatch.load(std::memory_order_acquire))
+    {
+        watch->takenBack(memory);
+    }
     if (const std::size_t blockBytes = TakeBackTrackBlock(memory); blockBytes != 0)
     {
         if (counting)

@@ -71,6 +71,18 @@ void SetTrackHugePageAdvice(bool advise);
 // sanitizer build).
 bool TrackBlocksServeGlobalNew();
 
+// Tests only: told of each block the global operator new hands out of here,
+// before its caller has it, and of every address the global operator delete
+// is given, before the block is kept or returned; for a test that watches
+// the first touch of a run's fresh memory. Null (the default) tells nobody.
+// Never told where the global operator new is not replaced.
+struct TrackBlockWatch
+{
+    void (*handedOut)(void* address, std::size_t bytes);
+    void (*takenBack)(void* address);
+};
+void WatchTrackBlocks(const TrackBlockWatch* watch);
+
 // Counting what the global operator new holds (malloc's usable size of a
 // small block, a track block whole), for a benchmark that measures a peak
 // heap through the program's own allocator. Off unless switched on: it costs

@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
+#include "engine/reported_copy.h"
 #include "engine/stages/lookahead_limiter.h"
 
 #include <algorithm>
@@ -117,14 +118,8 @@ void TruePeakGuard::process(AudioBuffer& buffer, const ProcessContext& context)
     AudioBuffer limited;
     limited.sampleRate = buffer.sampleRate;
     const size_t count = buffer.samples.size() - buffer.samples.size() % 2;
-    limited.samples.reserve(count);
-    RunReported(count, 2 * kProgressFrames, PartOfProgress(context.progress, 0.0, kGuardCopyShare),
-                [&](size_t begin, size_t end)
-                {
-                    limited.samples.insert(limited.samples.end(),
-                                           buffer.samples.begin() + static_cast<long>(begin),
-                                           buffer.samples.begin() + static_cast<long>(end));
-                });
+    limited.samples = ReportedCopy<double>(buffer.samples, count, 2 * kProgressFrames,
+                                           PartOfProgress(context.progress, 0.0, kGuardCopyShare));
     limiter.ProcessInPlace(limited,
                            PartOfProgress(context.progress, kGuardCopyShare, kGuardLimiterShare));
     RunReported(count, 2 * kProgressFrames,

@@ -4,6 +4,7 @@
 #include "addons/kit/spectral_band.h"
 #include "addons/kit/spectral_frame.h"
 #include "engine/decibels.h"
+#include "engine/reported_copy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,21 +489,6 @@ private:
     double m_spent = 0.0;
 };
 
-// A copy of the channel made a run at a time, so that the first touch of a
-// long track's memory is reported as it goes.
-std::vector<double> CopyReported(std::span<const double> x, const WorkProgress& progress)
-{
-    std::vector<double> copy;
-    copy.reserve(x.size());
-    RunReported(x.size(), kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    copy.insert(copy.end(), x.begin() + static_cast<long>(begin),
-                                x.begin() + static_cast<long>(end));
-                });
-    return copy;
-}
-
 // The post gain over the rebuilt samples, into the channel.
 void ApplyPostGain(std::span<const double> y, double postGain, std::vector<double>& samples,
                    const WorkProgress& progress)
@@ -534,6 +520,24 @@ std::vector<bool> MarkedHops(const std::vector<bool>& marks, std::size_t hop,
                     }
                 });
     return hops;
+}
+
+// Whether any sample reaches the level, read a run at a time with a report
+// before each: on a long track the read alone is long enough to be waited on.
+bool ReachesLevel(std::span<const double> x, double level, const WorkProgress& progress)
+{
+    LoopProgress reported(progress, x.size());
+    for (std::size_t begin = 0; begin < x.size(); begin += kProgressFrames)
+    {
+        reported.At(begin);
+        const auto end = x.begin() + static_cast<long>(std::min(x.size(), begin + kProgressFrames));
+        if (std::any_of(x.begin() + static_cast<long>(begin), end,
+                        [level](double v) { return std::fabs(v) >= level; }))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -579,7 +583,7 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
 {
     const std::vector<double>& x = samples;
     const double level = settings.clipLevel;
-    if (std::none_of(x.begin(), x.end(), [level](double v) { return std::fabs(v) >= level; }))
+    if (!ReachesLevel(x, level, PartOfProgress(progress, 0.0, 0.0)))
     {
         ApplyPostGain(x, settings.postGain, samples, progress);
         return;
@@ -633,7 +637,8 @@ void RunDeclipPass(std::vector<double>& samples, double sampleRate, const Declip
     DeclipSteps steps(PartOfProgress(progress, markingShare, 1.0),
                       RestCost(passCost, settings.passes));
     const std::vector<bool> clipped = ClippedSamples(x, marks, level, steps.Next(kFlatTopsCost));
-    std::vector<double> y = CopyReported(x, steps.Next(kCopyingCost));
+    std::vector<double> y =
+        ReportedCopy<double>(x, x.size(), kProgressFrames, steps.Next(kCopyingCost));
     for (int p = 0; p < settings.passes; ++p)
     {
         rule.SetPass(p, settings.passes);

@@ -23,9 +23,6 @@ constexpr double kReverbShare = 0.25;
 constexpr double kHistoryLaidOutShare = 0.1;
 constexpr double kFramesReadShare = 0.6;
 
-// The magnitudes laid out between two reports: 8 MB, a few milliseconds.
-constexpr std::size_t kHistoryRun = std::size_t{1} << 20;
-
 // Ascending, with every NaN after every number: a strict weak order on all
 // doubles, which the plain < is not once a NaN is among them.
 bool NumbersFirstAscending(double a, double b)
@@ -82,7 +79,7 @@ std::vector<double> EstimateReverbFloor(std::span<const double> samples, double 
     // takes seconds, so it is laid out a block at a time.
     std::vector<double> history;
     history.reserve(frames * bins);
-    RunReported(frames * bins, kHistoryRun, PartOfProgress(progress, 0.0, kHistoryLaidOutShare),
+    RunReported(frames * bins, kProgressFrames, PartOfProgress(progress, 0.0, kHistoryLaidOutShare),
                 [&](std::size_t, std::size_t end) { history.resize(end); });
     std::size_t f = 0;
     frame.Analyse(

@@ -187,10 +187,15 @@ void TapeMotion::process(AudioBuffer& buffer, const ProcessContext& context)
         MotionFor(a, ClampToRange(Value(RateHz), 0.05, 2.0), ClampToRange(Value(Drift), 0.0, 1.0));
     const double moved = 0.3 + 0.7 * a;
     std::vector<double>& samples = buffer.samples;
-    std::vector<double> side(samples.size() / 2);
-    RunReported(side.size(), kProgressFrames, PartOfProgress(context.progress, 0.0, kSideCopyShare),
+    // Laid out a run at a time with its values: the first touch of an hour's
+    // fresh memory takes seconds.
+    std::vector<double> side;
+    side.reserve(samples.size() / 2);
+    RunReported(samples.size() / 2, kProgressFrames,
+                PartOfProgress(context.progress, 0.0, kSideCopyShare),
                 [&](size_t begin, size_t end)
                 {
+                    side.resize(end);
                     for (size_t j = begin; j < end; ++j)
                     {
                         side[j] = SideOf(samples[2 * j], samples[2 * j + 1]);

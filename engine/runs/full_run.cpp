@@ -4,6 +4,7 @@
 #include "engine/track_memory.h"
 #include "engine/decibels.h"
 #include "engine/loudness/loudness.h"
+#include "engine/reported_copy.h"
 #include "engine/runs/run_metrics.h"
 #include "engine/runs/run_steps.h"
 #include "engine/dsp/sinc_resampler.h"
@@ -63,11 +64,32 @@ constexpr double kFinalShapingFrom = 0.86;
 constexpr double kLimiterFrom = 0.93;
 constexpr double kCompleted = 1.0;
 
+// The share of the add-ons' step before the match that copying the track
+// for them to change takes.
+constexpr double kWorkCopyShare = 0.1;
+
+// The run's own copy of the track, its samples copied a run at a time: the
+// first touch of an hour's fresh memory takes seconds, and a Cancel is
+// honoured within them.
+AudioBuffer WorkCopyOf(const AudioBuffer& input, const WorkProgress& progress)
+{
+    AudioBuffer copy;
+    copy.sampleRate = input.sampleRate;
+    copy.meterSeries = input.meterSeries;
+    copy.stageMetrics = input.stageMetrics;
+    copy.sourceLength = input.sourceLength;
+    copy.convertedSourceRates = input.convertedSourceRates;
+    copy.samples =
+        ReportedCopy<double>(input.samples, input.samples.size(), 2 * kProgressFrames, progress);
+    return copy;
+}
+
 LevelMatch MatchLevelOf(const AudioBuffer& work, const ReferenceProfile& profile,
-                        const MatchSettings& settings)
+                        const MatchSettings& settings, const WorkProgress& progress)
 {
     return MeasureLevelMatch(work, {profile.referenceMatchRms, profile.finalAmplitudeCoefficient},
-                             {settings.maxPieceSeconds, settings.peakCeiling, settings.floor});
+                             {settings.maxPieceSeconds, settings.peakCeiling, settings.floor},
+                             progress);
 }
 
 ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
@@ -107,13 +129,14 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     const ProcessorBucket& preMatch = chain.buckets[ChainPreMatch];
     if (!preMatch.empty())
     {
+        const WorkProgress preMatchProgress =
+            StageProgress(request, "Analyzing input", kAnalyzingInputFrom, kMidSeparationFrom);
         if (!ownWork)
         {
-            ownWork = input;
+            ownWork = WorkCopyOf(input, PartOfProgress(preMatchProgress, 0.0, kWorkCopyShare));
         }
         ProcessContext context = PreMatchContextOf(settings, ownWork->sampleRate);
-        context.progress =
-            StageProgress(request, "Analyzing input", kAnalyzingInputFrom, kMidSeparationFrom);
+        context.progress = PartOfProgress(preMatchProgress, kWorkCopyShare, 1.0);
         RunChainPosition(preMatch, ChainPreMatch, *ownWork, context);
     }
 
@@ -139,7 +162,9 @@ ProcessResult MasterTrack(const AudioBuffer& input, EngineRequest& request,
     {
         try
         {
-            return MatchLevelOf(ownWork ? *ownWork : input, *profile, settings);
+            return MatchLevelOf(
+                ownWork ? *ownWork : input, *profile, settings,
+                StageProgress(request, "Mid Separation", kMidSeparationFrom, kSpectralShapingFrom));
         }
         catch (const InvalidSamplesError&)
         {

@@ -47,7 +47,8 @@ std::size_t FirstUnmeasurableFrame(const double* samples, std::size_t first, std
     return first;
 }
 
-PieceSelection SelectLoudPieces(const AudioBuffer& buffer, double maxPieceSeconds)
+PieceSelection SelectLoudPieces(const AudioBuffer& buffer, double maxPieceSeconds,
+                                const WorkProgress& progress = {})
 {
     const std::size_t frames = buffer.FrameCount();
     // fmax keeps a NaN setting from reaching the integer conversion; any span
@@ -80,14 +81,20 @@ PieceSelection SelectLoudPieces(const AudioBuffer& buffer, double maxPieceSecond
     // is split only once, already at its final level.
     std::vector<double> rms(selection.pieceCount);
     const double* samples = buffer.samples.data();
+    LoopProgress reported(progress, frames);
     for (std::size_t piece = 0; piece < selection.pieceCount; ++piece)
     {
         double sumOfSquares = 0.0;
         const std::size_t first = piece * selection.pieceLength;
-        for (std::size_t i = first; i < first + selection.pieceLength; ++i)
+        const std::size_t end = first + selection.pieceLength;
+        for (std::size_t run = first; run < end; run += kProgressFrames)
         {
-            const double mid = (samples[2 * i] + samples[2 * i + 1]) * 0.5;
-            sumOfSquares += mid * mid;
+            reported.At(run);
+            for (std::size_t i = run; i < std::min(end, run + kProgressFrames); ++i)
+            {
+                const double mid = (samples[2 * i] + samples[2 * i + 1]) * 0.5;
+                sumOfSquares += mid * mid;
+            }
         }
         // Inside a piece the measurement is the check: a NaN or infinite
         // sample in either channel makes its mid and so this sum NaN or
@@ -282,9 +289,9 @@ LevelAnalysis MatchLevel(const AudioBuffer& target, const ReferenceLevel& refere
 }
 
 LevelMatch MeasureLevelMatch(const AudioBuffer& target, const ReferenceLevel& reference,
-                             const LevelSettings& settings)
+                             const LevelSettings& settings, const WorkProgress& progress)
 {
-    PieceSelection selection = SelectLoudPieces(target, settings.maxPieceSeconds);
+    PieceSelection selection = SelectLoudPieces(target, settings.maxPieceSeconds, progress);
     LevelMatch match;
     static_cast<PieceAnalysis&>(match.analysis) = PieceGrid(selection);
     match.analysis.amplitude = reference.finalAmplitudeCoefficient;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "engine/work_progress.h"
 
 #include <cstddef>
 #include <span>
@@ -116,6 +117,7 @@ LevelAnalysis AnalyseReferenceLevel(AudioBuffer reference, const LevelSettings& 
 LevelAnalysis MatchLevel(const AudioBuffer& target, const ReferenceLevel& reference,
                          const LevelSettings& settings);
 
-// MatchLevel without the signals; throws as it does.
+// MatchLevel without the signals; throws as it does. Its read of the track
+// hands its share done to progress every kProgressFrames frames.
 LevelMatch MeasureLevelMatch(const AudioBuffer& target, const ReferenceLevel& reference,
-                             const LevelSettings& settings);
+                             const LevelSettings& settings, const WorkProgress& progress = {});

@@ -4,11 +4,19 @@
 
 #include "registry/addon_registry.h"
 
+#include "engine/reported_copy.h"
+
+#include "tests/engine/report_bound.h"
 #include "tests/engine/stages/limiter_fixtures.h"
 #include "tests/support/progress_watch.h"
+#include "tests/support/touch_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,9 +26,11 @@ namespace
 {
 
 constexpr int kProgressRate = 48000;
-// Eight of the longest runs the tests allow between two reports.
-constexpr std::size_t kMostFramesUnreported = std::size_t{1} << 17;
-constexpr std::size_t kProgressTrackFrames = 8 * kMostFramesUnreported;
+// Eight of the longest runs the tests allow between two reports: a pass that
+// goes unreported spans several, and a history of spectra laid out bin by bin
+// has rows of two pages, so that a pass writing a few frames of each row at a
+// time leaves untouched pages between them.
+constexpr std::size_t kProgressTrackFrames = 8 * kReportBoundFrames;
 
 // Add-ons whose pass over an hour's track at 48 kHz takes well under a second
 // at their defaults: they report only their start, which the chain makes.
@@ -59,6 +69,9 @@ class AddonProgress : public ::testing::TestWithParam<std::string>
 
 } // namespace
 
+// Between two reports the add-on works on no more of the track than the
+// bound allows, whether it changes the frames, only reads them or lays out
+// fresh memory for them, and by its own share done.
 TEST_P(AddonProgress, ReportsAsItGoesWithoutChangingItsSound)
 {
     const AudioBuffer track = ProgressTrack();
@@ -67,7 +80,18 @@ TEST_P(AddonProgress, ReportsAsItGoesWithoutChangingItsSound)
 
     AudioBuffer watched = track;
     ProgressWatch watch(watched);
-    CreateProcessor(GetParam())->process(watched, ContextWith(watch.Progress()));
+    std::optional<TouchWatch> touch;
+    if (TouchWatch::Available())
+    {
+        touch.emplace(watched.samples);
+    }
+    CreateProcessor(GetParam())
+        ->process(watched,
+                  ContextWith(touch ? touch->Progress(watch.Progress()) : watch.Progress()));
+    if (touch)
+    {
+        touch->Look();
+    }
     watch.Look();
 
     EXPECT_EQ(watched.samples, quiet.samples) << "reporting changed the sound";
@@ -76,10 +100,78 @@ TEST_P(AddonProgress, ReportsAsItGoesWithoutChangingItsSound)
         return;
     }
     EXPECT_TRUE(watch.Ascending()) << "the share done went back or out of [0, 1]";
-    EXPECT_GE(watch.Fractions().size(), kProgressTrackFrames / kMostFramesUnreported)
+    EXPECT_GE(watch.Fractions().size(), FewestReports(1, kProgressTrackFrames))
         << "too few reports for its pass";
-    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kMostFramesUnreported)
+    EXPECT_LE(watch.MostFramesChangedBetweenReports(), kReportBoundFrames)
         << "a long run of frames changed with no report";
+    EXPECT_LE(MostFramesBetweenReports(watch.Fractions(), kProgressTrackFrames), kReportBoundFrames)
+        << "its share done leapt over a long pass";
+    if (touch)
+    {
+        EXPECT_LE(touch->LongestInputRun(), kReportBoundBytes)
+            << "a long run of the track was read or written with no report";
+        EXPECT_LE(touch->LongestBlockRun(), kReportBoundBytes)
+            << "a long run of its own memory was laid out or read with no report";
+    }
+}
+
+// The yardstick itself: a pass that only reads the track, or only lays out or
+// reads memory of its own, is seen when it goes unreported and passes when it
+// reports.
+TEST(AddonProgressTouch, SeesPassesThatOnlyReadOrAllocate)
+{
+    if (!TouchWatch::Available())
+    {
+        GTEST_SKIP() << "the address sanitizer's allocator hands out the blocks and takes the "
+                        "faults the touch watch counts by";
+    }
+    const AudioBuffer track = ProgressTrack();
+    const std::vector<double>& x = track.samples;
+    const auto sum = [&x](std::size_t begin, std::size_t end)
+    { return std::accumulate(x.begin() + long(begin), x.begin() + long(end), 0.0); };
+    std::vector<double> copy;
+    struct Case
+    {
+        const char* name;
+        std::function<void(const WorkProgress&)> pass;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"a read", [&](const WorkProgress&) { EXPECT_TRUE(std::isfinite(sum(0, x.size()))); },
+         false},
+        {"a read in runs",
+         [&](const WorkProgress& progress)
+         {
+             RunReported(x.size(), 2 * kProgressFrames, progress,
+                         [&](std::size_t begin, std::size_t end)
+                         { EXPECT_TRUE(std::isfinite(sum(begin, end))); });
+         },
+         true},
+        {"zeros laid out",
+         [&](const WorkProgress&) { EXPECT_EQ(std::vector<double>(x.size())[7], 0.0); }, false},
+        {"a copy in runs, then read at once",
+         [&](const WorkProgress& progress)
+         {
+             const std::vector<double> own =
+                 ReportedCopy<double>(x, x.size(), 2 * kProgressFrames, progress);
+             EXPECT_TRUE(std::isfinite(std::accumulate(own.begin(), own.end(), 0.0)));
+         },
+         false},
+        {"a copy in runs",
+         [&](const WorkProgress& progress)
+         { copy = ReportedCopy<double>(x, x.size(), 2 * kProgressFrames, progress); },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TouchWatch touch(x);
+        c.pass(touch.Progress());
+        touch.Look();
+        const std::size_t most = std::max(touch.LongestInputRun(), touch.LongestBlockRun());
+        EXPECT_EQ(most <= kReportBoundBytes, c.reported) << most << " bytes";
+    }
+    EXPECT_EQ(copy, x);
 }
 
 TEST_P(AddonProgress, StopsAtACancelFromItsSecondReport)

@@ -14,6 +14,12 @@
 // the tests size their tracks from it.
 inline constexpr std::size_t kReportBoundFrames = std::size_t{1} << 17;
 
+// The most of a track's memory, or of memory of its own, that a loop may
+// touch between two of its reports: kReportBoundFrames frames of a track's
+// doubles, and a quarter more for what its filters read around them (an
+// FFT's overlap, a look-ahead).
+inline constexpr std::size_t kReportBoundBytes = kReportBoundFrames * 2 * sizeof(double) * 5 / 4;
+
 // The fewest reports that `passes` passes over `frames` frames can make when
 // each reports at least every kReportBoundFrames frames.
 inline std::size_t FewestReports(std::size_t passes, std::size_t frames)

@@ -11,6 +11,7 @@
 #include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_processors.h"
+#include "tests/support/touch_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,11 @@ public:
         {
             throw std::bad_alloc();
         }
+        if (m_reports)
+        {
+            ScaleSamples(buffer.samples, m_gain, context.progress);
+            return;
+        }
         for (double& sample : buffer.samples)
         {
             sample *= m_gain;
@@ -73,6 +79,12 @@ public:
     ProbeProcessor& Gain(double gain)
     {
         m_gain = gain;
+        return *this;
+    }
+    // Scales in reported runs, as a long add-on must.
+    ProbeProcessor& Reports()
+    {
+        m_reports = true;
         return *this;
     }
     ProbeProcessor& Throws()
@@ -92,6 +104,7 @@ private:
     double m_gain = 1.0;
     bool m_throws = false;
     bool m_outOfMemory = false;
+    bool m_reports = false;
 };
 
 // A short, steady track: long enough for the FFT and for a loudness reading.
@@ -376,6 +389,41 @@ TEST(FullRun, LongStagesReportEveryRunOfFramesWithoutChangingTheirResult)
                          }),
                      std::runtime_error);
         EXPECT_EQ(reports, stopAt + 1);
+    }
+}
+
+// From its first moment, the run reads, writes or lays out no more of the
+// track's memory between two reports than the bound allows: the copy it makes
+// for an add-on before the match and the resampling of the input included.
+TEST(FullRun, TouchesNoLongRunOfMemoryBetweenTwoReports)
+{
+    if (!TouchWatch::Available())
+    {
+        GTEST_SKIP() << "the address sanitizer's allocator hands out the blocks and takes the "
+                        "faults the touch watch counts by";
+    }
+    const ReferenceProfile profile = BuildSyntheticDefaultProfile();
+    for (const int rate : {48000, 44100})
+    {
+        SCOPED_TRACE(rate);
+        const AudioBuffer track =
+            StereoPinkNoise(rate, double(4 * kReportBoundFrames) / rate, 0.1, 11);
+        std::vector<ProbeProcessor::Call> calls;
+        ProcessorChain chain;
+        auto probe = std::make_unique<ProbeProcessor>(ChainPreMatch, &calls);
+        probe->Reports();
+        chain.buckets[ChainPreMatch].push_back(std::move(probe));
+        TouchWatch touch(track.samples);
+        EngineRequest request;
+        request.progress = [progress = touch.Progress()](double fraction, const char*)
+        { progress(fraction); };
+        ProcessTrack(track, request, &profile, chain);
+        touch.Look();
+        EXPECT_EQ(calls.size(), 1u);
+        EXPECT_LE(touch.LongestInputRun(), kReportBoundBytes)
+            << "a long run of the input was read with no report";
+        EXPECT_LE(touch.LongestBlockRun(), kReportBoundBytes)
+            << "a long run of its own memory was laid out or read with no report";
     }
 }
 
