@@ -26,11 +26,14 @@ namespace
 {
 
 constexpr int kProgressRate = 48000;
-// Eight of the longest runs the tests allow between two reports: a pass that
-// goes unreported spans several, and a history of spectra laid out bin by bin
-// has rows of two pages, so that a pass writing a few frames of each row at a
-// time leaves untouched pages between them.
-constexpr std::size_t kProgressTrackFrames = 8 * kReportBoundFrames;
+// Eight of the longest runs the tests allow between two reports where the
+// touch watch looks: a pass that goes unreported spans several, and a history
+// of spectra laid out bin by bin has rows of two pages, so that a pass writing
+// a few frames of each row at a time leaves untouched pages between them.
+// Where it cannot look (the sanitizer build, which runs these same checks
+// again for memory errors), three are enough for the frames changed and the
+// share done, at under half the cost.
+const std::size_t kProgressTrackFrames = (TouchWatch::Available() ? 8 : 3) * kReportBoundFrames;
 
 // Add-ons whose pass over an hour's track at 48 kHz takes well under a second
 // at their defaults: they report only their start, which the chain makes.
