@@ -188,22 +188,22 @@ void TapeMotion::process(AudioBuffer& buffer, const ProcessContext& context)
     const double moved = 0.3 + 0.7 * a;
     std::vector<double>& samples = buffer.samples;
     std::vector<double> side(samples.size() / 2);
-    RunReported(side.size(), kProgressFrames, PartOfProgress(context.progress, 0.0, kSideCopyShare),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t j = begin; j < end; ++j)
-                    {
-                        side[j] = SideOf(samples[2 * j], samples[2 * j + 1]);
-                    }
-                });
-    MotionDelay delay(motion, fs);
-    size_t j = 0;
+    ForEachReported(side.size(), kProgressFrames,
+                    PartOfProgress(context.progress, 0.0, kSideCopyShare),
+                    [to = side.data(), from = samples.data()](size_t j)
+                    { to[j] = SideOf(from[2 * j], from[2 * j + 1]); });
+    // The transport's place: the frame at hand and the delay there.
+    struct Transport
+    {
+        MotionDelay delay;
+        size_t frame = 0;
+    };
     RewriteSide(
-        samples, m,
-        [&](double, double sideNow)
+        samples, m, Transport{MotionDelay(motion, fs)},
+        [moved, &side](Transport& transport, double, double sideNow)
         {
-            const double frame = static_cast<double>(j++);
-            const double movedSide = ReadAt(side, frame - delay.Next());
+            const double frame = static_cast<double>(transport.frame++);
+            const double movedSide = ReadAt(side, frame - transport.delay.Next());
             return moved * movedSide + (1.0 - moved) * sideNow;
         },
         PartOfProgress(context.progress, kSideCopyShare, 1.0));
