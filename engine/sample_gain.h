@@ -11,13 +11,6 @@
 inline void ScaleSamples(std::vector<double>& samples, double gain,
                          const WorkProgress& progress = {})
 {
-    double* const x = samples.data();
-    RunReported(samples.size(), 2 * kProgressFrames, progress,
-                [x, gain](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        x[i] *= gain;
-                    }
-                });
+    ForEachReported(samples.size(), 2 * kProgressFrames, progress,
+                    [x = samples.data(), gain](std::size_t i) { x[i] *= gain; });
 }

@@ -70,3 +70,47 @@ void RunReported(std::size_t count, std::size_t run, const WorkProgress& progres
         work(begin, std::min(count, begin + run));
     }
 }
+
+// One run of ForEachReported: step(state, i) for the items [begin, end), and
+// the state they leave. Out of line on purpose: inlined into the loop that
+// reports, the compiler keeps the state and what the step holds in memory that
+// the samples the step writes might share, and stores and reads them again at
+// every item (a running filter's loop took twice as long); here they are this
+// function's own copies, which nothing else can reach, and stay in registers.
+template <typename State, typename Step>
+[[gnu::noinline]] State StepThroughRun(State state, Step step, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = begin; i < end; ++i)
+    {
+        step(state, i);
+    }
+    return state;
+}
+
+// step(state, i) for each item i of [0, count) in order, in the runs of
+// RunReported, and the state as the last item left it. The step takes what
+// the loop carries from item to item (a filter's memory, a running peak) as
+// its state, and holds what it only reads as copies: it is copied once a run
+// (StepThroughRun), so what is large (the samples) it holds by pointer or
+// reference.
+template <typename State, typename Step>
+State ForEachReported(std::size_t count, std::size_t run, const WorkProgress& progress, State state,
+                      Step step)
+{
+    RunReported(count, run, progress,
+                [&state, &step](std::size_t begin, std::size_t end)
+                { state = StepThroughRun(state, step, begin, end); });
+    return state;
+}
+
+// step(i) for each item i of [0, count) in order, as above, for a step whose
+// items carry nothing from one to the next.
+template <typename Step>
+void ForEachReported(std::size_t count, std::size_t run, const WorkProgress& progress, Step step)
+{
+    struct NoState
+    {
+    };
+    ForEachReported(count, run, progress, NoState{},
+                    [step](NoState&, std::size_t i) mutable { step(i); });
+}

@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -79,23 +80,20 @@ void BandBalanceCorrector::process(AudioBuffer& buffer, const ProcessContext& co
         {DbToGain(-kMidLeanDb * bm), DbToGain(-kHighLeanDb * bh)},
         {DbToGain(kMidLeanDb * bm), DbToGain(kHighLeanDb * bh)},
     }};
-    std::array<double, 2> belowUpper{};
-    std::array<double, 2> belowLower{};
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (std::size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double below2400 =
-                                OnePoleLowPassStep(belowUpper[channel], x, upperPole);
-                            const double below350 =
-                                OnePoleLowPassStep(belowLower[channel], x, lowerPole);
-                            x = below350 + (below2400 - below350) * gains[channel].middle +
-                                (x - below2400) * gains[channel].high;
-                        }
-                    }
-                });
+    // Each channel's two low-passes: under the upper corner, then the lower.
+    using LowPasses = std::array<double, 4>;
+    ForEachStereoFrame(buffer.samples, context.progress, LowPasses{},
+                       [gains, upperPole, lowerPole](LowPasses& below, double& left, double& right)
+                       {
+                           for (std::size_t channel = 0; channel < 2; ++channel)
+                           {
+                               double& x = channel == 0 ? left : right;
+                               const double below2400 =
+                                   OnePoleLowPassStep(below[2 * channel], x, upperPole);
+                               const double below350 =
+                                   OnePoleLowPassStep(below[2 * channel + 1], x, lowerPole);
+                               x = below350 + (below2400 - below350) * gains[channel].middle +
+                                   (x - below2400) * gains[channel].high;
+                           }
+                       });
 }

@@ -4,6 +4,7 @@
 #include "addons/kit/dc_blocker.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 
 #include <cmath>
 #include <numbers>
@@ -44,18 +45,18 @@ void DCBlocker::process(AudioBuffer& buffer, const ProcessContext& context)
     const ScopedDenormalFlush flush;
     const double cutoff = ClampToRange(Value(CutoffHz), 2.0, 40.0);
     const double pole = std::exp(-2.0 * std::numbers::pi * cutoff / context.sampleRate);
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double y = DcBlockStep(m_previousInput[channel],
-                                                         m_previousOutput[channel], x, pole);
-                            x = x * (1.0 - a) + y * a;
-                        }
-                    }
-                });
+    // Each channel's last input and output, left then right.
+    using Memory = std::array<double, 4>;
+    const Memory memory = ForEachStereoFrame(
+        buffer.samples, context.progress,
+        Memory{m_previousInput[0], m_previousOutput[0], m_previousInput[1], m_previousOutput[1]},
+        [pole, a](Memory& last, double& left, double& right)
+        {
+            const double yLeft = DcBlockStep(last[0], last[1], left, pole);
+            left = left * (1.0 - a) + yLeft * a;
+            const double yRight = DcBlockStep(last[2], last[3], right, pole);
+            right = right * (1.0 - a) + yRight * a;
+        });
+    m_previousInput = {memory[0], memory[2]};
+    m_previousOutput = {memory[1], memory[3]};
 }

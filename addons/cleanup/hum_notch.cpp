@@ -4,6 +4,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,21 +67,19 @@ void HumNotch::process(AudioBuffer& buffer, const ProcessContext& context)
     {
         notches[h] = Notch(std::min(0.45 * fs, static_cast<double>(h + 1) * base), kNotchQ, fs);
     }
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
+    m_sections = ForEachStereoFrame(
+        buffer.samples, context.progress, m_sections,
+        [notches, a](std::array<BiquadState, 2 * kHarmonics>& sections, double& left, double& right)
+        {
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                double& x = channel == 0 ? left : right;
+                double y = x;
+                for (std::size_t h = 0; h < kHarmonics; ++h)
                 {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            double y = x;
-                            for (std::size_t h = 0; h < kHarmonics; ++h)
-                            {
-                                y = BiquadStep(m_sections[kHarmonics * channel + h], y, notches[h]);
-                            }
-                            x = y * a + x * (1.0 - a);
-                        }
-                    }
-                });
+                    y = BiquadStep(sections[kHarmonics * channel + h], y, notches[h]);
+                }
+                x = y * a + x * (1.0 - a);
+            }
+        });
 }

@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 
 namespace
 {
@@ -44,17 +45,11 @@ void SubRumbleFilter::process(AudioBuffer& buffer, const ProcessContext& context
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c =
         StateVariableCoefficientsFor(Value(CutoffHz), kDamping, context.sampleRate);
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double high = StateVariableStep(m_states[channel], x, c).high;
-                            x = high * a + x * (1.0 - a);
-                        }
-                    }
-                });
+    m_states = ForEachStereoFrame(
+        buffer.samples, context.progress, m_states,
+        [c, a](std::array<StateVariableState, 2>& states, double& left, double& right)
+        {
+            left = StateVariableStep(states[0], left, c).high * a + left * (1.0 - a);
+            right = StateVariableStep(states[1], right, c).high * a + right * (1.0 - a);
+        });
 }

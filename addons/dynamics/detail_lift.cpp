@@ -6,6 +6,7 @@
 #include "addons/kit/gain_mix.h"
 #include "addons/kit/knee_laws.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 
@@ -15,24 +16,19 @@ void LiftDetail(std::vector<double>& x, const DetailLift& settings, const WorkPr
 {
     const bool rms = settings.level == FrameLevel::Rms;
     const double noMakeup = 1.0;
-    double follower = 0.0;
-    RunReported(x.size() / 2, kProgressFrames, progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        const double level =
-                            rms ? StereoRmsLevel(x[i], x[i + 1]) : StereoPeakLevel(x[i], x[i + 1]);
-                        const double levelDb = DecibelLevel(
-                            FollowLevel(follower, level, settings.attack, settings.release));
-                        const double liftDb =
-                            levelDb < settings.thresholdDb
-                                ? std::min(settings.capDb,
-                                           (settings.thresholdDb - levelDb) * settings.liftPerDb)
-                                : 0.0;
-                        GainMixFrame(x[i], x[i + 1], MadeUpGain(liftDb, noMakeup), settings.mix);
-                    }
-                });
+    ForEachStereoFrame(
+        x, progress, 0.0,
+        [rms, noMakeup, settings](double& follower, double& left, double& right)
+        {
+            const double level = rms ? StereoRmsLevel(left, right) : StereoPeakLevel(left, right);
+            const double levelDb =
+                DecibelLevel(FollowLevel(follower, level, settings.attack, settings.release));
+            const double liftDb = levelDb < settings.thresholdDb
+                                      ? std::min(settings.capDb, (settings.thresholdDb - levelDb) *
+                                                                     settings.liftPerDb)
+                                      : 0.0;
+            GainMixFrame(left, right, MadeUpGain(liftDb, noMakeup), settings.mix);
+        });
 }
 
 void LiftQuietDetail(AudioBuffer& buffer, const DetailLifterVoicing& voicing, double amount,

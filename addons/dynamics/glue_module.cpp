@@ -5,6 +5,7 @@
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/knee_laws.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
@@ -67,21 +68,17 @@ void GlueModule::process(AudioBuffer& buffer, const ProcessContext& context)
     const double attack = TimeCoefficient(std::max(Value(AttackMs), 5.0), fs);
     const double release = TimeCoefficient(std::max(Value(ReleaseMs), 40.0), fs);
 
-    double power = 0.0;
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        FollowLevel(power, StereoPower(x[i], x[i + 1]), attack, release);
-                        const double levelDb =
-                            DecibelLevel(std::sqrt(std::max(power, kFollowerFloor)));
-                        const double gainDb = HardKneeGainDb(levelDb - threshold, ratio);
-                        const double gain = MadeUpGain(gainDb, makeup);
-                        x[i] = MixWetDry(std::tanh(gain * x[i] * drive) / drive, x[i], wet);
-                        x[i + 1] =
-                            MixWetDry(std::tanh(gain * x[i + 1] * drive) / drive, x[i + 1], wet);
-                    }
-                });
+    ForEachStereoFrame(x, context.progress, 0.0,
+                       [attack, release, threshold, ratio, makeup, drive,
+                        wet](double& power, double& left, double& right)
+                       {
+                           FollowLevel(power, StereoPower(left, right), attack, release);
+                           const double levelDb =
+                               DecibelLevel(std::sqrt(std::max(power, kFollowerFloor)));
+                           const double gainDb = HardKneeGainDb(levelDb - threshold, ratio);
+                           const double gain = MadeUpGain(gainDb, makeup);
+                           left = MixWetDry(std::tanh(gain * left * drive) / drive, left, wet);
+                           right = MixWetDry(std::tanh(gain * right * drive) / drive, right, wet);
+                       });
 }

@@ -6,6 +6,7 @@
 #include "addons/kit/knee_laws.h"
 #include "addons/kit/level_follower.h"
 #include "addons/kit/mid_side.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/work_progress.h"
@@ -85,23 +86,22 @@ void MsDynamicsProcessor::process(AudioBuffer& buffer, const ProcessContext& con
     const double attack = TimeCoefficient(std::max(Value(AttackMs), 1.0), fs);
     const double release = TimeCoefficient(std::max(Value(ReleaseMs), 20.0), fs);
 
-    double midFollower = 0.0;
-    double sideFollower = 0.0;
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        const double mid = MidOf(x[i], x[i + 1]);
-                        const double side = SideOf(x[i], x[i + 1]);
-                        FollowLevel(midFollower, std::fabs(mid), attack, release);
-                        FollowLevel(sideFollower, std::fabs(side), attack, release);
-                        const double midOut = SignalGain(midFollower, threshold, midSlope) * mid;
-                        const double sideOut =
-                            SignalGain(sideFollower, threshold, sideSlope) * side;
-                        x[i] = MixWetDry(midOut + sideOut, x[i], mix);
-                        x[i + 1] = MixWetDry(midOut - sideOut, x[i + 1], mix);
-                    }
-                });
+    ForEachStereoFrame(x, context.progress, std::array<double, 2>{},
+                       [attack, release, threshold, midSlope, sideSlope,
+                        mix](std::array<double, 2>& followers, double& left, double& right)
+                       {
+                           double& midFollower = followers[0];
+                           double& sideFollower = followers[1];
+
+                           const double mid = MidOf(left, right);
+                           const double side = SideOf(left, right);
+                           FollowLevel(midFollower, std::fabs(mid), attack, release);
+                           FollowLevel(sideFollower, std::fabs(side), attack, release);
+                           const double midOut = SignalGain(midFollower, threshold, midSlope) * mid;
+                           const double sideOut =
+                               SignalGain(sideFollower, threshold, sideSlope) * side;
+                           left = MixWetDry(midOut + sideOut, left, mix);
+                           right = MixWetDry(midOut - sideOut, right, mix);
+                       });
 }

@@ -4,6 +4,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
@@ -106,27 +107,33 @@ void MultibandCompressor::process(AudioBuffer& buffer, const ProcessContext& con
     const double attack = TimeCoefficient(kAttackMs, fs);
     const double release = TimeCoefficient(kReleaseMs, fs);
 
-    CrossoverStates leftStates;
-    CrossoverStates rightStates;
-    ThreeBands followers{0.0, 0.0, 0.0};
+    // The two channels' crossovers and the bands' followers.
+    struct Bands
+    {
+        CrossoverStates leftStates;
+        CrossoverStates rightStates;
+        ThreeBands followers{0.0, 0.0, 0.0};
+    };
     std::vector<double>& x = buffer.samples;
-    RunReported(
-        x.size() / 2, kProgressFrames, context.progress,
-        [&](size_t beginFrame, size_t endFrame)
+    ForEachStereoFrame(
+        x, context.progress, Bands{},
+        [lowPole, highPole, amounts, attack, release, mix](Bands& bands, double& leftSample,
+                                                           double& rightSample)
         {
-            for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-            {
-                const ThreeBands left = SplitThreeBands(x[i], leftStates, lowPole, highPole);
-                const ThreeBands right = SplitThreeBands(x[i + 1], rightStates, lowPole, highPole);
-                const ThreeBands gains{
-                    BandCompressorGain(followers.low, StereoRmsLevel(left.low, right.low),
-                                       amounts.low, attack, release),
-                    BandCompressorGain(followers.mid, StereoRmsLevel(left.mid, right.mid),
-                                       amounts.mid, attack, release),
-                    BandCompressorGain(followers.high, StereoRmsLevel(left.high, right.high),
-                                       amounts.high, attack, release)};
-                x[i] = MixWetDry(Recombined(left, gains), x[i], mix);
-                x[i + 1] = MixWetDry(Recombined(right, gains), x[i + 1], mix);
-            }
+            CrossoverStates& leftStates = bands.leftStates;
+            CrossoverStates& rightStates = bands.rightStates;
+            ThreeBands& followers = bands.followers;
+
+            const ThreeBands left = SplitThreeBands(leftSample, leftStates, lowPole, highPole);
+            const ThreeBands right = SplitThreeBands(rightSample, rightStates, lowPole, highPole);
+            const ThreeBands gains{
+                BandCompressorGain(followers.low, StereoRmsLevel(left.low, right.low), amounts.low,
+                                   attack, release),
+                BandCompressorGain(followers.mid, StereoRmsLevel(left.mid, right.mid), amounts.mid,
+                                   attack, release),
+                BandCompressorGain(followers.high, StereoRmsLevel(left.high, right.high),
+                                   amounts.high, attack, release)};
+            leftSample = MixWetDry(Recombined(left, gains), leftSample, mix);
+            rightSample = MixWetDry(Recombined(right, gains), rightSample, mix);
         });
 }

@@ -5,6 +5,7 @@
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/knee_laws.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/work_progress.h"
@@ -62,22 +63,15 @@ void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext& cont
     const double drive = 1.0 + 5.0 * Value(Drive);
     const double makeup = DbToGain(kMakeupDb);
 
-    // Followed in a local, which the writes to the samples cannot alias, and
-    // kept in the member when the pass ends.
-    double followed = envelope;
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        FollowLevel(followed, StereoPeakLevel(x[i], x[i + 1]), attack, release);
-                        const double gainDb =
-                            HardKneeGainDb(DecibelLevel(followed) - kThresholdDb, kRatio);
-                        const double gain = MadeUpGain(gainDb, makeup);
-                        x[i] += share * std::tanh(gain * x[i] * drive) / drive;
-                        x[i + 1] += share * std::tanh(gain * x[i + 1] * drive) / drive;
-                    }
-                });
-    envelope = followed;
+    envelope = ForEachStereoFrame(
+        x, context.progress, envelope,
+        [attack, release, makeup, share, drive](double& followed, double& left, double& right)
+        {
+            FollowLevel(followed, StereoPeakLevel(left, right), attack, release);
+            const double gainDb = HardKneeGainDb(DecibelLevel(followed) - kThresholdDb, kRatio);
+            const double gain = MadeUpGain(gainDb, makeup);
+            left += share * std::tanh(gain * left * drive) / drive;
+            right += share * std::tanh(gain * right * drive) / drive;
+        });
 }

@@ -3,6 +3,7 @@
 #include "addons/kit/decibel_gain_smoother.h"
 #include "addons/kit/gain_mix.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "engine/decibels.h"
 #include "engine/work_progress.h"
@@ -29,18 +30,17 @@ template <class Curve>
 void ExpandSmoothed(std::vector<double>& x, const SmoothedExpansion& settings, Curve targetDb,
                     const WorkProgress& progress = {})
 {
-    double follower = 0.0;
-    double gainDb = 0.0;
-    RunReported(x.size() / 2, kProgressFrames, progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        FollowLevel(follower, StereoRmsLevel(x[i], x[i + 1]), settings.attack,
-                                    settings.release);
-                        SmoothGainDb(gainDb, targetDb(DecibelLevel(follower)), settings.attack,
-                                     settings.release, settings.attackWhen);
-                        GainMixFrame(x[i], x[i + 1], DbToGain(gainDb), settings.mix);
-                    }
-                });
+    ForEachStereoFrame(
+        x, progress, std::array<double, 2>{},
+        [settings, targetDb](std::array<double, 2>& levels, double& left, double& right)
+        {
+            // The follower's level and the gain, both from 0.
+            double& follower = levels[0];
+            double& gainDb = levels[1];
+
+            FollowLevel(follower, StereoRmsLevel(left, right), settings.attack, settings.release);
+            SmoothGainDb(gainDb, targetDb(DecibelLevel(follower)), settings.attack,
+                         settings.release, settings.attackWhen);
+            GainMixFrame(left, right, DbToGain(gainDb), settings.mix);
+        });
 }

@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/work_progress.h"
@@ -68,33 +69,31 @@ void TransientCatcher::process(AudioBuffer& buffer, const ProcessContext& contex
     const double recovery = TimeCoefficient(std::max(Value(ReleaseMs), 0.05), fs);
     const double threshold = Value(Threshold);
 
-    // Worked on in locals, which the writes to the samples cannot alias, and
-    // kept in the members when the pass ends.
-    double fast = fastEnvelope;
-    double slow = slowEnvelope;
-    double running = gain;
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        const double peak = StereoPeakLevel(x[i], x[i + 1]);
-                        FollowLevel(fast, peak, fastAttack, fastRelease);
-                        FollowLevel(slow, peak, slowAttack, slowRelease);
-                        // Written so that a follower holding something other than a number
-                        // reads as no overshoot, instead of turning every later gain into NaN.
-                        const double overshoot =
-                            std::max(0.0, fast - std::max(kOverSlowLevel * slow, threshold));
-                        const double target = 1.0 / (1.0 + kDepthPerOvershoot * amount * overshoot);
-                        running = running > target ? target
-                                                   : (1.0 - recovery) * target + recovery * running;
-                        const double scale = 1.0 - (1.0 - running) * amount;
-                        x[i] *= scale;
-                        x[i + 1] *= scale;
-                    }
-                });
-    fastEnvelope = fast;
-    slowEnvelope = slow;
-    gain = running;
+    // The fast and slow followers and the running gain.
+    const std::array<double, 3> kept = ForEachStereoFrame(
+        x, context.progress, std::array<double, 3>{fastEnvelope, slowEnvelope, gain},
+        [fastAttack, fastRelease, slowAttack, slowRelease, threshold, amount,
+         recovery](std::array<double, 3>& levels, double& left, double& right)
+        {
+            double& fast = levels[0];
+            double& slow = levels[1];
+            double& running = levels[2];
+
+            const double peak = StereoPeakLevel(left, right);
+            FollowLevel(fast, peak, fastAttack, fastRelease);
+            FollowLevel(slow, peak, slowAttack, slowRelease);
+            // Written so that a follower holding something other than a number
+            // reads as no overshoot, instead of turning every later gain into NaN.
+            const double overshoot =
+                std::max(0.0, fast - std::max(kOverSlowLevel * slow, threshold));
+            const double target = 1.0 / (1.0 + kDepthPerOvershoot * amount * overshoot);
+            running = running > target ? target : (1.0 - recovery) * target + recovery * running;
+            const double scale = 1.0 - (1.0 - running) * amount;
+            left *= scale;
+            right *= scale;
+        });
+    fastEnvelope = kept[0];
+    slowEnvelope = kept[1];
+    gain = kept[2];
 }

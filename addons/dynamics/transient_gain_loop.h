@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/gain_mix.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/work_progress.h"
@@ -55,20 +56,23 @@ void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientS
     const double fastRelease = TimeCoefficient(times.fastReleaseMs, sampleRate);
     const double slowAttack = TimeCoefficient(times.slowAttackMs, sampleRate);
     const double slowRelease = TimeCoefficient(times.slowReleaseMs, sampleRate);
-    double fast = 0.0;
-    double slow = 0.0;
-    RunReported(
-        x.size() / 2, kProgressFrames, progress,
-        [&](std::size_t beginFrame, std::size_t endFrame)
-        {
-            for (std::size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-            {
-                const double peak = StereoPeakLevel(x[i], x[i + 1]);
-                FollowLevel(fast, peak, fastAttack, fastRelease);
-                FollowLevel(slow, shaping.slowFollowsFast ? fast : peak, slowAttack, slowRelease);
-                const double gain =
-                    ClampToRange(gainOf(fast, slow), shaping.lowestGain, shaping.highestGain);
-                GainMixFrame(x[i], x[i + 1], gain, shaping.mix);
-            }
-        });
+    // The two followers' levels, both from 0.
+    struct Levels
+    {
+        double fast = 0.0;
+        double slow = 0.0;
+    };
+    ForEachStereoFrame(x, progress, Levels{},
+                       [fastAttack, fastRelease, slowAttack, slowRelease, shaping,
+                        gainOf](Levels& levels, double& left, double& right)
+                       {
+                           const double peak = StereoPeakLevel(left, right);
+                           FollowLevel(levels.fast, peak, fastAttack, fastRelease);
+                           FollowLevel(levels.slow, shaping.slowFollowsFast ? levels.fast : peak,
+                                       slowAttack, slowRelease);
+                           const double gain =
+                               ClampToRange(gainOf(levels.fast, levels.slow), shaping.lowestGain,
+                                            shaping.highestGain);
+                           GainMixFrame(left, right, gain, shaping.mix);
+                       });
 }

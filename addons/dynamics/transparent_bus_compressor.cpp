@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/gain_mix.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/work_progress.h"
@@ -58,17 +59,14 @@ void TransparentBusCompressor::process(AudioBuffer& buffer, const ProcessContext
     const double slope = 1.0 - 1.0 / ratio;
     const double mix = ClampToRange(Value(Mix), 0.0, 1.0);
 
-    double envelope = 0.0;
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t beginFrame, size_t endFrame)
-                {
-                    for (size_t i = 2 * beginFrame; i < 2 * endFrame; i += 2)
-                    {
-                        FollowLevel(envelope, StereoRmsLevel(x[i], x[i + 1]), attack, release);
-                        const double overDb = DecibelLevel(envelope) - kThresholdDb;
-                        const double gain = overDb > 0.0 ? DbToGain(-slope * overDb * amount) : 1.0;
-                        GainMixFrame(x[i], x[i + 1], gain, mix);
-                    }
-                });
+    ForEachStereoFrame(
+        x, context.progress, 0.0,
+        [attack, release, slope, amount, mix](double& envelope, double& left, double& right)
+        {
+            FollowLevel(envelope, StereoRmsLevel(left, right), attack, release);
+            const double overDb = DecibelLevel(envelope) - kThresholdDb;
+            const double gain = overDb > 0.0 ? DbToGain(-slope * overDb * amount) : 1.0;
+            GainMixFrame(left, right, gain, mix);
+        });
 }

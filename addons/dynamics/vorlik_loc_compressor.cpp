@@ -6,6 +6,7 @@
 #include "addons/kit/finite_or_silence.h"
 #include "addons/kit/knee_laws.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/time_coefficient.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
@@ -354,44 +355,41 @@ void LevelLocCompressor::process(AudioBuffer& buffer, const ProcessContext& cont
     const double transformerAmount = ClampToRange(m_values[TransformerSat], 0.0, 1.0);
     const double t = transformerAmount * transformerAmount;
 
-    Channel& left = m_channels[0];
-    Channel& right = m_channels[1];
-    RunReported(
-        buffer.samples.size() / 2, kProgressFrames, context.progress,
-        [&](std::size_t beginFrame, std::size_t endFrame)
+    m_channels = ForEachStereoFrame(
+        buffer.samples, context.progress, m_channels,
+        [this, makeup, mix, transformerOn, t](std::array<Channel, 2>& channels, double& leftSample,
+                                              double& rightSample)
         {
-            for (std::size_t i = beginFrame; i < endFrame; ++i)
+            Channel& left = channels[0];
+            Channel& right = channels[1];
+            const double xL = leftSample;
+            const double xR = rightSample;
+            // Every later stage feeds back on itself, so a bad sample is silence
+            // from the saturator on; only its dry share keeps it.
+            const double yL = InputStage(left, FiniteOrSilence(xL));
+            const double yR = InputStage(right, FiniteOrSilence(xR));
+
+            // The detector hears the compressor's own last output.
+            const double hL = HighPassStep(left.highPassInput, left.highPassOutput, left.feedback,
+                                           left.highPassCoefficient);
+            const double hR = HighPassStep(right.highPassInput, right.highPassOutput,
+                                           right.feedback, right.highPassCoefficient);
+            FollowLevel(left.envelope, std::fabs(hL), left.attack, left.releaseInUse);
+            FollowLevel(right.envelope, std::fabs(hR), right.attack, right.releaseInUse);
+            const double linked = std::max(left.envelope, right.envelope);
+
+            double outL = GainFor(left, linked) * yL * makeup;
+            double outR = GainFor(right, linked) * yR * makeup;
+            if (transformerOn)
             {
-                double* frame = &buffer.samples[2 * i];
-                const double xL = frame[0];
-                const double xR = frame[1];
-                // Every later stage feeds back on itself, so a bad sample is silence
-                // from the saturator on; only its dry share keeps it.
-                const double yL = InputStage(left, FiniteOrSilence(xL));
-                const double yR = InputStage(right, FiniteOrSilence(xR));
-
-                // The detector hears the compressor's own last output.
-                const double hL = HighPassStep(left.highPassInput, left.highPassOutput,
-                                               left.feedback, left.highPassCoefficient);
-                const double hR = HighPassStep(right.highPassInput, right.highPassOutput,
-                                               right.feedback, right.highPassCoefficient);
-                FollowLevel(left.envelope, std::fabs(hL), left.attack, left.releaseInUse);
-                FollowLevel(right.envelope, std::fabs(hR), right.attack, right.releaseInUse);
-                const double linked = std::max(left.envelope, right.envelope);
-
-                double outL = GainFor(left, linked) * yL * makeup;
-                double outR = GainFor(right, linked) * yR * makeup;
-                if (transformerOn)
-                {
-                    outL = Transform(left, outL, t);
-                    outR = Transform(right, outR, t);
-                }
-                left.feedback = outL;
-                right.feedback = outR;
-                const double dL = DcBlockStep(left.dcInput, left.dcOutput, outL, left.dcPole);
-                const double dR = DcBlockStep(right.dcInput, right.dcOutput, outR, right.dcPole);
-                frame[0] = MixWetDry(dL, xL, mix);
-                frame[1] = MixWetDry(dR, xR, mix);
+                outL = Transform(left, outL, t);
+                outR = Transform(right, outR, t);
             }
+            left.feedback = outL;
+            right.feedback = outR;
+            const double dL = DcBlockStep(left.dcInput, left.dcOutput, outL, left.dcPole);
+            const double dR = DcBlockStep(right.dcInput, right.dcOutput, outR, right.dcPole);
+            leftSample = MixWetDry(dL, xL, mix);
+            rightSample = MixWetDry(dR, xR, mix);
         });
 }

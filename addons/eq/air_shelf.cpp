@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -49,17 +50,11 @@ void AirShelf::process(AudioBuffer& buffer, const ProcessContext& context)
     const double corner = frequency > 0.45 * fs ? 0.45 * fs : std::max(frequency, 1000.0);
     const double k = OnePoleCoefficient(corner, fs);
     const double lift = DbToGain(a * Value(GainDb)) - 1.0;
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double low = OnePoleLowPassStep(m_lowState[channel], x, k);
-                            x += lift * (x - low);
-                        }
-                    }
-                });
+    m_lowState =
+        ForEachStereoFrame(buffer.samples, context.progress, m_lowState,
+                           [k, lift](std::array<double, 2>& low, double& left, double& right)
+                           {
+                               left += lift * (left - OnePoleLowPassStep(low[0], left, k));
+                               right += lift * (right - OnePoleLowPassStep(low[1], right, k));
+                           });
 }

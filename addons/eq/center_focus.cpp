@@ -5,6 +5,7 @@
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/mid_side.h"
 #include "addons/kit/state_variable_bell.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/decibels.h"
 
 namespace
@@ -49,18 +50,19 @@ void CenterFocus::process(AudioBuffer& buffer, const ProcessContext& context)
         StateVariableCoefficientsFor(Value(TargetHz), kDamping, context.sampleRate);
     const double midGain = DbToGain(kMaxMidLiftDb * a);
     const double sideGain = DbToGain(kMaxSideCutDb * a);
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double mid = MidOf(buffer.samples[i], buffer.samples[i + 1]);
-                        const double side = SideOf(buffer.samples[i], buffer.samples[i + 1]);
-                        const double newMid = StateVariableBellStep(m_midState, mid, c, midGain);
-                        const double newSide =
-                            StateVariableBellStep(m_sideState, side, c, sideGain);
-                        buffer.samples[i] = newMid + newSide;
-                        buffer.samples[i + 1] = newMid - newSide;
-                    }
-                });
+    // The mid's and the side's bells, [0] and [1].
+    using Bells = std::array<StateVariableState, 2>;
+    const Bells bells = ForEachStereoFrame(
+        buffer.samples, context.progress, Bells{m_midState, m_sideState},
+        [c, midGain, sideGain](Bells& states, double& left, double& right)
+        {
+            const double mid = MidOf(left, right);
+            const double side = SideOf(left, right);
+            const double newMid = StateVariableBellStep(states[0], mid, c, midGain);
+            const double newSide = StateVariableBellStep(states[1], side, c, sideGain);
+            left = newMid + newSide;
+            right = newMid - newSide;
+        });
+    m_midState = bells[0];
+    m_sideState = bells[1];
 }

@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
@@ -61,23 +62,28 @@ void DynamicAir::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(250.0, buffer.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double hL = x[i] - OnePoleLowPassStep(m_lowPass[0], x[i], k);
-                        const double hR = x[i + 1] - OnePoleLowPassStep(m_lowPass[1], x[i + 1], k);
-                        FollowLevel(m_envelope, StereoRmsLevel(hL, hR), attack, release);
-                        const double liftDb =
-                            kMaxLiftDb * a *
-                            (1.0 - ClampToRange(m_envelope / kOpenAirLevel, 0.0, 1.0));
-                        if (liftDb != 0.0)
-                        {
-                            const double g = DbToGain(liftDb);
-                            x[i] += (g - 1.0) * hL;
-                            x[i + 1] += (g - 1.0) * hR;
-                        }
-                    }
-                });
+    // What the filters carry from frame to frame, kept in the members between passes.
+    struct Memory
+    {
+        std::array<double, 2> lowPass;
+        double envelope;
+    };
+    const Memory kept = ForEachStereoFrame(
+        x, context.progress, Memory{m_lowPass, m_envelope},
+        [k, attack, release, a](Memory& memory, double& left, double& right)
+        {
+            const double hL = left - OnePoleLowPassStep(memory.lowPass[0], left, k);
+            const double hR = right - OnePoleLowPassStep(memory.lowPass[1], right, k);
+            FollowLevel(memory.envelope, StereoRmsLevel(hL, hR), attack, release);
+            const double liftDb =
+                kMaxLiftDb * a * (1.0 - ClampToRange(memory.envelope / kOpenAirLevel, 0.0, 1.0));
+            if (liftDb != 0.0)
+            {
+                const double g = DbToGain(liftDb);
+                left += (g - 1.0) * hL;
+                right += (g - 1.0) * hR;
+            }
+        });
+    m_lowPass = kept.lowPass;
+    m_envelope = kept.envelope;
 }

@@ -5,6 +5,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
@@ -87,29 +88,35 @@ void DynamicEq::process(AudioBuffer& buffer, const ProcessContext& context)
     const double surelyUnder = DbToGain(thresholdDb) * (1.0 - 1e-9);
 
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double bL = BiquadStep(m_band[0], x[i], c);
-                        const double bR = BiquadStep(m_band[1], x[i + 1], c);
-                        FollowLevel(m_envelope, StereoRmsLevel(bL, bR), attack, release);
-                        const double overDb = m_envelope <= surelyUnder
-                                                  ? 0.0
-                                                  : DecibelLevel(m_envelope) - thresholdDb;
-                        const double targetDb =
-                            overDb > 0.0
-                                ? rangeDb * ClampToRange(overDb / kFullRangeOverDb, 0.0, 1.0)
-                                : 0.0;
-                        OnePoleLowPassStep(m_smoothedGainDb, targetDb,
-                                           m_smoothedGainDb > targetDb ? attack : release);
-                        if (m_smoothedGainDb != 0.0)
-                        {
-                            const double g = DbToGain(m_smoothedGainDb);
-                            x[i] += (g - 1.0) * bL;
-                            x[i + 1] += (g - 1.0) * bR;
-                        }
-                    }
-                });
+    // What the filters carry from frame to frame, kept in the members between passes.
+    struct Memory
+    {
+        std::array<BiquadState, 2> band;
+        double envelope;
+        double smoothedGainDb;
+    };
+    const Memory kept = ForEachStereoFrame(
+        x, context.progress, Memory{m_band, m_envelope, m_smoothedGainDb},
+        [c, attack, release, surelyUnder, thresholdDb, rangeDb](Memory& memory, double& left,
+                                                                double& right)
+        {
+            const double bL = BiquadStep(memory.band[0], left, c);
+            const double bR = BiquadStep(memory.band[1], right, c);
+            FollowLevel(memory.envelope, StereoRmsLevel(bL, bR), attack, release);
+            const double overDb =
+                memory.envelope <= surelyUnder ? 0.0 : DecibelLevel(memory.envelope) - thresholdDb;
+            const double targetDb =
+                overDb > 0.0 ? rangeDb * ClampToRange(overDb / kFullRangeOverDb, 0.0, 1.0) : 0.0;
+            OnePoleLowPassStep(memory.smoothedGainDb, targetDb,
+                               memory.smoothedGainDb > targetDb ? attack : release);
+            if (memory.smoothedGainDb != 0.0)
+            {
+                const double g = DbToGain(memory.smoothedGainDb);
+                left += (g - 1.0) * bL;
+                right += (g - 1.0) * bR;
+            }
+        });
+    m_band = kept.band;
+    m_envelope = kept.envelope;
+    m_smoothedGainDb = kept.smoothedGainDb;
 }

@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
@@ -59,24 +60,25 @@ void DynamicLowEndTamer::process(AudioBuffer& buffer, const ProcessContext& cont
     const double deepestCutDb = -kMaxCutDb * a;
 
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double yL = OnePoleLowPassStep(m_lowPass[0], x[i], k);
-                        const double yR = OnePoleLowPassStep(m_lowPass[1], x[i + 1], k);
-                        FollowLevel(m_envelope, StereoRmsLevel(yL, yR), attack, release);
-                        const double overDb = DecibelLevel(m_envelope) - thresholdDb;
-                        if (overDb > 0.0)
-                        {
-                            // (x - y) + G y written as x + (G - 1) y: the high band is not
-                            // rounded on its way through
-                            const double g =
-                                DbToGain(std::max(deepestCutDb, -kCutPerDbOver * overDb));
-                            x[i] += (g - 1.0) * yL;
-                            x[i + 1] += (g - 1.0) * yR;
-                        }
-                    }
-                });
+    // The left and right low-passes and the follower.
+    const std::array<double, 3> kept = ForEachStereoFrame(
+        x, context.progress, std::array<double, 3>{m_lowPass[0], m_lowPass[1], m_envelope},
+        [k, attack, release, thresholdDb, deepestCutDb](std::array<double, 3>& state, double& left,
+                                                        double& right)
+        {
+            const double yL = OnePoleLowPassStep(state[0], left, k);
+            const double yR = OnePoleLowPassStep(state[1], right, k);
+            FollowLevel(state[2], StereoRmsLevel(yL, yR), attack, release);
+            const double overDb = DecibelLevel(state[2]) - thresholdDb;
+            if (overDb > 0.0)
+            {
+                // (x - y) + G y written as x + (G - 1) y: the high band is not
+                // rounded on its way through
+                const double g = DbToGain(std::max(deepestCutDb, -kCutPerDbOver * overDb));
+                left += (g - 1.0) * yL;
+                right += (g - 1.0) * yR;
+            }
+        });
+    m_lowPass = {kept[0], kept[1]};
+    m_envelope = kept[2];
 }

@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
@@ -59,24 +60,29 @@ void DynamicTilt::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(250.0, buffer.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    RunReported(x.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        FollowLevel(m_envelope, StereoRmsLevel(x[i], x[i + 1]), attack, release);
-                        const double tilt =
-                            (0.5 - ClampToRange(m_envelope / kFullLevel, 0.0, 1.0)) * a;
-                        // The lows move by the opposite number of dB: the reciprocal gain,
-                        // which costs a division where a second power would cost far more.
-                        const double highGain = DbToGain(kDbPerTilt * tilt);
-                        const double lowGain = 1.0 / highGain;
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& value = x[i + channel];
-                            const double low = OnePoleLowPassStep(m_lowPass[channel], value, k);
-                            value = (value - low) * highGain + low * lowGain;
-                        }
-                    }
-                });
+    // What the filters carry from frame to frame, kept in the members between passes.
+    struct Memory
+    {
+        std::array<double, 2> lowPass;
+        double envelope;
+    };
+    const Memory kept = ForEachStereoFrame(
+        x, context.progress, Memory{m_lowPass, m_envelope},
+        [k, attack, release, a](Memory& memory, double& left, double& right)
+        {
+            FollowLevel(memory.envelope, StereoRmsLevel(left, right), attack, release);
+            const double tilt = (0.5 - ClampToRange(memory.envelope / kFullLevel, 0.0, 1.0)) * a;
+            // The lows move by the opposite number of dB: the reciprocal gain,
+            // which costs a division where a second power would cost far more.
+            const double highGain = DbToGain(kDbPerTilt * tilt);
+            const double lowGain = 1.0 / highGain;
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                double& value = channel == 0 ? left : right;
+                const double low = OnePoleLowPassStep(memory.lowPass[channel], value, k);
+                value = (value - low) * highGain + low * lowGain;
+            }
+        });
+    m_lowPass = kept.lowPass;
+    m_envelope = kept.envelope;
 }

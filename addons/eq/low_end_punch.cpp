@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/state_variable_bell.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/wet_dry_mix.h"
 
 #include <algorithm>
@@ -57,20 +58,23 @@ void LowEndPunch::process(AudioBuffer& buffer, const ProcessContext& context)
         std::min(kCutHighestHz, boostHz + kCutOffsetHz), kCutDamping, fs);
     const double boostGain = std::pow(10.0, 0.45);
     const double cutGain = std::pow(10.0, -0.3);
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double boosted =
-                                StateVariableBellStep(m_boostStates[channel], x, boost, boostGain);
-                            const double shaped =
-                                StateVariableBellStep(m_cutStates[channel], boosted, cut, cutGain);
-                            x = MixWetDry(shaped, x, a);
-                        }
-                    }
-                });
+    // Each channel's boost and then cut bell.
+    using Bells = std::array<StateVariableState, 4>;
+    const Bells bells = ForEachStereoFrame(
+        buffer.samples, context.progress,
+        Bells{m_boostStates[0], m_cutStates[0], m_boostStates[1], m_cutStates[1]},
+        [boost, boostGain, cut, cutGain, a](Bells& states, double& left, double& right)
+        {
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                double& x = channel == 0 ? left : right;
+                const double boosted =
+                    StateVariableBellStep(states[2 * channel], x, boost, boostGain);
+                const double shaped =
+                    StateVariableBellStep(states[2 * channel + 1], boosted, cut, cutGain);
+                x = MixWetDry(shaped, x, a);
+            }
+        });
+    m_boostStates = {bells[0], bells[2]};
+    m_cutStates = {bells[1], bells[3]};
 }

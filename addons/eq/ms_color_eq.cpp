@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/mid_side.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -49,19 +50,21 @@ void MSColorEQ::process(AudioBuffer& buffer, const ProcessContext& context)
     const double midLow = DbToGain(-1.5 * a);
     const double sideHigh = DbToGain(-a);
     const double sideLow = DbToGain(a);
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double mid = MidOf(buffer.samples[i], buffer.samples[i + 1]);
-                        const double side = SideOf(buffer.samples[i], buffer.samples[i + 1]);
-                        const double yMid = OnePoleLowPassStep(m_midLowState, mid, k);
-                        const double ySide = OnePoleLowPassStep(m_sideLowState, side, k);
-                        const double newMid = (mid - yMid) * midHigh + yMid * midLow;
-                        const double newSide = (side - ySide) * sideHigh + ySide * sideLow;
-                        buffer.samples[i] = newMid + newSide;
-                        buffer.samples[i + 1] = newMid - newSide;
-                    }
-                });
+    // The mid's and the side's low-passes, [0] and [1].
+    using LowPasses = std::array<double, 2>;
+    const LowPasses low = ForEachStereoFrame(
+        buffer.samples, context.progress, LowPasses{m_midLowState, m_sideLowState},
+        [k, midHigh, midLow, sideHigh, sideLow](LowPasses& state, double& left, double& right)
+        {
+            const double mid = MidOf(left, right);
+            const double side = SideOf(left, right);
+            const double yMid = OnePoleLowPassStep(state[0], mid, k);
+            const double ySide = OnePoleLowPassStep(state[1], side, k);
+            const double newMid = (mid - yMid) * midHigh + yMid * midLow;
+            const double newSide = (side - ySide) * sideHigh + ySide * sideLow;
+            left = newMid + newSide;
+            right = newMid - newSide;
+        });
+    m_midLowState = low[0];
+    m_sideLowState = low[1];
 }

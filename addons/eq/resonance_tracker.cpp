@@ -6,6 +6,7 @@
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_follower.h"
 #include "addons/kit/state_variable_filter.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
@@ -103,41 +104,37 @@ void ResonanceTracker::process(AudioBuffer& buffer, const ProcessContext& contex
     }
 
     std::vector<double>& x = buffer.samples;
-    RunReported(
-        x.size() / 2, kProgressFrames, context.progress,
-        [&](size_t begin, size_t end)
+    ForEachStereoFrame(
+        x, context.progress, bands,
+        [attack, release, surelyUnder, thresholdDb, slope, capDb, capGain,
+         damping](std::array<WatchedBand, 3>& bands, double& left, double& right)
         {
-            for (size_t i = 2 * begin; i < 2 * end; i += 2)
+            for (WatchedBand& band : bands)
             {
-                for (WatchedBand& band : bands)
+                band.left = StateVariableStep(band.filters[0], left, band.coefficients).band;
+                band.right = StateVariableStep(band.filters[1], right, band.coefficients).band;
+                FollowLevel(band.envelope, StereoPeakLevel(band.left, band.right), attack, release);
+            }
+            const WatchedBand* loudest = &bands[0];
+            for (const WatchedBand& band : bands)
+            {
+                if (band.envelope > loudest->envelope)
                 {
-                    band.left = StateVariableStep(band.filters[0], x[i], band.coefficients).band;
-                    band.right =
-                        StateVariableStep(band.filters[1], x[i + 1], band.coefficients).band;
-                    FollowLevel(band.envelope, StereoPeakLevel(band.left, band.right), attack,
-                                release);
+                    loudest = &band;
                 }
-                const WatchedBand* loudest = &bands[0];
-                for (const WatchedBand& band : bands)
-                {
-                    if (band.envelope > loudest->envelope)
-                    {
-                        loudest = &band;
-                    }
-                }
-                if (loudest->envelope <= surelyUnder)
-                {
-                    continue;
-                }
-                const double overDb = DecibelLevel(loudest->envelope) - thresholdDb;
-                if (overDb > 0.0)
-                {
-                    const double reductionDb = overDb * slope;
-                    const double g = reductionDb >= capDb ? capGain : DbToGain(-reductionDb);
-                    const double factor = BandCutFactor(g, damping);
-                    x[i] += factor * loudest->left;
-                    x[i + 1] += factor * loudest->right;
-                }
+            }
+            if (loudest->envelope <= surelyUnder)
+            {
+                return;
+            }
+            const double overDb = DecibelLevel(loudest->envelope) - thresholdDb;
+            if (overDb > 0.0)
+            {
+                const double reductionDb = overDb * slope;
+                const double g = reductionDb >= capDb ? capGain : DbToGain(-reductionDb);
+                const double factor = BandCutFactor(g, damping);
+                left += factor * loudest->left;
+                right += factor * loudest->right;
             }
         });
 }

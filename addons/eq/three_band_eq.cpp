@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -61,20 +62,18 @@ void ThreeBandEq::process(AudioBuffer& buffer, const ProcessContext& context)
     const double gl = DbToGain(Value(LowGainDb));
     const double gm = DbToGain(Value(MidGainDb));
     const double gh = DbToGain(Value(HighGainDb));
-    std::array<double, 2> lowState{};
-    std::array<double, 2> highState{};
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double yl = OnePoleLowPassStep(lowState[channel], x, kLow);
-                            const double yh = OnePoleLowPassStep(highState[channel], x, kHigh);
-                            x = gl * yl + gm * (yh - yl) + gh * (x - yh);
-                        }
-                    }
-                });
+    // Each channel's two low-passes: at the low corner, then the high.
+    using LowPasses = std::array<double, 4>;
+    ForEachStereoFrame(buffer.samples, context.progress, LowPasses{},
+                       [kLow, kHigh, gl, gm, gh](LowPasses& state, double& left, double& right)
+                       {
+                           for (size_t channel = 0; channel < 2; ++channel)
+                           {
+                               double& x = channel == 0 ? left : right;
+                               const double yl = OnePoleLowPassStep(state[2 * channel], x, kLow);
+                               const double yh =
+                                   OnePoleLowPassStep(state[2 * channel + 1], x, kHigh);
+                               x = gl * yl + gm * (yh - yl) + gh * (x - yh);
+                           }
+                       });
 }

@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -57,18 +58,13 @@ void TiltEq::process(AudioBuffer& buffer, const ProcessContext& context)
     const double tiltDb = t * Value(MaxGainDb) * a;
     const double lowGain = DbToGain(-0.5 * tiltDb);
     const double highGain = DbToGain(0.5 * tiltDb);
-    std::array<double, 2> lowState{};
-    RunReported(buffer.samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[i + channel];
-                            const double low = OnePoleLowPassStep(lowState[channel], x, k);
-                            x = highGain * (x - low) + lowGain * low;
-                        }
-                    }
-                });
+    ForEachStereoFrame(
+        buffer.samples, context.progress, std::array<double, 2>{},
+        [k, lowGain, highGain](std::array<double, 2>& low, double& left, double& right)
+        {
+            const double lowLeft = OnePoleLowPassStep(low[0], left, k);
+            left = highGain * (left - lowLeft) + lowGain * lowLeft;
+            const double lowRight = OnePoleLowPassStep(low[1], right, k);
+            right = highGain * (right - lowRight) + lowGain * lowRight;
+        });
 }

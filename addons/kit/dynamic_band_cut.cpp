@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_follower.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/stereo_level.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/decibels.h"
@@ -54,45 +55,42 @@ void CutBandWhenLoud(AudioBuffer& buffer, const ProcessContext& context,
         StateVariableCoefficientsFor(frequencyHz, kShelfDamping, context.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    RunReported(
-        x.size() / 2, kProgressFrames, context.progress,
-        [&](size_t begin, size_t end)
+    state = ForEachStereoFrame(
+        x, context.progress, state,
+        [c, shelf, band, attack, release, surelyUnder, thresholdDb, law, deepestCutDb,
+         deepestGain](DynamicBandCutState& cut, double& leftSample, double& rightSample)
         {
-            for (size_t i = 2 * begin; i < 2 * end; i += 2)
+            const StateVariableOutputs left = StateVariableStep(cut.filters[0], leftSample, c);
+            const StateVariableOutputs right = StateVariableStep(cut.filters[1], rightSample, c);
+            StateVariableOutputs shelfLeft{};
+            StateVariableOutputs shelfRight{};
+            if (!band)
             {
-                const StateVariableOutputs left = StateVariableStep(state.filters[0], x[i], c);
-                const StateVariableOutputs right = StateVariableStep(state.filters[1], x[i + 1], c);
-                StateVariableOutputs shelfLeft{};
-                StateVariableOutputs shelfRight{};
-                if (!band)
+                shelfLeft = StateVariableStep(cut.shelfFilters[0], leftSample, shelf);
+                shelfRight = StateVariableStep(cut.shelfFilters[1], rightSample, shelf);
+            }
+            const double sL = band ? left.band : left.high;
+            const double sR = band ? right.band : right.high;
+            if (FollowLevel(cut.envelope, StereoPeakLevel(sL, sR), attack, release) <= surelyUnder)
+            {
+                return;
+            }
+            const double overDb = DecibelLevel(cut.envelope) - thresholdDb;
+            if (overDb > 0.0)
+            {
+                const double cutDb = -law.slope * overDb;
+                const double g = cutDb <= deepestCutDb ? deepestGain : DbToGain(cutDb);
+                if (band)
                 {
-                    shelfLeft = StateVariableStep(state.shelfFilters[0], x[i], shelf);
-                    shelfRight = StateVariableStep(state.shelfFilters[1], x[i + 1], shelf);
+                    const double factor = BandCutFactor(g, law.damping);
+                    leftSample += factor * sL;
+                    rightSample += factor * sR;
                 }
-                const double sL = band ? left.band : left.high;
-                const double sR = band ? right.band : right.high;
-                if (FollowLevel(state.envelope, StereoPeakLevel(sL, sR), attack, release) <=
-                    surelyUnder)
+                else
                 {
-                    continue;
-                }
-                const double overDb = DecibelLevel(state.envelope) - thresholdDb;
-                if (overDb > 0.0)
-                {
-                    const double cutDb = -law.slope * overDb;
-                    const double g = cutDb <= deepestCutDb ? deepestGain : DbToGain(cutDb);
-                    if (band)
-                    {
-                        const double factor = BandCutFactor(g, law.damping);
-                        x[i] += factor * sL;
-                        x[i + 1] += factor * sR;
-                    }
-                    else
-                    {
-                        const double bandPart = (std::sqrt(g) - 1.0) * kShelfDamping;
-                        x[i] += (g - 1.0) * shelfLeft.high + bandPart * shelfLeft.band;
-                        x[i + 1] += (g - 1.0) * shelfRight.high + bandPart * shelfRight.band;
-                    }
+                    const double bandPart = (std::sqrt(g) - 1.0) * kShelfDamping;
+                    leftSample += (g - 1.0) * shelfLeft.high + bandPart * shelfLeft.band;
+                    rightSample += (g - 1.0) * shelfRight.high + bandPart * shelfRight.band;
                 }
             }
         });

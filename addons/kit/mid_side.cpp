@@ -8,17 +8,15 @@ MidSideSignals SplitMidSide(std::span<const double> interleaved, const WorkProgr
     MidSideSignals signals;
     signals.mid.resize(frameCount);
     signals.side.resize(frameCount);
-    RunReported(frameCount, kProgressFrames, progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t frame = begin; frame < end; ++frame)
+    ForEachReported(frameCount, kProgressFrames, progress,
+                    [from = interleaved.data(), mid = signals.mid.data(),
+                     side = signals.side.data()](std::size_t i)
                     {
-                        const double left = interleaved[2 * frame];
-                        const double right = interleaved[2 * frame + 1];
-                        signals.mid[frame] = MidOf(left, right);
-                        signals.side[frame] = SideOf(left, right);
-                    }
-                });
+                        const double left = from[2 * i];
+                        const double right = from[2 * i + 1];
+                        mid[i] = MidOf(left, right);
+                        side[i] = SideOf(left, right);
+                    });
     return signals;
 }
 
@@ -26,13 +24,10 @@ void JoinMidSide(std::span<const double> mid, std::span<const double> side,
                  std::span<double> interleaved, const WorkProgress& progress)
 {
     const size_t frameCount = std::min({mid.size(), side.size(), interleaved.size() / 2});
-    RunReported(frameCount, kProgressFrames, progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t frame = begin; frame < end; ++frame)
+    ForEachReported(frameCount, kProgressFrames, progress,
+                    [to = interleaved.data(), mid = mid.data(), side = side.data()](std::size_t i)
                     {
-                        interleaved[2 * frame] = mid[frame] + side[frame];
-                        interleaved[2 * frame + 1] = mid[frame] - side[frame];
-                    }
-                });
+                        to[2 * i] = mid[i] + side[i];
+                        to[2 * i + 1] = mid[i] - side[i];
+                    });
 }

@@ -62,15 +62,12 @@ std::vector<double> TakeChannel(const AudioBuffer& buffer, std::size_t channel,
 void WriteChannelBack(const std::vector<double>& wet, double mix, std::size_t channel,
                       AudioBuffer& buffer, const WorkProgress& progress)
 {
-    RunReported(wet.size(), kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
+    ForEachReported(wet.size(), kProgressFrames, progress,
+                    [out = buffer.samples.data(), in = wet.data(), mix, channel](std::size_t i)
                     {
-                        double& value = buffer.samples[2 * i + channel];
-                        value = mix >= kFullMix ? wet[i] : MixWetDry(wet[i], value, mix);
-                    }
-                });
+                        double& value = out[2 * i + channel];
+                        value = mix >= kFullMix ? in[i] : MixWetDry(in[i], value, mix);
+                    });
 }
 
 // One channel's part of a step that works the channels one after the other.

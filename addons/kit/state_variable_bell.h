@@ -1,6 +1,7 @@
 #pragma once
 
 #include "addons/kit/state_variable_filter.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/work_progress.h"
 
 #include <array>
@@ -25,14 +26,11 @@ inline void StereoBellInPlace(std::span<double> interleaved,
                               const StateVariableCoefficients& c, double gain,
                               const WorkProgress& progress = {})
 {
-    RunReported(interleaved.size() / 2, kProgressFrames, progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        interleaved[i] = StateVariableBellStep(states[0], interleaved[i], c, gain);
-                        interleaved[i + 1] =
-                            StateVariableBellStep(states[1], interleaved[i + 1], c, gain);
-                    }
-                });
+    states = ForEachStereoFrame(
+        interleaved, progress, states,
+        [c, gain](std::array<StateVariableState, 2>& bells, double& left, double& right)
+        {
+            left = StateVariableBellStep(bells[0], left, c, gain);
+            right = StateVariableBellStep(bells[1], right, c, gain);
+        });
 }

@@ -9,12 +9,7 @@ void MixWetDry(std::span<double> wetToOut, std::span<const double> dry, double m
 {
     const double m = ClampToRange(mix, 0.0, 1.0);
     const size_t count = std::min(wetToOut.size(), dry.size());
-    RunReported(count, 2 * kProgressFrames, progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        wetToOut[i] = MixWetDry(wetToOut[i], dry[i], m);
-                    }
-                });
+    ForEachReported(count, 2 * kProgressFrames, progress,
+                    [out = wetToOut.data(), in = dry.data(), m](std::size_t i)
+                    { out[i] = MixWetDry(out[i], in[i], m); });
 }

@@ -65,18 +65,16 @@ void AsymmetricClipper::process(AudioBuffer& buffer, const ProcessContext& conte
     const double positiveFullScale = std::tanh(positiveK);
     const double negativeFullScale = std::tanh(negativeK);
     std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
+                    [values = samples.data(), positiveK, negativeK, positiveFullScale,
+                     negativeFullScale, drive, m](std::size_t i)
                     {
-                        double& x = samples[i];
+                        double& x = values[i];
                         const bool positive = x >= 0.0;
                         const double k = positive ? positiveK : negativeK;
                         const double y = std::tanh(k * x) /
                                          (positive ? positiveFullScale : negativeFullScale) *
                                          drive.trim;
                         x = MixWetDry(y, x, m);
-                    }
-                });
+                    });
 }

@@ -55,17 +55,14 @@ void LoudnessDriver::process(AudioBuffer& buffer, const ProcessContext& context)
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
     const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
     std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
+                    [values = samples.data(), drive, m](std::size_t i)
                     {
-                        double& x = samples[i];
+                        double& x = values[i];
                         const double driven = drive.gain * x;
                         const double y = (kGentleShare * std::tanh(kGentleDrive * driven) +
                                           kMainShare * std::tanh(driven)) *
                                          drive.trim;
                         x = MixWetDry(y, x, m);
-                    }
-                });
+                    });
 }

@@ -57,13 +57,10 @@ void PeakClipper::process(AudioBuffer& buffer, const ProcessContext& context)
     const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
     const double kneeWidth = kWidestKnee * Value(Knee);
     std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
+                    [values = samples.data(), drive, kneeWidth, m](std::size_t i)
                     {
-                        double& x = samples[i];
+                        double& x = values[i];
                         x = MixWetDry(SoftKneeClip(drive.gain * x, kneeWidth) * drive.trim, x, m);
-                    }
-                });
+                    });
 }

@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "addons/prelimiter/first_order_all_pass.h"
 
@@ -82,18 +83,10 @@ void PhaseRotator::process(AudioBuffer& buffer, const ProcessContext& context)
     const double c1 = PartialTurn(ClampToRange(c, -kLargestCoefficient, kLargestCoefficient), a);
     const double c2 = PartialTurn(
         ClampToRange(kSecondSectionShare * c, -kLargestCoefficient, kLargestCoefficient), a);
-    std::array<Rotation, 2> channels{};
-    std::vector<double>& samples = buffer.samples;
-    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t frame = begin; frame < end; ++frame)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = samples[2 * frame + channel];
-                            x = MixWetDry(channels[channel].Step(x, c1, c2), x, m);
-                        }
-                    }
-                });
+    ForEachStereoFrame(buffer.samples, context.progress, std::array<Rotation, 2>{},
+                       [c1, c2, m](std::array<Rotation, 2>& channels, double& left, double& right)
+                       {
+                           left = MixWetDry(channels[0].Step(left, c1, c2), left, m);
+                           right = MixWetDry(channels[1].Step(right, c1, c2), right, m);
+                       });
 }

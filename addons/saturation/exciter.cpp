@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
@@ -53,18 +54,16 @@ void Exciter::process(AudioBuffer& buffer, const ProcessContext& context)
     const double drive = DbToGain((0.6 * a + 0.4) * Value(DriveDb));
     const double harmonicShare = 0.65 * a;
     const double wet = ClampToRange((0.65 * a + 0.35) * Value(Mix), 0.0, 1.0);
-    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t frame = begin; frame < end; ++frame)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[2 * frame + channel];
-                            const double low = OnePoleLowPassStep(m_lowState[channel], x, k);
-                            const double excited = x + harmonicShare * std::tanh(drive * (x - low));
-                            x = MixWetDry(excited, x, wet);
-                        }
-                    }
-                });
+    m_lowState = ForEachStereoFrame(
+        buffer.samples, context.progress, m_lowState,
+        [k, harmonicShare, drive, wet](std::array<double, 2>& lowState, double& left, double& right)
+        {
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                double& x = channel == 0 ? left : right;
+                const double low = OnePoleLowPassStep(lowState[channel], x, k);
+                const double excited = x + harmonicShare * std::tanh(drive * (x - low));
+                x = MixWetDry(excited, x, wet);
+            }
+        });
 }

@@ -53,14 +53,11 @@ void HarmonicEnhancer::process(AudioBuffer& buffer, const ProcessContext& contex
     const double wet = ClampToRange((0.7 * a + 0.3) * Value(Mix), 0.0, 1.0);
     const double offset = std::tanh(bias * drive);
     std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size(), 2 * kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
+                    [values = samples.data(), bias, drive, offset, wet](std::size_t i)
                     {
-                        double& x = samples[i];
+                        double& x = values[i];
                         const double shaped = (std::tanh((x + bias) * drive) - offset) / drive;
                         x = MixWetDry(shaped, x, wet);
-                    }
-                });
+                    });
 }

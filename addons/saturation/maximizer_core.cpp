@@ -88,16 +88,13 @@ void MaximizerCore::processBuffer(std::vector<double>& samples, const WorkProgre
         return;
     }
     const size_t channels = static_cast<size_t>(channelCount);
-    size_t channel = 0;
-    RunReported(samples.size(), 2 * kProgressFrames,
-                PartOfProgress(progress, kCorePeakReadShare, kBandWorkShare),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    // The state is the channel at hand.
+    ForEachReported(samples.size(), 2 * kProgressFrames,
+                    PartOfProgress(progress, kCorePeakReadShare, kBandWorkShare), size_t{0},
+                    [values = samples.data(), this, channels](size_t& channel, std::size_t i)
                     {
-                        samples[i] = processSample(samples[i], channelStates[channel]);
+                        values[i] = processSample(values[i], channelStates[channel]);
                         channel = channel + 1 == channels ? 0 : channel + 1;
-                    }
-                });
+                    });
     RescaleToInputPeak(samples, inPeak, kSilentPeak, PartOfProgress(progress, kBandWorkShare, 1.0));
 }

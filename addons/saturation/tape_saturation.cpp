@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
 #include "engine/dsp/one_pole_low_pass.h"
@@ -82,19 +83,15 @@ void TapeSaturation::process(AudioBuffer& buffer, const ProcessContext& context)
     const double k = ToneLowPassCoefficient(ToneCornerHz(Value(Tone)), context.sampleRate);
     // Full scale driven by G comes back at full scale before the low-pass.
     const double normaliser = 1.0 / std::max(std::tanh(drive), 1e-6);
-    std::array<double, 2> lowState{};
-    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t frame = begin; frame < end; ++frame)
-                    {
-                        for (size_t channel = 0; channel < 2; ++channel)
-                        {
-                            double& x = buffer.samples[2 * frame + channel];
-                            const double low =
-                                OnePoleLowPassStep(lowState[channel], std::tanh(drive * x), k);
-                            x = MixWetDry(normaliser * low, x, wet);
-                        }
-                    }
-                });
+    ForEachStereoFrame(
+        buffer.samples, context.progress, std::array<double, 2>{},
+        [drive, k, normaliser, wet](std::array<double, 2>& lowState, double& left, double& right)
+        {
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                double& x = channel == 0 ? left : right;
+                const double low = OnePoleLowPassStep(lowState[channel], std::tanh(drive * x), k);
+                x = MixWetDry(normaliser * low, x, wet);
+            }
+        });
 }

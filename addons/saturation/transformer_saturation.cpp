@@ -3,6 +3,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
 
@@ -54,15 +55,12 @@ void TransformerSaturation::process(AudioBuffer& buffer, const ProcessContext& c
     const double wet = ClampToRange(share * Value(Mix), 0.0, 1.0);
     const double offset = std::tanh(bias * drive);
     std::vector<double>& samples = buffer.samples;
-    RunReported(buffer.FrameCount(), kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double left = std::tanh((samples[i] + bias) * drive) - offset;
-                        const double right = std::tanh((samples[i + 1] - bias) * drive) + offset;
-                        samples[i] = MixWetDry(left, samples[i], wet);
-                        samples[i + 1] = MixWetDry(right, samples[i + 1], wet);
-                    }
-                });
+    ForEachStereoFrame(samples, context.progress,
+                       [bias, drive, offset, wet](double& leftSample, double& rightSample)
+                       {
+                           const double left = std::tanh((leftSample + bias) * drive) - offset;
+                           const double right = std::tanh((rightSample - bias) * drive) + offset;
+                           leftSample = MixWetDry(left, leftSample, wet);
+                           rightSample = MixWetDry(right, rightSample, wet);
+                       });
 }

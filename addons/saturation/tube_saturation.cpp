@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/peak_rescale.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/stages/limiter_input.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/decibels.h"
@@ -71,17 +72,13 @@ void TubeSaturation::process(AudioBuffer& buffer, const ProcessContext& context)
     std::vector<double>& samples = buffer.samples;
     const double inPeak =
         LargestMagnitude(samples, PartOfProgress(context.progress, 0.0, kTubePeakReadShare));
-    RunReported(buffer.FrameCount(), kProgressFrames,
-                PartOfProgress(context.progress, kTubePeakReadShare, kTubeShapingShare),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        samples[i] = MixWetDry(TubeShape(samples[i], drive, bias), samples[i], wet);
-                        samples[i + 1] =
-                            MixWetDry(TubeShape(samples[i + 1], drive, -bias), samples[i + 1], wet);
-                    }
-                });
+    ForEachStereoFrame(samples,
+                       PartOfProgress(context.progress, kTubePeakReadShare, kTubeShapingShare),
+                       [drive, bias, wet](double& left, double& right)
+                       {
+                           left = MixWetDry(TubeShape(left, drive, bias), left, wet);
+                           right = MixWetDry(TubeShape(right, drive, -bias), right, wet);
+                       });
     RescaleToInputPeak(samples, inPeak, 0.0,
                        PartOfProgress(context.progress, kTubeShapingShare, 1.0));
 }

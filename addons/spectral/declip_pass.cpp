@@ -154,20 +154,16 @@ struct Tops
 
 Tops TopsOf(std::span<const double> x, const WorkProgress& progress)
 {
-    Tops tops;
-    RunReported(x.size(), kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (double value : x.subspan(begin, end - begin))
-                    {
-                        if (std::isfinite(value))
-                        {
-                            tops.positive = std::max(tops.positive, value);
-                            tops.negative = std::max(tops.negative, -value);
-                        }
-                    }
-                });
-    return tops;
+    return ForEachReported(x.size(), kProgressFrames, progress, Tops{},
+                           [values = x.data()](Tops& tops, std::size_t i)
+                           {
+                               const double value = values[i];
+                               if (std::isfinite(value))
+                               {
+                                   tops.positive = std::max(tops.positive, value);
+                                   tops.negative = std::max(tops.negative, -value);
+                               }
+                           });
 }
 
 // Of finding the clipped samples, the shares up to which the channel's tops
@@ -186,17 +182,14 @@ std::vector<bool> ClippedSamples(std::span<const double> x, const std::vector<bo
 {
     const Tops tops = TopsOf(x, PartOfProgress(progress, 0.0, kClippedTopsShare));
     std::vector<bool> clipped(x.size(), false);
-    RunReported(x.size(), kProgressFrames,
-                PartOfProgress(progress, kClippedTopsShare, kClippedReadShare),
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        const double top = tops.Of(x[i]);
-                        clipped[i] = marks[i] && std::fabs(x[i]) >= clipLevel &&
-                                     (std::fabs(x[i]) >= kFlatTopShare * top || std::isinf(x[i]));
-                    }
-                });
+    ForEachReported(
+        x.size(), kProgressFrames, PartOfProgress(progress, kClippedTopsShare, kClippedReadShare),
+        [values = x.data(), &clipped, &marks, tops, clipLevel](std::size_t i)
+        {
+            const double top = tops.Of(values[i]);
+            clipped[i] = marks[i] && std::fabs(values[i]) >= clipLevel &&
+                         (std::fabs(values[i]) >= kFlatTopShare * top || std::isinf(values[i]));
+        });
     ForEachRun(
         x, clipped,
         [&clipped](std::size_t first, std::size_t end)
@@ -493,14 +486,9 @@ private:
 void ApplyPostGain(std::span<const double> y, double postGain, std::vector<double>& samples,
                    const WorkProgress& progress)
 {
-    RunReported(y.size(), kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        samples[i] = y[i] * postGain;
-                    }
-                });
+    ForEachReported(y.size(), kProgressFrames, progress,
+                    [to = samples.data(), from = y.data(), postGain](std::size_t i)
+                    { to[i] = from[i] * postGain; });
 }
 
 // One flag per hop of the track: whether any sample in it is marked.
@@ -508,17 +496,14 @@ std::vector<bool> MarkedHops(const std::vector<bool>& marks, std::size_t hop,
                              const WorkProgress& progress)
 {
     std::vector<bool> hops((marks.size() + hop - 1) / hop, false);
-    RunReported(marks.size(), kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
+    ForEachReported(marks.size(), kProgressFrames, progress,
+                    [&marks, &hops, hop](std::size_t i)
                     {
                         if (marks[i])
                         {
                             hops[i / hop] = true;
                         }
-                    }
-                });
+                    });
     return hops;
 }
 
@@ -561,20 +546,18 @@ std::vector<bool> MarkClippedSamples(std::span<const double> samples, double cli
                                      const WorkProgress& progress)
 {
     std::vector<bool> marks(samples.size(), false);
-    RunReported(samples.size(), kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        if (std::fabs(samples[i]) >= clipLevel)
-                        {
-                            const std::size_t first = i > kMarkReach ? i - kMarkReach : 0;
-                            const std::size_t last = std::min(samples.size() - 1, i + kMarkReach);
-                            std::fill(marks.begin() + static_cast<long>(first),
-                                      marks.begin() + static_cast<long>(last) + 1, true);
-                        }
-                    }
-                });
+    ForEachReported(
+        samples.size(), kProgressFrames, progress,
+        [values = samples.data(), count = samples.size(), &marks, clipLevel](std::size_t i)
+        {
+            if (std::fabs(values[i]) >= clipLevel)
+            {
+                const std::size_t first = i > kMarkReach ? i - kMarkReach : 0;
+                const std::size_t last = std::min(count - 1, i + kMarkReach);
+                std::fill(marks.begin() + static_cast<long>(first),
+                          marks.begin() + static_cast<long>(last) + 1, true);
+            }
+        });
     return marks;
 }
 

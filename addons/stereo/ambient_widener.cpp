@@ -66,10 +66,9 @@ void AmbientWidener::process(AudioBuffer& buffer, const ProcessContext& context)
     const double k = OnePoleCoefficient(ClampToRange(crossover, 120.0, 0.46 * fs), fs);
     HeldStartDelay delayedHigh(
         HeldStartDelay::Frames(Value(DecorrelationMs), fs, buffer.samples.size() / 2));
-    double lowState = 0.0;
     RewriteSide(
-        buffer.samples, m,
-        [&](double, double side)
+        buffer.samples, m, 0.0,
+        [k, a, &delayedHigh](double& lowState, double, double side)
         {
             const double lowSide = OnePoleLowPassStep(lowState, side, k);
             const double highSide = side - lowSide;

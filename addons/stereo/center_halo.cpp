@@ -66,10 +66,9 @@ void CenterHalo::process(AudioBuffer& buffer, const ProcessContext& context)
     const double k = OnePoleCoefficient(ClampToRange(crossover, 120.0, 0.46 * fs), fs);
     HeldStartDelay delayedHigh(
         HeldStartDelay::Frames(Value(HaloMs), fs, buffer.samples.size() / 2));
-    double lowState = 0.0;
     RewriteSide(
-        buffer.samples, m,
-        [&](double mid, double side)
+        buffer.samples, m, 0.0,
+        [k, a, &delayedHigh](double& lowState, double mid, double side)
         {
             const double highMid = mid - OnePoleLowPassStep(lowState, mid, k);
             return side + kHaloGain * a * (delayedHigh.Step(highMid) - kPresentShare * highMid);

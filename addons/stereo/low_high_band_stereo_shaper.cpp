@@ -56,10 +56,9 @@ void LowHighBandStereoShaper::process(AudioBuffer& buffer, const ProcessContext&
     const double highWidth = ClampToRange(Value(HighWidth), 0.0, 1.8);
     const double crossover = ClampToRange(Value(CrossoverHz), 250.0, 5000.0);
     const double k = OnePoleCoefficient(ClampToRange(crossover, 80.0, 0.46 * fs), fs);
-    double lowState = 0.0;
     RewriteSide(
-        buffer.samples, m,
-        [&](double, double side)
+        buffer.samples, m, 0.0,
+        [k, lowWidth, highWidth](double& lowState, double, double side)
         {
             const double lowSide = OnePoleLowPassStep(lowState, side, k);
             return (side - lowSide) * highWidth + lowSide * lowWidth;

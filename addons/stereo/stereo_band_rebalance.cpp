@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/mid_side.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/wet_dry_mix.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -84,43 +85,41 @@ void StereoBandRebalance::process(AudioBuffer& buffer, const ProcessContext& con
     const double bass = ClampToRange(Value(BassToMono), 0.0, 1.0);
     const double midBias = -ClampToRange(Value(MidBias), -1.0, 1.0);
     const double highBias = -ClampToRange(Value(HighBias), -1.0, 1.0);
-    TwoPoleLowPass mid350{lowK};
-    TwoPoleLowPass side350{lowK};
-    TwoPoleLowPass mid2400{highK};
-    TwoPoleLowPass side2400{highK};
     std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double left = samples[i];
-                        const double right = samples[i + 1];
-                        const double mid = MidOf(left, right);
-                        const double side = SideOf(left, right);
-                        const double m350 = mid350.Step(mid);
-                        const double s350 = side350.Step(side);
-                        const double m2400 = mid2400.Step(mid);
-                        const double s2400 = side2400.Step(side);
+    // The mid's and the side's low-passes at the two crossovers.
+    struct Crossovers
+    {
+        TwoPoleLowPass mid350;
+        TwoPoleLowPass side350;
+        TwoPoleLowPass mid2400;
+        TwoPoleLowPass side2400;
+    };
+    ForEachStereoFrame(
+        samples, context.progress, Crossovers{{lowK}, {lowK}, {highK}, {highK}},
+        [bass, midBias, highBias, m](Crossovers& crossovers, double& leftSample,
+                                     double& rightSample)
+        {
+            const double left = leftSample;
+            const double right = rightSample;
+            const double mid = MidOf(left, right);
+            const double side = SideOf(left, right);
+            const double m350 = crossovers.mid350.Step(mid);
+            const double s350 = crossovers.side350.Step(side);
+            const double m2400 = crossovers.mid2400.Step(mid);
+            const double s2400 = crossovers.side2400.Step(side);
 
-                        const double lowMid = m350;
-                        const double lowSide = s350 * (1.0 - bass);
-                        const double middleRawSide = s2400 - s350;
-                        const double middleSide =
-                            middleRawSide * (1.0 - kBiasNarrowing * std::fabs(midBias));
-                        const double middleMid =
-                            (m2400 - m350) + kBiasLean * midBias * middleRawSide;
-                        const double highRawSide = side - s2400;
-                        const double highSide =
-                            highRawSide * (1.0 - kBiasNarrowing * std::fabs(highBias));
-                        const double highMid = (mid - m2400) + kBiasLean * highBias * highRawSide;
+            const double lowMid = m350;
+            const double lowSide = s350 * (1.0 - bass);
+            const double middleRawSide = s2400 - s350;
+            const double middleSide = middleRawSide * (1.0 - kBiasNarrowing * std::fabs(midBias));
+            const double middleMid = (m2400 - m350) + kBiasLean * midBias * middleRawSide;
+            const double highRawSide = side - s2400;
+            const double highSide = highRawSide * (1.0 - kBiasNarrowing * std::fabs(highBias));
+            const double highMid = (mid - m2400) + kBiasLean * highBias * highRawSide;
 
-                        const double wetLeft =
-                            lowMid + lowSide + middleMid + middleSide + highMid + highSide;
-                        const double wetRight =
-                            lowMid - lowSide + middleMid - middleSide + highMid - highSide;
-                        samples[i] = MixWetDry(wetLeft, left, m);
-                        samples[i + 1] = MixWetDry(wetRight, right, m);
-                    }
-                });
+            const double wetLeft = lowMid + lowSide + middleMid + middleSide + highMid + highSide;
+            const double wetRight = lowMid - lowSide + middleMid - middleSide + highMid - highSide;
+            leftSample = MixWetDry(wetLeft, left, m);
+            rightSample = MixWetDry(wetRight, right, m);
+        });
 }

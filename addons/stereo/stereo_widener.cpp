@@ -4,6 +4,7 @@
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/mid_side.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
 #include <array>
@@ -48,19 +49,14 @@ void StereoWidener::process(AudioBuffer& buffer, const ProcessContext& context)
     const ScopedDenormalFlush flush;
     const double k = OnePoleCoefficient(ClampToRange(Value(LowHz), 20.0, 0.475 * fs), fs);
     const double highGain = 1.0 + kMaxHighSideGrowth * a;
-    double lowState = 0.0;
-    std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double mid = MidOf(samples[i], samples[i + 1]);
-                        const double side = SideOf(samples[i], samples[i + 1]);
-                        const double lowSide = OnePoleLowPassStep(lowState, side, k);
-                        const double newSide = (side - lowSide) * highGain + lowSide;
-                        samples[i] = mid + newSide;
-                        samples[i + 1] = mid - newSide;
-                    }
-                });
+    ForEachStereoFrame(buffer.samples, context.progress, 0.0,
+                       [k, highGain](double& lowState, double& left, double& right)
+                       {
+                           const double mid = MidOf(left, right);
+                           const double side = SideOf(left, right);
+                           const double lowSide = OnePoleLowPassStep(lowState, side, k);
+                           const double newSide = (side - lowSide) * highGain + lowSide;
+                           left = mid + newSide;
+                           right = mid - newSide;
+                       });
 }

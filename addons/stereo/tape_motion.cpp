@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace
 {
@@ -62,10 +63,15 @@ Motion MotionFor(double amount, double rateHz, double drift)
             .driftRate = kTwoPi * (0.09 + 0.21 * drift)};
 }
 
+// Every this many frames a phasor is set exactly from sin and cos, so that
+// rounding cannot build up over a long track.
+constexpr size_t kResyncFrames = 1024;
+
 // sin(rate t + phase) at t = j / fs for j = 0, 1, 2 ...: a phasor turned by one
-// frame's angle per step, set exactly from sin and cos every kResyncFrames so
-// that rounding cannot build up over a long track. Five of these per frame
-// cost a fraction of five sines.
+// frame's angle per step, set exactly every kResyncFrames. Five of these per
+// frame cost a fraction of five sines. The frame is the caller's, one count for
+// all five: five counts of their own cost five resync tests a frame, as the
+// compiler cannot tell that they stay equal.
 class FrameSine
 {
 public:
@@ -75,11 +81,12 @@ public:
     {
     }
 
-    double Next()
+    // The value at `frame`, which goes up by one from 0 from call to call.
+    double Next(size_t frame)
     {
-        if (m_frame % kResyncFrames == 0)
+        if (frame % kResyncFrames == 0)
         {
-            const double angle = m_rate * (static_cast<double>(m_frame) / m_fs) + m_phase;
+            const double angle = m_rate * (static_cast<double>(frame) / m_fs) + m_phase;
             m_sin = std::sin(angle);
             m_cos = std::cos(angle);
         }
@@ -89,13 +96,10 @@ public:
             m_cos = m_cos * m_cosStep - m_sin * m_sinStep;
             m_sin = sin;
         }
-        ++m_frame;
         return m_sin;
     }
 
 private:
-    static constexpr size_t kResyncFrames = 1024;
-
     double m_rate;
     double m_phase;
     double m_fs;
@@ -103,7 +107,6 @@ private:
     double m_sinStep;
     double m_sin = 0.0;
     double m_cos = 1.0;
-    size_t m_frame = 0;
 };
 
 // The delay of frame after frame, from the first; a negative sum gives no
@@ -118,13 +121,14 @@ public:
     {
     }
 
-    double Next()
+    // The delay at `frame`, asked frame after frame from 0.
+    double At(size_t frame)
     {
         const double drift =
-            m_motion.driftDepth *
-            (0.58 * m_drift1.Next() + 0.29 * m_drift2.Next() + 0.13 * m_drift3.Next());
-        const double flutter = m_motion.flutterDepth * m_flutter.Next();
-        const double wow = m_motion.wowDepth * m_wow.Next();
+            m_motion.driftDepth * (0.58 * m_drift1.Next(frame) + 0.29 * m_drift2.Next(frame) +
+                                   0.13 * m_drift3.Next(frame));
+        const double flutter = m_motion.flutterDepth * m_flutter.Next(frame);
+        const double wow = m_motion.wowDepth * m_wow.Next(frame);
         return std::max(0.0, drift + flutter + wow);
     }
 
@@ -139,7 +143,7 @@ private:
 
 // The signal at a fractional position, read by linear interpolation; the ends
 // hold the first and the last value.
-double ReadAt(const std::vector<double>& signal, double position)
+double ReadAt(std::span<const double> signal, double position)
 {
     if (position <= 0.0)
     {
@@ -201,14 +205,20 @@ void TapeMotion::process(AudioBuffer& buffer, const ProcessContext& context)
                         side[j] = SideOf(samples[2 * j], samples[2 * j + 1]);
                     }
                 });
-    MotionDelay delay(motion, fs);
-    size_t j = 0;
+    // The transport's place: the frame at hand and the delay there.
+    struct Transport
+    {
+        MotionDelay delay;
+        size_t frame = 0;
+    };
     RewriteSide(
-        samples, m,
-        [&](double, double sideNow)
+        samples, m, Transport{MotionDelay(motion, fs)},
+        [moved, sideCopy = std::span<const double>(side)](Transport& transport, double,
+                                                          double sideNow)
         {
-            const double frame = static_cast<double>(j++);
-            const double movedSide = ReadAt(side, frame - delay.Next());
+            const size_t frame = transport.frame++;
+            const double movedSide =
+                ReadAt(sideCopy, static_cast<double>(frame) - transport.delay.At(frame));
             return moved * movedSide + (1.0 - moved) * sideNow;
         },
         PartOfProgress(context.progress, kSideCopyShare, 1.0));

@@ -5,6 +5,7 @@
 #include "addons/kit/entry_guard.h"
 #include "addons/kit/level_floor.h"
 #include "addons/kit/mid_side.h"
+#include "addons/kit/stereo_frames.h"
 #include "addons/kit/time_coefficient.h"
 #include "engine/dsp/one_pole_low_pass.h"
 
@@ -62,26 +63,35 @@ void WidthLimiter::process(AudioBuffer& buffer, const ProcessContext& context)
     const double floor = AddonLevelFloor(context);
     const double levelCoefficient = TimeCoefficient(kLevelTimeMs, fs);
     std::vector<double>& samples = buffer.samples;
-    RunReported(samples.size() / 2, kProgressFrames, context.progress,
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = 2 * begin; i < 2 * end; i += 2)
-                    {
-                        const double mid = MidOf(samples[i], samples[i + 1]);
-                        const double side = SideOf(samples[i], samples[i + 1]);
-                        const double midLevel =
-                            std::sqrt(OnePoleLowPassStep(m_midPower, mid * mid, levelCoefficient));
-                        const double sideLevel = std::sqrt(
-                            OnePoleLowPassStep(m_sidePower, side * side, levelCoefficient));
-                        const double ratio = sideLevel / (midLevel + floor);
-                        const double target =
-                            ratio <= threshold ? 1.0 : ClampToRange(threshold / ratio, 0.0, 1.0);
-                        m_sideGain = m_sideGain > target
-                                         ? target
-                                         : (1.0 - release) * target + release * m_sideGain;
-                        const double newSide = (1.0 - (1.0 - m_sideGain) * a) * side;
-                        samples[i] = mid + newSide;
-                        samples[i + 1] = mid - newSide;
-                    }
-                });
+    // What the filters carry from frame to frame, kept in the members between passes.
+    struct Memory
+    {
+        double sideGain;
+        double midPower;
+        double sidePower;
+    };
+    const Memory kept = ForEachStereoFrame(
+        samples, context.progress, Memory{m_sideGain, m_midPower, m_sidePower},
+        [levelCoefficient, floor, threshold, release, a](Memory& memory, double& left,
+                                                         double& right)
+        {
+            const double mid = MidOf(left, right);
+            const double side = SideOf(left, right);
+            const double midLevel =
+                std::sqrt(OnePoleLowPassStep(memory.midPower, mid * mid, levelCoefficient));
+            const double sideLevel =
+                std::sqrt(OnePoleLowPassStep(memory.sidePower, side * side, levelCoefficient));
+            const double ratio = sideLevel / (midLevel + floor);
+            const double target =
+                ratio <= threshold ? 1.0 : ClampToRange(threshold / ratio, 0.0, 1.0);
+            memory.sideGain = memory.sideGain > target
+                                  ? target
+                                  : (1.0 - release) * target + release * memory.sideGain;
+            const double newSide = (1.0 - (1.0 - memory.sideGain) * a) * side;
+            left = mid + newSide;
+            right = mid - newSide;
+        });
+    m_sideGain = kept.sideGain;
+    m_midPower = kept.midPower;
+    m_sidePower = kept.sidePower;
 }

@@ -54,23 +54,15 @@ std::vector<double> FramePeaks(const AudioBuffer& buffer)
 
 double LargestMagnitude(const std::vector<double>& samples, const WorkProgress& progress)
 {
-    double largest = 0.0;
-    RunReported(samples.size(), 2 * kProgressFrames, progress,
-                [&](size_t begin, size_t end)
-                {
-                    // A local for the run: the running value stays in a register.
-                    double runLargest = largest;
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        const double magnitude = std::fabs(samples[i]);
-                        if (magnitude > runLargest && std::isfinite(magnitude))
-                        {
-                            runLargest = magnitude;
-                        }
-                    }
-                    largest = runLargest;
-                });
-    return largest;
+    return ForEachReported(samples.size(), 2 * kProgressFrames, progress, 0.0,
+                           [values = samples.data()](double& largest, std::size_t i)
+                           {
+                               const double magnitude = std::fabs(values[i]);
+                               if (magnitude > largest && std::isfinite(magnitude))
+                               {
+                                   largest = magnitude;
+                               }
+                           });
 }
 
 size_t PeakBlockCount(const AudioBuffer& buffer)
@@ -163,25 +155,17 @@ std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
     const size_t context = BlockContext(oversampler);
     const double phaseGain = LargestPhaseGain(oversampler) * (1.0 + kBoundMargin);
     std::vector<double> bounds(blocks);
-    RunReported(blocks, kPeakBlocksPerReport, PartOfProgress(progress, 0.0, kBoundsShare),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t b = begin; b < end; ++b)
-                    {
-                        bounds[b] = BlockBound(buffer, context, phaseGain, b);
-                    }
-                });
+    ForEachReported(blocks, kPeakBlocksPerReport, PartOfProgress(progress, 0.0, kBoundsShare),
+                    [&bounds, &buffer, context, phaseGain](size_t b)
+                    { bounds[b] = BlockBound(buffer, context, phaseGain, b); });
     // Loudest blocks first, so that the estimate found early rules out the rest.
     std::vector<size_t> order(blocks);
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
-    double largest = 0.0;
     std::vector<double> up;
-    RunReported(blocks, kPeakBlocksPerReport, PartOfProgress(progress, kBoundsShare, 1.0),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    ForEachReported(blocks, kPeakBlocksPerReport, PartOfProgress(progress, kBoundsShare, 1.0), 0.0,
+                    [&order, &bounds, &buffer, &oversampler, &up](double& largest, size_t i)
                     {
                         const size_t b = order[i];
                         if (bounds[b] > largest)
@@ -189,8 +173,7 @@ std::vector<double> OversampledBlockPeakBounds(const AudioBuffer& buffer,
                             bounds[b] = BlockPeak(buffer, oversampler, b, up);
                             largest = std::max(largest, bounds[b]);
                         }
-                    }
-                });
+                    });
     return bounds;
 }
 

@@ -27,9 +27,11 @@ bool AllFinite(const PercentileSet& values, double range)
 }
 
 // Hann-weighted overlap-add of the window gains, divided by the summed weight,
-// a sample at a time: each sums the windows that cover it in window order, as
-// adding window after window onto the whole signal would, without the two
-// whole-signal sums that takes. Reported every kProgressFrames samples.
+// a run of kProgressFrames samples at a time (reported before each): each run
+// adds the windows that reach into it in window order, as adding window after
+// window onto the whole signal would, without the two whole-signal sums that
+// takes. Window by window, the adding runs along contiguous samples, several
+// to an instruction.
 std::vector<double> OverlapAddGains(size_t length, const std::vector<double>& windowGainDb,
                                     size_t window, size_t hop, const WorkProgress& progress)
 {
@@ -56,44 +58,43 @@ std::vector<double> OverlapAddGains(size_t length, const std::vector<double>& wi
     gains.reserve(length);
     size_t firstCovered = length;
     size_t lastCovered = 0;
-    // The windows [firstWindow, endWindow) cover the sample at hand.
-    size_t firstWindow = 0;
-    size_t endWindow = 0;
-    LoopProgress reported(progress, length);
-    for (size_t begin = 0; begin < length; begin += kProgressFrames)
-    {
-        reported.At(begin);
-        const size_t end = std::min(length, begin + kProgressFrames);
-        for (size_t i = begin; i < end; ++i)
-        {
-            while (endWindow < windows && endWindow * hop <= i)
-            {
-                ++endWindow;
-            }
-            while (firstWindow < endWindow && firstWindow * hop + window <= i)
-            {
-                ++firstWindow;
-            }
-            double sum = 0.0;
-            double weight = 0.0;
-            for (size_t k = firstWindow; k < endWindow; ++k)
-            {
-                const double w = hann[i - k * hop];
-                sum += w * linear[k];
-                weight += w;
-            }
-            if (weight > kCoveredWeight)
-            {
-                firstCovered = std::min(firstCovered, i);
-                lastCovered = i;
-                gains.push_back(sum / weight);
-            }
-            else
-            {
-                gains.push_back(1.0);
-            }
-        }
-    }
+    std::vector<double> runSums(std::min(length, kProgressFrames));
+    std::vector<double> runWeights(runSums.size());
+    RunReported(length, kProgressFrames, progress,
+                [&](size_t begin, size_t end)
+                {
+                    double* const sums = runSums.data();
+                    double* const weights = runWeights.data();
+                    std::fill_n(sums, end - begin, 0.0);
+                    std::fill_n(weights, end - begin, 0.0);
+                    // The first window that ends after the run begins.
+                    size_t k = begin < window ? 0 : (begin - window) / hop + 1;
+                    for (; k < windows && k * hop < end; ++k)
+                    {
+                        const size_t from = std::max(begin, k * hop);
+                        const size_t to = std::min(end, k * hop + window);
+                        const double* const w = hann.data() + (from - k * hop);
+                        const double g = linear[k];
+                        for (size_t j = 0; j < to - from; ++j)
+                        {
+                            sums[from - begin + j] += w[j] * g;
+                            weights[from - begin + j] += w[j];
+                        }
+                    }
+                    for (size_t i = begin; i < end; ++i)
+                    {
+                        if (weights[i - begin] > kCoveredWeight)
+                        {
+                            firstCovered = std::min(firstCovered, i);
+                            lastCovered = i;
+                            gains.push_back(sums[i - begin] / weights[i - begin]);
+                        }
+                        else
+                        {
+                            gains.push_back(1.0);
+                        }
+                    }
+                });
     if (firstCovered < length)
     {
         std::fill(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(firstCovered),

@@ -238,16 +238,13 @@ void ApplyDynamicsStage(std::vector<double>& mid, AudioBuffer& audio, const Piec
         ScaleAudio(audio, levelGain, part(gainsFrom, passes));
         return;
     }
-    double* samples = audio.samples.data();
-    RunReported(mid.size(), kProgressFrames, part(gainsFrom, passes),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
+    ForEachReported(mid.size(), kProgressFrames, part(gainsFrom, passes),
+                    [mids = mid.data(), gains = macro.gain.data(), samples = audio.samples.data(),
+                     levelGain](std::size_t i)
                     {
-                        mid[i] *= macro.gain[i];
-                        const double frameGain = levelGain * macro.gain[i];
+                        mids[i] *= gains[i];
+                        const double frameGain = levelGain * gains[i];
                         samples[2 * i] *= frameGain;
                         samples[2 * i + 1] *= frameGain;
-                    }
-                });
+                    });
 }

@@ -620,20 +620,16 @@ void PeakTrimLoop(AudioBuffer& buffer, double ceilingLinear, int oversampleFacto
     // Second measurement. The upsampling is linear, so a block now reads at
     // most its earlier bound times the gain, give or take rounding: only blocks
     // that end up within rounding of the ceiling can still be over it.
-    double secondPeak = 0.0;
-    RunReported(blockPeaks.size(), kPeakBlocksPerReport,
-                PartOfProgress(progress, kSecondMeasurementFrom, kSecondScaleFrom),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t b = begin; b < end; ++b)
-                    {
-                        if (blockPeaks[b] * gain >= ceilingLinear * (1.0 - kLinearityMargin))
-                        {
-                            secondPeak =
-                                std::max(secondPeak, OversampledBlockPeak(buffer, oversampler, b));
-                        }
-                    }
-                });
+    const double secondPeak = ForEachReported(
+        blockPeaks.size(), kPeakBlocksPerReport,
+        PartOfProgress(progress, kSecondMeasurementFrom, kSecondScaleFrom), 0.0,
+        [&blockPeaks, gain, ceilingLinear, &buffer, &oversampler](double& peak, size_t b)
+        {
+            if (blockPeaks[b] * gain >= ceilingLinear * (1.0 - kLinearityMargin))
+            {
+                peak = std::max(peak, OversampledBlockPeak(buffer, oversampler, b));
+            }
+        });
     if (!(secondPeak > ceilingLinear))
     {
         return;

@@ -93,3 +93,39 @@ TEST(RunReported, CoversTheItemsInRunsEachReportedBeforeItsWork)
                  std::runtime_error);
     EXPECT_EQ(runs.size(), 1u) << "the run after the throwing report never starts";
 }
+
+// The state goes on from run to run as one loop's would, and comes back as
+// the last item left it; the reports are RunReported's.
+TEST(ForEachReported, CarriesTheStateAcrossRunsAndVisitsEachItemOnceInOrder)
+{
+    std::vector<double> fractions;
+    const WorkProgress record = [&fractions](double fraction) { fractions.push_back(fraction); };
+    std::vector<std::size_t> visited;
+    struct Running
+    {
+        std::size_t sum = 0;
+        std::size_t steps = 0;
+    };
+    const Running last = ForEachReported(25, 10, record, Running{.sum = 100},
+                                         [&visited](Running& running, std::size_t i)
+                                         {
+                                             visited.push_back(i);
+                                             running.sum += i;
+                                             ++running.steps;
+                                         });
+    EXPECT_EQ(last.sum, 100u + 24u * 25u / 2u);
+    EXPECT_EQ(last.steps, 25u);
+    EXPECT_EQ(fractions, (std::vector<double>{0.0, 0.4, 0.8}));
+    std::vector<std::size_t> expected(25);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        expected[i] = i;
+    }
+    EXPECT_EQ(visited, expected);
+
+    visited.clear();
+    fractions.clear();
+    ForEachReported(25, 10, record, [&visited](std::size_t i) { visited.push_back(i); });
+    EXPECT_EQ(visited, expected) << "without a state";
+    EXPECT_EQ(fractions, (std::vector<double>{0.0, 0.4, 0.8}));
+}
