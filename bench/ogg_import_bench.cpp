@@ -1,16 +1,18 @@
 // The import time of hostile and damaged Ogg files beside a plain stream of
 // the same size: 16 MB of false page starts, 16 MB of random bytes or of
 // streams that are a beginning page alone after a whole stream, and 100 MB of
-// pages that each say they end the stream. A plain timing program; each case
-// may be named on the command line (base, plain16, false16, random16, empty16,
-// plain100, flagged100) so that a slow build can be timed case by case under a
-// time limit.
+// pages that each say they end the stream; and an Opus stream alone and with
+// 16 MB of Opus streams cut after their identification page behind it. A plain
+// timing program; each case may be named on the command line (base, plain16,
+// false16, random16, empty16, plain100, flagged100, opus, opusempty16) so that
+// a slow build can be timed case by case under a time limit.
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
 
 #include <ogg/ogg.h>
+#include <sndfile.h>
 #include <vorbis/codec.h>
 
 #include <chrono>
@@ -182,6 +184,25 @@ std::string RandomBytes(size_t bytes)
     return out;
 }
 
+// The bench's noise as libsndfile writes Opus, empty when it cannot.
+std::string OpusNoise(const std::filesystem::path& path)
+{
+    constexpr int kOpusRateHz = 48000;
+    const AudioBuffer noise = StereoNoise(kOpusRateHz, 20.0, 0.5, 3);
+    SF_INFO info{};
+    info.samplerate = kOpusRateHz;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+    {
+        return {};
+    }
+    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
+    sf_close(file);
+    return FileBytes(path);
+}
+
 void TimeImport(const char* name, const std::filesystem::path& path)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -225,6 +246,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the base stream did not encode\n");
         return 1;
     }
+    static std::string opus;
+    opus = OpusNoise(folder / "opus.ogg");
+    if (opus.empty())
+    {
+        std::fprintf(stderr, "the Opus stream did not encode\n");
+        return 1;
+    }
     struct Case
     {
         const char* name;
@@ -244,6 +272,9 @@ int main(int argc, char** argv)
          { return RepeatedStream(p, 100 * kMegabyte, false); }},
         {"flagged100", [](const std::string&, const std::vector<std::string>& p)
          { return RepeatedStream(p, 100 * kMegabyte, true); }},
+        {"opus", [](const std::string&, const std::vector<std::string>&) { return opus; }},
+        {"opusempty16", [](const std::string&, const std::vector<std::string>&)
+         { return opus + LoneBeginningPages(16 * kMegabyte, OpusHeadPacket()); }},
     };
     for (const Case& c : cases)
     {

@@ -313,6 +313,8 @@ OggPagePatch PatchedPage(int64_t offset, const PageHeader& page, unsigned char f
     return patch;
 }
 
+constexpr int kOpusHeaderPackets = 2;
+
 // The header packets a stream opens with, by the codec its first packet
 // names: Vorbis (identification, comment and setup) or Opus (identification
 // and comment); 0 for other codecs.
@@ -325,7 +327,7 @@ int HeaderPackets(PageWindow& window, int64_t offset, const PageHeader& page)
     {
         return 3;
     }
-    return body != nullptr && std::memcmp(body, kOpus, sizeof(kOpus)) == 0 ? 2 : 0;
+    return body != nullptr && std::memcmp(body, kOpus, sizeof(kOpus)) == 0 ? kOpusHeaderPackets : 0;
 }
 
 // The bytes from offset to the end of the file begin a page header, or a
@@ -510,6 +512,7 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
         return;
     }
     OggLink& link = links.back();
+    link.firstStreamEnd = offset + page.totalBytes;
     // Every codec's first header stands alone on its beginning page, and its
     // audio follows its headers.
     link.mayHoldAudio = link.mayHoldAudio || (m_headersMissing <= 0 && offset != link.offset);
@@ -626,6 +629,7 @@ void LinkWalk::StartLink(int64_t offset, const PageHeader& page)
     m_headersMissing = HeaderPackets(m_window, offset, page);
     m_headerSequence = page.sequence;
     m_found.links.back().headersCut = m_headersMissing > 0;
+    m_found.links.back().opus = m_headersMissing == kOpusHeaderPackets;
     m_headerPages.clear();
     m_sequenced = false;
     m_flagged = false;

@@ -80,6 +80,13 @@ struct OggLink
     // its header packets whole and in order (cut, or a page among them
     // damaged): it has no audio a decoder can read.
     bool headersCut = false;
+    // The link's first stream is Opus: its first packet is an Opus
+    // identification header.
+    bool opus = false;
+    // The end of the last whole page of the link's first stream: past it lie
+    // only pages of other streams (one whose beginning page was lost, say)
+    // and bytes that are no page.
+    int64_t firstStreamEnd = 0;
     // Pages of the link's first stream went missing inside it where no view
     // resumes (a codec whose headers the walk does not know, or a stream with
     // more holes than are worth resuming after): the decoder stops there.

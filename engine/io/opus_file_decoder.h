@@ -1,22 +1,57 @@
 #pragma once
 
-#include "engine/audio_buffer.h"
-#include "engine/io/decoded_block.h"
-#include "engine/io/ogg_links.h"
+#include "engine/io/ogg_view_source.h"
 
-#include <string>
+#include <cstdint>
+#include <memory>
 
-// An Ogg file whose every link the page walk found is an Opus stream, decoded
-// through libopusfile, the format's reference reader, at 48 kHz: frame for
-// frame what it decodes, a hole it reports noted where it falls, a file cut
-// short (its last stream lacks its end flag, or decodes short of its stated
-// length) said to be cut.
-//
-// Returns false, having handed nothing out and left `track` as it was, when
-// libopusfile does not read the file or decodes no audio from it: the caller
-// reads it as it reads any other Ogg. Otherwise the audio went to `sink` when
-// given, else to `track`. Throws the reader's error (MakeReadError with
-// `decoderName`) for a stream that is neither mono nor stereo, or a chain whose
-// streams change their channel count.
-bool DecodeOggOpus(const std::wstring& path, const std::string& decoderName, const OggLinks& chain,
-                   const DecodedBlock* sink, AudioBuffer& track);
+struct OggOpusFile;
+
+// One Opus link of an Ogg file read by libopusfile, the format's reference
+// reader, over that link's bytes alone, at 48 kHz: frame for frame what it
+// decodes of the stream. It reports what it meets; the chain's reader decides
+// what is said of it.
+class OpusLinkReader
+{
+public:
+    static constexpr int kRateHz = 48000;
+    // The most values one Read hands out: 120 ms of stereo, libopusfile's
+    // longest packet.
+    static constexpr int kMostReadValues = 2 * 5760;
+
+    // Opens libopusfile over `source`, which must outlive the reader.
+    explicit OpusLinkReader(OggViewSource& source);
+    ~OpusLinkReader();
+    OpusLinkReader(const OpusLinkReader&) = delete;
+    OpusLinkReader& operator=(const OpusLinkReader&) = delete;
+
+    // libopusfile read the stream's headers.
+    bool IsOpen() const { return m_file != nullptr; }
+    int Channels() const;
+    // The stream's pre-skip: the frames its positions count before its audio.
+    int64_t PreSkip() const;
+    // libopusfile read the stream's positions at both its ends: it states
+    // its length.
+    bool StatesLength() const;
+    // The frames the stream states from the first page libopusfile read to
+    // its last (its positions less the pre-skip); 0 when it states none.
+    int64_t StatedFrames() const;
+
+    enum class Event
+    {
+        Audio,   // `frames` frames of interleaved float, the stream's channels
+        Hole,    // pages lost or a packet that does not decode; it reads on
+        End,     // the stream's last audio was read
+        Stopped, // it cannot read on
+    };
+    Event Read(float* pcm, int& frames);
+    // Where the next frame lies, as StatedFrames counts.
+    int64_t Position() const;
+
+private:
+    struct Closer
+    {
+        void operator()(OggOpusFile* file) const;
+    };
+    std::unique_ptr<OggOpusFile, Closer> m_file;
+};

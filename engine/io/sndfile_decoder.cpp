@@ -1,7 +1,9 @@
 #include "engine/io/sndfile_decoder.h"
 
 #include "engine/io/audio_file_extension.h"
+#include "engine/io/ogg_decode_counts.h"
 #include "engine/io/ogg_links.h"
+#include "engine/io/ogg_view_source.h"
 #include "engine/io/opus_file_decoder.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
@@ -21,7 +23,6 @@
 #include <span>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -61,100 +62,9 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// One view of an Ogg link (its bytes, or the pages after a hole in it behind
-// its header pages), seen by libsndfile as a file of its own.
-class ViewSource
+OggViewSource& Source(void* data)
 {
-public:
-    ViewSource(std::FILE* file, const OggView& view) : m_file(file), m_view(view)
-    {
-        for (const OggByteRun& run : view.runs)
-        {
-            m_runStarts.push_back(m_length);
-            m_length += run.length;
-        }
-    }
-
-    sf_count_t Length() const { return m_length; }
-    sf_count_t Tell() const { return m_position; }
-
-    sf_count_t Seek(sf_count_t offset, int whence)
-    {
-        const sf_count_t base = whence == SEEK_CUR ? m_position : whence == SEEK_END ? m_length : 0;
-        if (offset < -base || offset > m_length - base)
-        {
-            return -1;
-        }
-        m_position = base + offset;
-        return m_position;
-    }
-
-    sf_count_t Read(void* buffer, sf_count_t count)
-    {
-        auto* bytes = static_cast<unsigned char*>(buffer);
-        sf_count_t total = 0;
-        while (total < count && m_position < m_length)
-        {
-            // The run the position lies in.
-            const size_t run = static_cast<size_t>(
-                std::upper_bound(m_runStarts.begin(), m_runStarts.end(), m_position) -
-                m_runStarts.begin() - 1);
-            const sf_count_t within = m_position - m_runStarts[run];
-            const sf_count_t wanted = std::min(count - total, m_view.runs[run].length - within);
-            const int64_t first = m_view.runs[run].offset + within;
-            if (fseeko(m_file, first, SEEK_SET) != 0)
-            {
-                break;
-            }
-            const auto got = static_cast<sf_count_t>(
-                std::fread(bytes + total, 1, static_cast<size_t>(wanted), m_file));
-            Overlay(bytes + total, first, got);
-            total += got;
-            m_position += got;
-            if (got < wanted)
-            {
-                break;
-            }
-        }
-        return total;
-    }
-
-private:
-    // Overlays the page headers that are read other than they are stored
-    // on the file's bytes [first, first + count), found by their offsets.
-    void Overlay(unsigned char* bytes, int64_t first, sf_count_t count) const
-    {
-        const int64_t last = first + count;
-        constexpr auto kPatchEnd =
-            OggPagePatch::kFirstByte +
-            static_cast<int64_t>(std::tuple_size_v<decltype(OggPagePatch::bytes)>);
-        auto patch = std::lower_bound(
-            m_view.patches.begin(), m_view.patches.end(), first - kPatchEnd,
-            [](const OggPagePatch& p, int64_t offset) { return p.offset < offset; });
-        for (; patch != m_view.patches.end() && patch->offset + OggPagePatch::kFirstByte < last;
-             ++patch)
-        {
-            const int64_t patchFirst = patch->offset + OggPagePatch::kFirstByte;
-            const int64_t from = std::max(first, patchFirst);
-            const int64_t to = std::min(last, patch->offset + kPatchEnd);
-            if (from < to)
-            {
-                std::memcpy(bytes + (from - first), patch->bytes.data() + (from - patchFirst),
-                            static_cast<size_t>(to - from));
-            }
-        }
-    }
-
-    std::FILE* m_file;
-    const OggView& m_view;
-    std::vector<sf_count_t> m_runStarts;
-    sf_count_t m_length = 0;
-    sf_count_t m_position = 0;
-};
-
-ViewSource& Source(void* data)
-{
-    return *static_cast<ViewSource*>(data);
+    return *static_cast<OggViewSource*>(data);
 }
 
 sf_count_t LinkLength(void* data)
@@ -183,6 +93,12 @@ sf_count_t LinkTell(void* data)
 }
 
 SF_VIRTUAL_IO kLinkIo{LinkLength, LinkSeek, LinkRead, LinkWrite, LinkTell};
+
+SNDFILE* OpenView(OggViewSource& view, SF_INFO& info)
+{
+    CountOggDecoderOpened();
+    return sf_open_virtual(&kLinkIo, SFM_READ, &info, &view);
+}
 
 // libsndfile counts an Ogg stream from its first audio page's granule
 // position less that page's samples, which a stream whose start an encoder
@@ -269,6 +185,25 @@ private:
     // Decodes link i of the chain, its views one after another; false when
     // the chain ends with it.
     bool DecodeLink(std::FILE* source, const std::vector<OggLink>& links, size_t i);
+    // What DecodeLink found of a link before opening a decoder on it.
+    struct LinkState
+    {
+        bool cutAfterWholeStreams = false;
+        bool cutBeforeNext = false;
+        bool noDecoder = false;
+    };
+    // The same for an Opus link, read by libopusfile over the link's bytes
+    // alone: it finds its own way past a hole in them, and reports it.
+    bool DecodeOpusLink(std::FILE* source, const std::vector<OggLink>& links, size_t i,
+                        const LinkState& state);
+    // Hands decoded frames (interleaved, `channels` of them) to the sink or
+    // the track.
+    template <typename Sample>
+    void Keep(const Sample* samples, size_t frames, int channels, int rateHz);
+    void FlushBlock(int rateHz);
+    // A stream's channels and rate are ones the track can hold; with
+    // `framesStated`, it states at least one frame.
+    void CheckStream(const SF_INFO& info, bool framesStated) const;
     // Reserves the track's memory for links [i, end) at the first stream that
     // decodes, in that stream's format.
     void ReserveChainOnce(const std::vector<OggLink>& links, size_t i, const SF_INFO& info);
@@ -301,6 +236,9 @@ private:
     bool m_chainReserved = false;
     // Spans of positions of streams lost before any stream opened.
     int64_t m_unformattedSpan = 0;
+    // The frames the link just decoded counts by its positions before its
+    // audio (an Opus stream's pre-skip).
+    int64_t m_linkPreSkip = 0;
 };
 
 // The stream header at offset of file (when open) is the one refused.
@@ -340,13 +278,6 @@ AudioBuffer SndfileDecode::Run()
     }
     if (!chain.links.empty())
     {
-        // Opus is read by its reference reader wherever that reads the file:
-        // libsndfile drops a packet at a page whose position is a few samples
-        // off its packets, as many converters write them.
-        if (DecodeOggOpus(m_path, m_decoderName, chain, m_sink, m_buffer))
-        {
-            return std::move(m_buffer);
-        }
         DecodeChain(chain);
         return std::move(m_buffer);
     }
@@ -401,6 +332,7 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         const SourceLength& length = m_buffer.sourceLength;
         const size_t linkStart = m_decodedFrames;
         const size_t missingBefore = length.missingFrames;
+        m_linkPreSkip = 0;
         if (!DecodeLink(source.get(), links, i))
         {
             break;
@@ -409,7 +341,8 @@ void SndfileDecode::DecodeChain(const OggLinks& chain)
         // no more than its last position states less what was kept of it
         // (past the views resumed after, a figure counts from the view's
         // start).
-        const sf_count_t stated = LostFrames(m_format, StatedEndGranule(links[i]), 0);
+        const sf_count_t stated =
+            LostFrames(m_format, StatedEndGranule(links[i]), 0) - m_linkPreSkip;
         const auto kept = static_cast<sf_count_t>(m_decodedFrames - linkStart);
         if (stated > 0)
         {
@@ -468,7 +401,7 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
     // change, or files joined with one of them cut). What decodes of it is
     // kept, with the streams after it.
     const bool cutBeforeNext = !last && !link.ended;
-    ViewSource view(source, link.views.front());
+    OggViewSource view(source, link.views.front());
     SF_INFO info{};
     // libsndfile keeps what it unpacked of a Vorbis stream's headers when
     // one of them is missing, and never frees it: such a stream is not
@@ -477,8 +410,14 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
     // hold a million) costs no decoder either: it decodes to nothing.
     const bool noDecoder =
         link.headersCut || ((cutAfterWholeStreams || cutBeforeNext) && !link.mayHoldAudio);
-    const SndfileHandle file(noDecoder ? nullptr
-                                       : sf_open_virtual(&kLinkIo, SFM_READ, &info, &view));
+    // Opus is read by its reference reader, one link at a time: libsndfile
+    // drops a packet at a page whose position is a few samples off its
+    // packets, as many converters write them.
+    if (link.opus)
+    {
+        return DecodeOpusLink(source, links, i, {cutAfterWholeStreams, cutBeforeNext, noDecoder});
+    }
+    const SndfileHandle file(noDecoder ? nullptr : OpenView(view, info));
     if (file)
     {
         DecodeOpusAtItsOwnRate(file.get(), info);
@@ -536,9 +475,9 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
     for (size_t v = 1; v < link.views.size(); ++v)
     {
         const size_t holeAt = m_decodedFrames;
-        ViewSource resumed(source, link.views[v]);
+        OggViewSource resumed(source, link.views[v]);
         SF_INFO resumedInfo{};
-        const SndfileHandle after(sf_open_virtual(&kLinkIo, SFM_READ, &resumedInfo, &resumed));
+        const SndfileHandle after(OpenView(resumed, resumedInfo));
         if (after)
         {
             DecodeOpusAtItsOwnRate(after.get(), resumedInfo);
@@ -620,23 +559,7 @@ void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
 sf_count_t SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_count_t statedFrames,
                                        sf_count_t endSlackFrames, bool reserve)
 {
-    if (info.channels != 1 && info.channels != 2)
-    {
-        Fail("unsupported channel count: " + std::to_string(info.channels) +
-             " channels (mono or stereo is supported)");
-    }
-    // Checked before anything is decoded: at 1 Hz a few seconds of audio
-    // would last days, and every step after the import would size its
-    // memory by that.
-    if (!IsSupportedSourceRate(info.samplerate))
-    {
-        FailOnRate(info.samplerate);
-    }
-    if (info.frames <= 0)
-    {
-        Fail("unsupported frame count: " + std::to_string(info.frames) +
-             " frames (at least 1 frame is supported)");
-    }
+    CheckStream(info, true);
     m_buffer.sampleRate = info.samplerate;
     const bool lengthKnown = statedFrames != kUnknownFrameCount;
     if (m_sink == nullptr && reserve)
@@ -653,18 +576,8 @@ sf_count_t SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_co
         const sf_count_t got = sf_readf_double(file, block.data(), kReadBlockFrames);
         if (got > 0)
         {
-            if (m_sink != nullptr)
-            {
-                m_block.clear();
-                AppendAsStereo(m_block, block.data(), static_cast<size_t>(got), info.channels);
-                (*m_sink)(info.samplerate, m_block);
-            }
-            else
-            {
-                AppendAsStereo(m_buffer.samples, block.data(), static_cast<size_t>(got),
-                               info.channels);
-            }
-            m_decodedFrames += static_cast<size_t>(got);
+            Keep(block.data(), static_cast<size_t>(got), info.channels, info.samplerate);
+            FlushBlock(info.samplerate);
             framesRead += got;
         }
         if (got < kReadBlockFrames)
@@ -720,6 +633,186 @@ sf_count_t SndfileDecode::DecodeStream(SNDFILE* file, const SF_INFO& info, sf_co
         throw std::runtime_error(message);
     }
     return 0;
+}
+
+void SndfileDecode::CheckStream(const SF_INFO& info, bool framesStated) const
+{
+    if (info.channels != 1 && info.channels != 2)
+    {
+        Fail("unsupported channel count: " + std::to_string(info.channels) +
+             " channels (mono or stereo is supported)");
+    }
+    // Checked before anything is decoded: at 1 Hz a few seconds of audio
+    // would last days, and every step after the import would size its
+    // memory by that.
+    if (!IsSupportedSourceRate(info.samplerate))
+    {
+        FailOnRate(info.samplerate);
+    }
+    if (framesStated && info.frames <= 0)
+    {
+        Fail("unsupported frame count: " + std::to_string(info.frames) +
+             " frames (at least 1 frame is supported)");
+    }
+}
+
+template <typename Sample>
+void SndfileDecode::Keep(const Sample* samples, size_t frames, int channels, int rateHz)
+{
+    AppendAsStereo(m_sink != nullptr ? m_block : m_buffer.samples, samples, frames, channels);
+    m_decodedFrames += frames;
+    // libopusfile hands over a packet (at most 120 ms) at a time: the sink
+    // gets the audio in runs of about this many frames.
+    constexpr size_t kSinkBlockFrames = 65536;
+    if (m_block.size() >= 2 * kSinkBlockFrames)
+    {
+        FlushBlock(rateHz);
+    }
+}
+
+void SndfileDecode::FlushBlock(int rateHz)
+{
+    if (m_sink != nullptr && !m_block.empty())
+    {
+        (*m_sink)(rateHz, m_block);
+        m_block.clear();
+    }
+}
+
+bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>& links, size_t i,
+                                   const LinkState& state)
+{
+    const OggLink& link = links[i];
+    // libopusfile reads the link's bytes as they are up to its stream's last
+    // page, and no more: it never sees another link, nor the pages of a
+    // stream whose beginning page was lost, which it takes for a broken link.
+    const OggView bytes{{{link.offset, link.firstStreamEnd - link.offset}}, {}, link.lastGranule};
+    OggViewSource view(source, bytes);
+    std::optional<OpusLinkReader> reader;
+    if (!state.noDecoder)
+    {
+        reader.emplace(view);
+    }
+    const bool opened = reader && reader->IsOpen();
+    const bool holes = link.views.size() > 1 || link.pagesLostInside;
+    const bool cut = state.cutAfterWholeStreams || state.cutBeforeNext;
+    m_linkPreSkip = opened ? reader->PreSkip() : 0;
+    if (!opened)
+    {
+        if (cut && link.views.size() == 1)
+        {
+            if (state.cutAfterWholeStreams)
+            {
+                return false;
+            }
+            NoteLoss(m_decodedFrames, 0);
+            return true;
+        }
+        // A stream the file holds whole is refused in the decoder's words.
+        if (!link.headersCut && !holes)
+        {
+            Fail("the decoder could not open this file");
+        }
+        // Its header pages damaged, or pages lost before its first audio
+        // that libopusfile does not read past: its audio is lost whole.
+        NoteLostSpan(m_decodedFrames, OggGranuleSpan(link.firstGranule, link.lastGranule));
+        return true;
+    }
+    SF_INFO info{};
+    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    info.samplerate = OpusLinkReader::kRateHz;
+    info.channels = reader->Channels();
+    info.frames = reader->StatedFrames();
+    CheckStream(info, !cut && !holes && reader->StatesLength());
+    CheckSameFormat(info, i);
+    ReserveChainOnce(links, i, info);
+    m_buffer.sampleRate = info.samplerate;
+
+    const size_t linkStart = m_decodedFrames;
+    std::vector<float> pcm(OpusLinkReader::kMostReadValues);
+    // libopusfile reads on after a hole (pages lost, a packet that does not
+    // decode): its positions on either side tell what went missing there.
+    bool inGap = false;
+    bool holed = false;
+    size_t gapAt = 0;
+    size_t firstGapAt = 0;
+    int64_t positionBefore = 0;
+    int64_t said = 0;
+    OpusLinkReader::Event event = OpusLinkReader::Event::End;
+    for (;;)
+    {
+        int frames = 0;
+        event = reader->Read(pcm.data(), frames);
+        if (event == OpusLinkReader::Event::Audio)
+        {
+            if (inGap)
+            {
+                const sf_count_t lost =
+                    LostFrames(info, reader->Position() - frames - positionBefore, 0);
+                NoteLoss(gapAt, lost);
+                said += lost;
+                inGap = false;
+            }
+            Keep(pcm.data(), static_cast<size_t>(frames), info.channels, info.samplerate);
+            positionBefore = reader->Position();
+            continue;
+        }
+        if (event != OpusLinkReader::Event::Hole)
+        {
+            break;
+        }
+        gapAt = inGap ? gapAt : m_decodedFrames;
+        firstGapAt = holed ? firstGapAt : gapAt;
+        holed = true;
+        inGap = true;
+    }
+    FlushBlock(info.samplerate);
+    const auto kept = static_cast<int64_t>(m_decodedFrames - linkStart);
+    // A hole with no audio after it in the stream (its last audio pages
+    // lost), or libopusfile stopping: what the stream states past the last
+    // audio read is lost there.
+    const bool stopped = event == OpusLinkReader::Event::Stopped;
+    if (inGap || stopped)
+    {
+        const sf_count_t lost = LostFrames(info, info.frames - positionBefore, 0);
+        NoteLoss(inGap ? gapAt : m_decodedFrames, lost);
+        said += lost;
+    }
+    if (holes)
+    {
+        // libopusfile starts a stream at the first page it reads, and passes
+        // over pages lost before it without a word: what the stream's last
+        // position states less what decoded of it and what was said is the
+        // least that went missing besides.
+        const int64_t stated = link.lastGranule > 0 ? link.lastGranule - m_linkPreSkip : 0;
+        const sf_count_t unsaid = LostFrames(info, stated - said, static_cast<size_t>(kept));
+        if (!holed || unsaid > 0)
+        {
+            NoteLoss(holed ? firstGapAt : linkStart, unsaid);
+        }
+    }
+    if (state.cutBeforeNext)
+    {
+        // The audio the stream's whole pages state that was not read, and
+        // what the page cut short states it held.
+        const int64_t unread = inGap || stopped ? 0 : info.frames - positionBefore;
+        NoteLoss(m_decodedFrames,
+                 LostFrames(info, link.cutPageFrames, 0) + LostFrames(info, unread, 0));
+    }
+    else if (!cut && !holes && !inGap && !stopped)
+    {
+        // A whole stream holds what its positions state, less what its last
+        // packet may overrun them by: past that, audio went missing at its
+        // end with no hole found (its last audio pages lost before its end
+        // page, say).
+        const sf_count_t shortBy = LostFrames(
+            info, info.frames - said - OggEndSlackFrames(info, link), static_cast<size_t>(kept));
+        if (shortBy > 0)
+        {
+            NoteLoss(m_decodedFrames, shortBy);
+        }
+    }
+    return true;
 }
 
 } // namespace

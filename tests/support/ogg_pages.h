@@ -6,21 +6,23 @@
 #include <string>
 
 // Streams that are each a beginning page alone, back to back, at least
-// `bytes` of them: each page holds a one-byte packet of no codec (29 bytes)
-// and has a serial of its own. No audio, and each a link of its own.
-inline std::string LoneBeginningPages(size_t bytes)
+// `bytes` of them: each page holds `packet` (by default a one-byte packet of
+// no codec: 29 bytes a page) and has a serial of its own. No audio, and each
+// a link of its own.
+inline std::string LoneBeginningPages(size_t bytes,
+                                      const std::string& packet = std::string(1, '\0'))
 {
     std::string out;
-    unsigned char data = 0;
+    std::string data = packet;
     for (int serial = 1 << 20; out.size() < bytes; ++serial)
     {
         ogg_stream_state stream;
         ogg_stream_init(&stream, serial);
-        ogg_packet packet{};
-        packet.packet = &data;
-        packet.bytes = 1;
-        packet.b_o_s = 1;
-        ogg_stream_packetin(&stream, &packet);
+        ogg_packet first{};
+        first.packet = reinterpret_cast<unsigned char*>(data.data());
+        first.bytes = static_cast<long>(data.size());
+        first.b_o_s = 1;
+        ogg_stream_packetin(&stream, &first);
         ogg_page page;
         while (ogg_stream_flush(&stream, &page) != 0)
         {
@@ -30,4 +32,12 @@ inline std::string LoneBeginningPages(size_t bytes)
         ogg_stream_clear(&stream);
     }
     return out;
+}
+
+// An Opus identification header (stereo, 312 frames of pre-skip, 48 kHz, no
+// gain, the plain channel mapping): as the packet of LoneBeginningPages, each
+// page begins an Opus stream cut after its first page.
+inline std::string OpusHeadPacket()
+{
+    return std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0", 19);
 }

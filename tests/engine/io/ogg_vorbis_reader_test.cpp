@@ -1,5 +1,7 @@
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
+#include "engine/io/ogg_decode_counts.h"
+#include "engine/io/ogg_links.h"
 #include "engine/io/short_source.h"
 
 #include "tests/support/ogg_pages.h"
@@ -274,14 +276,30 @@ int64_t ReferenceOpusFrameCount(const std::filesystem::path& path)
 }
 
 // The stereo samples opusfile gives for a file, read on past holes as its
-// documentation says, to the first other error it reports.
-std::vector<float> ReferenceOpusSamples(const std::filesystem::path& path)
+// documentation says, to the first other error it reports. A file it does not
+// open as a file fails the test, unless `mayRefuse`: then it is read as a
+// stream, and gives nothing where it is not read either.
+std::vector<float> ReferenceOpusSamples(const std::filesystem::path& path, bool mayRefuse = false)
 {
     int error = 0;
     OggOpusFile* file = op_open_file(path.c_str(), &error);
+    if (file == nullptr && mayRefuse)
+    {
+        // What it reads of the file as a stream, as a player does.
+        OpusFileCallbacks callbacks{};
+        void* stream = op_fopen(&callbacks, path.c_str(), "rb");
+        callbacks.seek = nullptr;
+        callbacks.tell = nullptr;
+        file =
+            stream != nullptr ? op_open_callbacks(stream, &callbacks, nullptr, 0, &error) : nullptr;
+        if (file == nullptr && stream != nullptr)
+        {
+            callbacks.close(stream);
+        }
+    }
     if (file == nullptr)
     {
-        ADD_FAILURE() << "the reference decoder cannot open " << path << ": " << error;
+        EXPECT_TRUE(mayRefuse) << "the reference decoder cannot open " << path << ": " << error;
         return {};
     }
     std::vector<float> samples;
@@ -293,6 +311,22 @@ std::vector<float> ReferenceOpusSamples(const std::filesystem::path& path)
         samples.insert(samples.end(), pcm.begin(), pcm.begin() + 2 * std::max(got, 0));
     }
     op_free(file);
+    return samples;
+}
+
+// The stereo samples opusfile gives for each stream decoded alone, as a file
+// of its own, one after another (none for a stream it refuses).
+std::vector<double> ReferenceOpusSamplesAlone(const TempDir& dir,
+                                              const std::vector<std::string>& streams)
+{
+    std::vector<double> samples;
+    for (size_t i = 0; i < streams.size(); ++i)
+    {
+        const auto path = dir / ("alone-" + std::to_string(i) + ".ogg");
+        WriteFileBytes(path, streams[i]);
+        const std::vector<float> alone = ReferenceOpusSamples(path, true);
+        samples.insert(samples.end(), alone.begin(), alone.end());
+    }
     return samples;
 }
 
@@ -675,6 +709,23 @@ std::string NoiseStream(const TempDir& dir, double seconds, unsigned seed, bool 
     return ReadFileBytes(path);
 }
 
+// An Opus stream whose page positions are moved by shift(page index), as some
+// converters write them. The identification and comment pages come first, and
+// the first audio page's position sets where the stream starts: the pages from
+// the second audio page to the one before the last are moved.
+std::string WithShiftedPositions(const std::vector<std::string>& pages,
+                                 const std::function<int64_t(size_t)>& shift)
+{
+    return JoinOggPages(pages,
+                        [&](unsigned char* header, size_t index)
+                        {
+                            if (index >= 3 && index + 1 < pages.size())
+                            {
+                                SetPageGranule(header, PageGranule(header) + shift(index));
+                            }
+                        });
+}
+
 // The place and figure of the import's damage text, -1 for a figure it does
 // not state; false for another text.
 bool ReadDamageText(const std::string& text, double& at, double& missing)
@@ -711,21 +762,7 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
     const std::vector<std::string> second = SplitOggPages(NoiseStream(dir, 4.0, 9, true));
     ASSERT_GT(first.size(), 8u);
     ASSERT_GT(second.size(), 6u);
-    // The identification and comment pages come first, and the first audio
-    // page's position sets where the stream starts: the pages from the second
-    // audio page to the one before the last are moved.
-    const auto shifted =
-        [](const std::vector<std::string>& pages, const std::function<int64_t(size_t)>& shift)
-    {
-        return JoinOggPages(pages,
-                            [&](unsigned char* header, size_t index)
-                            {
-                                if (index >= 3 && index + 1 < pages.size())
-                                {
-                                    SetPageGranule(header, PageGranule(header) + shift(index));
-                                }
-                            });
-    };
+    const auto& shifted = WithShiftedPositions;
     const size_t middle = first.size() / 2;
     const std::string whole = JoinOggPages(first, [](unsigned char*, size_t) {});
     const struct
@@ -733,6 +770,9 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
         const char* name;
         std::string bytes;
         unsigned seconds;
+        // The streams as the reference reader reads each alone, when it reads
+        // the file otherwise.
+        std::vector<std::string> alone = {};
     } cases[] = {
         {"one-page-late", shifted(first, [&](size_t i) { return i == middle ? 488 : 0; }), 6},
         {"one-page-early", shifted(first, [&](size_t i) { return i == middle ? -312 : 0; }), 6},
@@ -744,8 +784,9 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
              shifted(second, [](size_t i) { return i % 3 == 0 ? -250 : 120; }),
          10},
         // The same stream twice, under one serial number: the reference reader
-        // sees a hole where the second begins, where nothing is lost.
-        {"joined-under-one-serial", whole + whole, 12},
+        // sees a hole where the second begins, where nothing is lost; each is
+        // read as it reads it alone.
+        {"joined-under-one-serial", whole + whole, 12, {whole, whole}},
     };
     for (const auto& file : cases)
     {
@@ -753,7 +794,9 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
         const auto path = dir / (std::string(file.name) + ".ogg");
         WriteFileBytes(path, file.bytes);
         const std::vector<float> reference = ReferenceOpusSamples(path);
-        const std::vector<double> expected(reference.begin(), reference.end());
+        const std::vector<double> expected =
+            file.alone.empty() ? std::vector<double>(reference.begin(), reference.end())
+                               : ReferenceOpusSamplesAlone(dir, file.alone);
         const AudioBuffer track = ReadAudioFile(path.wstring());
         std::vector<double> blocks;
         DecodeAudioFileInBlocks(path.wstring(),
@@ -796,6 +839,24 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
     const std::string damagedAtSecond =
         "Part of the file is damaged at 4.0 s: some audio could not be read.";
     constexpr long kByReference = -1;
+    // The frames opusfile decodes of a stream alone.
+    const auto framesAlone = [&](const std::string& stream)
+    { return static_cast<int64_t>(ReferenceOpusSamplesAlone(dir, {stream}).size() / 2); };
+    const std::vector<std::string> firstPages = SplitOggPages(first);
+    ASSERT_GT(firstPages.size(), 6u);
+    const std::string firstLackingLastPage = WithoutPage(firstPages, firstPages.size() - 1);
+    // The last audio page before the end page lost: the stream is not cut,
+    // and its end page states its length.
+    const std::string firstLackingPageBeforeEnd = WithoutPage(firstPages, firstPages.size() - 2);
+    const std::string secondLackingPageBeforeEnd = WithoutPage(pages, pages.size() - 2);
+    // Where the audio before that page ends: its position less the pre-skip.
+    constexpr int64_t kPreSkip = 312;
+    const int64_t beforeFirstEnd = PageGranule(firstPages[firstPages.size() - 3].data()) - kPreSkip;
+    const int64_t beforeSecondEnd = PageGranule(pages[pages.size() - 3].data()) - kPreSkip;
+    const std::string firstCut[] = {first.substr(0, first.size() / 4),
+                                    first.substr(0, first.size() / 2),
+                                    first.substr(0, first.size() * 9 / 10)};
+    constexpr int64_t kNone = -1;
     const struct
     {
         const char* name;
@@ -803,7 +864,54 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
         long frames;
         std::string text;
         bool referenceReads;
+        // The streams whose decodes, each alone, the track is sample for
+        // sample; and where the damage the import says lies, when the text
+        // is no other.
+        std::vector<std::string> alone = {};
+        int64_t damageAtFrames = kNone;
     } cases[] = {
+        {"first-cut-at-quarter-then-second",
+         firstCut[0] + second,
+         kByReference,
+         "",
+         false,
+         {firstCut[0], second},
+         framesAlone(firstCut[0])},
+        {"first-cut-at-half-then-second",
+         firstCut[1] + second,
+         kByReference,
+         "",
+         true,
+         {firstCut[1], second},
+         framesAlone(firstCut[1])},
+        {"first-cut-near-end-then-second",
+         firstCut[2] + second,
+         kByReference,
+         "",
+         true,
+         {firstCut[2], second},
+         framesAlone(firstCut[2])},
+        {"first-lacking-last-page-then-second",
+         firstLackingLastPage + second,
+         kByReference,
+         "",
+         true,
+         {firstLackingLastPage, second},
+         framesAlone(firstLackingLastPage)},
+        {"hole-before-end-page",
+         firstLackingPageBeforeEnd,
+         kByReference,
+         "",
+         true,
+         {firstLackingPageBeforeEnd},
+         beforeFirstEnd},
+        {"hole-before-end-page-in-chain",
+         first + secondLackingPageBeforeEnd + third,
+         kByReference,
+         "",
+         true,
+         {first, secondLackingPageBeforeEnd, third},
+         4 * 48000 + beforeSecondEnd},
         {"first-audio-page-lost", WithoutPage(pages, 2), kByReference, damagedAtStart, true},
         {"second-first-audio-page-lost", first + WithoutPage(pages, 2), kByReference,
          startLostAtSecond, true},
@@ -826,9 +934,27 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
         AudioBuffer track;
         ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
         const auto frames = static_cast<int64_t>(track.FrameCount());
-        EXPECT_EQ(frames,
-                  file.frames == kByReference ? ReferenceOpusFrameCount(path) : file.frames);
-        EXPECT_EQ(ShortSourceImportText(track), file.text);
+        if (!file.alone.empty())
+        {
+            EXPECT_TRUE(track.samples == ReferenceOpusSamplesAlone(dir, file.alone))
+                << "the samples differ from the reference's decodes of each stream alone";
+        }
+        else
+        {
+            EXPECT_EQ(frames,
+                      file.frames == kByReference ? ReferenceOpusFrameCount(path) : file.frames);
+        }
+        const std::string text = ShortSourceImportText(track);
+        if (file.damageAtFrames == kNone)
+        {
+            EXPECT_EQ(text, file.text);
+            continue;
+        }
+        // Said where the audio went missing, and nothing else: the file was not cut.
+        double at = 0.0;
+        double missing = 0.0;
+        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+        EXPECT_NEAR(at, double(file.damageAtFrames) / 48000, 0.051) << text;
     }
 }
 
@@ -1128,12 +1254,27 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
     const Stream opus[] = {{NoiseStream(dir, 3.0, 4, true), 3 * 48000},
                            {NoiseStream(dir, 4.0, 5, true), 4 * 48000},
                            {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    // Page positions a few samples off the packets, as a common converter
+    // writes them: a splice at each such page where a reader other than the
+    // reference one drops a packet.
+    const auto shifted = [](const Stream& stream)
+    {
+        return Stream{WithShiftedPositions(SplitOggPages(stream.bytes),
+                                           [](size_t i) { return i % 2 == 0 ? 300 : -120; }),
+                      stream.frames};
+    };
+    const Stream opusShifted[] = {shifted(opus[0]), shifted(opus[1]), shifted(opus[2])};
     const struct
     {
         const char* name;
         const Stream* streams;
         int rate;
-    } codecs[] = {{"vorbis", vorbis, 44100}, {"opus", opus, 48000}};
+        // Its streams' lengths are what their positions state; else what
+        // the reference reader reads of each.
+        bool statedLengths = true;
+    } codecs[] = {{"vorbis", vorbis, 44100},
+                  {"opus", opus, 48000},
+                  {"opus-shifted", opusShifted, 48000, false}};
     const struct
     {
         const char* name;
@@ -1209,7 +1350,23 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
                     ADD_FAILURE() << "refused: " << error.what();
                     continue;
                 }
-                EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), kept);
+                if (codec.statedLengths)
+                {
+                    EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), kept);
+                }
+                if (codec.rate == 48000)
+                {
+                    std::vector<std::string> others;
+                    for (size_t i = 0; i < layout.count; ++i)
+                    {
+                        if (i != layout.damaged)
+                        {
+                            others.push_back(codec.streams[i].bytes);
+                        }
+                    }
+                    EXPECT_TRUE(track.samples == ReferenceOpusSamplesAlone(dir, others))
+                        << "the other streams differ from the reference's decodes of each";
+                }
                 EXPECT_FALSE(track.sourceLength.IsShort());
                 double at = 0.0;
                 double missing = 0.0;
@@ -1327,5 +1484,139 @@ TEST(OggVorbisReader, ExtremeGranulePositionsGiveNoFigureBeyondReason)
                 EXPECT_LE(missing, 5.0);
             }
         }
+    }
+}
+
+// A crafted chain costs what its audio costs, not what its links number.
+// Streams that are a beginning page alone (of no codec, or an Opus
+// identification header alone) between two whole streams are one record of
+// the walk, however many, and open no decoder; libopusfile is handed one link
+// at a time, so it never enumerates the others. The track is the two whole
+// streams, said to be damaged where the empty ones lie.
+TEST(OggReader, EmptyLinksCostNoDecoderAndLibopusfileSeesOneLinkAtATime)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* name;
+        std::string first;
+        std::string last;
+        int rate;
+    } codecs[] = {
+        {"vorbis", NoiseStream(dir, 2.0, 13), NoiseStream(dir, 2.0, 14), 44100},
+        {"opus", NoiseStream(dir, 2.0, 13, true), NoiseStream(dir, 2.0, 14, true), 48000}};
+    constexpr size_t kEmptyLinks = 1000;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } empties[] = {{"none", ""},
+                   {"codec-less", LoneBeginningPages(kEmptyLinks * 29)},
+                   {"opus-head", LoneBeginningPages(kEmptyLinks * 47, OpusHeadPacket())}};
+    for (const auto& codec : codecs)
+    {
+        for (const auto& empty : empties)
+        {
+            const std::string name = std::string(codec.name) + "-" + empty.name;
+            SCOPED_TRACE(name);
+            const auto path = dir / (name + ".ogg");
+            WriteFileBytes(path, codec.first + empty.bytes + codec.last);
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            const size_t records = FindOggLinks(file, BytesBeforeFirstPage::None).links.size();
+            std::fclose(file);
+            EXPECT_LE(records, 4u) << "a run of empty links is not one record";
+
+            const OggDecodeCounts before = OggDecodeCountsSoFar();
+            AudioBuffer track;
+            ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
+            const OggDecodeCounts after = OggDecodeCountsSoFar();
+            EXPECT_EQ(after.decodersOpened - before.decodersOpened, 2)
+                << "decoders were opened on links with no audio";
+            const bool opus = codec.rate == 48000;
+            EXPECT_EQ(after.opusLinksFound - before.opusLinksFound, opus ? 2 : 0)
+                << "libopusfile was handed more than the link it reads";
+            EXPECT_EQ(track.FrameCount(), 4u * static_cast<size_t>(codec.rate));
+            const std::string text = ShortSourceImportText(track);
+            EXPECT_EQ(text, empty.bytes.empty()
+                                ? ""
+                                : "Part of the file is damaged at 2.0 s: some audio could not be "
+                                  "read.");
+        }
+    }
+}
+
+// A figure of lost audio is the least that was lost, as the file's positions
+// show it: each link's no more than its last position states less what was
+// kept of it, and the chain's none past a day, however many links each state
+// nearly a day (copies of a stream cut where its page claims 23 hours).
+TEST(OggReader, LossFiguresStayWithinWhatThePositionsState)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* name;
+        std::string stream;
+        int rate;
+    } codecs[] = {{"vorbis", NoiseStream(dir, 3.0, 15), 44100},
+                  {"opus", NoiseStream(dir, 3.0, 16, true), 48000}};
+    for (const auto& codec : codecs)
+    {
+        SCOPED_TRACE(codec.name);
+        const std::vector<std::string> pages = SplitOggPages(codec.stream);
+        ASSERT_GT(pages.size(), 6u);
+        const size_t middle = pages.size() / 2;
+        const int64_t day = int64_t{24} * 3600 * codec.rate;
+        const std::string claiming = JoinOggPages(pages,
+                                                  [&](unsigned char* header, size_t index)
+                                                  {
+                                                      if (index == middle)
+                                                      {
+                                                          SetPageGranule(header, day / 24 * 23);
+                                                      }
+                                                  });
+        const size_t middleOffset = PageOffsets(claiming)[middle];
+        const std::string cut = claiming.substr(0, middleOffset + pages[middle].size() / 2);
+        std::string file;
+        for (int copy = 0; copy < 5; ++copy)
+        {
+            file += cut;
+        }
+        file += codec.stream;
+        const auto path = dir / (std::string(codec.name) + "-cut-copies.ogg");
+        WriteFileBytes(path, file);
+        AudioBuffer track;
+        ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
+        double at = 0.0;
+        double missing = 0.0;
+        const std::string text = ShortSourceImportText(track);
+        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+        EXPECT_LE(missing, 24.0 * 3600) << text;
+
+        // A page after a hole that claims ten minutes more than its stream
+        // holds: the hole's figure is no more than the stream's last position
+        // states less what was kept.
+        const std::string inflated =
+            JoinOggPages(pages,
+                         [&](unsigned char* header, size_t index)
+                         {
+                             if (index == middle + 1)
+                             {
+                                 SetPageGranule(header, PageGranule(header) + 600 * codec.rate);
+                             }
+                         });
+        std::vector<std::string> holed = SplitOggPages(inflated);
+        holed.erase(holed.begin() + static_cast<std::ptrdiff_t>(middle));
+        const auto holedPath = dir / (std::string(codec.name) + "-inflated.ogg");
+        WriteFileBytes(holedPath, WithoutPage(holed, holed.size()));
+        AudioBuffer holedTrack;
+        ASSERT_NO_THROW(holedTrack = ReadAudioFile(holedPath.wstring()));
+        const std::string holedText = ShortSourceImportText(holedTrack);
+        ASSERT_TRUE(ReadDamageText(holedText, at, missing)) << holedText;
+        const int64_t total = PageGranule(pages.back().data());
+        EXPECT_LE(missing,
+                  double(total - static_cast<int64_t>(holedTrack.FrameCount())) / codec.rate +
+                      0.051)
+            << holedText;
     }
 }
