@@ -1,9 +1,12 @@
 // Writes the seed files of the FLAC, Ogg and MP3 reader fuzzers: a fraction of
 // a second of a stereo and of a mono tone in each format, a two-link Ogg
 // chain, Ogg and MP3 files cut, joined and damaged, Opus whose page positions
-// are off its packets, and FLAC files short of their stated length. Built by
+// are off its packets, Opus chains cut, holed and damaged, and FLAC files short
+// of their stated length. Built by
 // tests/fuzz/CMakeLists.txt , run by
 // scripts/build-fuzz.sh and before the seed replays.
+#include "tests/support/ogg_pages.h"
+
 #include <ogg/ogg.h>
 #include <sndfile.h>
 
@@ -209,6 +212,25 @@ int main(int argc, char** argv)
     std::ofstream(folder + "opus-shifted.ogg", std::ios::binary) << shifted;
     std::ofstream(folder + "opus-shifted-chain.ogg", std::ios::binary)
         << shifted << Bytes(folder + "opus.ogg");
+    // An Opus chain whose first stream was cut, one whose middle stream lost
+    // its page before the end page, one whose middle stream's tags page is
+    // damaged, and one with lone identification pages between its streams.
+    const std::string opus = Bytes(folder + "opus.ogg");
+    const std::vector<size_t> opusPages = PageStarts(opus);
+    std::ofstream(folder + "opus-cut-chain.ogg", std::ios::binary)
+        << opus.substr(0, opus.size() * 2 / 3) << opus;
+    if (opusPages.size() >= 4)
+    {
+        const size_t beforeEnd = opusPages[opusPages.size() - 2];
+        std::ofstream(folder + "opus-hole-before-end-chain.ogg", std::ios::binary)
+            << opus << opus.substr(0, beforeEnd) << opus.substr(opusPages.back()) << opus;
+        std::string tags = opus;
+        tags[opusPages[1] + 40] = static_cast<char>(tags[opusPages[1] + 40] ^ 0x10);
+        std::ofstream(folder + "opus-tags-damaged-chain.ogg", std::ios::binary)
+            << shifted << tags << shifted;
+    }
+    std::ofstream(folder + "opus-lone-heads-chain.ogg", std::ios::binary)
+        << opus << LoneBeginningPages(20 * 47, OpusHeadPacket()) << opus;
     // Damage in a stream's first pages: its first audio page lost or
     // partly zeroed, its beginning page or its comment and setup page
     // damaged between whole streams; and streams short of their stated

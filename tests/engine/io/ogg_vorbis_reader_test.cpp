@@ -330,6 +330,71 @@ std::vector<double> ReferenceOpusSamplesAlone(const TempDir& dir,
     return samples;
 }
 
+// The frames an Opus packet holds at 48 kHz, by its table-of-contents byte:
+// the frame size its configuration names times its frame count.
+int OpusPacketFrames(const unsigned char* packet, size_t bytes)
+{
+    const int config = packet[0] >> 3;
+    static constexpr int kSilk[] = {480, 960, 1920, 2880};
+    static constexpr int kHybrid[] = {480, 960};
+    static constexpr int kCelt[] = {120, 240, 480, 960};
+    const int frameSize = config < 12   ? kSilk[config % 4]
+                          : config < 16 ? kHybrid[config % 2]
+                                        : kCelt[config % 4];
+    const int code = packet[0] & 0x3;
+    const int frames = code == 0 ? 1 : code < 3 ? 2 : bytes > 1 ? packet[1] & 0x3F : 0;
+    return frameSize * frames;
+}
+
+// The Opus stream with its last page split in two: the packets before its
+// last on a page of their own, its last packet alone on the end page, as some
+// muxers write it (an end page of a few milliseconds).
+std::string WithEndPageOfOnePacket(const std::string& stream)
+{
+    std::vector<std::string> pages = SplitOggPages(stream);
+    const std::string last = pages.back();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(last.data());
+    const size_t segments = bytes[26];
+    const size_t headerBytes = 27 + segments;
+    // Where the last packet's lacing values and bytes start.
+    size_t lastSegment = 0;
+    size_t lastByte = headerBytes;
+    size_t at = headerBytes;
+    for (size_t i = 0; i + 1 < segments; ++i)
+    {
+        at += bytes[27 + i];
+        if (bytes[27 + i] < 255)
+        {
+            lastSegment = i + 1;
+            lastByte = at;
+        }
+    }
+    EXPECT_GT(lastSegment, 0u) << "the last page holds one packet";
+    const int64_t end = PageGranule(bytes);
+    const int lastFrames = OpusPacketFrames(bytes + lastByte, last.size() - lastByte);
+    const auto page = [&](size_t fromSegment, size_t toSegment, size_t fromByte, size_t toByte,
+                          unsigned char flags, int64_t granule, uint32_t sequence)
+    {
+        std::string out = last.substr(0, 27);
+        auto* header = reinterpret_cast<unsigned char*>(out.data());
+        header[5] = flags;
+        SetPageGranule(header, granule);
+        std::memcpy(header + 18, &sequence, sizeof(sequence));
+        out[26] = static_cast<char>(toSegment - fromSegment);
+        out += last.substr(27 + fromSegment, toSegment - fromSegment);
+        out += last.substr(fromByte, toByte - fromByte);
+        return out;
+    };
+    uint32_t sequence = 0;
+    std::memcpy(&sequence, bytes + 18, sizeof(sequence));
+    pages.back() =
+        page(0, lastSegment, headerBytes, lastByte,
+             static_cast<unsigned char>(bytes[5] & ~kOggEndOfStream), end - lastFrames, sequence);
+    pages.push_back(
+        page(lastSegment, segments, lastByte, last.size(), kOggEndOfStream, end, sequence + 1));
+    return JoinOggPages(pages, [](unsigned char*, size_t) {});
+}
+
 // Our writer makes Vorbis only; libsndfile writes the Opus fixtures.
 std::string EncodedOpusNoise(const TempDir& dir, double seconds)
 {
@@ -816,11 +881,15 @@ TEST(OggReader, AnOpusStreamWhosePagePositionsAreAFewSamplesOffIsReadAsItsRefere
     }
 }
 
-// Where the reference reader reads an Opus file, a stream whose first audio
-// page was lost is read as it reads it, and the loss is said at that stream's
-// start (the reader passes over it without a word). Where it refuses the file
-// (a stream cut within its headers), the file is read as any Ogg is: the whole
-// streams around the cut are kept, and the cut is said.
+// Each Opus stream is read as the reference reader reads it alone, and every
+// loss is said where it falls. A stream whose first audio page was lost: at
+// that stream's start (the reader passes over it without a word). A stream cut
+// within its headers: the whole streams around it are kept, and the cut is
+// said. A stream cut short, or lacking its last page or only its end page,
+// before another (a download that stopped, then the next track appended): at
+// its end, though its last page read states no more than was read. A stream
+// whose page before its end page was lost: at the hole, not as a file cut
+// short, alone or in a chain.
 TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo)
 {
     TempDir dir;
@@ -845,6 +914,10 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
     const std::vector<std::string> firstPages = SplitOggPages(first);
     ASSERT_GT(firstPages.size(), 6u);
     const std::string firstLackingLastPage = WithoutPage(firstPages, firstPages.size() - 1);
+    // Its end page alone lost: the page held one packet (20 ms).
+    const std::string firstEndSplitWhole = WithEndPageOfOnePacket(first);
+    const std::vector<std::string> firstEndSplit = SplitOggPages(firstEndSplitWhole);
+    const std::string firstLackingEndPage = WithoutPage(firstEndSplit, firstEndSplit.size() - 1);
     // The last audio page before the end page lost: the stream is not cut,
     // and its end page states its length.
     const std::string firstLackingPageBeforeEnd = WithoutPage(firstPages, firstPages.size() - 2);
@@ -898,6 +971,19 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
          true,
          {firstLackingLastPage, second},
          framesAlone(firstLackingLastPage)},
+        {"first-end-page-split-then-second",
+         firstEndSplitWhole + second,
+         kByReference,
+         "",
+         true,
+         {firstEndSplitWhole, second}},
+        {"first-lacking-end-page-then-second",
+         firstLackingEndPage + second,
+         kByReference,
+         "",
+         true,
+         {firstLackingEndPage, second},
+         framesAlone(firstLackingEndPage)},
         {"hole-before-end-page",
          firstLackingPageBeforeEnd,
          kByReference,
