@@ -1039,7 +1039,11 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
         // Said where the audio went missing, and nothing else: the file was not cut.
         double at = 0.0;
         double missing = 0.0;
-        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+        if (!ReadDamageText(text, at, missing))
+        {
+            ADD_FAILURE() << "not the damage alone: \"" << text << "\"";
+            continue;
+        }
         EXPECT_NEAR(at, double(file.damageAtFrames) / 48000, 0.051) << text;
     }
 }
