@@ -4,7 +4,7 @@
 #include "engine/io/ogg_decode_counts.h"
 #include "engine/io/ogg_links.h"
 #include "engine/io/ogg_view_source.h"
-#include "engine/io/opus_file_decoder.h"
+#include "engine/io/opus_link_reader.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
 #include "engine/io/sndfile_stream_setup.h"

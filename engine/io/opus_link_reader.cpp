@@ -1,4 +1,4 @@
-#include "engine/io/opus_file_decoder.h"
+#include "engine/io/opus_link_reader.h"
 
 #include "engine/io/ogg_decode_counts.h"
 
