@@ -11,3 +11,8 @@
 // header begins (an Opus header states only its source's rate, which is not
 // the rate it decodes at).
 std::optional<int64_t> StatedSampleRate(std::FILE* file, int64_t offset);
+
+// The samples in the longest block of the Vorbis stream whose identification
+// header is on the Ogg page at `offset` of a file, at most 8192; empty where
+// no such header begins.
+std::optional<int64_t> StatedVorbisLongestBlock(std::FILE* file, int64_t offset);

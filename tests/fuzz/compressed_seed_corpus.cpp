@@ -4,7 +4,8 @@
 // are off its packets, and FLAC files short of their stated length. Built by
 // tests/fuzz/CMakeLists.txt , run by
 // scripts/build-fuzz.sh and before the seed replays.
-#include <ogg/ogg.h>
+#include "tests/support/ogg_pages.h"
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -97,31 +98,6 @@ bool WriteMp3Seeds(const std::string& folder)
     damaged.replace(frame + 8, 100, std::string(100, '\0'));
     std::ofstream(folder + "dropout.mp3", std::ios::binary) << damaged;
     return true;
-}
-
-// The offsets of the pages of an Ogg stream (no "OggS" inside its audio).
-std::vector<size_t> PageStarts(const std::string& stream)
-{
-    std::vector<size_t> starts;
-    for (size_t at = stream.find("OggS"); at != std::string::npos; at = stream.find("OggS", at + 4))
-    {
-        starts.push_back(at);
-    }
-    return starts;
-}
-
-// The page at `start` of `bytes` made whole again after an edit of its header.
-void SetPageChecksum(std::string& bytes, size_t start)
-{
-    auto* header = reinterpret_cast<unsigned char*>(bytes.data() + start);
-    const long headerBytes = 27 + header[26];
-    long bodyBytes = 0;
-    for (long i = 27; i < headerBytes; ++i)
-    {
-        bodyBytes += header[i];
-    }
-    ogg_page page{header, headerBytes, header + headerBytes, bodyBytes};
-    ogg_page_checksum_set(&page);
 }
 
 // Every audio page's granule position but the last's moved `shift` samples on, each
@@ -218,7 +194,7 @@ int main(int argc, char** argv)
     ok = WriteTone(folder + "short.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 0.1) && ok;
     const std::string whole = Bytes(folder + "pages.ogg");
     const std::string other = Bytes(folder + "short.ogg");
-    const std::vector<size_t> starts = PageStarts(whole);
+    const std::vector<size_t> starts = PageOffsets(whole);
     if (starts.size() >= 4)
     {
         std::ofstream(folder + "first-audio-page-lost.ogg", std::ios::binary)

@@ -6,6 +6,7 @@
 #include "engine/io/short_source.h"
 #include "base/unicode_text.h"
 
+#include "tests/support/id3v2_header.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tone_level.h"
@@ -414,18 +415,40 @@ TEST(AudioFileReader, MakeReadErrorNamesTheFileAndDetail)
 }
 
 // Only a file that opens with an Ogg page is read as Ogg: a FLAC that holds
-// Ogg pages after its own audio is its own audio. (Regression: the Ogg walk
-// looked for a page through any file, and read such a FLAC as the Ogg stream.)
+// Ogg pages after its own audio is its own audio, whatever its name. (Regression:
+// the Ogg walk looked for a page through any file, and read such a FLAC as the
+// Ogg stream.)
 TEST(AudioFileReader, AFlacHoldingOggPagesIsReadAsItsOwnAudio)
 {
     TempDir dir;
     WriteAudioFile((dir / "own.flac").wstring(), StereoSine(1000.0, 44100, 1.0, 0.5), {});
     WriteAudioFile((dir / "inner.ogg").wstring(), StereoNoise(44100, 3.0, 0.5, 5), {});
-    WriteFileBytes(dir / "own.flac",
-                   ReadFileBytes(dir / "own.flac") + ReadFileBytes(dir / "inner.ogg"));
-    const AudioBuffer track = ReadAudioFile((dir / "own.flac").wstring());
-    EXPECT_EQ(track.FrameCount(), 44100u);
-    EXPECT_FALSE(track.sourceLength.damaged);
+    const std::string flac = ReadFileBytes(dir / "own.flac") + ReadFileBytes(dir / "inner.ogg");
+    for (const char* name : {"own.flac", "own.ogg"})
+    {
+        WriteFileBytes(dir / name, flac);
+        const AudioBuffer track = ReadAudioFile((dir / name).wstring());
+        EXPECT_EQ(track.FrameCount(), 44100u) << name;
+        EXPECT_FALSE(track.sourceLength.damaged) << name;
+    }
+}
+
+// A file named as Ogg may hold an ID3v2 tag and a few stray bytes before its
+// first page; one whose first page lies further in is no Ogg file, and is
+// refused as such rather than read from a page found deep inside it.
+TEST(AudioFileReader, AnOggFileWhoseFirstPageLiesFarInIsRefused)
+{
+    TempDir dir;
+    WriteAudioFile((dir / "inner.ogg").wstring(), StereoNoise(44100, 1.0, 0.5, 5), {});
+    const std::string ogg = ReadFileBytes(dir / "inner.ogg");
+    const std::string tag = Id3v2Header(100) + std::string(100, '\0');
+    for (const std::string& before : {std::string(65537, '\x01'), tag + std::string(65537, '\x01')})
+    {
+        WriteFileBytes(dir / "far.ogg", before + ogg);
+        EXPECT_EQ(ReadError(dir / "far.ogg"),
+                  "Failed to read OGG file 'far.ogg': not an Ogg file: no Ogg page begins in the "
+                  "64 KiB after its start or its tag");
+    }
 }
 
 TEST(AudioFileReader, TruncatedCompressedStreamsKeepWhatDecodesOrFailAndDoNotCrash)
@@ -717,14 +740,6 @@ TEST(AudioFileReader, AnMp3ThatChangesItsRateIsReadAtItsFirstRateAtItsOwnSpeed)
                   static_cast<std::ptrdiff_t>(blockRates.size()));
         EXPECT_TRUE(blocks == track.samples) << "the blocks hold other frames than the track";
     }
-}
-
-// An ID3v2.4 header whose synchsafe size field claims the given body length.
-std::string Id3v2Header(uint32_t bodyBytes)
-{
-    return std::string("ID3\x04\x00\x00", 6) + static_cast<char>((bodyBytes >> 21) & 0x7F) +
-           static_cast<char>((bodyBytes >> 14) & 0x7F) +
-           static_cast<char>((bodyBytes >> 7) & 0x7F) + static_cast<char>(bodyBytes & 0x7F);
 }
 
 TEST(AudioFileReader, Mp3TagsAreSkippedWhateverSizeTheyClaim)
