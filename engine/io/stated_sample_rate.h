@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+// What a stream's header states, read from its bytes where its decoder does
+// not say.
+
 // The sample rate that the stream header at `offset` of a file states, read
 // from its bytes: a FLAC stream's STREAMINFO block, or the identification
 // header of a Vorbis stream on its first Ogg page. It names the rate when a

@@ -423,13 +423,32 @@ TEST(AudioFileReader, AFlacHoldingOggPagesIsReadAsItsOwnAudio)
     TempDir dir;
     WriteAudioFile((dir / "own.flac").wstring(), StereoSine(1000.0, 44100, 1.0, 0.5), {});
     WriteAudioFile((dir / "inner.ogg").wstring(), StereoNoise(44100, 3.0, 0.5, 5), {});
-    const std::string flac = ReadFileBytes(dir / "own.flac") + ReadFileBytes(dir / "inner.ogg");
-    for (const char* name : {"own.flac", "own.ogg"})
+    const std::string own = ReadFileBytes(dir / "own.flac");
+    const std::string ogg = ReadFileBytes(dir / "inner.ogg");
+    // The pages in an APPLICATION block (type 2) right after STREAMINFO (its
+    // 34 bytes after "fLaC" and its block header), which the last-block flag
+    // moves to when STREAMINFO held it.
+    std::string inBlock = own;
+    const auto streamInfoFlags = static_cast<unsigned char>(inBlock[4]);
+    inBlock[4] = static_cast<char>(streamInfoFlags & 0x7F);
+    const uint32_t blockBytes = static_cast<uint32_t>(4 + ogg.size());
+    const std::string block = {static_cast<char>(0x02 | (streamInfoFlags & 0x80)),
+                               static_cast<char>(blockBytes >> 16),
+                               static_cast<char>(blockBytes >> 8), static_cast<char>(blockBytes)};
+    inBlock.insert(42, block + "test" + ogg);
+    const struct
     {
-        WriteFileBytes(dir / name, flac);
-        const AudioBuffer track = ReadAudioFile((dir / name).wstring());
-        EXPECT_EQ(track.FrameCount(), 44100u) << name;
-        EXPECT_FALSE(track.sourceLength.damaged) << name;
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"after-audio.flac", own + ogg},
+                 {"after-audio.ogg", own + ogg},
+                 {"in-application-block.ogg", inBlock}};
+    for (const auto& file : cases)
+    {
+        WriteFileBytes(dir / file.name, file.bytes);
+        const AudioBuffer track = ReadAudioFile((dir / file.name).wstring());
+        EXPECT_EQ(track.FrameCount(), 44100u) << file.name;
+        EXPECT_FALSE(track.sourceLength.damaged) << file.name;
     }
 }
 
