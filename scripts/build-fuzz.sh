@@ -62,19 +62,29 @@ find tests -name '*.mst' -size -64k -exec cp {} "$out/corpus-settings/" \;
 
 # The leak of an Ogg cut inside its headers is libvorbis's own.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
+# libopusfile's own leak is suppressed by its function's name, which only a
+# slow unwind reaches (the library has no frame pointers); it slows the
+# harness, so only the one that reaches libopusfile unwinds slowly.
+asan_options_of() {
+    case "$1" in
+    ogg) echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0" ;;
+    *) echo "${ASAN_OPTIONS:-}" ;;
+    esac
+}
 fuzz() { # name seconds [jobs]
     name="$1"
     binary="$(binary_of "$name")"
     # Read here, not inside the command line below, where a missing limits
     # file would let the fuzzer run without its bounds.
     options="$(options_of "$name")"
+    asan_options="$(asan_options_of "$name")"
     parallel=""
     if [ "${3:-1}" -gt 1 ]; then
         parallel="-jobs=$3 -workers=$3"
     fi
     # libFuzzer writes one log per job into the working folder.
     # shellcheck disable=SC2046,SC2086
-    (cd "$out" && "$binary" "$out/corpus-$name" $options -max_total_time="$2" \
+    (cd "$out" && ASAN_OPTIONS="$asan_options" "$binary" "$out/corpus-$name" $options -max_total_time="$2" \
         $parallel -artifact_prefix="$out/findings-$name/" -print_final_stats=1)
 }
 

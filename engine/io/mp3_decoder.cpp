@@ -1,5 +1,6 @@
 #include "engine/io/mp3_decoder.h"
 
+#include "engine/io/id3v2_tag.h"
 #include "engine/io/read_error.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/dsp/sinc_resample_stream.h"
@@ -70,32 +71,6 @@ struct Mp3Source
     // whose tag cannot fit the file, otherwise at its first byte.
     off_t start = 0;
 };
-
-constexpr size_t kId3v2HeaderBytes = 10;
-constexpr unsigned char kId3v2FooterFlag = 0x10;
-
-// The bytes an ID3v2 tag at the start of the file claims (header, body and
-// footer), or 0 when there is no tag or its size field is not synchsafe.
-off_t ClaimedId3v2Bytes(std::FILE* file)
-{
-    unsigned char header[kId3v2HeaderBytes];
-    if (std::fread(header, 1, sizeof(header), file) != sizeof(header) ||
-        std::memcmp(header, "ID3", 3) != 0)
-    {
-        return 0;
-    }
-    off_t body = 0;
-    for (int i = 6; i < 10; ++i)
-    {
-        if (header[i] & 0x80)
-        {
-            return 0;
-        }
-        body = (body << 7) | header[i];
-    }
-    const off_t footer = (header[5] & kId3v2FooterFlag) ? kId3v2HeaderBytes : 0;
-    return kId3v2HeaderBytes + body + footer;
-}
 
 std::FILE* SourceFile(void* handle)
 {
@@ -256,7 +231,9 @@ void Mp3Decode::OpenFile()
     // A tag that claims more than the file holds is damaged, and skipping it
     // would skip the audio behind it: the decoder starts after its header and
     // finds the first frame itself.
-    if (ClaimedId3v2Bytes(m_source.file) > info.st_size)
+    unsigned char header[kId3v2HeaderBytes];
+    const size_t headerRead = std::fread(header, 1, sizeof(header), m_source.file);
+    if (ClaimedId3v2Bytes(header, headerRead) > info.st_size)
     {
         m_source.start = kId3v2HeaderBytes;
     }

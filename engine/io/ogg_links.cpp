@@ -1,5 +1,7 @@
 #include "engine/io/ogg_links.h"
 
+#include "engine/io/id3v2_tag.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -764,10 +766,35 @@ OggLinks FindOggLinks(std::FILE* file, BytesBeforeFirstPage before)
     // for its audio.
     static constexpr unsigned char kCapture[] = {'O', 'g', 'g', 'S'};
     const unsigned char* start = window.Bytes(0, sizeof(kCapture));
-    if (before == BytesBeforeFirstPage::None &&
-        (start == nullptr || std::memcmp(start, kCapture, sizeof(kCapture)) != 0))
+    if (start != nullptr && std::memcmp(start, kCapture, sizeof(kCapture)) == 0)
+    {
+        return LinkWalk(window).Run();
+    }
+    if (before == BytesBeforeFirstPage::None)
     {
         return {};
+    }
+    const int64_t head = std::min<int64_t>(window.FileBytes(), kId3v2HeaderBytes);
+    const unsigned char* header = window.Bytes(0, head);
+    const int64_t tagBytes =
+        header == nullptr ? 0 : ClaimedId3v2Bytes(header, static_cast<size_t>(head));
+    // A FLAC (perhaps behind a tag) that holds Ogg pages in one of its blocks.
+    static constexpr unsigned char kFlacMarker[] = {'f', 'L', 'a', 'C'};
+    const unsigned char* afterTag = window.Bytes(tagBytes, sizeof(kFlacMarker));
+    if (afterTag != nullptr && std::memcmp(afterTag, kFlacMarker, sizeof(kFlacMarker)) == 0)
+    {
+        return {};
+    }
+    const int64_t first = FindNextPage(window, 0);
+    if (first < 0)
+    {
+        return {};
+    }
+    if (first > tagBytes + kMostBytesBeforeFirstPage)
+    {
+        OggLinks refused;
+        refused.firstPageTooFar = true;
+        return refused;
     }
     return LinkWalk(window).Run();
 }

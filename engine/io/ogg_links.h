@@ -110,6 +110,9 @@ struct OggLinks
     // Pages of a stream whose beginning page the file lost, before the
     // first link (or in a file whose every beginning page is lost).
     OggStrayPages strayBefore;
+    // A file named as Ogg whose first page lies further in than a tag and
+    // the bytes allowed beside it: it was not walked (no links).
+    bool firstPageTooFar = false;
 };
 
 // What may stand before the first page of a file the walk reads.
@@ -119,9 +122,16 @@ enum class BytesBeforeFirstPage
     // walked only when it opens with a page.
     None,
     // A file named as Ogg is read from its first whole page, as stream
-    // readers read it: some taggers put an ID3v2 tag in front.
+    // readers read it: some taggers put an ID3v2 tag in front. The bytes
+    // skipped are such a tag, by its stated size, and at most
+    // kMostBytesBeforeFirstPage besides; a file that opens with a FLAC
+    // stream's marker is a FLAC whatever its name.
     Skipped,
 };
+
+// Past any ID3v2 tag: a few stray bytes are met in the wild, a whole
+// other file's worth is not an Ogg file.
+constexpr int64_t kMostBytesBeforeFirstPage = 64 << 10;
 
 // The links of an Ogg file, found by walking its pages as a stream reader
 // does: a page counts only when its checksum holds, and where the pages stop

@@ -120,13 +120,25 @@ sf_count_t StatedOggFrames(const SF_INFO& info, const OggLink& link)
 constexpr double kLongestOpusPacketSeconds = 0.120;
 
 // How many frames a whole stream may hold less than its last position states.
-sf_count_t OggEndSlackFrames(const SF_INFO& info, const OggLink& link)
+// A Vorbis stream's last position may state up to a block less one more than
+// its packets hold (one encoder met in the wild ends its stream so), which
+// its reference decoder takes as whole; a block is at most 8192 samples, and
+// its identification header, on the link's first page, says how long.
+sf_count_t OggEndSlackFrames(std::FILE* source, const SF_INFO& info, const OggLink& link)
 {
-    if (!link.ended || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_OPUS)
+    if (!link.ended)
     {
         return 0;
     }
-    return static_cast<sf_count_t>(kLongestOpusPacketSeconds * info.samplerate);
+    switch (info.format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_OPUS:
+        return static_cast<sf_count_t>(kLongestOpusPacketSeconds * info.samplerate);
+    case SF_FORMAT_VORBIS:
+        return StatedVorbisLongestBlock(source, link.offset).value_or(1) - 1;
+    default:
+        return 0;
+    }
 }
 
 // A figure of lost audio longer than this is no figure: the positions it
@@ -289,6 +301,13 @@ AudioBuffer SndfileDecode::Run()
 
     SF_INFO info{};
     const SndfileHandle file(sf_open(m_fsPath.c_str(), SFM_READ, &info));
+    // A file named as Ogg whose pages begin too far in is said as such where
+    // no other format reads it (a WAV named .ogg may hold pages in a chunk).
+    if (!file && chain.firstPageTooFar)
+    {
+        Fail("not an Ogg file: no Ogg page begins in the " +
+             std::to_string(kMostBytesBeforeFirstPage >> 10) + " KiB after its start or its tag");
+    }
     if (!file)
     {
         FailToOpen(scan.get(), 0);
@@ -453,8 +472,8 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
         ReserveChainOnce(links, i, info);
         const bool cut = cutAfterWholeStreams || cutBeforeNext || holes;
         const sf_count_t statedFrames = cut ? 0 : StatedOggFrames(info, link);
-        const sf_count_t shortfall =
-            DecodeStream(file.get(), info, statedFrames, OggEndSlackFrames(info, link), reserve);
+        const sf_count_t shortfall = DecodeStream(file.get(), info, statedFrames,
+                                                  OggEndSlackFrames(source, info, link), reserve);
         // A whole stream that decodes short of its length with no hole
         // found: what decoded is kept, the rest said to be lost.
         if (shortfall > 0)
@@ -805,8 +824,9 @@ bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>
         // packet may overrun them by: past that, audio went missing at its
         // end with no hole found (its last audio pages lost before its end
         // page, say).
-        const sf_count_t shortBy = LostFrames(
-            info, info.frames - said - OggEndSlackFrames(info, link), static_cast<size_t>(kept));
+        const sf_count_t shortBy =
+            LostFrames(info, info.frames - said - OggEndSlackFrames(source, info, link),
+                       static_cast<size_t>(kept));
         if (shortBy > 0)
         {
             NoteLoss(m_decodedFrames, shortBy);

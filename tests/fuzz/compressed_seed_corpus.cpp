@@ -7,7 +7,6 @@
 // scripts/build-fuzz.sh and before the seed replays.
 #include "tests/support/ogg_pages.h"
 
-#include <ogg/ogg.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -102,31 +101,6 @@ bool WriteMp3Seeds(const std::string& folder)
     return true;
 }
 
-// The offsets of the pages of an Ogg stream (no "OggS" inside its audio).
-std::vector<size_t> PageStarts(const std::string& stream)
-{
-    std::vector<size_t> starts;
-    for (size_t at = stream.find("OggS"); at != std::string::npos; at = stream.find("OggS", at + 4))
-    {
-        starts.push_back(at);
-    }
-    return starts;
-}
-
-// The page at `start` of `bytes` made whole again after an edit of its header.
-void SetPageChecksum(std::string& bytes, size_t start)
-{
-    auto* header = reinterpret_cast<unsigned char*>(bytes.data() + start);
-    const long headerBytes = 27 + header[26];
-    long bodyBytes = 0;
-    for (long i = 27; i < headerBytes; ++i)
-    {
-        bodyBytes += header[i];
-    }
-    ogg_page page{header, headerBytes, header + headerBytes, bodyBytes};
-    ogg_page_checksum_set(&page);
-}
-
 // Every audio page's granule position but the last's moved `shift` samples on, each
 // page's checksum made right again, as some converters write Opus.
 std::string WithShiftedGranules(std::string file, int64_t shift)
@@ -216,7 +190,7 @@ int main(int argc, char** argv)
     // its page before the end page, one whose middle stream's tags page is
     // damaged, and one with lone identification pages between its streams.
     const std::string opus = Bytes(folder + "opus.ogg");
-    const std::vector<size_t> opusPages = PageStarts(opus);
+    const std::vector<size_t> opusPages = PageOffsets(opus);
     std::ofstream(folder + "opus-cut-chain.ogg", std::ios::binary)
         << opus.substr(0, opus.size() * 2 / 3) << opus;
     if (opusPages.size() >= 4)
@@ -240,7 +214,7 @@ int main(int argc, char** argv)
     ok = WriteTone(folder + "short.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 0.1) && ok;
     const std::string whole = Bytes(folder + "pages.ogg");
     const std::string other = Bytes(folder + "short.ogg");
-    const std::vector<size_t> starts = PageStarts(whole);
+    const std::vector<size_t> starts = PageOffsets(whole);
     if (starts.size() >= 4)
     {
         std::ofstream(folder + "first-audio-page-lost.ogg", std::ios::binary)

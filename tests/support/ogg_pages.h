@@ -4,6 +4,33 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+// The offsets of an Ogg stream's pages (of one whose audio holds no "OggS").
+inline std::vector<size_t> PageOffsets(const std::string& stream)
+{
+    std::vector<size_t> offsets;
+    for (size_t at = stream.find("OggS"); at != std::string::npos; at = stream.find("OggS", at + 4))
+    {
+        offsets.push_back(at);
+    }
+    return offsets;
+}
+
+// The page at `start` of `bytes` made whole again after an edit: its checksum
+// set for the header and the body its lacing values now count.
+inline void SetPageChecksum(std::string& bytes, size_t start)
+{
+    auto* header = reinterpret_cast<unsigned char*>(bytes.data() + start);
+    const long headerBytes = 27 + header[26];
+    long bodyBytes = 0;
+    for (long i = 27; i < headerBytes; ++i)
+    {
+        bodyBytes += header[i];
+    }
+    ogg_page page{header, headerBytes, header + headerBytes, bodyBytes};
+    ogg_page_checksum_set(&page);
+}
 
 // Streams that are each a beginning page alone, back to back, at least
 // `bytes` of them: each page holds `packet` (by default a one-byte packet of

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ogg/ogg.h>
+#include "tests/support/ogg_pages.h"
 
 #include <cstdint>
 #include <string>
@@ -22,18 +22,11 @@ inline std::string WithStatedFlacRate(std::string file, uint32_t rateHz)
 // page's checksum is made right for it.
 inline std::string WithStatedOggRate(std::string file, uint32_t rateHz)
 {
-    auto* page = reinterpret_cast<unsigned char*>(file.data());
-    const long headerBytes = 27 + page[26];
-    long bodyBytes = 0;
-    for (long i = 27; i < headerBytes; ++i)
+    const size_t headerBytes = 27 + static_cast<unsigned char>(file[26]);
+    for (size_t i = 0; i < 4; ++i)
     {
-        bodyBytes += page[i];
+        file[headerBytes + 12 + i] = static_cast<char>(rateHz >> (8 * i));
     }
-    for (int i = 0; i < 4; ++i)
-    {
-        page[headerBytes + 12 + i] = static_cast<unsigned char>(rateHz >> (8 * i));
-    }
-    ogg_page edited{page, headerBytes, page + headerBytes, bodyBytes};
-    ogg_page_checksum_set(&edited);
+    SetPageChecksum(file, 0);
     return file;
 }

@@ -6,6 +6,7 @@
 #include "engine/io/short_source.h"
 #include "base/unicode_text.h"
 
+#include "tests/support/id3v2_header.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tone_level.h"
@@ -414,18 +415,59 @@ TEST(AudioFileReader, MakeReadErrorNamesTheFileAndDetail)
 }
 
 // Only a file that opens with an Ogg page is read as Ogg: a FLAC that holds
-// Ogg pages after its own audio is its own audio. (Regression: the Ogg walk
-// looked for a page through any file, and read such a FLAC as the Ogg stream.)
+// Ogg pages after its own audio is its own audio, whatever its name. (Regression:
+// the Ogg walk looked for a page through any file, and read such a FLAC as the
+// Ogg stream.)
 TEST(AudioFileReader, AFlacHoldingOggPagesIsReadAsItsOwnAudio)
 {
     TempDir dir;
     WriteAudioFile((dir / "own.flac").wstring(), StereoSine(1000.0, 44100, 1.0, 0.5), {});
     WriteAudioFile((dir / "inner.ogg").wstring(), StereoNoise(44100, 3.0, 0.5, 5), {});
-    WriteFileBytes(dir / "own.flac",
-                   ReadFileBytes(dir / "own.flac") + ReadFileBytes(dir / "inner.ogg"));
-    const AudioBuffer track = ReadAudioFile((dir / "own.flac").wstring());
-    EXPECT_EQ(track.FrameCount(), 44100u);
-    EXPECT_FALSE(track.sourceLength.damaged);
+    const std::string own = ReadFileBytes(dir / "own.flac");
+    const std::string ogg = ReadFileBytes(dir / "inner.ogg");
+    // The pages in an APPLICATION block (type 2) right after STREAMINFO (its
+    // 34 bytes after "fLaC" and its block header), which the last-block flag
+    // moves to when STREAMINFO held it.
+    std::string inBlock = own;
+    const auto streamInfoFlags = static_cast<unsigned char>(inBlock[4]);
+    inBlock[4] = static_cast<char>(streamInfoFlags & 0x7F);
+    const uint32_t blockBytes = static_cast<uint32_t>(4 + ogg.size());
+    const std::string block = {static_cast<char>(0x02 | (streamInfoFlags & 0x80)),
+                               static_cast<char>(blockBytes >> 16),
+                               static_cast<char>(blockBytes >> 8), static_cast<char>(blockBytes)};
+    inBlock.insert(42, block + "test" + ogg);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"after-audio.flac", own + ogg},
+                 {"after-audio.ogg", own + ogg},
+                 {"in-application-block.ogg", inBlock}};
+    for (const auto& file : cases)
+    {
+        WriteFileBytes(dir / file.name, file.bytes);
+        const AudioBuffer track = ReadAudioFile((dir / file.name).wstring());
+        EXPECT_EQ(track.FrameCount(), 44100u) << file.name;
+        EXPECT_FALSE(track.sourceLength.damaged) << file.name;
+    }
+}
+
+// A file named as Ogg may hold an ID3v2 tag and a few stray bytes before its
+// first page; one whose first page lies further in is no Ogg file, and is
+// refused as such rather than read from a page found deep inside it.
+TEST(AudioFileReader, AnOggFileWhoseFirstPageLiesFarInIsRefused)
+{
+    TempDir dir;
+    WriteAudioFile((dir / "inner.ogg").wstring(), StereoNoise(44100, 1.0, 0.5, 5), {});
+    const std::string ogg = ReadFileBytes(dir / "inner.ogg");
+    const std::string tag = Id3v2Header(100) + std::string(100, '\0');
+    for (const std::string& before : {std::string(65537, '\x01'), tag + std::string(65537, '\x01')})
+    {
+        WriteFileBytes(dir / "far.ogg", before + ogg);
+        EXPECT_EQ(ReadError(dir / "far.ogg"),
+                  "Failed to read OGG file 'far.ogg': not an Ogg file: no Ogg page begins in the "
+                  "64 KiB after its start or its tag");
+    }
 }
 
 TEST(AudioFileReader, TruncatedCompressedStreamsKeepWhatDecodesOrFailAndDoNotCrash)
@@ -717,14 +759,6 @@ TEST(AudioFileReader, AnMp3ThatChangesItsRateIsReadAtItsFirstRateAtItsOwnSpeed)
                   static_cast<std::ptrdiff_t>(blockRates.size()));
         EXPECT_TRUE(blocks == track.samples) << "the blocks hold other frames than the track";
     }
-}
-
-// An ID3v2.4 header whose synchsafe size field claims the given body length.
-std::string Id3v2Header(uint32_t bodyBytes)
-{
-    return std::string("ID3\x04\x00\x00", 6) + static_cast<char>((bodyBytes >> 21) & 0x7F) +
-           static_cast<char>((bodyBytes >> 14) & 0x7F) +
-           static_cast<char>((bodyBytes >> 7) & 0x7F) + static_cast<char>(bodyBytes & 0x7F);
 }
 
 TEST(AudioFileReader, Mp3TagsAreSkippedWhateverSizeTheyClaim)

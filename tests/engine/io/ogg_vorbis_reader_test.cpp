@@ -4,6 +4,7 @@
 #include "engine/io/ogg_links.h"
 #include "engine/io/short_source.h"
 
+#include "tests/support/id3v2_header.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -74,26 +76,26 @@ std::string JoinOggPages(std::vector<std::string> pages,
     std::string file;
     for (size_t i = 0; i < pages.size(); ++i)
     {
-        auto* bytes = reinterpret_cast<unsigned char*>(pages[i].data());
-        edit(bytes, i);
-        const long headerBytes = 27 + bytes[26];
-        ogg_page page{bytes, headerBytes, bytes + headerBytes,
-                      static_cast<long>(pages[i].size()) - headerBytes};
-        ogg_page_checksum_set(&page);
+        edit(reinterpret_cast<unsigned char*>(pages[i].data()), i);
+        SetPageChecksum(pages[i], 0);
         file += pages[i];
     }
     return file;
 }
 
-// The offsets of a stream's pages.
-std::vector<size_t> PageOffsets(const std::string& stream)
+// The track a row's file reads as; none where it is refused, the row failed
+// with the refusal's text.
+std::optional<AudioBuffer> ReadOrFailRow(const std::filesystem::path& path)
 {
-    std::vector<size_t> offsets;
-    for (size_t at = stream.find("OggS"); at != std::string::npos; at = stream.find("OggS", at + 4))
+    try
     {
-        offsets.push_back(at);
+        return ReadAudioFile(path.wstring());
     }
-    return offsets;
+    catch (const std::runtime_error& error)
+    {
+        ADD_FAILURE() << path.filename().string() << " refused: " << error.what();
+        return std::nullopt;
+    }
 }
 
 // The file of all pages but one.
@@ -633,16 +635,12 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
     {
         const auto path = dir / (std::string(file.name) + ".ogg");
         WriteFileBytes(path, file.bytes);
-        AudioBuffer track;
-        try
+        const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+        if (!read)
         {
-            track = ReadAudioFile(path.wstring());
-        }
-        catch (const std::runtime_error& error)
-        {
-            ADD_FAILURE() << file.name << " refused: " << error.what();
             continue;
         }
+        const AudioBuffer& track = *read;
         const auto frames = static_cast<int64_t>(track.FrameCount());
         EXPECT_EQ(frames - (file.referenceStops ? file.after : 0),
                   ReferenceStreamedFrameCount(path))
@@ -690,6 +688,8 @@ TEST(OggVorbisReader, ATagOrBytesAroundTheStreamLeaveItWhole)
     std::string id3v2 = std::string("ID3\x04\0\0\0\0\x02\0", 10) +
                         std::string("TIT2\0\0\0\x10\0\0\x03OggS in a title", 26);
     id3v2.resize(10 + 256, '\0');
+    // A tag larger than the stray bytes allowed beside it (cover art, say).
+    const std::string bigId3v2 = Id3v2Header(100000) + std::string(100000, '\0');
     const struct
     {
         const char* name;
@@ -701,12 +701,21 @@ TEST(OggVorbisReader, ATagOrBytesAroundTheStreamLeaveItWhole)
                  {"bytes-before.ogg", "\x01\x02junk" + whole, false},
                  // The first page's capture pattern lies across the end of
                  // the walk's first 64 KiB stretch, which starts at byte 1.
-                 {"bytes-before-across-scan-edge.ogg", std::string(65535, '\x01') + whole, false}};
+                 {"bytes-before-across-scan-edge.ogg", std::string(65535, '\x01') + whole, false},
+                 {"big-id3v2-tagged.ogg", bigId3v2 + whole, false},
+                 // As many stray bytes as are allowed, alone and past a tag.
+                 {"most-bytes-before.ogg", std::string(65536, '\x01') + whole, false},
+                 {"big-id3v2-and-most-bytes-before.ogg",
+                  bigId3v2 + std::string(65536, '\x01') + whole, false}};
+    // The reference decoder gives up on a file whose first page lies 64 KiB
+    // in: a whole row is held to what it reads of the stream alone.
+    WriteFileBytes(dir / "whole.ogg", whole);
     for (const auto& file : cases)
     {
         WriteFileBytes(dir / file.name, file.bytes);
         const AudioBuffer track = ReadAudioFile((dir / file.name).wstring());
-        EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), ReferenceFrameCount(dir / file.name))
+        EXPECT_EQ(static_cast<int64_t>(track.FrameCount()),
+                  ReferenceFrameCount(dir / (file.cut ? file.name : "whole.ogg")))
             << file.name;
         EXPECT_EQ(track.sourceLength.IsShort(), file.cut) << file.name;
         if (!file.cut)
@@ -1017,8 +1026,12 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
         OggOpusFile* reference = op_open_file(path.c_str(), &error);
         EXPECT_EQ(reference != nullptr, file.referenceReads) << error;
         op_free(reference);
-        AudioBuffer track;
-        ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
+        const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+        if (!read)
+        {
+            continue;
+        }
+        const AudioBuffer& track = *read;
         const auto frames = static_cast<int64_t>(track.FrameCount());
         if (!file.alone.empty())
         {
@@ -1186,16 +1199,12 @@ TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
             }
             const auto path = dir / (name + ".ogg");
             WriteFileBytes(path, file);
-            AudioBuffer track;
-            try
+            const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+            if (!read)
             {
-                track = ReadAudioFile(path.wstring());
-            }
-            catch (const std::runtime_error& error)
-            {
-                ADD_FAILURE() << "refused: " << error.what();
                 continue;
             }
+            const AudioBuffer& track = *read;
             const auto kept = static_cast<int64_t>(track.FrameCount());
             EXPECT_LE(kept, total - lost);
             EXPECT_GE(kept, total - lost - nextPage);
@@ -1281,17 +1290,10 @@ TEST(OggVorbisReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
              // bytes are left over after it.
              std::vector<std::string> cut = pages;
              std::string& page = cut[middle];
-             auto* bytes = reinterpret_cast<unsigned char*>(page.data());
-             const size_t headerBytes = 27 + bytes[26];
-             const unsigned char first = bytes[27];
+             auto& first = reinterpret_cast<unsigned char&>(page[27]);
              EXPECT_GT(first, 1);
-             bytes[27] = static_cast<unsigned char>(first / 2);
-             const std::string leftOver = page.substr(page.size() - (first - first / 2));
-             page.resize(page.size() - leftOver.size());
-             ogg_page shortened{bytes, static_cast<long>(headerBytes), bytes + headerBytes,
-                                static_cast<long>(page.size() - headerBytes)};
-             ogg_page_checksum_set(&shortened);
-             page += leftOver;
+             first = static_cast<unsigned char>(first / 2);
+             SetPageChecksum(page, 0);
              return cut;
          }()},
     };
@@ -1305,16 +1307,12 @@ TEST(OggVorbisReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
             file += page;
         }
         WriteFileBytes(path, c.edit ? JoinOggPages(c.pages, c.edit) : file);
-        AudioBuffer track;
-        try
+        const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+        if (!read)
         {
-            track = ReadAudioFile(path.wstring());
-        }
-        catch (const std::runtime_error& error)
-        {
-            ADD_FAILURE() << "refused: " << error.what();
             continue;
         }
+        const AudioBuffer& track = *read;
         const auto kept = static_cast<int64_t>(track.FrameCount());
         EXPECT_EQ(kept, ReferenceFrameCount(path));
         double at = 0.0;
@@ -1322,6 +1320,59 @@ TEST(OggVorbisReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
         const std::string text = ShortSourceImportText(track);
         ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
         EXPECT_LE(missing, double(6 * 44100 - kept) / 44100 + 0.051) << text;
+    }
+}
+
+// One encoder met in the wild states 96 samples more in a Vorbis stream's last
+// position than its packets hold, which the reference decoder takes as whole;
+// so does the reader, up to the stream's longest block (its identification
+// header says how long) less one. A page missing at the end states more than
+// that, and is still said.
+TEST(OggVorbisReader, AStreamWhoseEndStatesLessThanABlockTooManyIsReadWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> pages = SplitOggPages(EncodedNoise(dir, 3.0));
+    ASSERT_GT(pages.size(), 4u);
+    // The identification packet's byte 28 holds the long block's exponent of
+    // two in its high four bits.
+    const std::string& first = pages.front();
+    const auto blockSizes =
+        static_cast<unsigned char>(first[27 + static_cast<unsigned char>(first[26]) + 28]);
+    const int64_t longBlock = int64_t{1} << (blockSizes >> 4);
+    ASSERT_LE(longBlock, 8192);
+    const struct
+    {
+        const char* name;
+        int64_t over;
+        bool said;
+    } cases[] = {{"96-over", 96, false},
+                 {"block-less-one-over", longBlock - 1, false},
+                 {"block-and-96-over", longBlock + 96, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / (std::string(c.name) + ".ogg");
+        WriteFileBytes(path, JoinOggPages(pages,
+                                          [&](unsigned char* header, size_t index)
+                                          {
+                                              if (index + 1 == pages.size())
+                                              {
+                                                  SetPageGranule(header,
+                                                                 PageGranule(header) + c.over);
+                                              }
+                                          }));
+        const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+        if (!read)
+        {
+            continue;
+        }
+        EXPECT_EQ(static_cast<int64_t>(read->FrameCount()), ReferenceFrameCount(path));
+        EXPECT_GE(read->FrameCount(), 3u * 44100u);
+        const std::string text = ShortSourceImportText(*read);
+        double at = 0.0;
+        double missing = 0.0;
+        EXPECT_EQ(ReadDamageText(text, at, missing), c.said) << text;
+        EXPECT_EQ(text.empty(), !c.said) << text;
     }
 }
 
@@ -1430,16 +1481,12 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
                     }
                     continue;
                 }
-                AudioBuffer track;
-                try
+                const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+                if (!read)
                 {
-                    track = ReadAudioFile(path.wstring());
-                }
-                catch (const std::runtime_error& error)
-                {
-                    ADD_FAILURE() << "refused: " << error.what();
                     continue;
                 }
+                const AudioBuffer& track = *read;
                 if (codec.statedLengths)
                 {
                     EXPECT_EQ(static_cast<int64_t>(track.FrameCount()), kept);
@@ -1618,9 +1665,13 @@ TEST(OggReader, EmptyLinksCostNoDecoderAndLibopusfileSeesOneLinkAtATime)
             EXPECT_LE(records, 4u) << "a run of empty links is not one record";
 
             const OggDecodeCounts before = OggDecodeCountsSoFar();
-            AudioBuffer track;
-            ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
+            const std::optional<AudioBuffer> read = ReadOrFailRow(path);
             const OggDecodeCounts after = OggDecodeCountsSoFar();
+            if (!read)
+            {
+                continue;
+            }
+            const AudioBuffer& track = *read;
             EXPECT_EQ(after.decodersOpened - before.decodersOpened, 2)
                 << "decoders were opened on links with no audio";
             const bool opus = codec.rate == 48000;
@@ -1675,12 +1726,12 @@ TEST(OggReader, LossFiguresStayWithinWhatThePositionsState)
         file += codec.stream;
         const auto path = dir / (std::string(codec.name) + "-cut-copies.ogg");
         WriteFileBytes(path, file);
-        AudioBuffer track;
-        ASSERT_NO_THROW(track = ReadAudioFile(path.wstring()));
+        const std::optional<AudioBuffer> track = ReadOrFailRow(path);
+        ASSERT_TRUE(track);
         double at = 0.0;
         double missing = 0.0;
-        const std::string text = ShortSourceImportText(track);
-        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+        const std::string text = ShortSourceImportText(*track);
+        EXPECT_TRUE(ReadDamageText(text, at, missing)) << text;
         EXPECT_LE(missing, 24.0 * 3600) << text;
 
         // A page after a hole that claims ten minutes more than its stream
@@ -1695,18 +1746,15 @@ TEST(OggReader, LossFiguresStayWithinWhatThePositionsState)
                                  SetPageGranule(header, PageGranule(header) + 600 * codec.rate);
                              }
                          });
-        std::vector<std::string> holed = SplitOggPages(inflated);
-        holed.erase(holed.begin() + static_cast<std::ptrdiff_t>(middle));
         const auto holedPath = dir / (std::string(codec.name) + "-inflated.ogg");
-        WriteFileBytes(holedPath, WithoutPage(holed, holed.size()));
-        AudioBuffer holedTrack;
-        ASSERT_NO_THROW(holedTrack = ReadAudioFile(holedPath.wstring()));
-        const std::string holedText = ShortSourceImportText(holedTrack);
-        ASSERT_TRUE(ReadDamageText(holedText, at, missing)) << holedText;
+        WriteFileBytes(holedPath, WithoutPage(SplitOggPages(inflated), middle));
+        const std::optional<AudioBuffer> holed = ReadOrFailRow(holedPath);
+        ASSERT_TRUE(holed);
+        const std::string holedText = ShortSourceImportText(*holed);
+        EXPECT_TRUE(ReadDamageText(holedText, at, missing)) << holedText;
         const int64_t total = PageGranule(pages.back().data());
         EXPECT_LE(missing,
-                  double(total - static_cast<int64_t>(holedTrack.FrameCount())) / codec.rate +
-                      0.051)
+                  double(total - static_cast<int64_t>(holed->FrameCount())) / codec.rate + 0.051)
             << holedText;
     }
 }
