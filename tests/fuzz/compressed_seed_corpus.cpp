@@ -187,8 +187,9 @@ int main(int argc, char** argv)
     std::ofstream(folder + "opus-shifted-chain.ogg", std::ios::binary)
         << shifted << Bytes(folder + "opus.ogg");
     // An Opus chain whose first stream was cut, one whose middle stream lost
-    // its page before the end page, one whose middle stream's tags page is
-    // damaged, and one with lone identification pages between its streams.
+    // its page before the end page, one whose first stream's tags page is
+    // damaged before a stream of shifted positions (within the harness's
+    // 16 KiB), and one with lone identification pages between its streams.
     const std::string opus = Bytes(folder + "opus.ogg");
     const std::vector<size_t> opusPages = PageOffsets(opus);
     std::ofstream(folder + "opus-cut-chain.ogg", std::ios::binary)
@@ -200,8 +201,7 @@ int main(int argc, char** argv)
             << opus << opus.substr(0, beforeEnd) << opus.substr(opusPages.back()) << opus;
         std::string tags = opus;
         tags[opusPages[1] + 40] = static_cast<char>(tags[opusPages[1] + 40] ^ 0x10);
-        std::ofstream(folder + "opus-tags-damaged-chain.ogg", std::ios::binary)
-            << shifted << tags << shifted;
+        std::ofstream(folder + "opus-tags-damaged-chain.ogg", std::ios::binary) << tags << shifted;
     }
     std::ofstream(folder + "opus-lone-heads-chain.ogg", std::ios::binary)
         << opus << LoneBeginningPages(20 * 47, OpusHeadPacket()) << opus;
