@@ -636,9 +636,11 @@ TEST(AudioFileReader, ACompressedTrackTakesTheMemoryOfItsStatedLength)
     const std::string link = ReadFileBytes(dir / "link.ogg");
     WriteFileBytes(dir / "chain.ogg", link + link + link);
     WriteFileBytes(dir / "falling-chain.ogg", ReadFileBytes(dir / "track.ogg") + link + link);
+    const std::string opus = ReadFileBytes(dir / "opus.ogg");
+    WriteFileBytes(dir / "opus-chain.ogg", opus + opus + opus);
 
-    for (const char* name :
-         {"track.flac", "track.ogg", "opus.ogg", "track.mp3", "chain.ogg", "falling-chain.ogg"})
+    for (const char* name : {"track.flac", "track.ogg", "opus.ogg", "track.mp3", "chain.ogg",
+                             "falling-chain.ogg", "opus-chain.ogg"})
     {
         const AudioBuffer read = ReadAudioFile((dir / name).wstring());
         ASSERT_GT(read.FrameCount(), 100000u) << name;
