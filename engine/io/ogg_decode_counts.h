@@ -7,7 +7,8 @@
 // than its audio only while these grow with its audio, not with its links.
 struct OggDecodeCounts
 {
-    // Decoders opened on a link or a view of one (libsndfile or libopusfile).
+    // Decoders asked to open a link or a view of one (libsndfile or
+    // libopusfile), whether or not they read it.
     int64_t decodersOpened = 0;
     // Links libopusfile found in the bytes it was handed: one per open.
     int64_t opusLinksFound = 0;
