@@ -126,13 +126,8 @@ AudioBuffer ResampleForExport(const AudioBuffer& buffer, int sampleRate,
     {
         return buffer;
     }
-    // Everything but the samples, which are made anew: a copy of a long
-    // track's samples only to be replaced would be a track's memory for nothing.
-    AudioBuffer result;
+    AudioBuffer result = WithoutSamples(buffer);
     result.sampleRate = sampleRate;
-    result.meterSeries = buffer.meterSeries;
-    result.stageMetrics = buffer.stageMetrics;
-    result.sourceLength = buffer.sourceLength;
     result.samples =
         SincResampler().Process(buffer.samples, buffer.sampleRate, sampleRate, progress);
     return result;

@@ -59,6 +59,19 @@ struct AudioBuffer
     size_t FrameCount() const { return samples.size() / 2; }
 };
 
+// A copy of everything in the buffer but its samples, for a copy whose samples
+// are made anew: copied with them, a long track's samples would be a track's
+// memory touched for nothing.
+inline AudioBuffer WithoutSamples(const AudioBuffer& buffer)
+{
+    return {.sampleRate = buffer.sampleRate,
+            .samples = {},
+            .meterSeries = buffer.meterSeries,
+            .stageMetrics = buffer.stageMetrics,
+            .sourceLength = buffer.sourceLength,
+            .convertedSourceRates = buffer.convertedSourceRates};
+}
+
 // What a full or preview run returns: the processed audio at the internal rate.
 struct ProcessResult
 {

@@ -62,15 +62,9 @@ void DynamicAir::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(250.0, buffer.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    // What the filters carry from frame to frame, kept in the members between passes.
-    struct Memory
-    {
-        std::array<double, 2> lowPass;
-        double envelope;
-    };
-    const Memory kept = ForEachStereoFrame(
-        x, context.progress, Memory{m_lowPass, m_envelope},
-        [k, attack, release, a](Memory& memory, double& left, double& right)
+    m_memory = ForEachStereoFrame(
+        x, context.progress, m_memory,
+        [k, attack, release, a](SplitFollowerMemory& memory, double& left, double& right)
         {
             const double hL = left - OnePoleLowPassStep(memory.lowPass[0], left, k);
             const double hR = right - OnePoleLowPassStep(memory.lowPass[1], right, k);
@@ -84,6 +78,4 @@ void DynamicAir::process(AudioBuffer& buffer, const ProcessContext& context)
                 right += (g - 1.0) * hR;
             }
         });
-    m_lowPass = kept.lowPass;
-    m_envelope = kept.envelope;
 }

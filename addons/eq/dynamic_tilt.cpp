@@ -60,15 +60,9 @@ void DynamicTilt::process(AudioBuffer& buffer, const ProcessContext& context)
     const double release = TimeCoefficient(250.0, buffer.sampleRate);
 
     std::vector<double>& x = buffer.samples;
-    // What the filters carry from frame to frame, kept in the members between passes.
-    struct Memory
-    {
-        std::array<double, 2> lowPass;
-        double envelope;
-    };
-    const Memory kept = ForEachStereoFrame(
-        x, context.progress, Memory{m_lowPass, m_envelope},
-        [k, attack, release, a](Memory& memory, double& left, double& right)
+    m_memory = ForEachStereoFrame(
+        x, context.progress, m_memory,
+        [k, attack, release, a](SplitFollowerMemory& memory, double& left, double& right)
         {
             FollowLevel(memory.envelope, StereoRmsLevel(left, right), attack, release);
             const double tilt = (0.5 - ClampToRange(memory.envelope / kFullLevel, 0.0, 1.0)) * a;
@@ -83,6 +77,4 @@ void DynamicTilt::process(AudioBuffer& buffer, const ProcessContext& context)
                 value = (value - low) * highGain + low * lowGain;
             }
         });
-    m_lowPass = kept.lowPass;
-    m_envelope = kept.envelope;
 }

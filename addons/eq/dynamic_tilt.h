@@ -1,8 +1,7 @@
 #pragma once
 
 #include "addons/kit/addon_base.h"
-
-#include <array>
+#include "addons/kit/split_follower_memory.h"
 
 class DynamicTilt final : public AddonBase
 {
@@ -11,6 +10,5 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
-    std::array<double, 2> m_lowPass{}; // left, right
-    double m_envelope = 0.0;
+    SplitFollowerMemory m_memory;
 };

@@ -43,19 +43,13 @@ std::vector<double> TakeChannel(const AudioBuffer& buffer, std::size_t channel,
                                 const WorkProgress& progress)
 {
     const std::size_t frames = buffer.samples.size() / 2;
-    // Grown a run at a time, so that the first touch of a long track's memory
-    // is reported with the copy.
+    // Grown as it goes, so that the first touch of a long track's memory is
+    // reported with the copy.
     std::vector<double> samples;
     samples.reserve(frames);
-    RunReported(frames, kProgressFrames, progress,
-                [&](std::size_t begin, std::size_t end)
-                {
-                    samples.resize(end);
-                    for (std::size_t i = begin; i < end; ++i)
-                    {
-                        samples[i] = buffer.samples[2 * i + channel];
-                    }
-                });
+    ForEachReported(frames, kProgressFrames, progress,
+                    [&samples, from = buffer.samples.data(), channel](std::size_t i)
+                    { samples.push_back(from[2 * i + channel]); });
     return samples;
 }
 

@@ -122,13 +122,8 @@ void TruePeakGuard::process(AudioBuffer& buffer, const ProcessContext& context)
                                            PartOfProgress(context.progress, 0.0, kGuardCopyShare));
     limiter.ProcessInPlace(limited,
                            PartOfProgress(context.progress, kGuardCopyShare, kGuardLimiterShare));
-    RunReported(count, 2 * kProgressFrames,
-                PartOfProgress(context.progress, kGuardLimiterShare, 1.0),
-                [&](size_t begin, size_t end)
-                {
-                    for (size_t i = begin; i < end; ++i)
-                    {
-                        buffer.samples[i] = MixWetDry(limited.samples[i], buffer.samples[i], m);
-                    }
-                });
+    ForEachReported(count, 2 * kProgressFrames,
+                    PartOfProgress(context.progress, kGuardLimiterShare, 1.0),
+                    [out = buffer.samples.data(), wet = limited.samples.data(), m](size_t i)
+                    { out[i] = MixWetDry(wet[i], out[i], m); });
 }

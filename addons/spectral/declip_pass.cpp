@@ -316,26 +316,25 @@ FlankTrust FlankTrustOf(std::span<const double> x, const WorkProgress& progress)
     const Tops tops = TopsOf(x, PartOfProgress(progress, 0.0, kTrialTopsShare));
     const double trialShare = DbToGain(kTrialClipDb);
     const Tops trialTops{trialShare * tops.positive, trialShare * tops.negative};
-    // The trial copy is made a run at a time, its first touch reported.
+    // The trial copy grows as it goes, so that its first touch is reported.
     std::vector<double> trial;
     trial.reserve(x.size());
     std::vector<bool> cut(x.size(), false);
-    RunReported(x.size(), kProgressFrames,
-                PartOfProgress(progress, kTrialTopsShare, kTrialClipShare),
-                [&](std::size_t begin, std::size_t end)
-                {
-                    trial.insert(trial.end(), x.begin() + static_cast<long>(begin),
-                                 x.begin() + static_cast<long>(end));
-                    for (std::size_t i = begin; i < end; ++i)
+    ForEachReported(x.size(), kProgressFrames,
+                    PartOfProgress(progress, kTrialTopsShare, kTrialClipShare),
+                    [values = x.data(), &trial, &cut, trialTops](std::size_t i)
                     {
-                        const double level = trialTops.Of(x[i]);
-                        if (level > 0.0 && std::fabs(x[i]) >= level)
+                        const double level = trialTops.Of(values[i]);
+                        if (level > 0.0 && std::fabs(values[i]) >= level)
                         {
-                            trial[i] = std::copysign(level, x[i]);
+                            trial.push_back(std::copysign(level, values[i]));
                             cut[i] = true;
                         }
-                    }
-                });
+                        else
+                        {
+                            trial.push_back(values[i]);
+                        }
+                    });
     std::vector<double> shortShares;
     std::vector<double> longShares;
     ForEachRun(

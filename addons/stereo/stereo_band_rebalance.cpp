@@ -44,19 +44,18 @@ constexpr double kHighCrossoverHz = 2400.0;
 constexpr double kBiasNarrowing = 0.25;
 constexpr double kBiasLean = 0.55;
 
-// Two one-pole low-passes in series at one corner, each starting from rest.
-struct TwoPoleLowPass
+// The memory of two one-pole low-passes in series at one corner, from rest.
+struct TwoPoleMemory
 {
-    double coefficient;
     double first = 0.0;
     double second = 0.0;
-
-    double Step(double input)
-    {
-        return OnePoleLowPassStep(second, OnePoleLowPassStep(first, input, coefficient),
-                                  coefficient);
-    }
 };
+
+double TwoPoleLowPassStep(TwoPoleMemory& memory, double input, double coefficient)
+{
+    return OnePoleLowPassStep(memory.second, OnePoleLowPassStep(memory.first, input, coefficient),
+                              coefficient);
+}
 
 } // namespace
 
@@ -86,27 +85,29 @@ void StereoBandRebalance::process(AudioBuffer& buffer, const ProcessContext& con
     const double midBias = -ClampToRange(Value(MidBias), -1.0, 1.0);
     const double highBias = -ClampToRange(Value(HighBias), -1.0, 1.0);
     std::vector<double>& samples = buffer.samples;
-    // The mid's and the side's low-passes at the two crossovers.
+    // The memories of the mid's and the side's low-passes at the two
+    // crossovers, which the frame loop carries; their coefficients are copies
+    // the step holds.
     struct Crossovers
     {
-        TwoPoleLowPass mid350;
-        TwoPoleLowPass side350;
-        TwoPoleLowPass mid2400;
-        TwoPoleLowPass side2400;
+        TwoPoleMemory mid350;
+        TwoPoleMemory side350;
+        TwoPoleMemory mid2400;
+        TwoPoleMemory side2400;
     };
     ForEachStereoFrame(
-        samples, context.progress, Crossovers{{lowK}, {lowK}, {highK}, {highK}},
-        [bass, midBias, highBias, m](Crossovers& crossovers, double& leftSample,
-                                     double& rightSample)
+        samples, context.progress, Crossovers{},
+        [lowK, highK, bass, midBias, highBias, m](Crossovers& crossovers, double& leftSample,
+                                                  double& rightSample)
         {
             const double left = leftSample;
             const double right = rightSample;
             const double mid = MidOf(left, right);
             const double side = SideOf(left, right);
-            const double m350 = crossovers.mid350.Step(mid);
-            const double s350 = crossovers.side350.Step(side);
-            const double m2400 = crossovers.mid2400.Step(mid);
-            const double s2400 = crossovers.side2400.Step(side);
+            const double m350 = TwoPoleLowPassStep(crossovers.mid350, mid, lowK);
+            const double s350 = TwoPoleLowPassStep(crossovers.side350, side, lowK);
+            const double m2400 = TwoPoleLowPassStep(crossovers.mid2400, mid, highK);
+            const double s2400 = TwoPoleLowPassStep(crossovers.side2400, side, highK);
 
             const double lowMid = m350;
             const double lowSide = s350 * (1.0 - bass);

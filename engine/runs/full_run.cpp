@@ -73,12 +73,7 @@ constexpr double kWorkCopyShare = 0.1;
 // honoured within them.
 AudioBuffer WorkCopyOf(const AudioBuffer& input, const WorkProgress& progress)
 {
-    AudioBuffer copy;
-    copy.sampleRate = input.sampleRate;
-    copy.meterSeries = input.meterSeries;
-    copy.stageMetrics = input.stageMetrics;
-    copy.sourceLength = input.sourceLength;
-    copy.convertedSourceRates = input.convertedSourceRates;
+    AudioBuffer copy = WithoutSamples(input);
     copy.samples =
         ReportedCopy<double>(input.samples, input.samples.size(), 2 * kProgressFrames, progress);
     return copy;

@@ -78,35 +78,38 @@ PieceSelection SelectLoudPieces(const AudioBuffer& buffer, double maxPieceSecond
     }
 
     // BlockRms of the mid, with the mid formed on the fly so that the track
-    // is split only once, already at its final level.
+    // is split only once, already at its final level. The sum of the piece at
+    // hand is what the loop carries from frame to frame.
     std::vector<double> rms(selection.pieceCount);
-    const double* samples = buffer.samples.data();
-    LoopProgress reported(progress, frames);
-    for (std::size_t piece = 0; piece < selection.pieceCount; ++piece)
+    struct PieceSum
     {
         double sumOfSquares = 0.0;
-        const std::size_t first = piece * selection.pieceLength;
-        const std::size_t end = first + selection.pieceLength;
-        for (std::size_t run = first; run < end; run += kProgressFrames)
+        std::size_t end = 0; // one past the piece's last frame
+    };
+    ForEachReported(
+        selection.pieceCount * selection.pieceLength, kProgressFrames, progress,
+        PieceSum{0.0, selection.pieceLength},
+        [samples = buffer.samples.data(), length = selection.pieceLength, rms = rms.data(),
+         &buffer](PieceSum& piece, std::size_t i)
         {
-            reported.At(run);
-            for (std::size_t i = run; i < std::min(end, run + kProgressFrames); ++i)
+            const double mid = (samples[2 * i] + samples[2 * i + 1]) * 0.5;
+            piece.sumOfSquares += mid * mid;
+            if (i + 1 < piece.end)
             {
-                const double mid = (samples[2 * i] + samples[2 * i + 1]) * 0.5;
-                sumOfSquares += mid * mid;
+                return;
             }
-        }
-        // Inside a piece the measurement is the check: a NaN or infinite
-        // sample in either channel makes its mid and so this sum NaN or
-        // infinite (the squares never cancel), and so does a sample so large
-        // that its square overflows, which no level can be taken from either.
-        if (!std::isfinite(sumOfSquares))
-        {
-            FailInvalidSamples(
-                buffer, FirstUnmeasurableFrame(samples, first, first + selection.pieceLength));
-        }
-        rms[piece] = std::sqrt(sumOfSquares / static_cast<double>(selection.pieceLength));
-    }
+            // Inside a piece the measurement is the check: a NaN or infinite sample
+            // in either channel makes its mid and so this sum NaN or infinite (the
+            // squares never cancel), and so does a sample so large that its square
+            // overflows, which no level can be taken from either.
+            if (!std::isfinite(piece.sumOfSquares))
+            {
+                FailInvalidSamples(buffer,
+                                   FirstUnmeasurableFrame(samples, piece.end - length, piece.end));
+            }
+            rms[i / length] = std::sqrt(piece.sumOfSquares / static_cast<double>(length));
+            piece = {0.0, piece.end + length};
+        });
 
     const double threshold = LoudPieceThreshold(rms);
     double selectedSumOfSquares = 0.0;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -42,10 +43,20 @@ const std::set<std::string> kQuickAddons = {
     "stereo_swapper",    "three_band_eq",          "tilt_eq",
 };
 
+// Just over Spectral Declip's clip threshold at its defaults (-0.1 dBFS): its
+// passes run only over a track that clips there.
+constexpr double kProgressClipTop = 0.99;
+
+// Music whose loudest peaks are clipped flat, as an over-loud master's are.
 AudioBuffer ProgressTrack()
 {
-    return MusicLikeBursts(kProgressRate, static_cast<double>(kProgressTrackFrames) / kProgressRate,
-                           0.9, 125);
+    AudioBuffer track = MusicLikeBursts(
+        kProgressRate, static_cast<double>(kProgressTrackFrames) / kProgressRate, 1.1, 125);
+    for (double& value : track.samples)
+    {
+        value = std::clamp(value, -kProgressClipTop, kProgressClipTop);
+    }
+    return track;
 }
 
 std::vector<std::string> AddonIds()
