@@ -72,8 +72,10 @@ function(brvl_folder_library name)
 endfunction()
 
 # How every test program compiles, the folder programs below and the
-# ThreadSanitizer build's own threaded ones alike.
+# ThreadSanitizer build's own threaded ones alike. SIGNAL_LOOPS is for a
+# program whose sources run the add-on kit's inline filters sample by sample.
 function(brvl_test_program_options target)
+    cmake_parse_arguments(ARG "SIGNAL_LOOPS" "" "" ${ARGN})
     # Every test source includes GoogleTest; parsing it once per program saves
     # a good part of the test build on small machines.
     brvl_precompile_headers(${target} tests <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
@@ -91,10 +93,13 @@ function(brvl_test_program_options target)
     # optimisation. Most of a test source's compile time is spent optimising
     # the code the test macros expand to, so the sanitizer build compiles them
     # unoptimised (about a third faster instrumented) and the others at -Og
-    # (a fifth faster than -O1, itself a third faster than -O2; it keeps the
-    # scalar optimisations that the loops of the test helpers run fast with).
+    # (a fifth faster than -O1, itself a third faster than -O2). -Og inlines
+    # little, and the add-ons' tests, whose loops call the kit's inline
+    # filters per sample, ran nearly twice as long: they keep -O1.
     if(BRVL_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
+    elseif(ARG_SIGNAL_LOOPS AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE -O1)
     elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
         target_compile_options(${target} PRIVATE -Og)
     endif()
@@ -105,7 +110,7 @@ endfunction()
 # With BRVL_TEST_SHARDS > 0 each program is instead that many CTest tests, each
 # running its share of the cases in one process, unless PER_CASE is given.
 function(brvl_folder_tests label)
-    cmake_parse_arguments(ARG "PER_CASE" "" "DEPS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "PER_CASE;SIGNAL_LOOPS" "" "DEPS;PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(NOT sources)
         return()
@@ -113,7 +118,11 @@ function(brvl_folder_tests label)
     set(target brvl_${label}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} brvl_test_support GTest::gtest GTest::gtest_main)
-    brvl_test_program_options(${target})
+    if(ARG_SIGNAL_LOOPS)
+        brvl_test_program_options(${target} SIGNAL_LOOPS)
+    else()
+        brvl_test_program_options(${target})
+    endif()
     if(BRVL_TEST_SHARDS GREATER 0 AND NOT ARG_PER_CASE)
         # Starting a process (and the display and font set-up of the window
         # tests) costs more than most test cases, and several times more under
