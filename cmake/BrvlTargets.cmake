@@ -19,17 +19,18 @@ set(BRVL_INTERFACE_HEADERS ${CMAKE_SOURCE_DIR}/platform/mfc/afxwin.h
 # longer fitted a CI machine's disk). Targets that precompile the same headers
 # with the same options therefore share the first one's: GCC checks each use
 # and, where a target's options would make the shared one wrong, parses the
-# headers itself (-Winvalid-pch says so). Clang refuses such a header outright,
-# so its builds keep one per target.
+# headers itself (-Winvalid-pch says so). Clang refuses a header whose language
+# options (optimisation, sanitizers) or macros differ from the target's, but
+# takes one built without the macros the target adds; within one kind the
+# options agree and the owner (the first target of its kind) defines none of
+# its own, so clang shares them too (each of its headers took 3-5 s to build).
 function(brvl_precompile_headers target kind)
     get_property(owner GLOBAL PROPERTY BRVL_PCH_OWNER_${kind})
-    if(owner AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(owner)
         target_precompile_headers(${target} REUSE_FROM ${owner})
     else()
         target_precompile_headers(${target} PRIVATE ${ARGN})
-        if(NOT owner)
-            set_property(GLOBAL PROPERTY BRVL_PCH_OWNER_${kind} ${target})
-        endif()
+        set_property(GLOBAL PROPERTY BRVL_PCH_OWNER_${kind} ${target})
     endif()
 endfunction()
 
@@ -70,19 +71,11 @@ function(brvl_folder_library name)
     endif()
 endfunction()
 
-# One test program per tests/ sub-folder; each test case is a CTest test labelled
-# by the folder it tests. PROPERTIES (name value ...) go to every test case.
-# With BRVL_TEST_SHARDS > 0 each program is instead that many CTest tests, each
-# running its share of the cases in one process, unless PER_CASE is given.
-function(brvl_folder_tests label)
-    cmake_parse_arguments(ARG "PER_CASE" "" "DEPS;PROPERTIES" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-    if(NOT sources)
-        return()
-    endif()
-    set(target brvl_${label}_tests)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} brvl_test_support GTest::gtest GTest::gtest_main)
+# How every test program compiles, the folder programs below and the
+# ThreadSanitizer build's own threaded ones alike. SIGNAL_LOOPS is for a
+# program whose sources run the add-on kit's inline filters sample by sample.
+function(brvl_test_program_options target)
+    cmake_parse_arguments(ARG "SIGNAL_LOOPS" "" "" ${ARGN})
     # Every test source includes GoogleTest; parsing it once per program saves
     # a good part of the test build on small machines.
     brvl_precompile_headers(${target} tests <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
@@ -99,12 +92,36 @@ function(brvl_folder_tests label)
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
     # the code the test macros expand to, so the sanitizer build compiles them
-    # unoptimised (about a third faster instrumented) and the others at -O1
-    # (about a third faster than -O2, and the tests run as fast).
+    # unoptimised (about a third faster instrumented) and the others at -Og
+    # (a fifth faster than -O1, itself a third faster than -O2). -Og inlines
+    # little, and the add-ons' tests, whose loops call the kit's inline
+    # filters per sample, ran nearly twice as long: they keep -O1.
     if(BRVL_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
-    elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    elseif(ARG_SIGNAL_LOOPS AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
         target_compile_options(${target} PRIVATE -O1)
+    elseif(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE -Og)
+    endif()
+endfunction()
+
+# One test program per tests/ sub-folder; each test case is a CTest test labelled
+# by the folder it tests. PROPERTIES (name value ...) go to every test case.
+# With BRVL_TEST_SHARDS > 0 each program is instead that many CTest tests, each
+# running its share of the cases in one process, unless PER_CASE is given.
+function(brvl_folder_tests label)
+    cmake_parse_arguments(ARG "PER_CASE;SIGNAL_LOOPS" "" "DEPS;PROPERTIES" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    set(target brvl_${label}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} brvl_test_support GTest::gtest GTest::gtest_main)
+    if(ARG_SIGNAL_LOOPS)
+        brvl_test_program_options(${target} SIGNAL_LOOPS)
+    else()
+        brvl_test_program_options(${target})
     endif()
     if(BRVL_TEST_SHARDS GREATER 0 AND NOT ARG_PER_CASE)
         # Starting a process (and the display and font set-up of the window
