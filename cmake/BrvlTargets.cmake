@@ -109,8 +109,11 @@ endfunction()
 # by the folder it tests. PROPERTIES (name value ...) go to every test case.
 # With BRVL_TEST_SHARDS > 0 each program is instead that many CTest tests, each
 # running its share of the cases in one process, unless PER_CASE is given.
+# APART (a GoogleTest filter) names cases that then run as one CTest test of
+# their own, <program>_apart, which the folder can give an environment of its
+# own; the shards run the other cases.
 function(brvl_folder_tests label)
-    cmake_parse_arguments(ARG "PER_CASE;SIGNAL_LOOPS" "" "DEPS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "PER_CASE;SIGNAL_LOOPS" "APART" "DEPS;PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(NOT sources)
         return()
@@ -129,13 +132,20 @@ function(brvl_folder_tests label)
         # the sanitizers, so each program runs whole, split into shards that
         # keep the cores busy. Its cases therefore pass in any order and
         # beside each other in one process.
+        set(rest)
+        if(ARG_APART)
+            add_test(NAME ${target}_apart COMMAND ${target})
+            set_tests_properties(${target}_apart PROPERTIES
+                LABELS ${label}
+                ENVIRONMENT "GTEST_FILTER=${ARG_APART}")
+            set(rest "GTEST_FILTER=-${ARG_APART}")
+        endif()
         math(EXPR last "${BRVL_TEST_SHARDS} - 1")
         foreach(shard RANGE ${last})
             set(name ${target}_shard${shard})
+            set(environment GTEST_TOTAL_SHARDS=${BRVL_TEST_SHARDS} GTEST_SHARD_INDEX=${shard} ${rest})
             add_test(NAME ${name} COMMAND ${target})
-            set_tests_properties(${name} PROPERTIES
-                LABELS ${label}
-                ENVIRONMENT "GTEST_TOTAL_SHARDS=${BRVL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+            set_tests_properties(${name} PROPERTIES LABELS ${label} ENVIRONMENT "${environment}")
         endforeach()
     else()
         gtest_discover_tests(${target}
