@@ -213,18 +213,21 @@ TEST(SincResampler, AgreesWithItsStepByStepDefinitionWithinRounding)
                  {48000, 44100, 40000}, {44100, 88200, 20000}, {44100, 48000, 17}};
     constexpr double kRoundingBound = 1e-12;
     const PlainResamplerArithmetic restoresTheDefault;
-    for (const bool fused : {true, false})
+    // The definition's sums, step by step, cost far more than the converter
+    // (most of all under the sanitizers): both arithmetics are held to one
+    // computation of them.
+    for (const auto& c : cases)
     {
-        SetSincResamplerFusedArithmetic(fused);
-        for (const auto& c : cases)
+        const auto input = Noise(2 * c.frames, 0.9, 2);
+        const auto sums = ReferenceSums(input, c.inRate, c.outRate, false);
+        const auto scale = ReferenceSums(input, c.inRate, c.outRate, true);
+        for (const bool fused : {true, false})
         {
+            SetSincResamplerFusedArithmetic(fused);
             const std::string label =
                 std::string(fused ? "fused " : "plain ") + std::to_string(c.inRate) + " -> " +
                 std::to_string(c.outRate) + ", " + std::to_string(c.frames) + " frames";
-            const auto input = Noise(2 * c.frames, 0.9, 2);
             const auto fast = SincResampler().Process(input, c.inRate, c.outRate);
-            const auto sums = ReferenceSums(input, c.inRate, c.outRate, false);
-            const auto scale = ReferenceSums(input, c.inRate, c.outRate, true);
             ASSERT_EQ(fast.size(), sums.size()) << label;
             for (std::size_t i = 0; i < fast.size(); ++i)
             {
