@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -186,6 +187,30 @@ TEST(AddonProgressTouch, SeesPassesThatOnlyReadOrAllocate)
         EXPECT_EQ(most <= kReportBoundBytes, c.reported) << most << " bytes";
     }
     EXPECT_EQ(copy, x);
+}
+
+// The other yardstick: every frame changed in either channel since the last
+// report counts, bit for bit (a zero turned negative too), wherever it lies
+// among the runs the watch compares at once, the last short one included.
+TEST(AddonProgressWatch, CountsEveryFrameChangedSinceTheLastReport)
+{
+    constexpr std::size_t kFrames = 2053;
+    AudioBuffer track = InterleaveStereo(std::vector<double>(kFrames, 0.25),
+                                         std::vector<double>(kFrames, 0.0), kProgressRate);
+    ProgressWatch watch(track);
+    EXPECT_EQ(watch.FramesChanged(), 0u);
+    track.samples[2 * 0] = 0.5;
+    track.samples[2 * 1023 + 1] = -0.0;
+    track.samples[2 * 1024] = 0.5;
+    track.samples[2 * 1024 + 1] = 0.5;
+    track.samples[2 * 2047 + 1] = std::numeric_limits<double>::denorm_min();
+    track.samples[2 * (kFrames - 1)] = std::nextafter(0.25, 1.0);
+    EXPECT_EQ(watch.FramesChanged(), 5u);
+    watch.Progress()(0.5);
+    EXPECT_EQ(watch.FramesChanged(), 0u) << "a report takes the track as it finds it";
+    track.samples[2 * 1500] = 0.0;
+    watch.Look();
+    EXPECT_EQ(watch.MostFramesChangedBetweenReports(), 5u);
 }
 
 TEST_P(AddonProgress, StopsAtACancelFromItsSecondReport)

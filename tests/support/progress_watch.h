@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -48,15 +49,32 @@ public:
     const std::vector<double>& Fractions() const { return m_fractions; }
     std::size_t MostFramesChangedBetweenReports() const { return m_mostChanged; }
     // The frames whose samples differ (bit for bit) from those at the last look.
+    // A report mostly finds long runs of the track as they were, and looking
+    // at every frame at every report cost more than the work it watched (many
+    // times more under the sanitizers): runs whose bytes are all the same are
+    // passed over whole, and only the others are looked at frame by frame.
     std::size_t FramesChanged() const
     {
+        constexpr std::size_t kRunFrames = 1024;
         const auto same = [](double a, double b)
         { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+        const double* seen = m_seen.data();
+        const double* now = m_track.samples.data();
+        const std::size_t frames = m_seen.size() / 2;
         std::size_t changed = 0;
-        for (std::size_t i = 0; i + 1 < m_seen.size(); i += 2)
+        for (std::size_t first = 0; first < frames; first += kRunFrames)
         {
-            changed += !same(m_seen[i], m_track.samples[i]) ||
-                       !same(m_seen[i + 1], m_track.samples[i + 1]);
+            const std::size_t end = std::min(frames, first + kRunFrames);
+            const std::size_t bytes = 2 * (end - first) * sizeof(double);
+            if (std::memcmp(seen + 2 * first, now + 2 * first, bytes) == 0)
+            {
+                continue;
+            }
+            for (std::size_t frame = first; frame < end; ++frame)
+            {
+                changed += !same(seen[2 * frame], now[2 * frame]) ||
+                           !same(seen[2 * frame + 1], now[2 * frame + 1]);
+            }
         }
         return changed;
     }
