@@ -56,7 +56,9 @@ void MicroDynamicsRestorer::process(AudioBuffer& buffer, const ProcessContext& c
          .lowestGain = 0.75,
          .highestGain = 1.5,
          .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-        [&](double fast, double slow)
+        // The slope is a copy: held by reference, it would be read again at
+        // every frame, since the frames written might be where it lives.
+        [slope](double fast, double slow)
         { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset); },
         context.progress);
 }

@@ -46,7 +46,9 @@ struct TransientShaping
 // share done goes to progress every kProgressFrames frames.
 //
 //     ShapeTransients(samples, fs, shaping,
-//                     [&](double fast, double slow) { return 1.0 + k * (fast - slow); });
+//                     [k](double fast, double slow) { return 1.0 + k * (fast - slow); });
+//
+// The gain law holds what it reads by value, as the frame loop's steps do.
 template <class GainLaw>
 void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientShaping& shaping,
                      GainLaw gainOf, const WorkProgress& progress = {})
