@@ -69,7 +69,8 @@ void BroadbandExpander::process(AudioBuffer& buffer, const ProcessContext& conte
     ExpandSmoothed(
         buffer.samples,
         {.attack = attack, .release = release, .attackWhen = GainAttack::Falling, .mix = mix},
-        [&](double levelDb) {
+        // Copies, as the frame loop reads them at every frame (see ForEachReported).
+        [threshold, ratio, rangeDb](double levelDb) {
             return levelDb < threshold ? -std::min((threshold - levelDb) * (ratio - 1.0), rangeDb)
                                        : 0.0;
         },

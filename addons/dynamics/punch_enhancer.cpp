@@ -63,7 +63,9 @@ void PunchEnhancer::process(AudioBuffer& buffer, const ProcessContext& context)
          .lowestGain = 0.45,
          .highestGain = 2.2,
          .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-        [&](double fast, double slow)
+        // The slopes are copies: by reference the frame loop reads them again
+        // at every frame, from memory the samples it writes might share.
+        [attackSlope, bodySlope](double fast, double slow)
         {
             const double bodyRatio = ClampToRange(slow / std::max(fast + kOffset, 1e-6), 0.0, 1.5);
             return 1.0 + attackSlope * TransientIndex(fast, slow, kOffset) +
