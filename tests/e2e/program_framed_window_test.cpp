@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -236,14 +235,20 @@ private:
             ::_exit(127);
         }
         ::close(ready[1]);
-        char number[16] = {};
-        const ssize_t got = ::read(ready[0], number, sizeof number - 1);
+        // The server writes the number and its newline apart, and ends when
+        // the second write finds the pipe closed: read through the newline.
+        std::string number;
+        char byte = 0;
+        while (::read(ready[0], &byte, 1) == 1 && byte != '\n')
+        {
+            number += byte;
+        }
         ::close(ready[0]);
-        if (got <= 0)
+        if (byte != '\n' || number.empty())
         {
             return false;
         }
-        m_name = ":" + std::string(number, std::strcspn(number, "\n"));
+        m_name = ":" + number;
         return true;
     }
 
