@@ -52,9 +52,11 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 # runs at once) once more under ThreadSanitizer. Only the programs these need
 # are built, and the platform's, the engine's and the app's threaded tests have
 # small programs of their own.
-# -O1 compiles a third faster than -O2 and still lets the race detector see
-# every access.
-tsan_flags="-O1 -g1 -DNDEBUG"
+# -Og, as the test sources already compile, builds this stage with about a
+# seventh less CPU than -O1 (itself a third less than -O2); the threaded tests
+# run a few seconds longer, and optimising less hides no access from the race
+# detector.
+tsan_flags="-Og -g1 -DNDEBUG"
 BUILD_TARGETS="brvl_platform_thread_tests brvl_sound_tests brvl_engine_thread_tests brvl_app_thread_tests" \
     ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRVL_TSAN=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" \
