@@ -53,9 +53,9 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 # are built, and the platform's, the engine's and the app's threaded tests have
 # small programs of their own.
 # -Og, as the test sources already compile, builds this stage with about a
-# seventh less CPU than -O1 (itself a third less than -O2); the threaded tests
-# run a few seconds longer, and optimising less hides no access from the race
-# detector.
+# seventh less CPU than -O1 (itself a third less than -O2). The threaded tests
+# then take some 15 s longer, a fraction of what the build saves, and
+# optimising less hides no access from the race detector.
 tsan_flags="-Og -g1 -DNDEBUG"
 BUILD_TARGETS="brvl_platform_thread_tests brvl_sound_tests brvl_engine_thread_tests brvl_app_thread_tests" \
     ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRVL_TSAN=ON \
