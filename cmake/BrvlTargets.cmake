@@ -34,11 +34,12 @@ function(brvl_precompile_headers target kind)
     endif()
 endfunction()
 
-# A library's sources are compiled eight to a unit, as the test programs are:
+# A library's sources are compiled sixteen to a unit, as the test programs are:
 # with the standard headers precompiled, most of what is left of a source's
-# compile is the project's own headers and the templates they instantiate,
-# and a unit does that once for eight sources (the libraries build in about
-# half the time). SEPARATE names the sources whose file-level names (a colour,
+# compile is the project's own headers and the inline code and templates they
+# instantiate, which every unit optimises again; a unit does that once for
+# sixteen sources (two units of eight built the same sources with a third more
+# CPU, under GCC and under clang with the sanitizers alike). SEPARATE names the sources whose file-level names (a colour,
 # a size, a helper) match another source's, so they compile on their own;
 # OWN_UNITS keeps every source on its own, for a library whose sources follow
 # one pattern with the same file-level names throughout.
@@ -51,7 +52,7 @@ function(brvl_folder_library name)
     endforeach()
     add_library(${name} STATIC ${sources})
     if(NOT ARG_OWN_UNITS)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
         foreach(source ${ARG_SEPARATE})
             set_source_files_properties(${source} TARGET_DIRECTORY ${name}
                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
