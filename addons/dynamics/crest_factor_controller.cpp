@@ -58,7 +58,7 @@ void CrestFactorController::process(AudioBuffer& buffer, const ProcessContext& c
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
         {.times = kTimes, .lowestGain = 0.55, .highestGain = 1.75, .mix = mix},
-        [&](double fast, double slow)
+        [slope, lift](double fast, double slow)
         { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset) + lift; },
         context.progress);
 }

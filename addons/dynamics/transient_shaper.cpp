@@ -60,7 +60,7 @@ void TransientShaper::process(AudioBuffer& buffer, const ProcessContext& context
          .lowestGain = 0.35,
          .highestGain = 2.5,
          .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-        [&](double fast, double slow)
+        [attackSlope, sustainSlope](double fast, double slow)
         {
             const double attack = TransientIndex(fast, slow, kIndexOffset);
             const double sustain = -attack;

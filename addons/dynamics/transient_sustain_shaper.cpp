@@ -74,7 +74,7 @@ void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext& 
          .highestGain = 2.2,
          .mix = mix,
          .slowFollowsFast = true},
-        [&](double fast, double body)
+        [slope](double fast, double body)
         {
             const double tail = ClampToRange(
                 (body - kTailShare * fast) / std::max(body + kOffset, 1e-6), -1.0, 1.0);
