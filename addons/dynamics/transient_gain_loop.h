@@ -65,15 +65,28 @@ void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientS
         double fast = 0.0;
         double slow = 0.0;
     };
-    ForEachStereoFrame(x, progress, Levels{},
-                       [fastAttack, fastRelease, slowAttack, slowRelease, mix = shaping.mix,
-                        slowFollowsFast = shaping.slowFollowsFast,
-                        gainOf](Levels& levels, double& left, double& right)
-                       {
-                           const double peak = StereoPeakLevel(left, right);
-                           FollowLevel(levels.fast, peak, fastAttack, fastRelease);
-                           FollowLevel(levels.slow, slowFollowsFast ? levels.fast : peak,
-                                       slowAttack, slowRelease);
-                           GainMixFrame(left, right, gainOf(levels.fast, levels.slow), mix);
-                       });
+    // What the slow follower hears is settled once, as a type, rather than
+    // asked at every frame.
+    const auto shape = [&](auto slowFollowsFast)
+    {
+        ForEachStereoFrame(x, progress, Levels{},
+                           [fastAttack, fastRelease, slowAttack, slowRelease, mix = shaping.mix,
+                            gainOf](Levels& levels, double& left, double& right)
+                           {
+                               const double peak = StereoPeakLevel(left, right);
+                               FollowLevel(levels.fast, peak, fastAttack, fastRelease);
+                               FollowLevel(levels.slow,
+                                           decltype(slowFollowsFast)::value ? levels.fast : peak,
+                                           slowAttack, slowRelease);
+                               GainMixFrame(left, right, gainOf(levels.fast, levels.slow), mix);
+                           });
+    };
+    if (shaping.slowFollowsFast)
+    {
+        shape(std::true_type{});
+    }
+    else
+    {
+        shape(std::false_type{});
+    }
 }
