@@ -33,6 +33,8 @@ constexpr std::array<AddonParamDef, 2> kTable{{
 constexpr TransientFollowerTimes kTimes{
     .fastAttackMs = 0.35, .fastReleaseMs = 18.0, .slowAttackMs = 16.0, .slowReleaseMs = 220.0};
 constexpr double kIndexOffset = 0.05;
+constexpr double kLowestGain = 0.55;
+constexpr double kHighestGain = 1.75;
 
 } // namespace
 
@@ -56,9 +58,11 @@ void CrestFactorController::process(AudioBuffer& buffer, const ProcessContext& c
     const double slope = amount >= 0.0 ? 0.95 * amount : 0.75 * amount;
     const double lift = amount >= 0.0 ? 0.0 : -0.18 * amount;
     ShapeTransients(
-        buffer.samples, buffer.sampleRate,
-        {.times = kTimes, .lowestGain = 0.55, .highestGain = 1.75, .mix = mix},
-        [&](double fast, double slow)
-        { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset) + lift; },
+        buffer.samples, buffer.sampleRate, {.times = kTimes, .mix = mix},
+        [slope, lift](double fast, double slow)
+        {
+            return ClampToRange(1.0 + slope * TransientIndex(fast, slow, kIndexOffset) + lift,
+                                kLowestGain, kHighestGain);
+        },
         context.progress);
 }

@@ -31,6 +31,8 @@ constexpr std::array<AddonParamDef, 2> kTable{{
 constexpr TransientFollowerTimes kTimes{
     .fastAttackMs = 0.5, .fastReleaseMs = 20.0, .slowAttackMs = 18.0, .slowReleaseMs = 220.0};
 constexpr double kIndexOffset = 0.05;
+constexpr double kLowestGain = 0.75;
+constexpr double kHighestGain = 1.5;
 
 } // namespace
 
@@ -52,13 +54,13 @@ void MicroDynamicsRestorer::process(AudioBuffer& buffer, const ProcessContext& c
     const double slope = 0.9 * amount;
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
-        {.times = kTimes,
-         .lowestGain = 0.75,
-         .highestGain = 1.5,
-         .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        {.times = kTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
         // The slope is a copy: held by reference, it would be read again at
         // every frame, since the frames written might be where it lives.
         [slope](double fast, double slow)
-        { return 1.0 + slope * TransientIndex(fast, slow, kIndexOffset); },
+        {
+            return ClampToRange(1.0 + slope * TransientIndex(fast, slow, kIndexOffset), kLowestGain,
+                                kHighestGain);
+        },
         context.progress);
 }

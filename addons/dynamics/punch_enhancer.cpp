@@ -36,6 +36,8 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 constexpr TransientFollowerTimes kTimes{
     .fastAttackMs = 0.15, .fastReleaseMs = 14.0, .slowAttackMs = 9.0, .slowReleaseMs = 120.0};
 constexpr double kOffset = 0.08;
+constexpr double kLowestGain = 0.45;
+constexpr double kHighestGain = 2.2;
 
 } // namespace
 
@@ -59,17 +61,15 @@ void PunchEnhancer::process(AudioBuffer& buffer, const ProcessContext& context)
     const double bodySlope = 0.6 * amount * Value(Body);
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
-        {.times = kTimes,
-         .lowestGain = 0.45,
-         .highestGain = 2.2,
-         .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        {.times = kTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
         // The slopes are copies: by reference the frame loop reads them again
         // at every frame, from memory the samples it writes might share.
         [attackSlope, bodySlope](double fast, double slow)
         {
             const double bodyRatio = ClampToRange(slow / std::max(fast + kOffset, 1e-6), 0.0, 1.5);
-            return 1.0 + attackSlope * TransientIndex(fast, slow, kOffset) +
-                   bodySlope * (bodyRatio - 1.0);
+            return ClampToRange(1.0 + attackSlope * TransientIndex(fast, slow, kOffset) +
+                                    bodySlope * (bodyRatio - 1.0),
+                                kLowestGain, kHighestGain);
         },
         context.progress);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "addons/kit/clamp_range.h"
 #include "addons/kit/gain_mix.h"
 #include "addons/kit/level_follower.h"
 #include "addons/kit/stereo_frames.h"
@@ -9,6 +8,7 @@
 #include "engine/work_progress.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 // The attack and release times, in milliseconds, of the two peak followers a
@@ -25,8 +25,6 @@ struct TransientFollowerTimes
 struct TransientShaping
 {
     TransientFollowerTimes times;
-    double lowestGain;
-    double highestGain;
     double mix; // wet share, 0..1
     // The slow follower follows the fast one's level instead of each frame's
     // peak. Fed with the peaks, a slow follower settles near the waveform's
@@ -39,16 +37,19 @@ struct TransientShaping
 // The frame loop the transient shapers share. Each frame's stereo peak level
 // drives a fast and then a slow follower (both starting from 0; the slow one
 // on the fast one's level when the shaping asks for it); the add-on's
-// gain law turns the two into a gain, which is held to the add-on's limits and
+// gain law turns the two into a gain, held to the add-on's limits, which is
 // applied to both channels through the gain mix. Only the coefficients cost an
 // exp, once per call; the rest is arithmetic. The whole frames of the
 // interleaved values are processed; a trailing odd value is not touched. The
 // share done goes to progress every kProgressFrames frames.
 //
-//     ShapeTransients(samples, fs, shaping,
-//                     [k](double fast, double slow) { return 1.0 + k * (fast - slow); });
+//     ShapeTransients(samples, fs, shaping, [k](double fast, double slow)
+//                     { return ClampToRange(1.0 + k * (fast - slow), 0.5, 2.0); });
 //
-// The gain law holds what it reads by value, as the frame loop's steps do.
+// The gain law holds what it reads by value, as the frame loop's steps do, and
+// its limits as constants: the loop runs out of line, where limits handed in
+// at run time became a compare-and-select on every frame's gain and made the
+// loop a tenth slower than a compare with constants.
 template <class GainLaw>
 void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientShaping& shaping,
                      GainLaw gainOf, const WorkProgress& progress = {})
@@ -64,17 +65,28 @@ void ShapeTransients(std::vector<double>& x, double sampleRate, const TransientS
         double fast = 0.0;
         double slow = 0.0;
     };
-    ForEachStereoFrame(x, progress, Levels{},
-                       [fastAttack, fastRelease, slowAttack, slowRelease, shaping,
-                        gainOf](Levels& levels, double& left, double& right)
-                       {
-                           const double peak = StereoPeakLevel(left, right);
-                           FollowLevel(levels.fast, peak, fastAttack, fastRelease);
-                           FollowLevel(levels.slow, shaping.slowFollowsFast ? levels.fast : peak,
-                                       slowAttack, slowRelease);
-                           const double gain =
-                               ClampToRange(gainOf(levels.fast, levels.slow), shaping.lowestGain,
-                                            shaping.highestGain);
-                           GainMixFrame(left, right, gain, shaping.mix);
-                       });
+    // What the slow follower hears is settled once, as a type, rather than
+    // asked at every frame.
+    const auto shape = [&](auto slowFollowsFast)
+    {
+        ForEachStereoFrame(x, progress, Levels{},
+                           [fastAttack, fastRelease, slowAttack, slowRelease, mix = shaping.mix,
+                            gainOf](Levels& levels, double& left, double& right)
+                           {
+                               const double peak = StereoPeakLevel(left, right);
+                               FollowLevel(levels.fast, peak, fastAttack, fastRelease);
+                               FollowLevel(levels.slow,
+                                           decltype(slowFollowsFast)::value ? levels.fast : peak,
+                                           slowAttack, slowRelease);
+                               GainMixFrame(left, right, gainOf(levels.fast, levels.slow), mix);
+                           });
+    };
+    if (shaping.slowFollowsFast)
+    {
+        shape(std::true_type{});
+    }
+    else
+    {
+        shape(std::false_type{});
+    }
 }

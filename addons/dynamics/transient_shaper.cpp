@@ -33,6 +33,8 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 constexpr TransientFollowerTimes kTimes{
     .fastAttackMs = 0.25, .fastReleaseMs = 18.0, .slowAttackMs = 12.0, .slowReleaseMs = 180.0};
 constexpr double kIndexOffset = 0.1;
+constexpr double kLowestGain = 0.35;
+constexpr double kHighestGain = 2.5;
 
 } // namespace
 
@@ -56,15 +58,13 @@ void TransientShaper::process(AudioBuffer& buffer, const ProcessContext& context
     const double sustainSlope = 1.1 * amount * Value(Sustain);
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
-        {.times = kTimes,
-         .lowestGain = 0.35,
-         .highestGain = 2.5,
-         .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
-        [&](double fast, double slow)
+        {.times = kTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        [attackSlope, sustainSlope](double fast, double slow)
         {
             const double attack = TransientIndex(fast, slow, kIndexOffset);
             const double sustain = -attack;
-            return 1.0 + attackSlope * attack + sustainSlope * sustain;
+            return ClampToRange(1.0 + attackSlope * attack + sustainSlope * sustain, kLowestGain,
+                                kHighestGain);
         },
         context.progress);
 }

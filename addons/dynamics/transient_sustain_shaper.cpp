@@ -37,6 +37,8 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 // where it stands above this share of the fast level.
 constexpr double kTailShare = 0.82;
 constexpr double kOffset = 0.08;
+constexpr double kLowestGain = 0.35;
+constexpr double kHighestGain = 2.2;
 
 } // namespace
 
@@ -68,17 +70,12 @@ void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext& 
                                        .slowReleaseMs = std::max(1.6 * bodyMs, 60.0)};
     const double slope = 1.35 * sustain * amount;
     ShapeTransients(
-        buffer.samples, buffer.sampleRate,
-        {.times = times,
-         .lowestGain = 0.35,
-         .highestGain = 2.2,
-         .mix = mix,
-         .slowFollowsFast = true},
-        [&](double fast, double body)
+        buffer.samples, buffer.sampleRate, {.times = times, .mix = mix, .slowFollowsFast = true},
+        [slope](double fast, double body)
         {
             const double tail = ClampToRange(
                 (body - kTailShare * fast) / std::max(body + kOffset, 1e-6), -1.0, 1.0);
-            return 1.0 + slope * tail;
+            return ClampToRange(1.0 + slope * tail, kLowestGain, kHighestGain);
         },
         context.progress);
 }

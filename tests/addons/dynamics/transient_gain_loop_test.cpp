@@ -44,7 +44,7 @@ TEST_P(TransientGainLoopAtRate, FollowersTrackTheStereoPeakWithTheirTimes)
     x.resize(2 * (stepFrames + FramesIn(0.5, rate)), 0.0);
     std::vector<double> fast;
     std::vector<double> slow;
-    ShapeTransients(x, rate, {.times = kTimes, .lowestGain = 0.0, .highestGain = 2.0, .mix = 1.0},
+    ShapeTransients(x, rate, {.times = kTimes, .mix = 1.0},
                     [&](double f, double s)
                     {
                         fast.push_back(f);
@@ -66,7 +66,7 @@ TEST_P(TransientGainLoopAtRate, FollowersTrackTheStereoPeakWithTheirTimes)
 
 INSTANTIATE_TEST_SUITE_P(Rates, TransientGainLoopAtRate, AddonTestRates(), RateTestName);
 
-TEST(TransientGainLoop, TheGainIsHeldToItsLimitsAndMixedWithTheDrySignal)
+TEST(TransientGainLoop, TheLawsGainIsMixedWithTheDrySignal)
 {
     struct Case
     {
@@ -75,15 +75,13 @@ TEST(TransientGainLoop, TheGainIsHeldToItsLimitsAndMixedWithTheDrySignal)
         double expectedGain;
     };
     const Case cases[] = {
-        {1.3, 1.0, 1.3}, {5.0, 1.0, 1.6},   {-3.0, 1.0, 0.5},
-        {5.0, 0.5, 1.3}, {0.8, 0.25, 0.95}, {7.0, 0.0, 1.0},
+        {1.3, 1.0, 1.3}, {0.5, 1.0, 0.5}, {1.6, 0.5, 1.3}, {0.8, 0.25, 0.95}, {7.0, 0.0, 1.0},
     };
     for (const Case& c : cases)
     {
         std::vector<double> x = Step(100, 0.4);
         const std::vector<double> dry = x;
-        ShapeTransients(x, 48000,
-                        {.times = kTimes, .lowestGain = 0.5, .highestGain = 1.6, .mix = c.mix},
+        ShapeTransients(x, 48000, {.times = kTimes, .mix = c.mix},
                         [&](double, double) { return c.law; });
         for (std::size_t i = 0; i < x.size(); ++i)
         {
@@ -97,8 +95,7 @@ TEST(TransientGainLoop, ATrailingOddValueIsNotTouched)
 {
     std::vector<double> x = Step(10, 0.4);
     x.push_back(0.3);
-    ShapeTransients(x, 48000, {.times = kTimes, .lowestGain = 0.5, .highestGain = 2.0, .mix = 1.0},
-                    [](double, double) { return 2.0; });
+    ShapeTransients(x, 48000, {.times = kTimes, .mix = 1.0}, [](double, double) { return 2.0; });
     EXPECT_EQ(x.back(), 0.3);
     EXPECT_EQ(x.front(), 0.8);
 }
