@@ -39,8 +39,9 @@ endfunction()
 # compile is the project's own headers and the inline code and templates they
 # instantiate, which every unit optimises again; a unit does that once for
 # sixteen sources (two units of eight built the same sources with a third more
-# CPU, under GCC and under clang with the sanitizers alike). SEPARATE names the sources whose file-level names (a colour,
-# a size, a helper) match another source's, so they compile on their own;
+# CPU, under GCC and under clang with the sanitizers alike). SEPARATE names the
+# sources whose file-level names (a colour, a size, a helper) match another
+# source's, so they compile on their own;
 # OWN_UNITS keeps every source on its own, for a library whose sources follow
 # one pattern with the same file-level names throughout.
 function(brvl_folder_library name)
