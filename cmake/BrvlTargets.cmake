@@ -83,11 +83,16 @@ function(brvl_test_program_options target)
     brvl_precompile_headers(${target} tests <gtest/gtest.h> ${BRVL_STANDARD_HEADERS})
     # Most of a test source's compile is the code GoogleTest's macros and the
     # containers expand to, and every source expands much of it again; compiled
-    # sixteen to a unit, each program does that work a fraction as often, and
-    # loads its precompiled header (100 MB) half as often as eight to a unit
-    # would. So the file-level names of test sources are unique within their
-    # program.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    # thirty-two to a unit, each program does that work a fraction as often.
+    # In the optimised GCC build the test objects took 470 s of CPU, against
+    # 590 s at sixteen to a unit (add-ons' 100 s against 150 s, engine's 80 s
+    # against 110 s). Sixty-four to a unit was no steadier gain: the add-ons
+    # took a quarter less again, the engine a seventh less, the controls a
+    # quarter more, each unit needed up to 1.7 GB, and a two-core machine
+    # waits longer on its last unit. So the file-level names of test sources
+    # are unique within their program; only GoogleTest's PrintTo overloads and
+    # aliases of the same type repeat.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
     # Inside a unit a test source counts as a header, and GoogleTest's test
     # classes deriving from a fixture in an anonymous namespace would warn.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

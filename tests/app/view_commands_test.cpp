@@ -39,7 +39,7 @@ std::wstring Wide(const fs::path& path)
     return FsPathToWide(path);
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix)
+bool BoxTextStartsWith(const std::wstring& text, const std::wstring& prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
@@ -144,7 +144,8 @@ TEST_F(ViewCommandsTest, TheDialogOpensInTheFolderOfTheLastGoodImport)
     WriteFileBytes(broken, "RIFF\x10\0\0\0WAVEjunk");
     ImportByDialog(broken);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(StartsWith(boxes[0].text, kLoadFailed)) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(BoxTextStartsWith(boxes[0].text, kLoadFailed))
+        << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(boxes[0].flags & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(LastFolder(), Wide(Music() / "album one"));
     EXPECT_EQ(ImportByDialog({}), Wide(Music() / "album one"));
@@ -285,7 +286,8 @@ TEST_F(ViewCommandsTest, ADroppedFileThatCannotBeReadKeepsTheTrackShown)
         boxes.clear();
         Drop({path});
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(StartsWith(boxes[0].text, kLoadFailed)) << ::testing::PrintToString(BoxTexts());
+        EXPECT_TRUE(BoxTextStartsWith(boxes[0].text, kLoadFailed))
+            << ::testing::PrintToString(BoxTexts());
         if (path.extension() == ".flac")
         {
             EXPECT_NE(boxes[0].text.find(L"1 Hz (1000 to 768000 Hz is supported)"),
@@ -367,7 +369,7 @@ TEST_F(ViewCommandsTest, AnOggWithADamagedStreamIsImportedAndSaysWhere)
     ASSERT_EQ(boxes.size(), 1u);
     const std::wstring prefix = L"Part of the file is damaged at 2.0 s: at least ";
     const std::wstring suffix = L" s could not be read.\n\nThe track holds only what was read.";
-    EXPECT_TRUE(StartsWith(boxes[0].text, prefix)) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(BoxTextStartsWith(boxes[0].text, prefix)) << ::testing::PrintToString(BoxTexts());
     ASSERT_GT(boxes[0].text.size(), prefix.size() + suffix.size());
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - suffix.size()), suffix);
     // At least the second stream less its first audio page (a tone's first
@@ -525,8 +527,9 @@ TEST_F(ViewCommandsTest, ResetKeepsTheTrackAndReturnsToTheFactorySetup)
         ASSERT_EQ(boxes.size(), c.errorBox ? 2u : 1u) << ::testing::PrintToString(BoxTexts());
         if (c.errorBox)
         {
-            EXPECT_TRUE(StartsWith(boxes[1].text, L"The session was reset, but the default style "
-                                                  L"could not be loaded:\n"));
+            EXPECT_TRUE(BoxTextStartsWith(boxes[1].text,
+                                          L"The session was reset, but the default style "
+                                          L"could not be loaded:\n"));
             EXPECT_EQ(boxes[1].flags, static_cast<UINT>(MB_ICONERROR));
         }
         EXPECT_EQ(doc->trackLoadCount, loads);
@@ -632,7 +635,7 @@ TEST_F(ViewCommandsTest, TheProfileEditorRunsOnlyOnAReadableProfile)
     doc->settings.referenceProfileFileName = "Missing.prs";
     view->SendMessage(WM_COMMAND, CBrimvaleView::kProfileEditorCommand, 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_TRUE(StartsWith(boxes[1].text, L"Failed to load profile editor data:\n"))
+    EXPECT_TRUE(BoxTextStartsWith(boxes[1].text, L"Failed to load profile editor data:\n"))
         << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(boxes[1].flags, static_cast<UINT>(MB_ICONERROR));
 

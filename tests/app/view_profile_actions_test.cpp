@@ -25,7 +25,7 @@ using namespace view_test;
 
 constexpr int kNameField = 1015;
 constexpr int kCommentField = 1016;
-constexpr int kIncludeAudioName = 1005;
+constexpr int kIncludeAudioNameBox = 1005;
 
 std::string FileBytes(const fs::path& path)
 {
@@ -114,7 +114,7 @@ protected:
                 }
                 ::SetDlgItemTextW(h, kNameField, name.c_str());
                 ::SetDlgItemTextW(h, kCommentField, comment.c_str());
-                ::SendMessageW(::GetDlgItem(h, kIncludeAudioName), BM_SETCHECK,
+                ::SendMessageW(::GetDlgItem(h, kIncludeAudioNameBox), BM_SETCHECK,
                                includeAudio ? BST_CHECKED : BST_UNCHECKED, 0);
                 Command(h, ok ? IDOK : IDCANCEL);
             });

@@ -22,6 +22,14 @@ COLORREF PixelAt(Gdiplus::Bitmap& bitmap, int x, int y)
     return color.ToCOLORREF();
 }
 
+int Spread(COLORREF c)
+{
+    const int r = GetRValue(c);
+    const int g = GetGValue(c);
+    const int b = GetBValue(c);
+    return std::max({r, g, b}) - std::min({r, g, b});
+}
+
 int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b)
 {
     int differing = 0;

@@ -28,6 +28,10 @@ COLORREF PixelAt(Gdiplus::Bitmap& bitmap, int x, int y);
 // How many pixels of two pictures of the same size differ.
 int DifferingPixels(Gdiplus::Bitmap& a, Gdiplus::Bitmap& b);
 
+// How far a colour is from grey: the largest of its red, green and blue less
+// the smallest.
+int Spread(COLORREF c);
+
 // How many pixels of a window's picture differ from what `bitmap` holds; -1
 // when there is no picture.
 int PixelsDifferingFromWindow(HWND window, Gdiplus::Bitmap& bitmap);

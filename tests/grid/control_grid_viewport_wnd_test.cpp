@@ -33,7 +33,7 @@ CRect RectIn(const CWnd& child, const CWnd& parent)
     return r;
 }
 
-ControlItem Item(ControlKind kind, std::string id = {})
+ControlItem ViewportItem(ControlKind kind, std::string id = {})
 {
     ControlItem item;
     item.kind = kind;
@@ -77,7 +77,7 @@ protected:
     {
         viewport.panel.packParams.mode = GridPackMode::ExplicitOnly;
         viewport.panel.gap = 0;
-        ControlItem tall = Item(ControlKind::PanelLight, "tall");
+        ControlItem tall = ViewportItem(ControlKind::PanelLight, "tall");
         tall.explicitPlacement = true;
         tall.spanX = 1;
         tall.spanY = 10;
@@ -132,7 +132,7 @@ TEST_F(ControlGridViewportTest, BackgroundReachesPanelControlsAndBars)
 {
     EXPECT_EQ(viewport.panel.packParams.mode, GridPackMode::FitColumns);
     EXPECT_EQ(viewport.panel.packParams.maxColumns, 16);
-    viewport.panel.RebuildControls({Item(ControlKind::SmallKnob, "a")});
+    viewport.panel.RebuildControls({ViewportItem(ControlKind::SmallKnob, "a")});
     viewport.SetBackgroundColor(0x303030);
     EXPECT_EQ(viewport.background, 0x303030u);
     EXPECT_EQ(viewport.panel.background, 0x303030u);
@@ -208,7 +208,7 @@ TEST_F(ControlGridViewportTest, PassesPanelEventsToItsParentAndSwallowsContextMe
                       return 0;
                   });
     }
-    viewport.panel.RebuildControls({Item(ControlKind::SmallKnob, "stage2.strength")});
+    viewport.panel.RebuildControls({ViewportItem(ControlKind::SmallKnob, "stage2.strength")});
     Settle();
     ids.clear();
     // As the knob reports a drag and its end.
@@ -325,7 +325,7 @@ TEST_F(ControlGridViewportTest, LoadLayoutMapsEveryItemAndKeepsThePackingMode)
 
 TEST_F(ControlGridViewportTest, PostedUpdatesReachTheControlAfterThePump)
 {
-    viewport.panel.RebuildControls({Item(ControlKind::SmallKnob, "mix")});
+    viewport.panel.RebuildControls({ViewportItem(ControlKind::SmallKnob, "mix")});
     CBaseControlWnd& knob = *viewport.panel.entries[0].control;
     ASSERT_TRUE(viewport.PostControlValue("mix", 0.7));
     ASSERT_TRUE(viewport.PostControlText("mix", "Seventy"));
@@ -370,13 +370,14 @@ protected:
     {
         ControlGridViewportTest::SetUp();
         Resize(1200, 900);
-        ControlItem hidden = Item(ControlKind::Goniometer, "hidden");
+        ControlItem hidden = ViewportItem(ControlKind::Goniometer, "hidden");
         hidden.visible = false;
-        viewport.panel.RebuildControls({Item(ControlKind::Goniometer, "gonio"),
-                                        Item(ControlKind::CorrelationMeter, "corr"),
-                                        Item(ControlKind::PeakSymmetryGraph, "peak"),
-                                        Item(ControlKind::StereoFieldGraph, "field"),
-                                        Item(ControlKind::CompressorMeter, "comp"), hidden});
+        viewport.panel.RebuildControls({ViewportItem(ControlKind::Goniometer, "gonio"),
+                                        ViewportItem(ControlKind::CorrelationMeter, "corr"),
+                                        ViewportItem(ControlKind::PeakSymmetryGraph, "peak"),
+                                        ViewportItem(ControlKind::StereoFieldGraph, "field"),
+                                        ViewportItem(ControlKind::CompressorMeter, "comp"),
+                                        hidden});
         ASSERT_EQ(viewport.panel.entries.size(), 6u);
     }
 

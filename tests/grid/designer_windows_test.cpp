@@ -53,7 +53,7 @@ std::vector<Told> HeardOf(const MessageLog& log, const std::string& window,
     return told;
 }
 
-void SaveWindowPicture(const CWnd& window, const std::string& name)
+void SaveDesignerPicture(const CWnd& window, const std::string& name)
 {
     const std::filesystem::path path = std::filesystem::path(BRVL_TEST_OUTPUT_DIR) / name;
     EXPECT_TRUE(RenderWindowToPng(window.GetSafeHwnd(), path)) << path;
@@ -295,7 +295,7 @@ TEST_F(DesignerPaletteTest, PaintsCardsWithIconsNamesAndSpans)
 {
     Click(At(100, 150));
     session->Wheel(At(100, 100), -120);
-    SaveWindowPicture(parent, "designer_palette.png");
+    SaveDesignerPicture(parent, "designer_palette.png");
     WindowPicture picture;
     ASSERT_TRUE(ComposeWindowPicture(palette.GetSafeHwnd(), picture));
     EXPECT_EQ(picture.ColorAt(2, 2), 0x100E0Cu); // the palette's background
@@ -492,7 +492,7 @@ TEST_F(ColorWellStripTest, OddColourFilesChangeNothingOrAddWhatTheyHold)
     ASSERT_TRUE(many.Create(CRect(0, 0, 600, 30), &parent));
     EXPECT_EQ(many.GetColors().size(), 7u + 1u + 400u); // the long line saturates to one value
     many.SetCurrentColor(0x100005);
-    SaveWindowPicture(parent, "color_well_strip_many.png");
+    SaveDesignerPicture(parent, "color_well_strip_many.png");
     many.DestroyWindow();
 }
 
@@ -500,7 +500,7 @@ TEST_F(ColorWellStripTest, PaintsWellsTheCurrentOutlineAndThePlus)
 {
     CreateStrip(300);
     strip.SetCurrentColor(0xEBA76E);
-    SaveWindowPicture(parent, "color_well_strip.png");
+    SaveDesignerPicture(parent, "color_well_strip.png");
     WindowPicture picture;
     ASSERT_TRUE(ComposeWindowPicture(strip.GetSafeHwnd(), picture));
     EXPECT_EQ(picture.ColorAt(15, 15), 0x5284E5u); // well 0's colour

@@ -3,12 +3,14 @@
 // Running one add-on over a copy of a buffer, for the tests of single add-ons.
 
 #include "engine/chain/audio_processor.h"
+#include "registry/addon_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,16 @@ AudioBuffer ProcessedBy(const AudioBuffer& buffer, const AddonSetting& setting =
 {
     Addon addon;
     return ProcessedBy(addon, buffer, setting);
+}
+
+// The same with a fresh add-on made by id; an unknown id fails the test and
+// gives the input back.
+inline AudioBuffer ProcessedById(const std::string& id, const AudioBuffer& input,
+                                 const AddonSetting& setting)
+{
+    const std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
+    EXPECT_NE(addon, nullptr) << id;
+    return addon != nullptr ? ProcessedBy(*addon, input, setting) : input;
 }
 
 // Checks every value from firstFrame on against expected(input value), within

@@ -4,6 +4,7 @@
 #include "engine/dsp/oversampler.h"
 #include "tests/support/addon_run.h"
 #include "tests/support/addon_test_rates.h"
+#include "tests/support/channel_of.h"
 #include "tests/support/progress_watch.h"
 #include "tests/support/signals.h"
 #include "tests/support/test_rate.h"
@@ -49,16 +50,6 @@ std::vector<double> ShiftedRight(const AudioBuffer& input, std::ptrdiff_t shift)
     return right;
 }
 
-std::vector<double> Channel(const AudioBuffer& buffer, std::size_t channel)
-{
-    std::vector<double> values;
-    for (std::size_t i = channel; i < buffer.samples.size(); i += 2)
-    {
-        values.push_back(buffer.samples[i]);
-    }
-    return values;
-}
-
 // The textbook sum, lag by lag.
 std::vector<double> PlainLagCorrelations(const std::vector<double>& samples, std::ptrdiff_t maxLag)
 {
@@ -94,10 +85,10 @@ TEST_P(PhaseAlignAtRate, LateRightChannelComesBackInLine)
     const std::vector<double> left = Noise(FramesIn(0.5, GetParam()), 0.5, 3);
     const AudioBuffer input = Delayed(left, 5, GetParam());
     const AudioBuffer output = ProcessedBy<PhaseAlign>(input);
-    EXPECT_EQ(Channel(output, 0), left);
+    EXPECT_EQ(ChannelOf(output, 0), left);
     std::vector<double> expected = left;
     std::fill(expected.end() - 5, expected.end(), 0.0);
-    EXPECT_EQ(Channel(output, 1), expected);
+    EXPECT_EQ(ChannelOf(output, 1), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, PhaseAlignAtRate, AddonTestRates(), RateTestName);
@@ -125,8 +116,8 @@ TEST(PhaseAlign, ShiftsByTheBestLagTimesTheAmount)
         const AudioBuffer input = Delayed(left, c.delay);
         const AudioBuffer output =
             ProcessedBy<PhaseAlign>(input, {{"amount", c.amount}, {"max_delay_ms", c.maxDelayMs}});
-        EXPECT_EQ(Channel(output, 0), left);
-        EXPECT_EQ(Channel(output, 1), ShiftedRight(input, c.shift));
+        EXPECT_EQ(ChannelOf(output, 0), left);
+        EXPECT_EQ(ChannelOf(output, 1), ShiftedRight(input, c.shift));
     }
 }
 
@@ -149,7 +140,7 @@ TEST(PhaseAlign, ReportsItsMovesEitherWayAndStopsAtACancel)
         context.progress = watch.Progress();
         PhaseAlign().process(watched, context);
         watch.Look();
-        EXPECT_EQ(Channel(watched, 1), ShiftedRight(input, delay));
+        EXPECT_EQ(ChannelOf(watched, 1), ShiftedRight(input, delay));
         EXPECT_TRUE(watch.Ascending());
         EXPECT_LE(watch.MostFramesChangedBetweenReports(), kMostUnreported);
         // Past the reports of the search, which moves nothing.
@@ -175,7 +166,7 @@ TEST(PhaseAlign, EqualMaximaPickTheSmallestLag)
     right[33] = 0.5;
     const AudioBuffer input = InterleaveStereo(left, right, kRate);
     const AudioBuffer output = ProcessedBy<PhaseAlign>(input);
-    EXPECT_EQ(Channel(output, 1), ShiftedRight(input, -2));
+    EXPECT_EQ(ChannelOf(output, 1), ShiftedRight(input, -2));
 }
 
 // Eight frames are the fewest that are searched: seven come back untouched.
@@ -183,7 +174,7 @@ TEST(PhaseAlign, NeedsEightFrames)
 {
     const std::vector<double> pattern{1.0, -1.0, 1.0, -1.0, 1.0, -1.0, 1.0, -1.0};
     const AudioBuffer eight = Delayed(pattern, 1);
-    EXPECT_EQ(Channel(ProcessedBy<PhaseAlign>(eight), 1), ShiftedRight(eight, 1));
+    EXPECT_EQ(ChannelOf(ProcessedBy<PhaseAlign>(eight), 1), ShiftedRight(eight, 1));
     const AudioBuffer seven = Delayed({pattern.begin(), pattern.end() - 1}, 1);
     EXPECT_EQ(ProcessedBy<PhaseAlign>(seven).samples, seven.samples);
 }

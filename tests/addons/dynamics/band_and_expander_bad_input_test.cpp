@@ -6,6 +6,7 @@
 
 #include "tests/addons/dynamics/level_step_fixture.h"
 #include "tests/support/addon_run.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ const char* const kBufferRateReaders[] = {"ms_dynamics_processor", "broadband_ex
 const char* const kAll[] = {"multiband_compressor", "ms_dynamics_processor", "broadband_expander",
                             "upward_expander",      "detail_extractor",      "upward_detail"};
 
-AudioBuffer Processed(const std::string& id, const AudioBuffer& input, int contextRate)
+AudioBuffer ProcessedAtRates(const std::string& id, const AudioBuffer& input, int contextRate)
 {
     const std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
     EXPECT_NE(addon, nullptr) << id;
@@ -46,11 +47,6 @@ AudioBuffer QuietThenLoud()
     return LevelStep(48000, -45.0, -3.0);
 }
 
-std::string IdName(const ::testing::TestParamInfo<const char*>& info)
-{
-    return info.param;
-}
-
 class BufferRateReaderBadInput : public ::testing::TestWithParam<const char*>
 {
 };
@@ -67,18 +63,18 @@ class BandAndExpanderBadInput : public ::testing::TestWithParam<const char*>
 TEST_P(BufferRateReaderBadInput, OnlyTheBuffersRateCountsAndZeroOrLessLeavesItUntouched)
 {
     const AudioBuffer input = QuietThenLoud();
-    const AudioBuffer expected = Processed(GetParam(), input, 48000);
+    const AudioBuffer expected = ProcessedAtRates(GetParam(), input, 48000);
     EXPECT_FALSE(expected.samples == input.samples) << "a real rate must process";
     for (int bufferRate : {0, -48000})
     {
         AudioBuffer bad = input;
         bad.sampleRate = bufferRate;
-        EXPECT_TRUE(Processed(GetParam(), bad, 48000).samples == input.samples)
+        EXPECT_TRUE(ProcessedAtRates(GetParam(), bad, 48000).samples == input.samples)
             << "buffer rate " << bufferRate;
     }
     for (int contextRate : {0, -48000, 96000})
     {
-        EXPECT_TRUE(Processed(GetParam(), input, contextRate).samples == expected.samples)
+        EXPECT_TRUE(ProcessedAtRates(GetParam(), input, contextRate).samples == expected.samples)
             << "context rate " << contextRate;
     }
 }
@@ -99,13 +95,13 @@ TEST_P(BandAndExpanderBadInput, NonFiniteSamplesChangeNothingBeforeThemAndStayIn
     const bool spreadsInItsChannel = id == "multiband_compressor";
     const double inf = std::numeric_limits<double>::infinity();
     const AudioBuffer clean = QuietThenLoud();
-    const AudioBuffer cleanOutput = Processed(id, clean, 48000);
+    const AudioBuffer cleanOutput = ProcessedAtRates(id, clean, 48000);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
     {
         AudioBuffer input = clean;
         const size_t badIndex = 2 * 24000 + 1; // a right value, in the quiet second
         input.samples[badIndex] = bad;
-        const AudioBuffer output = Processed(id, input, 48000);
+        const AudioBuffer output = ProcessedAtRates(id, input, 48000);
         ASSERT_EQ(output.samples.size(), input.samples.size()) << bad;
         for (size_t i = 0; i + 1 < badIndex; ++i)
         {

@@ -4,6 +4,7 @@
 #include "registry/addon_registry.h"
 
 #include "tests/support/addon_run.h"
+#include "tests/support/param_names.h"
 #include "tests/support/signals.h"
 #include "tests/support/transient_signals.h"
 
@@ -59,11 +60,6 @@ class BufferRateShaperBadInput : public ::testing::TestWithParam<const char*>
 class TransientBadInput : public ::testing::TestWithParam<const char*>
 {
 };
-
-std::string IdName(const ::testing::TestParamInfo<const char*>& info)
-{
-    return info.param;
-}
 
 } // namespace
 

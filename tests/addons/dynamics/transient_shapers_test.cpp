@@ -20,14 +20,6 @@
 namespace
 {
 
-AudioBuffer ProcessedById(const std::string& id, const AudioBuffer& input,
-                          const AddonSetting& setting)
-{
-    const std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
-    EXPECT_NE(addon, nullptr) << id;
-    return addon != nullptr ? ProcessedBy(*addon, input, setting) : input;
-}
-
 class TransientShapersAtRate : public ::testing::TestWithParam<int>
 {
 };

@@ -64,7 +64,7 @@ protected:
 };
 
 // Loud enough in every region for each of them to act at its defaults.
-AudioBuffer LoudSignal(int rate = 48000)
+AudioBuffer LoudPinkNoise(int rate = 48000)
 {
     return StereoPinkNoise(rate, 0.5, 0.5, 31);
 }
@@ -77,7 +77,7 @@ AudioBuffer LoudSignal(int rate = 48000)
 // falls back from the context's rate to the buffer's.
 TEST_P(DynamicToneInput, RatesOfZeroOrLessInContextOrBuffer)
 {
-    const AudioBuffer input = LoudSignal();
+    const AudioBuffer input = LoudPinkNoise();
     const AudioBuffer processed = Processed(input, 48000);
     ASSERT_FALSE(processed.samples == input.samples) << "the signal must be processed";
     for (int contextRate : {48000, 0, -48000})
@@ -110,7 +110,7 @@ TEST_P(DynamicToneInput, RatesOfZeroOrLessInContextOrBuffer)
 
 TEST_P(DynamicToneInput, NonFiniteSamplesChangeNothingBeforeThem)
 {
-    ExpectANonFiniteSampleChangesNothingBeforeIt(Factory(), LoudSignal());
+    ExpectANonFiniteSampleChangesNothingBeforeIt(Factory(), LoudPinkNoise());
 }
 
 // A band whose followed level stays at or under the threshold gets a gain of
@@ -141,7 +141,7 @@ TEST_P(DynamicToneInput, EveryParameterAtItsExtremesStaysFiniteAtOtherRates)
 
 TEST_P(DynamicToneInput, StatesLiveWhereTheyBelong)
 {
-    ExpectStatesWhereTheyBelong(Factory(), LoudSignal(), GetParam().keepsStateBetweenCalls);
+    ExpectStatesWhereTheyBelong(Factory(), LoudPinkNoise(), GetParam().keepsStateBetweenCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(DynamicTone, DynamicToneInput, ::testing::ValuesIn(kRows),

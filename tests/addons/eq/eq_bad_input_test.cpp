@@ -64,7 +64,7 @@ protected:
     }
 };
 
-AudioBuffer Signal(int rate = 48000)
+AudioBuffer EqInput(int rate = 48000)
 {
     return StereoNoise(rate, 0.25, 0.8, 21);
 }
@@ -82,9 +82,9 @@ TEST_P(EqualiserInput, RateOfZeroOrLessLeavesTheBufferUntouched)
     }
     for (int rate : {0, -48000})
     {
-        EXPECT_TRUE(Processed(Signal(), rate).samples == Signal().samples) << "rate " << rate;
+        EXPECT_TRUE(Processed(EqInput(), rate).samples == EqInput().samples) << "rate " << rate;
     }
-    EXPECT_FALSE(Processed(Signal(), 48000).samples == Signal().samples)
+    EXPECT_FALSE(Processed(EqInput(), 48000).samples == EqInput().samples)
         << "the same signal at a real rate must be processed";
 }
 
@@ -92,14 +92,14 @@ TEST_P(EqualiserInput, RateOfZeroOrLessLeavesTheBufferUntouched)
 // after it, but nothing before it changes and the call ends.
 TEST_P(EqualiserInput, NonFiniteSamplesChangeNothingBeforeThem)
 {
-    ExpectANonFiniteSampleChangesNothingBeforeIt(Factory(), Signal());
+    ExpectANonFiniteSampleChangesNothingBeforeIt(Factory(), EqInput());
 }
 
 TEST_P(EqualiserInput, EveryParameterAtItsExtremesStaysFiniteAtOtherRates)
 {
     for (int rate : {44100, 96000})
     {
-        ExpectFiniteWithEveryParameterAtItsExtremes(Factory(), Signal(rate));
+        ExpectFiniteWithEveryParameterAtItsExtremes(Factory(), EqInput(rate));
     }
 }
 
@@ -107,7 +107,7 @@ TEST_P(EqualiserInput, EveryParameterAtItsExtremesStaysFiniteAtOtherRates)
 // that are locals start again at rest in every call.
 TEST_P(EqualiserInput, StatesLiveWhereTheyBelong)
 {
-    ExpectStatesWhereTheyBelong(Factory(), Signal(), GetParam().keepsStateBetweenCalls);
+    ExpectStatesWhereTheyBelong(Factory(), EqInput(), GetParam().keepsStateBetweenCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Eq, EqualiserInput, ::testing::ValuesIn(kEqualisers),

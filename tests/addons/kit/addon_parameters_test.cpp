@@ -25,7 +25,7 @@ enum TableParam
     MidBalanceAmount
 };
 
-double Read(const AddonParameters& parameters, const char* id)
+double ReadParameter(const AddonParameters& parameters, const char* id)
 {
     double value = -999.0;
     EXPECT_TRUE(parameters.Get(id, value)) << id;
@@ -40,8 +40,8 @@ TEST(AddonParameters, StartsAtTheTableDefaults)
     EXPECT_EQ(parameters.Value(Amount), 0.5);
     EXPECT_EQ(parameters.Value(GainDb), 3.0);
     EXPECT_TRUE(parameters.IsOn(LoudSectionsOnly));
-    EXPECT_EQ(Read(parameters, "loud_sections_only"), 1.0);
-    EXPECT_EQ(Read(parameters, "mid_balance.amount"), 0.0);
+    EXPECT_EQ(ReadParameter(parameters, "loud_sections_only"), 1.0);
+    EXPECT_EQ(ReadParameter(parameters, "mid_balance.amount"), 0.0);
 }
 
 TEST(AddonParameters, StoresByTheTableRules)
@@ -70,7 +70,7 @@ TEST(AddonParameters, StoresByTheTableRules)
     {
         AddonParameters parameters(kTable);
         EXPECT_TRUE(parameters.Set(c.id, c.value)) << c.id << " = " << c.value;
-        EXPECT_EQ(Read(parameters, c.id), c.readBack) << c.id << " = " << c.value;
+        EXPECT_EQ(ReadParameter(parameters, c.id), c.readBack) << c.id << " = " << c.value;
     }
 }
 

@@ -17,7 +17,7 @@ namespace
 
 // A one-second sine of whole cycles (integer frequency) through `step`, and the
 // gain at that frequency over the last half second, once the start is gone.
-double GainDb(double frequencyHz, const std::function<double(double)>& step)
+double StepGainDb(double frequencyHz, const std::function<double(double)>& step)
 {
     const std::vector<double> input = Sine(frequencyHz, kRate, kRate, 0.5);
     std::vector<double> output(input.size());
@@ -41,7 +41,7 @@ double FilterGainDb(double centreHz, double damping, double toneHz, Output which
 {
     const StateVariableCoefficients c = StateVariableCoefficientsFor(centreHz, damping, kRate);
     StateVariableState state;
-    return GainDb(
+    return StepGainDb(
         toneHz,
         [&](double x)
         {
@@ -118,9 +118,9 @@ TEST(StateVariableBell, GivesExactlyItsGainAtTheCentreAndNoneFarAway)
             StateVariableState state;
             const auto bell = [&](double x)
             { return StateVariableBellStep(state, x, c, DbToGain(gainDb)); };
-            EXPECT_NEAR(GainDb(3200.0, bell), gainDb, 0.01) << "k " << damping;
+            EXPECT_NEAR(StepGainDb(3200.0, bell), gainDb, 0.01) << "k " << damping;
             state = {};
-            EXPECT_NEAR(GainDb(40.0, bell), 0.0, 0.1) << "k " << damping << " at 40 Hz";
+            EXPECT_NEAR(StepGainDb(40.0, bell), 0.0, 0.1) << "k " << damping << " at 40 Hz";
         }
     }
 }

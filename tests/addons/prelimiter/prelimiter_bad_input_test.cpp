@@ -45,7 +45,7 @@ void PrintTo(const PrelimiterAddon& addon, std::ostream* out)
 }
 
 // Peaks at 1.6, well over every ceiling of the guard.
-AudioBuffer LoudSignal()
+AudioBuffer OverFullScaleNoise()
 {
     return StereoNoise(48000, 0.3, 1.6, 23);
 }
@@ -86,7 +86,7 @@ TEST_P(PrelimiterBadInput, RatesOfZeroOrLessInContextOrBuffer)
     };
     const Case cases[] = {{0, 48000}, {-48000, 48000}, {48000, 0}, {48000, -48000},
                           {0, 0},     {-1, -1},        {96000, 0}, {INT_MIN, INT_MIN}};
-    const AudioBuffer loud = LoudSignal();
+    const AudioBuffer loud = OverFullScaleNoise();
     const std::vector<double> normal = Processed(loud, 48000);
     ASSERT_FALSE(normal == loud.samples) << "the signal must be processed at a real rate";
     for (const Case& c : cases)
@@ -115,7 +115,7 @@ TEST_P(PrelimiterBadInput, RatesOfZeroOrLessInContextOrBuffer)
 // int is not given to the limiter, which would refuse it with an exception.
 TEST_P(PrelimiterBadInput, RateTooHighToOversampleThrowsNothing)
 {
-    AudioBuffer input = LoudSignal();
+    AudioBuffer input = OverFullScaleNoise();
     input.sampleRate = INT_MAX;
     std::vector<double> output;
     ASSERT_NO_THROW(output = Processed(input, INT_MAX));
@@ -155,7 +155,7 @@ TEST_P(PrelimiterBadInput, ShapersShapeAnOddTrailingValueToo)
 TEST_P(PrelimiterBadInput, NonFiniteSamples)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const AudioBuffer clean = LoudSignal();
+    const AudioBuffer clean = OverFullScaleNoise();
     const std::vector<double> cleanOutput = Processed(clean, 48000);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
     {

@@ -32,14 +32,6 @@ AudioBuffer BufferOf(const std::vector<double>& values)
     return buffer;
 }
 
-AudioBuffer ProcessedById(const std::string& id, const AudioBuffer& input,
-                          const AddonSetting& setting)
-{
-    const std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
-    EXPECT_NE(addon, nullptr) << id;
-    return addon != nullptr ? ProcessedBy(*addon, input, setting) : input;
-}
-
 double Db(double db)
 {
     return std::pow(10.0, db / 20.0);

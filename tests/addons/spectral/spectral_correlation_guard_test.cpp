@@ -40,8 +40,8 @@ const AddonSetting kSettings[] = {
     {{"amount", 1.0}, {"correlation_threshold", 0.5}, {"smoothing_bins", 12.0}, {"mix", 0.5}},
 };
 
-void ExpectSameWithin(const std::vector<double>& got, const std::vector<double>& want,
-                      double tolerance, const char* what)
+void ExpectGuardedWithin(const std::vector<double>& got, const std::vector<double>& want,
+                         double tolerance, const char* what)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -127,13 +127,13 @@ TEST(SpectralCorrelationGuard, LeavesMonoAndTheMonoFoldDownAlone)
     const AudioBuffer wide = WideNoise();
     for (const AddonSetting& setting : kSettings)
     {
-        ExpectSameWithin(ProcessedBy<SpectralCorrelationGuard>(mono, setting).samples, mono.samples,
-                         1e-12, "mono sine");
-        ExpectSameWithin(ProcessedBy<SpectralCorrelationGuard>(monoNoise, setting).samples,
-                         monoNoise.samples, 1e-12, "mono noise");
+        ExpectGuardedWithin(ProcessedBy<SpectralCorrelationGuard>(mono, setting).samples,
+                            mono.samples, 1e-12, "mono sine");
+        ExpectGuardedWithin(ProcessedBy<SpectralCorrelationGuard>(monoNoise, setting).samples,
+                            monoNoise.samples, 1e-12, "mono noise");
         const AudioBuffer guarded = ProcessedBy<SpectralCorrelationGuard>(wide, setting);
         EXPECT_FALSE(guarded.samples == wide.samples);
-        ExpectSameWithin(MonoFold(guarded), MonoFold(wide), 1e-12, "fold-down");
+        ExpectGuardedWithin(MonoFold(guarded), MonoFold(wide), 1e-12, "fold-down");
     }
 }
 
@@ -173,7 +173,7 @@ TEST(SpectralCorrelationGuard, LeavesTracksAloneAtThresholdMinusOneOrWithASilent
     {
         const AudioBuffer output = ProcessedBy<SpectralCorrelationGuard>(
             input, {{"correlation_threshold", -1.0}, {"amount", 1.0}});
-        ExpectSameWithin(output.samples, input.samples, 1e-12, "threshold -1");
+        ExpectGuardedWithin(output.samples, input.samples, 1e-12, "threshold -1");
     }
     AudioBuffer oneSided = WideNoise();
     for (std::size_t side = 0; side < 2; ++side)
@@ -185,7 +185,7 @@ TEST(SpectralCorrelationGuard, LeavesTracksAloneAtThresholdMinusOneOrWithASilent
         }
         const AudioBuffer output = ProcessedBy<SpectralCorrelationGuard>(
             input, {{"correlation_threshold", 1.0}, {"amount", 1.0}});
-        ExpectSameWithin(output.samples, input.samples, 1e-12, "one side silent");
+        ExpectGuardedWithin(output.samples, input.samples, 1e-12, "one side silent");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/io/audio_file_reader.h"
 #include "engine/io/audio_file_writer.h"
 #include "tests/support/addon_run.h"
+#include "tests/support/channel_of.h"
 #include "tests/support/plain_overlap_add.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
@@ -82,16 +83,6 @@ std::vector<double> SpikesOnAQuietBed(std::size_t frames, std::initializer_list<
 AudioBuffer Stereo(const std::vector<double>& left, const std::vector<double>& right)
 {
     return InterleaveStereo(left, right, kRate);
-}
-
-std::vector<double> Channel(const AudioBuffer& buffer, std::size_t channel)
-{
-    std::vector<double> x(buffer.samples.size() / 2);
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        x[i] = buffer.samples[2 * i + channel];
-    }
-    return x;
 }
 
 // The declip pass as written out step by step: the plain overlap-add, the
@@ -344,7 +335,7 @@ TEST(SpectralDeclip, TheLastPassBoundsEachRebuiltValueByItsOwnMagnitude)
     {
         const AudioBuffer output =
             ProcessedBy<SpectralDeclip>(Stereo(sines, spikes), {{"iterations", c.iterations}});
-        const std::vector<double> y = Channel(output, 0);
+        const std::vector<double> y = ChannelOf(output, 0);
         double largest = 0.0;
         for (std::size_t i = 0; i < sines.size(); ++i)
         {
@@ -356,7 +347,7 @@ TEST(SpectralDeclip, TheLastPassBoundsEachRebuiltValueByItsOwnMagnitude)
         }
         EXPECT_LE(largest, c.bound + 1e-12) << "iterations " << c.iterations;
         EXPECT_GT(largest, 1.0) << "iterations " << c.iterations << ": nothing was rebuilt";
-        EXPECT_EQ(Channel(output, 1), spikes) << "iterations " << c.iterations;
+        EXPECT_EQ(ChannelOf(output, 1), spikes) << "iterations " << c.iterations;
     }
 }
 
@@ -408,7 +399,7 @@ TEST(SpectralDeclip, MatchesThePassWrittenOutStepByStep)
         {
             const std::vector<double> expected =
                 PlainDeclip(channel == 0 ? left : right, c.settings);
-            const std::vector<double> y = Channel(output, channel);
+            const std::vector<double> y = ChannelOf(output, channel);
             for (std::size_t i = 0; i < y.size(); ++i)
             {
                 ASSERT_NEAR(y[i], expected[i], 1e-9) << "channel " << channel << ", sample " << i;
@@ -622,8 +613,8 @@ TEST(SpectralDeclip, NonFiniteSamplesStayInTheirFramesAndChannel)
         spoilt[bad] = value;
         const std::vector<bool> marks = MarkClippedSamples(spoilt, kClipLevel);
         const AudioBuffer output = ProcessedBy<SpectralDeclip>(Stereo(spoilt, right));
-        const std::vector<double> y = Channel(output, 0);
-        EXPECT_EQ(Channel(output, 1), Channel(clean, 1)) << value;
+        const std::vector<double> y = ChannelOf(output, 0);
+        EXPECT_EQ(ChannelOf(output, 1), ChannelOf(clean, 1)) << value;
         if (std::isnan(value))
         {
             EXPECT_TRUE(std::isnan(y[bad]));
@@ -741,7 +732,7 @@ std::pair<std::vector<double>, std::vector<double>> ThroughLossyCodec(const Audi
     write.bitrateKbps = 160;
     WriteAudioFile((dir / "mix.ogg").wstring(), mix, write);
     const AudioBuffer decoded = ReadAudioFile((dir / "mix.ogg").wstring());
-    return {Channel(decoded, 0), Channel(decoded, 1)};
+    return {ChannelOf(decoded, 0), ChannelOf(decoded, 1)};
 }
 
 // A mix that went through a lossy codec, with a few values a little over full
@@ -801,8 +792,8 @@ TEST(SpectralDeclip, NoClippedTrackEndsFurtherFromItsOriginal)
         original.insert(original.end(), c.right.begin(), c.right.end());
         std::vector<double> clipped = clippedLeft;
         clipped.insert(clipped.end(), clippedRight.begin(), clippedRight.end());
-        std::vector<double> y = Channel(rebuilt, 0);
-        const std::vector<double> yRight = Channel(rebuilt, 1);
+        std::vector<double> y = ChannelOf(rebuilt, 0);
+        const std::vector<double> yRight = ChannelOf(rebuilt, 1);
         y.insert(y.end(), yRight.begin(), yRight.end());
         std::size_t overs = 0;
         for (double value : original)
@@ -880,7 +871,7 @@ TEST(SpectralDeclip, LightClipsNeverEndFurtherFromTheOriginalAndLonePeaksStay)
             {
                 const std::vector<double>& original = channel == 0 ? left : right;
                 const double before = ErrorDb(HardClipped(original, 1.0), original);
-                const double after = ErrorDb(Channel(rebuilt, channel), original);
+                const double after = ErrorDb(ChannelOf(rebuilt, channel), original);
                 std::printf("%-14s clipped %.1f dB, channel %zu: error %7.2f -> %7.2f dB\n",
                             signal.name, depthDb, channel, before, after);
                 EXPECT_LE(after, before + 1e-9)
@@ -932,7 +923,7 @@ TEST(SpectralDeclip, AMasterClippedBeforeItsCodecNeverEndsFurtherFromItsOriginal
         const AudioBuffer rebuilt = ProcessedBy<SpectralDeclip>(Stereo(clippedLeft, clippedRight));
         const std::vector<double> original = both(originalLeft, originalRight);
         const double before = ErrorDb(both(clippedLeft, clippedRight), original);
-        const double after = ErrorDb(both(Channel(rebuilt, 0), Channel(rebuilt, 1)), original);
+        const double after = ErrorDb(both(ChannelOf(rebuilt, 0), ChannelOf(rebuilt, 1)), original);
         std::printf("master clipped again %.1f dB: error %7.2f -> %7.2f dB\n", depthDb, before,
                     after);
         EXPECT_LE(after, before + 1e-9) << depthDb << " dB";

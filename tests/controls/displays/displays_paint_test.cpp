@@ -16,8 +16,8 @@ namespace
 using Painter = void (*)(Gdiplus::Graphics&, const RECT&, const ControlDrawState&);
 using Face = std::function<void(Gdiplus::Graphics&, const CBaseControlWnd::State&)>;
 
-void Paint(Gdiplus::Bitmap& bitmap, Painter background, const Face& face,
-           const ControlDrawState& snapshot)
+void PaintDisplay(Gdiplus::Bitmap& bitmap, Painter background, const Face& face,
+                  const ControlDrawState& snapshot)
 {
     CBaseControlWnd::State state;
     state.size = CSize(int(bitmap.GetWidth()), int(bitmap.GetHeight()));
@@ -47,7 +47,7 @@ TEST(SevenSegmentDisplay, DigitsAndPointsSitWhereTheGeometrySays)
 {
     // 160 x 80: digits 26 x 45 from x 14 in steps of 33; points centred in the gap.
     Gdiplus::Bitmap bitmap(160, 80);
-    Paint(bitmap, &PaintSevenSegmentBackground, kSevenSegment, Showing(L"12.3"));
+    PaintDisplay(bitmap, &PaintSevenSegmentBackground, kSevenSegment, Showing(L"12.3"));
     const auto lit = [&](int x, int y) { return GetRValue(PixelAt(bitmap, x, y)) > 150; };
     // Digit 1 (k = 1) shows 1: segment b at its right edge, not a at its top.
     EXPECT_TRUE(lit(14 + 33 + 26 - 1, 25 + 12));
@@ -88,7 +88,7 @@ TEST(DigitDisplays, PicturesAtTwoSizesAndOddInputs)
         for (const int scale : {1, 2})
         {
             Gdiplus::Bitmap bitmap(p.size.cx * scale, p.size.cy * scale);
-            Paint(bitmap, p.background, p.face, p.snapshot);
+            PaintDisplay(bitmap, p.background, p.face, p.snapshot);
             ASSERT_TRUE(SaveControlPicture(bitmap, std::string("display_") + p.name + "_" +
                                                        std::to_string(bitmap.GetWidth()) + "x" +
                                                        std::to_string(bitmap.GetHeight())));
@@ -104,9 +104,9 @@ TEST(DigitDisplays, PicturesAtTwoSizesAndOddInputs)
             Gdiplus::Bitmap bitmap(size.cx, size.cy);
             ControlDrawState odd = Showing(text, std::numeric_limits<double>::quiet_NaN());
             odd.accentColor = 0xFFFFFFFF;
-            Paint(bitmap, &PaintSevenSegmentBackground, kSevenSegment, odd);
-            Paint(bitmap, &PaintNixieBackground, kNixie, odd);
-            Paint(bitmap, &PaintPanelLightBackground, kLight, odd);
+            PaintDisplay(bitmap, &PaintSevenSegmentBackground, kSevenSegment, odd);
+            PaintDisplay(bitmap, &PaintNixieBackground, kNixie, odd);
+            PaintDisplay(bitmap, &PaintPanelLightBackground, kLight, odd);
         }
     }
 }
@@ -116,10 +116,10 @@ TEST(PanelLight, DarkAtZeroAndGlowingAtOne)
     ControlDrawState red = Showing(L"", 0.0);
     red.accentColor = RGB(255, 0, 0);
     Gdiplus::Bitmap off(80, 80);
-    Paint(off, &PaintPanelLightBackground, kLight, red);
+    PaintDisplay(off, &PaintPanelLightBackground, kLight, red);
     red.value = 1.0;
     Gdiplus::Bitmap on(80, 80);
-    Paint(on, &PaintPanelLightBackground, kLight, red);
+    PaintDisplay(on, &PaintPanelLightBackground, kLight, red);
     // The core: the centre is near-black red at 0 and bright at 1.
     EXPECT_LT(GetRValue(PixelAt(off, 40, 41)), 60);
     EXPECT_GT(GetRValue(PixelAt(on, 40, 41)), 200);

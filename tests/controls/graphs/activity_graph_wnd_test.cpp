@@ -51,8 +51,8 @@ CActivityGraphWnd::State Analysed(const AudioBuffer& source, const AudioBuffer& 
 }
 
 // A picture of `state`, kept under `name`.
-std::unique_ptr<Gdiplus::Bitmap> Picture(const CActivityGraphWnd::State& state,
-                                         const std::string& name = "")
+std::unique_ptr<Gdiplus::Bitmap> ActivityPicture(const CActivityGraphWnd::State& state,
+                                                 const std::string& name = "")
 {
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(state.size.cx, state.size.cy);
     Gdiplus::Graphics graphics(bitmap.get());
@@ -110,7 +110,7 @@ TEST(ActivityGraphDraw, LimiterTraceStandsAtItsReductionOverTwelveDecibels)
         AudioBuffer processed = StereoSine(1000, kRate, 1.0, 0.0);
         processed.meterSeries = {
             MeterSeries{kLimiterReductionKey, 50, std::vector<float>(50, c.reductionDb)}};
-        const auto bitmap = Picture(Analysed(AudioBuffer{}, processed, kSmall));
+        const auto bitmap = ActivityPicture(Analysed(AudioBuffer{}, processed, kSmall));
         EXPECT_NEAR(YellowestRow(*bitmap, 100), c.y, 1.5) << c.reductionDb << " dB";
     }
 }
@@ -122,7 +122,7 @@ TEST(ActivityGraphDraw, CursorBandAndDotsStandAtTheCursor)
     CActivityGraphWnd::State state = Analysed(AudioBuffer{}, processed, kSmall);
     state.cursorFraction = 0.5;
     state.playing = true;
-    const auto bitmap = Picture(state);
+    const auto bitmap = ActivityPicture(state);
     EXPECT_GT(Red(*bitmap, kMiddleX, 38), 150) << "the cursor line at the middle of the plot";
     EXPECT_LT(Red(*bitmap, kMiddleX + 40, 38), 60);
     // The dot's glow disc, beside the cursor line and off the trace's own line.
@@ -140,7 +140,7 @@ TEST(ActivityGraphDraw, CursorBandAndDotsStandAtTheCursor)
     for (const Case& c : cases)
     {
         state.cursorFraction = c.fraction;
-        const auto odd = Picture(state);
+        const auto odd = ActivityPicture(state);
         EXPECT_GT(Red(*odd, c.x, 38), 150) << c.fraction;
         EXPECT_LT(Red(*odd, kMiddleX, 38), 60) << c.fraction;
     }
@@ -165,10 +165,10 @@ TEST(ActivityGraphDraw, ScaleAndLegendFollowTheTraces)
         return most;
     };
     // "+12 dB" lies in (19, 38, 36, 10); the third legend swatch at (220, 17.5, 8, 8).
-    const auto withoutTraces = Picture(Analysed(plain, plain, kSmall));
+    const auto withoutTraces = ActivityPicture(Analysed(plain, plain, kSmall));
     EXPECT_LT(brightestRed(*withoutTraces, 19, 39, 55, 48), 50) << "no scale";
     EXPECT_LT(Red(*withoutTraces, 224, 21), 60) << "two legend items";
-    const auto withLimiter = Picture(Analysed(plain, limited, kSmall));
+    const auto withLimiter = ActivityPicture(Analysed(plain, limited, kSmall));
     EXPECT_GT(brightestRed(*withLimiter, 19, 39, 55, 48), 70) << "the scale";
     EXPECT_GT(Red(*withLimiter, 224, 21), 200) << "the limiter's legend item";
 }
@@ -198,8 +198,8 @@ TEST(ActivityGraphDraw, TimeLabelsStayInsideThePanel)
     ASSERT_GT(labelled.derived.durationSec, 0.0);
     CActivityGraphWnd::State unlabelled = labelled;
     unlabelled.derived.durationSec = 0.0;
-    const auto with = Picture(labelled, "activity_time_labels");
-    const auto without = Picture(unlabelled);
+    const auto with = ActivityPicture(labelled, "activity_time_labels");
+    const auto without = ActivityPicture(unlabelled);
     for (int y = kSmall.cy - 30; y < kSmall.cy; ++y)
     {
         for (int i = 0; i < 10; ++i)
@@ -224,8 +224,8 @@ TEST(ActivityGraphDraw, TooSmallAPlotShowsTheBackgroundOnly)
         full.cursorFraction = 0.5;
         CActivityGraphWnd::State empty;
         empty.size = size;
-        const auto drawn = Picture(full);
-        const auto background = Picture(empty);
+        const auto drawn = ActivityPicture(full);
+        const auto background = ActivityPicture(empty);
         EXPECT_EQ(DifferingPixels(*drawn, *background), 0) << size.cx << " x " << size.cy;
     }
 }
@@ -245,9 +245,10 @@ TEST(ActivityGraphDraw, PicturesWithBothTracesAndWithoutAPreview)
         for (const bool playing : {true, false})
         {
             state.playing = playing;
-            Picture(state, std::string("activity_") + (playing ? "playing_" : "still_") + suffix);
+            ActivityPicture(state,
+                            std::string("activity_") + (playing ? "playing_" : "still_") + suffix);
         }
-        Picture(Analysed(source, AudioBuffer{}, size), "activity_no_preview_" + suffix);
+        ActivityPicture(Analysed(source, AudioBuffer{}, size), "activity_no_preview_" + suffix);
     }
 }
 

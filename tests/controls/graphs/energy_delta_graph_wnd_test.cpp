@@ -37,8 +37,8 @@ AudioBuffer Chord(double tiltDb, double notchDb)
     return audio;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> Picture(const CEnergyDeltaGraphWnd::State& state,
-                                         const std::string& name = "")
+std::unique_ptr<Gdiplus::Bitmap> EnergyDeltaPicture(const CEnergyDeltaGraphWnd::State& state,
+                                                    const std::string& name = "")
 {
     auto bitmap = std::make_unique<Gdiplus::Bitmap>(state.size.cx, state.size.cy);
     Gdiplus::Graphics graphics(bitmap.get());
@@ -79,7 +79,7 @@ TEST(EnergyDeltaGraphDraw, DeltaBarsScaleToTheLargestDifference)
     const int slot2 = int(18 + 2.5 * 444.0 / 18);
 
     state.bars.values.fill(0.0);
-    const auto flat = Picture(state);
+    const auto flat = EnergyDeltaPicture(state);
     EXPECT_EQ(RedReach(*flat, slot2, middle), 0) << "identical buffers draw no bars";
 
     struct Case
@@ -98,7 +98,7 @@ TEST(EnergyDeltaGraphDraw, DeltaBarsScaleToTheLargestDifference)
         state.bars.values.fill(0.0);
         state.bars.values[2] = c.valueDb;
         state.bars.scaleDb = c.scaleDb;
-        const auto bitmap = Picture(state);
+        const auto bitmap = EnergyDeltaPicture(state);
         EXPECT_NEAR(RedReach(*bitmap, slot2, middle), c.reach, 1.5) << c.valueDb << " dB";
     }
 }
@@ -111,8 +111,8 @@ TEST(EnergyDeltaGraphDraw, TooSmallAPlotShowsTheTitleOnly)
         CEnergyDeltaGraphWnd::State full{size, EnergyBarsOf(Chord(0, 0), Chord(9, -12), 0.5, 0.12)};
         CEnergyDeltaGraphWnd::State flat{size, {}};
         flat.bars.delta = true;
-        const auto drawn = Picture(full);
-        const auto title = Picture(flat);
+        const auto drawn = EnergyDeltaPicture(full);
+        const auto title = EnergyDeltaPicture(flat);
         EXPECT_EQ(DifferingPixels(*drawn, *title), 0) << size.cx << " x " << size.cy;
     }
 }
@@ -125,11 +125,11 @@ TEST(EnergyDeltaGraphDraw, PicturesInDeltaAndProfile)
     {
         const std::string suffix = std::to_string(size.cx) + "x" + std::to_string(size.cy);
         CEnergyDeltaGraphWnd::State delta{size, EnergyBarsOf(source, processed, 0.5, 0.12)};
-        Picture(delta, "energy_delta_" + suffix);
+        EnergyDeltaPicture(delta, "energy_delta_" + suffix);
         CEnergyDeltaGraphWnd::State profile{size, EnergyBarsOf(source, AudioBuffer{}, 0.5, 0.12)};
-        Picture(profile, "energy_profile_" + suffix);
+        EnergyDeltaPicture(profile, "energy_profile_" + suffix);
         CEnergyDeltaGraphWnd::State none{size, EnergyBarsOf(AudioBuffer{}, AudioBuffer{}, 0, 0.12)};
-        Picture(none, "energy_no_audio_" + suffix);
+        EnergyDeltaPicture(none, "energy_no_audio_" + suffix);
     }
 }
 

@@ -17,8 +17,9 @@ namespace
 
 // A second of stereo at 48 kHz, each frame's channels given by `channels` of
 // a 1 kHz sine of amplitude 0.5 and of the time.
-AudioBuffer Stereo(const std::function<std::pair<double, double>(double x, double t)>& channels,
-                   std::size_t frames = kRate)
+AudioBuffer
+StereoOverTime(const std::function<std::pair<double, double>(double x, double t)>& channels,
+               std::size_t frames = kRate)
 {
     AudioBuffer audio;
     audio.sampleRate = kRate;
@@ -32,9 +33,9 @@ AudioBuffer Stereo(const std::function<std::pair<double, double>(double x, doubl
     return audio;
 }
 
-const auto kMono = [](double x, double) { return std::pair{x, x}; };
-const auto kLeftOnly = [](double x, double) { return std::pair{x, 0.0}; };
-const auto kRightOnly = [](double x, double) { return std::pair{0.0, x}; };
+const auto kMonoField = [](double x, double) { return std::pair{x, x}; };
+const auto kLeftOnlyField = [](double x, double) { return std::pair{x, 0.0}; };
+const auto kRightOnlyField = [](double x, double) { return std::pair{0.0, x}; };
 // Leans left in the first half second, right in the second.
 const auto kSwaying = [](double x, double t) {
     return t < 0.5 ? std::pair{x, 0.4 * x} : std::pair{0.2 * x, x};
@@ -92,7 +93,7 @@ TEST(StereoFieldAnalysis, AFrameFallsInTheBinOfItsPositionWithHalfItsLevel)
 
 TEST(StereoFieldAnalysis, MonoIsANarrowLobeStraightUp)
 {
-    const PolarDistribution bins = StereoPolarDistribution(Stereo(kMono), 0.5, 0.055);
+    const PolarDistribution bins = StereoPolarDistribution(StereoOverTime(kMonoField), 0.5, 0.055);
     EXPECT_NEAR(bins[60], 0.56 * 0.5, 1e-3);
     EXPECT_EQ(bins[58], 0.0);
     EXPECT_EQ(bins[62], 0.0);
@@ -131,9 +132,9 @@ TEST(StereoFieldAnalysis, BalanceFollowsWhereTheBandSits)
         AudioBuffer audio;
         double mean;
     };
-    const Case cases[] = {{"hard right", Stereo(kRightOnly), 1.0},
-                          {"hard left", Stereo(kLeftOnly), -1.0},
-                          {"centre", Stereo(kMono), 0.0}};
+    const Case cases[] = {{"hard right", StereoOverTime(kRightOnlyField), 1.0},
+                          {"hard left", StereoOverTime(kLeftOnlyField), -1.0},
+                          {"centre", StereoOverTime(kMonoField), 0.0}};
     for (const Case& c : cases)
     {
         for (const auto& [low, high] : {std::pair{350.0, 2400.0}, std::pair{2400.0, 0.0}})
@@ -145,14 +146,15 @@ TEST(StereoFieldAnalysis, BalanceFollowsWhereTheBandSits)
     }
     // Between: the level-weighted position of the band.
     const auto leaning = [](double x, double) { return std::pair{0.5 * x, x}; };
-    EXPECT_NEAR(StereoBandBalance(Stereo(leaning), 0.5, 0.055, 350, 2400).mean, 1.0 / 3, 1e-3);
+    EXPECT_NEAR(StereoBandBalance(StereoOverTime(leaning), 0.5, 0.055, 350, 2400).mean, 1.0 / 3,
+                1e-3);
 
     const auto silence = [](double, double) { return std::pair{0.0, 0.0}; };
     const auto whisper = [](double x, double) { return std::pair{0.01 * x, 0.01 * x}; };
-    EXPECT_FALSE(StereoBandBalance(Stereo(silence), 0.5, 0.055, 350, 2400).valid);
-    EXPECT_FALSE(StereoBandBalance(Stereo(whisper), 0.5, 0.055, 350, 2400).valid)
+    EXPECT_FALSE(StereoBandBalance(StereoOverTime(silence), 0.5, 0.055, 350, 2400).valid);
+    EXPECT_FALSE(StereoBandBalance(StereoOverTime(whisper), 0.5, 0.055, 350, 2400).valid)
         << "no frame weighs 0.01";
-    AudioBuffer poisoned = Stereo(kRightOnly);
+    AudioBuffer poisoned = StereoOverTime(kRightOnlyField);
     for (std::size_t i = 0; i < poisoned.samples.size(); i += 101)
     {
         poisoned.samples[i] = i % 2 == 0 ? kNaN : -INFINITY;
@@ -176,15 +178,15 @@ TEST(StereoFieldAnalysis, AHeldRangeStartsAtOneValueAndWidens)
 
 TEST(StereoFieldAnalysis, BadInputGivesFiniteResults)
 {
-    std::vector<AudioBuffer> buffers = {AudioBuffer{}, Stereo(kWide, 1)};
+    std::vector<AudioBuffer> buffers = {AudioBuffer{}, StereoOverTime(kWide, 1)};
     buffers[1].samples.pop_back(); // one sample
     for (const int rate : {0, -48000, 1})
     {
-        AudioBuffer odd = Stereo(kWide, 200);
+        AudioBuffer odd = StereoOverTime(kWide, 200);
         odd.sampleRate = rate;
         buffers.push_back(odd);
     }
-    AudioBuffer poisoned = Stereo(kWide, 4800);
+    AudioBuffer poisoned = StereoOverTime(kWide, 4800);
     for (std::size_t i = 0; i < poisoned.samples.size(); i += 3)
     {
         poisoned.samples[i] = i % 2 == 0 ? kNaN : INFINITY;
@@ -229,8 +231,8 @@ protected:
 
 TEST_F(StereoFieldGraphWindow, MonoHoldsBothNeedlesStraightUp)
 {
-    graph.SetSourceAudio(Stereo(kMono));
-    graph.SetProcessedAudio(Stereo(kMono));
+    graph.SetSourceAudio(StereoOverTime(kMonoField));
+    graph.SetProcessedAudio(StereoOverTime(kMonoField));
     EXPECT_FALSE(graph.highsHeld) << "held ranges change only when painting";
     PaintAt(0.5);
     ASSERT_TRUE(graph.highsHeld);
@@ -243,7 +245,7 @@ TEST_F(StereoFieldGraphWindow, MonoHoldsBothNeedlesStraightUp)
 
 TEST_F(StereoFieldGraphWindow, CursorMovesWidenTheHeldRangesAndANewWindowClearsThem)
 {
-    graph.SetProcessedAudio(Stereo(kSwaying));
+    graph.SetProcessedAudio(StereoOverTime(kSwaying));
     PaintAt(0.25);
     ASSERT_TRUE(graph.midsHeld);
     const float leftLean = graph.midsMin;
@@ -264,9 +266,9 @@ TEST_F(StereoFieldGraphWindow, CursorMovesWidenTheHeldRangesAndANewWindowClearsT
 
     // The same processed copy again keeps the ranges; another one clears them.
     PaintAt(0.75);
-    graph.SetProcessedAudio(Stereo(kSwaying));
+    graph.SetProcessedAudio(StereoOverTime(kSwaying));
     EXPECT_TRUE(graph.midsHeld);
-    graph.SetProcessedAudio(Stereo(kMono));
+    graph.SetProcessedAudio(StereoOverTime(kMonoField));
     EXPECT_FALSE(graph.midsHeld);
 }
 
@@ -288,13 +290,13 @@ TEST_F(StereoFieldGraphWindow, NaNCursorAndWindowAreIgnored)
 TEST_F(StereoFieldGraphWindow, SilenceAndASmallClientDrawNoNeedles)
 {
     const auto silence = [](double, double) { return std::pair{0.0, 0.0}; };
-    graph.SetProcessedAudio(Stereo(silence));
+    graph.SetProcessedAudio(StereoOverTime(silence));
     PaintAt(0.5);
     EXPECT_FALSE(graph.highsHeld);
     EXPECT_FALSE(graph.GetState().mids.shown);
 
     // Rd = min((40 - 36) / 2, 40 - 76) <= 20: title and legend only, nothing held.
-    graph.SetProcessedAudio(Stereo(kMono));
+    graph.SetProcessedAudio(StereoOverTime(kMonoField));
     graph.MoveWindow(10, 10, 40, 40);
     PaintAt(0.5);
     EXPECT_FALSE(graph.highsHeld);
@@ -365,8 +367,8 @@ TEST(StereoFieldGraphPictures, MonoWideAndNoAudio)
         const auto [l, r] = kWide(x, t);
         return std::pair{0.7 * l + 0.3 * r, 0.3 * l + 0.7 * r};
     };
-    const Material materials[] = {{"mono", Stereo(kMono), Stereo(kMono)},
-                                  {"wide", Stereo(narrower), Stereo(kWide)},
+    const Material materials[] = {{"mono", StereoOverTime(kMonoField), StereoOverTime(kMonoField)},
+                                  {"wide", StereoOverTime(narrower), StereoOverTime(kWide)},
                                   {"none", AudioBuffer{}, AudioBuffer{}}};
     for (const CSize size : {CSize(360, 220), CSize(720, 400)})
     {

@@ -42,7 +42,7 @@ const std::vector<Knob> kKnobs = {
      { DrawSmallKnob(g, r, s, {.bipolar = bipolar}); }},
 };
 
-ControlDrawState StateAt(double value, const wchar_t* valueText)
+ControlDrawState KnobStateAt(double value, const wchar_t* valueText)
 {
     ControlDrawState state;
     state.label = L"Intensity";
@@ -53,8 +53,8 @@ ControlDrawState StateAt(double value, const wchar_t* valueText)
 }
 
 // The knob as its window paints it: the value background, then the face.
-std::unique_ptr<Gdiplus::Bitmap> Paint(const Knob& knob, CSize size, const ControlDrawState& state,
-                                       bool bipolar = false)
+std::unique_ptr<Gdiplus::Bitmap> PaintKnob(const Knob& knob, CSize size,
+                                           const ControlDrawState& state, bool bipolar = false)
 {
     auto bitmap =
         std::make_unique<Gdiplus::Bitmap>(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
@@ -111,12 +111,12 @@ TEST(ContinuousKnobFace, ArcAlphaShowsDraggingThenHoverOfAnEnabledKnob)
 // on one sheet, a knob a row.
 TEST(ContinuousKnobFace, PicturesOfTheKnobsInTheirStates)
 {
-    ControlDrawState idle = StateAt(0.25, L"25%");
-    ControlDrawState active = StateAt(0.9, L"90%");
+    ControlDrawState idle = KnobStateAt(0.25, L"25%");
+    ControlDrawState active = KnobStateAt(0.9, L"90%");
     active.hover = true;
     active.dragging = true;
-    ControlDrawState bipolar = StateAt(0.25, L"-6.0 dB");
-    ControlDrawState disabled = StateAt(0.6, L"60%");
+    ControlDrawState bipolar = KnobStateAt(0.25, L"-6.0 dB");
+    ControlDrawState disabled = KnobStateAt(0.6, L"60%");
     disabled.disabled = true;
     disabled.hover = true;
     struct Shot
@@ -141,7 +141,7 @@ TEST(ContinuousKnobFace, PicturesOfTheKnobsInTheirStates)
         for (const Shot& shot : shots)
         {
             const CSize size = shot.small ? CSize(120, 140) : knob.preferred;
-            const auto picture = Paint(knob, size, shot.state, shot.bipolar);
+            const auto picture = PaintKnob(knob, size, shot.state, shot.bipolar);
             EXPECT_TRUE(SaveControlPicture(*picture, knob.name + "_" + shot.name));
             sheetGraphics.DrawImage(picture.get(), column * 250, row * 330);
             ++column;
@@ -156,14 +156,14 @@ TEST(ContinuousKnobFace, ADisabledKnobLooksTheSameHoveredOrNot)
     for (const Knob& knob : kKnobs)
     {
         SCOPED_TRACE(knob.name);
-        ControlDrawState state = StateAt(0.6, L"60%");
+        ControlDrawState state = KnobStateAt(0.6, L"60%");
         state.disabled = true;
-        const auto still = Paint(knob, knob.preferred, state);
+        const auto still = PaintKnob(knob, knob.preferred, state);
         state.hover = true;
-        const auto hovered = Paint(knob, knob.preferred, state);
+        const auto hovered = PaintKnob(knob, knob.preferred, state);
         EXPECT_TRUE(SamePixels(*still, *hovered));
         state.disabled = false;
-        const auto enabled = Paint(knob, knob.preferred, state);
+        const auto enabled = PaintKnob(knob, knob.preferred, state);
         EXPECT_FALSE(SamePixels(*still, *enabled)) << "an enabled knob lights up under the pointer";
     }
 }
@@ -175,14 +175,14 @@ TEST(ContinuousKnobFace, AnArcOfNoSweepLeavesNoTraceOfTheAccent)
     for (const auto& [value, bipolar] : {std::pair{0.0, false}, std::pair{0.5, true}})
     {
         SCOPED_TRACE(::testing::Message() << value << (bipolar ? " bipolar" : ""));
-        ControlDrawState state = StateAt(value, L"0");
+        ControlDrawState state = KnobStateAt(value, L"0");
         state.accentColor = RGB(255, 0, 0);
-        const auto red = Paint(small, small.preferred, state, bipolar);
+        const auto red = PaintKnob(small, small.preferred, state, bipolar);
         state.accentColor = RGB(0, 0, 255);
-        const auto blue = Paint(small, small.preferred, state, bipolar);
+        const auto blue = PaintKnob(small, small.preferred, state, bipolar);
         EXPECT_TRUE(SamePixels(*red, *blue));
         state.value = value + 0.1;
-        const auto lit = Paint(small, small.preferred, state, bipolar);
+        const auto lit = PaintKnob(small, small.preferred, state, bipolar);
         EXPECT_FALSE(SamePixels(*blue, *lit)) << "a little more value shows";
     }
 }
@@ -192,9 +192,9 @@ TEST(ContinuousKnobFace, TheLMTKnobOverlaysItsUpperZoneInATurnedHue)
     const Knob& lmt = kKnobs[0];
     const Knob& plain = kKnobs[1];
     const KnobGeometry g = MakeKnobGeometry({0, 0, 240, 320}, KnobSize::Large);
-    const ControlDrawState state = StateAt(0.9, L"90%");
-    const auto zoned = Paint(lmt, lmt.preferred, state);
-    const auto unzoned = Paint(plain, plain.preferred, state);
+    const ControlDrawState state = KnobStateAt(0.9, L"90%");
+    const auto zoned = PaintKnob(lmt, lmt.preferred, state);
+    const auto unzoned = PaintKnob(plain, plain.preferred, state);
 
     const POINT belowZone = OnRing(g, 300);
     EXPECT_EQ(PixelAt(*zoned, belowZone.x, belowZone.y),
@@ -205,8 +205,8 @@ TEST(ContinuousKnobFace, TheLMTKnobOverlaysItsUpperZoneInATurnedHue)
     EXPECT_GT(GetBValue(overlaid), GetBValue(accent)) << "the overlay turns the accent to violet";
 
     // Past the value the LMT knob's track shows the zone colour, faintly.
-    const auto low = Paint(lmt, lmt.preferred, StateAt(0.1, L"10%"));
-    const auto plainLow = Paint(plain, plain.preferred, StateAt(0.1, L"10%"));
+    const auto low = PaintKnob(lmt, lmt.preferred, KnobStateAt(0.1, L"10%"));
+    const auto plainLow = PaintKnob(plain, plain.preferred, KnobStateAt(0.1, L"10%"));
     const POINT zoneTrack = OnRing(g, 390);
     EXPECT_NE(PixelAt(*low, zoneTrack.x, zoneTrack.y),
               PixelAt(*plainLow, zoneTrack.x, zoneTrack.y));
@@ -225,11 +225,11 @@ TEST(ContinuousKnobFace, PaintsAnySizeAndAnyValueWithoutHarm)
             {
                 SCOPED_TRACE(::testing::Message()
                              << knob.name << " " << size.cx << " x " << size.cy << " at " << value);
-                ControlDrawState state = StateAt(value, L"");
+                ControlDrawState state = KnobStateAt(value, L"");
                 state.dragging = true;
                 for (const bool bipolar : {false, true})
                 {
-                    const auto picture = Paint(knob, size, state, bipolar);
+                    const auto picture = PaintKnob(knob, size, state, bipolar);
                     EXPECT_EQ(picture->GetLastStatus(), Gdiplus::Ok);
                 }
             }

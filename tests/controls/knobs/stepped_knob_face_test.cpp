@@ -44,7 +44,7 @@ SteppedKnobState Steps(int count, int selected, const wchar_t* text = L"Warm")
     return knob;
 }
 
-ControlDrawState Snapshot(bool dragging)
+ControlDrawState SteppedKnobSnapshot(bool dragging)
 {
     ControlDrawState state;
     state.label = L"Style";
@@ -55,8 +55,9 @@ ControlDrawState Snapshot(bool dragging)
 }
 
 // The knob as its window paints it: the value background, then the face.
-std::unique_ptr<Gdiplus::Bitmap> Paint(const SteppedFace& knob, CSize size,
-                                       const ControlDrawState& state, const SteppedKnobState& steps)
+std::unique_ptr<Gdiplus::Bitmap> PaintSteppedKnob(const SteppedFace& knob, CSize size,
+                                                  const ControlDrawState& state,
+                                                  const SteppedKnobState& steps)
 {
     auto bitmap =
         std::make_unique<Gdiplus::Bitmap>(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
@@ -66,16 +67,6 @@ std::unique_ptr<Gdiplus::Bitmap> Paint(const SteppedFace& knob, CSize size,
     PaintValueControlBackground(graphics, rect, state);
     knob.draw(graphics, rect, state, steps);
     return bitmap;
-}
-
-// How far a colour is from grey: the default accent (red 0xE5, blue 0x52)
-// stands far from the grey track.
-int Spread(COLORREF c)
-{
-    const int r = GetRValue(c);
-    const int g = GetGValue(c);
-    const int b = GetBValue(c);
-    return std::max({r, g, b}) - std::min({r, g, b});
 }
 
 } // namespace
@@ -121,7 +112,8 @@ TEST(SteppedKnobFace, LightsOnlyTheSelectedStepsSegment)
         // Five steps stand at 135, 202.5, 270, 337.5 and 405 degrees.
         for (const int selected : {0, 2, 4})
         {
-            auto bitmap = Paint(knob, knob.preferred, Snapshot(false), Steps(5, selected));
+            auto bitmap = PaintSteppedKnob(knob, knob.preferred, SteppedKnobSnapshot(false),
+                                           Steps(5, selected));
             for (int i = 0; i < 5; ++i)
             {
                 const POINT p = OnRing(g, 135 + 67.5 * i);
@@ -153,7 +145,8 @@ TEST(SteppedKnobFace, AnyStepCountOrSelectionPaintsInBoundedTime)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(::testing::Message() << knob.name << " " << c.count << " " << c.selected);
-            auto bitmap = Paint(knob, knob.preferred, Snapshot(false), Steps(c.count, c.selected));
+            auto bitmap = PaintSteppedKnob(knob, knob.preferred, SteppedKnobSnapshot(false),
+                                           Steps(c.count, c.selected));
             EXPECT_NE(PixelAt(*bitmap, knob.preferred.cx / 2, knob.preferred.cy / 2), 0u);
         }
     }
@@ -186,8 +179,8 @@ TEST(SteppedKnobFace, PicturesOfTheKnobsInTheirStates)
             int column = 0;
             for (const Shot& shot : shots)
             {
-                auto bitmap = Paint(knob, size, Snapshot(shot.dragging),
-                                    Steps(shot.count, shot.selected, shot.text));
+                auto bitmap = PaintSteppedKnob(knob, size, SteppedKnobSnapshot(shot.dragging),
+                                               Steps(shot.count, shot.selected, shot.text));
                 sheetGraphics.DrawImage(bitmap.get(), column * cell,
                                         row * (knob.preferred.cy + 10));
                 ++column;

@@ -22,7 +22,7 @@ CCompressorMeterControlWnd::State Reading(float db, bool playing, CSize size = C
     return state;
 }
 
-void Paint(Gdiplus::Bitmap& bitmap, const CCompressorMeterControlWnd::State& state)
+void PaintCompressorMeter(Gdiplus::Bitmap& bitmap, const CCompressorMeterControlWnd::State& state)
 {
     Gdiplus::Graphics graphics(&bitmap);
     PrepareControlGraphics(graphics);
@@ -49,11 +49,11 @@ TEST(CompressorMeter, TheBarGrowsDownToTwelveDecibelsAndBrightensWhilePlaying)
 {
     // 40 x 240: the track is (4, 4, 16, 214).
     Gdiplus::Bitmap full(40, 240);
-    Paint(full, Reading(15, false));
+    PaintCompressorMeter(full, Reading(15, false));
     EXPECT_TRUE(BarShows(full, 200, 216)) << "15 dB fills the track";
 
     Gdiplus::Bitmap none(40, 240);
-    Paint(none, Reading(0.01f, false));
+    PaintCompressorMeter(none, Reading(0.01f, false));
     EXPECT_FALSE(BarShows(none, 4, 218)) << "0.01 dB shows no bar";
 
     // The top of the bar: the accent at alpha 210 playing, 150 idle, over the
@@ -63,7 +63,7 @@ TEST(CompressorMeter, TheBarGrowsDownToTwelveDecibelsAndBrightensWhilePlaying)
         CCompressorMeterControlWnd::State state = Reading(6, playing);
         state.peakGainReductionDb = 0;
         Gdiplus::Bitmap bitmap(40, 240);
-        Paint(bitmap, state);
+        PaintCompressorMeter(bitmap, state);
         const COLORREF pixel = PixelAt(bitmap, 10, 6);
         const double expectedRed = (0xE5 * alpha + 0x12 * (255 - alpha)) / 255.0;
         EXPECT_NEAR(GetRValue(pixel), expectedRed, 4) << (playing ? "playing" : "idle");
@@ -71,7 +71,7 @@ TEST(CompressorMeter, TheBarGrowsDownToTwelveDecibelsAndBrightensWhilePlaying)
                                                        : "compressor_meter_idle"));
     }
     Gdiplus::Bitmap larger(60, 360);
-    Paint(larger, Reading(4.2f, true, CSize(60, 360)));
+    PaintCompressorMeter(larger, Reading(4.2f, true, CSize(60, 360)));
     ASSERT_TRUE(SaveControlPicture(larger, "compressor_meter_60x360"));
 }
 
@@ -80,7 +80,7 @@ TEST(CompressorMeter, TooSmallForItsTrackItShowsOnlyItsFace)
     for (const CSize size : {CSize(26, 240), CSize(40, 30), CSize(10, 10)})
     {
         Gdiplus::Bitmap bitmap(size.cx, size.cy);
-        Paint(bitmap, Reading(8, true, size));
+        PaintCompressorMeter(bitmap, Reading(8, true, size));
         for (int y = 0; y < size.cy; y += 3)
         {
             for (int x = 0; x < size.cx; x += 3)
@@ -93,7 +93,7 @@ TEST(CompressorMeter, TooSmallForItsTrackItShowsOnlyItsFace)
     for (const float db : odd)
     {
         Gdiplus::Bitmap bitmap(40, 240);
-        Paint(bitmap, Reading(db, false));
+        PaintCompressorMeter(bitmap, Reading(db, false));
     }
 }
 

@@ -14,7 +14,7 @@
 namespace
 {
 
-void Paint(Gdiplus::Bitmap& bitmap, double value, double min, double max)
+void PaintNeedleMeter(Gdiplus::Bitmap& bitmap, double value, double min, double max)
 {
     CNeedleMeterWnd::State state;
     state.size = CSize(int(bitmap.GetWidth()), int(bitmap.GetHeight()));
@@ -35,7 +35,7 @@ TEST(NeedleMeter, TheNeedlePointsAtTheTickOfItsValue)
 {
     // 160 x 160: R0 = 47, centre (80, 73), dial radius 37, needle 31.08.
     Gdiplus::Bitmap bitmap(160, 160);
-    Paint(bitmap, 20.0 / 23, -20, 3);
+    PaintNeedleMeter(bitmap, 20.0 / 23, -20, 3);
     const double angle = NeedleAngleDegrees(NeedleTickPosition(0, -20, 3)) * std::numbers::pi / 180;
     // Halfway along the needle, on the 0 dB tick's angle, is the needle's light colour.
     const int x = int(std::lround(80 + 20 * std::cos(angle)));
@@ -46,7 +46,7 @@ TEST(NeedleMeter, TheNeedlePointsAtTheTickOfItsValue)
     ASSERT_TRUE(SaveControlPicture(bitmap, "needle_meter_0db"));
 
     Gdiplus::Bitmap low(240, 240);
-    Paint(low, 0.25, -20, 3);
+    PaintNeedleMeter(low, 0.25, -20, 3);
     ASSERT_TRUE(SaveControlPicture(low, "needle_meter_240_quarter"));
 }
 
@@ -58,7 +58,7 @@ TEST(NeedleMeter, OddRangesAndSizesPaintWithoutADial)
         for (const auto& [min, max] : {std::pair{-5.0, -5.0}, {3.0, -20.0}, {nan, 3.0}})
         {
             Gdiplus::Bitmap bitmap(size.cx, size.cy);
-            Paint(bitmap, nan, min, max);
+            PaintNeedleMeter(bitmap, nan, min, max);
         }
     }
 }

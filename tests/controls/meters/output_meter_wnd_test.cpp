@@ -17,7 +17,8 @@ namespace
 {
 
 // The meter's paint, as its window does it, on a bitmap of `size`.
-void Paint(Gdiplus::Bitmap& bitmap, double left, double right, double minDb, double maxDb)
+void PaintOutputMeter(Gdiplus::Bitmap& bitmap, double left, double right, double minDb,
+                      double maxDb)
 {
     COutputMeterWnd::State state;
     state.size = CSize(int(bitmap.GetWidth()), int(bitmap.GetHeight()));
@@ -44,7 +45,7 @@ TEST(OutputMeter, LitRowsShowTheRampColourOfTheirOwnLevel)
 {
     // 80 x 320 at -60..+3: the scale runs from y 36 (+3 dB) to 302 (-60 dB).
     Gdiplus::Bitmap bitmap(80, 320);
-    Paint(bitmap, 1.0, 0.0, -60, 3);
+    PaintOutputMeter(bitmap, 1.0, 0.0, -60, 3);
     const int leftBarMiddle = 80 - 33;
     const auto rowAt = [](double db) { return int(std::lround(302 - (db + 60) / 63 * 266)); };
     const RgbBytes teal = OutputMeterRowColor(-30, 3);
@@ -71,7 +72,7 @@ TEST(OutputMeter, PicturesAtTwoSizesAndRangesItCannotScale)
     for (const CSize size : {CSize(80, 320), CSize(120, 480)})
     {
         Gdiplus::Bitmap bitmap(size.cx, size.cy);
-        Paint(bitmap, 0.3, 0.9, -60, 3);
+        PaintOutputMeter(bitmap, 0.3, 0.9, -60, 3);
         ASSERT_TRUE(SaveControlPicture(bitmap, "output_meter_" + std::to_string(size.cx) + "x" +
                                                    std::to_string(size.cy)));
     }
@@ -83,7 +84,7 @@ TEST(OutputMeter, PicturesAtTwoSizesAndRangesItCannotScale)
         for (const CSize size : {CSize(10, 10), CSize(47, 85), CSize(80, 320)})
         {
             Gdiplus::Bitmap bitmap(size.cx, size.cy);
-            Paint(bitmap, 0.5, kNaN, min, max);
+            PaintOutputMeter(bitmap, 0.5, kNaN, min, max);
         }
     }
 }

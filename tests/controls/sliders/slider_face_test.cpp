@@ -30,7 +30,7 @@ const std::vector<Slider> kSliders = {
     {"vertical_slider", CSize(80, 320), CSize(64, 200), &DrawVerticalSlider},
 };
 
-ControlDrawState Snapshot(double value, const wchar_t* text, bool active)
+ControlDrawState SliderSnapshot(double value, const wchar_t* text, bool active)
 {
     ControlDrawState state;
     state.label = L"Amount";
@@ -41,8 +41,8 @@ ControlDrawState Snapshot(double value, const wchar_t* text, bool active)
     return state;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> Paint(DrawSlider draw, CSize size, const ControlDrawState& state,
-                                       int mode)
+std::unique_ptr<Gdiplus::Bitmap> PaintSlider(DrawSlider draw, CSize size,
+                                             const ControlDrawState& state, int mode)
 {
     auto bitmap =
         std::make_unique<Gdiplus::Bitmap>(std::max<int>(size.cx, 1), std::max<int>(size.cy, 1));
@@ -54,25 +54,18 @@ std::unique_ptr<Gdiplus::Bitmap> Paint(DrawSlider draw, CSize size, const Contro
     return bitmap;
 }
 
-// How far a colour is from grey: the default accent (red 0xE5, blue 0x52)
-// stands far from the grey groove.
-int Spread(COLORREF c)
-{
-    const int r = GetRValue(c);
-    const int g = GetGValue(c);
-    const int b = GetBValue(c);
-    return std::max({r, g, b}) - std::min({r, g, b});
-}
-
 } // namespace
 
 TEST(SliderFace, ABipolarFillRunsFromTheMiddleTickToTheThumb)
 {
     // 160 wide: the track from 16 to 144, its middle at 80; the thumb at 0
     // stands on 16, its circle reaching to 24.
-    auto empty = Paint(&DrawHorizontalSlider, CSize(160, 80), Snapshot(0.5, L"0", false), 1);
-    auto left = Paint(&DrawHorizontalSlider, CSize(160, 80), Snapshot(0.0, L"-100", false), 1);
-    auto unipolar = Paint(&DrawHorizontalSlider, CSize(160, 80), Snapshot(0.5, L"50", false), 0);
+    auto empty =
+        PaintSlider(&DrawHorizontalSlider, CSize(160, 80), SliderSnapshot(0.5, L"0", false), 1);
+    auto left =
+        PaintSlider(&DrawHorizontalSlider, CSize(160, 80), SliderSnapshot(0.0, L"-100", false), 1);
+    auto unipolar =
+        PaintSlider(&DrawHorizontalSlider, CSize(160, 80), SliderSnapshot(0.5, L"50", false), 0);
     for (const int x : {40, 60, 120})
     {
         SCOPED_TRACE(x);
@@ -81,24 +74,26 @@ TEST(SliderFace, ABipolarFillRunsFromTheMiddleTickToTheThumb)
         EXPECT_EQ(Spread(PixelAt(*unipolar, x, 48)) > 80, x < 80) << "filled from the left end";
     }
     // The tick stands above the track at the middle, only when bipolar.
-    auto unipolarZero = Paint(&DrawHorizontalSlider, CSize(160, 80), Snapshot(0.0, L"0", false), 0);
+    auto unipolarZero =
+        PaintSlider(&DrawHorizontalSlider, CSize(160, 80), SliderSnapshot(0.0, L"0", false), 0);
     const auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
     EXPECT_GT(brightness(PixelAt(*left, 80, 43)), brightness(PixelAt(*unipolarZero, 80, 43)) + 20);
 }
 
 TEST(SliderFace, TheVerticalFillGrowsUpFromTheBottom)
 {
-    auto bitmap = Paint(&DrawVerticalSlider, CSize(80, 320), Snapshot(0.5, L"50%", false), 0);
+    auto bitmap =
+        PaintSlider(&DrawVerticalSlider, CSize(80, 320), SliderSnapshot(0.5, L"50%", false), 0);
     EXPECT_GT(Spread(PixelAt(*bitmap, 40, 240)), 80);
     EXPECT_LT(Spread(PixelAt(*bitmap, 40, 80)), 40);
 }
 
 TEST(SliderFace, NoDisabledLook)
 {
-    ControlDrawState state = Snapshot(0.7, L"70%", false);
-    auto enabled = Paint(&DrawHorizontalSlider, CSize(160, 80), state, 0);
+    ControlDrawState state = SliderSnapshot(0.7, L"70%", false);
+    auto enabled = PaintSlider(&DrawHorizontalSlider, CSize(160, 80), state, 0);
     state.disabled = true;
-    auto disabled = Paint(&DrawHorizontalSlider, CSize(160, 80), state, 0);
+    auto disabled = PaintSlider(&DrawHorizontalSlider, CSize(160, 80), state, 0);
     for (int x = 0; x < 160; x += 7)
     {
         for (int y = 0; y < 80; y += 3)
@@ -138,8 +133,9 @@ TEST(SliderFace, PicturesOfTheSlidersInTheirStates)
             int column = 0;
             for (const Shot& shot : shots)
             {
-                auto bitmap = Paint(slider.draw, size, Snapshot(shot.value, shot.text, shot.active),
-                                    shot.mode);
+                auto bitmap =
+                    PaintSlider(slider.draw, size,
+                                SliderSnapshot(shot.value, shot.text, shot.active), shot.mode);
                 sheetGraphics.DrawImage(bitmap.get(), column * cell.cx, row * cell.cy);
                 ++column;
             }
@@ -159,7 +155,8 @@ TEST(SliderFace, PaintsAtSizesTooSmallForItsTrack)
             {
                 SCOPED_TRACE(::testing::Message() << slider.name << " " << size.cx << " x "
                                                   << size.cy << " mode " << mode);
-                auto bitmap = Paint(slider.draw, size, Snapshot(0.8, L"80%", true), mode);
+                auto bitmap =
+                    PaintSlider(slider.draw, size, SliderSnapshot(0.8, L"80%", true), mode);
                 EXPECT_EQ(bitmap->GetWidth(), UINT(std::max<int>(size.cx, 1)));
             }
         }

@@ -8,7 +8,7 @@
 namespace
 {
 
-AudioBuffer Frames(std::size_t frames, int rate = 48000)
+AudioBuffer PeakFrames(std::size_t frames, int rate = 48000)
 {
     AudioBuffer audio;
     audio.sampleRate = rate;
@@ -28,7 +28,7 @@ TEST(WaveformPeaks, ColumnsFollowTheFrameCountUpTo2048)
     for (const Case c :
          {Case{1, 1}, Case{10, 10}, Case{2048, 2048}, Case{2049, 2048}, Case{1'000'000, 2048}})
     {
-        const WaveformPeaks peaks = DecimatePeaks(Frames(c.frames));
+        const WaveformPeaks peaks = DecimatePeaks(PeakFrames(c.frames));
         EXPECT_EQ(peaks.left.size(), c.columns) << c.frames;
         EXPECT_EQ(peaks.right.size(), c.columns);
         EXPECT_EQ(peaks.peak.size(), c.columns);
@@ -58,7 +58,7 @@ TEST(WaveformPeaks, ColumnBoundsStayExactAndContiguousForBillionsOfFrames)
 
 TEST(WaveformPeaks, KeepsTheLoudestSampleOfEachChannelWithinFullScale)
 {
-    AudioBuffer audio = Frames(4);
+    AudioBuffer audio = PeakFrames(4);
     audio.samples = {0.1, -0.3, -1.7, 0.2, 0.5, -0.6, 0.0, 0.0, 0.9}; // odd: 0.9 is no frame
     const WaveformPeaks peaks = DecimatePeaks(audio);
     ASSERT_EQ(peaks.left.size(), 4u);
@@ -74,7 +74,7 @@ TEST(WaveformPeaks, NonFiniteSamplesCountAsSilence)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    AudioBuffer audio = Frames(3);
+    AudioBuffer audio = PeakFrames(3);
     audio.samples = {nan, 0.4, inf, -inf, 0.3, nan};
     const WaveformPeaks peaks = DecimatePeaks(audio);
     for (std::size_t i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #include "engine/dsp/oversampler.h"
 
+#include "tests/support/error_text.h"
 #include "tests/support/signals.h"
 
 #include <gtest/gtest.h>
@@ -86,19 +87,6 @@ std::vector<double> ReferenceDownsample(const std::vector<double>& x, const Over
     return kept;
 }
 
-template <typename Call> std::string ErrorText(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const std::runtime_error& error)
-    {
-        return error.what();
-    }
-    return "accepted";
-}
-
 AudioBuffer Stereo(std::vector<double> samples, int rate)
 {
     AudioBuffer buffer;
@@ -139,7 +127,7 @@ TEST(Oversampler, RejectsConfigurationsInOrder)
         {{2, 8, 0.0}, "Oversampler cutoffRatio must be in (0,1]"},
         {{2, 8, std::numeric_limits<double>::quiet_NaN()},
          "Oversampler cutoffRatio must be in (0,1]"},
-        {{2, 4, 1.0}, "accepted"},
+        {{2, 4, 1.0}, "(no error)"},
     };
     for (const auto& c : cases)
     {

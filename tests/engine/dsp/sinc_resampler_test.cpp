@@ -32,7 +32,7 @@ std::vector<double> StereoTones(std::size_t frames, int rate, std::vector<double
     return InterleaveStereo(left, Sine(rightHz, rate, frames, amplitude, 0.3), rate).samples;
 }
 
-std::string ErrorText(const std::vector<double>& samples, int inRate, int outRate)
+std::string ResampleErrorText(const std::vector<double>& samples, int inRate, int outRate)
 {
     try
     {
@@ -177,11 +177,14 @@ TEST(SincResampler, OutputLengthFollowsTheRateRatio)
 
 TEST(SincResampler, RejectsBadInputInOrder)
 {
-    EXPECT_EQ(ErrorText(Noise(2 * 4, 0.9, 1), 0, 48000), "SincResampler sample rates must be > 0");
-    EXPECT_EQ(ErrorText(Noise(2 * 4, 0.9, 1), 44100, -1), "SincResampler sample rates must be > 0");
-    EXPECT_EQ(ErrorText({}, 0, 48000), "SincResampler sample rates must be > 0");
-    EXPECT_EQ(ErrorText({0.1, 0.2, 0.3}, 0, 48000), "SincResampler sample rates must be > 0");
-    EXPECT_EQ(ErrorText({0.1, 0.2, 0.3}, 44100, 48000),
+    EXPECT_EQ(ResampleErrorText(Noise(2 * 4, 0.9, 1), 0, 48000),
+              "SincResampler sample rates must be > 0");
+    EXPECT_EQ(ResampleErrorText(Noise(2 * 4, 0.9, 1), 44100, -1),
+              "SincResampler sample rates must be > 0");
+    EXPECT_EQ(ResampleErrorText({}, 0, 48000), "SincResampler sample rates must be > 0");
+    EXPECT_EQ(ResampleErrorText({0.1, 0.2, 0.3}, 0, 48000),
+              "SincResampler sample rates must be > 0");
+    EXPECT_EQ(ResampleErrorText({0.1, 0.2, 0.3}, 44100, 48000),
               "SincResampler input size must be divisible by channels");
     EXPECT_TRUE(SincResampler().Process({}, 44100, 48000).empty());
 }
@@ -190,7 +193,7 @@ TEST(SincResampler, RejectsBadInputInOrder)
 // divide by zero; it is refused instead.
 TEST(SincResampler, RefusesARatioTheTableCannotServe)
 {
-    EXPECT_EQ(ErrorText(Noise(2 * 4, 0.9, 1), 20'000'000, 1),
+    EXPECT_EQ(ResampleErrorText(Noise(2 * 4, 0.9, 1), 20'000'000, 1),
               "SincResampler sample rate ratio is out of range");
 }
 

@@ -23,7 +23,7 @@
 namespace
 {
 
-AudioBuffer Stereo(int sampleRate, std::vector<double> samples)
+AudioBuffer StereoAt(int sampleRate, std::vector<double> samples)
 {
     AudioBuffer buffer;
     buffer.sampleRate = sampleRate;
@@ -43,7 +43,7 @@ AudioBuffer Tone(int sampleRate, double seconds, double amplitude)
     return tone;
 }
 
-double RmsDb(const std::vector<double>& samples, size_t channel)
+double ChannelRmsDb(const std::vector<double>& samples, size_t channel)
 {
     double sum = 0.0;
     size_t count = 0;
@@ -107,7 +107,7 @@ TEST(WavWriter, HeaderAndCodesOf16BitPcm)
     AudioWriteOptions options;
     options.bitDepth = 16;
     options.format = 2; // the extension decides
-    WriteAudioFile(path.wstring(), Stereo(44100, {1.0, -1.0, 0.5, 1.7, kNaN, -kInf}), options);
+    WriteAudioFile(path.wstring(), StereoAt(44100, {1.0, -1.0, 0.5, 1.7, kNaN, -kInf}), options);
 
     const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 12u);
@@ -136,7 +136,8 @@ TEST(WavWriter, TwentyFourBitRoundsHalvesToEven)
     const auto path = dir / "ties.wav";
     const double lsb = 1.0 / 8388608.0;
     WriteWavFile(path.wstring(),
-                 Stereo(48000, {1.5 * lsb, 2.5 * lsb, -1.5 * lsb, 1.0, -1.0, kInf, kNaN, 0.0}), 24);
+                 StereoAt(48000, {1.5 * lsb, 2.5 * lsb, -1.5 * lsb, 1.0, -1.0, kInf, kNaN, 0.0}),
+                 24);
     const std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 8 * 3);
     EXPECT_EQ(Le16At(bytes, 32), 6) << "block align of 24-bit stereo";
@@ -150,7 +151,7 @@ TEST(WavWriter, TwentyFourBitRoundsHalvesToEven)
 TEST(WavWriter, EmptyBufferGivesA44ByteFile)
 {
     TempDir dir;
-    WriteWavFile((dir / "empty.wav").wstring(), Stereo(48000, {}), 16);
+    WriteWavFile((dir / "empty.wav").wstring(), StereoAt(48000, {}), 16);
     const std::string bytes = ReadFileBytes(dir / "empty.wav");
     ASSERT_EQ(bytes.size(), 44u);
     EXPECT_EQ(Le32At(bytes, 40), 0u);
@@ -161,8 +162,8 @@ TEST(WavWriter, CreatesMissingFoldersAndReplacesAnExistingFile)
 {
     TempDir dir;
     const auto path = dir / "new" / "folder" / "mix.wav";
-    WriteWavFile(path.wstring(), Stereo(48000, {0.25, 0.25}), 16);
-    WriteWavFile(path.wstring(), Stereo(48000, {0.5, 0.5, 0.5, 0.5}), 16);
+    WriteWavFile(path.wstring(), StereoAt(48000, {0.25, 0.25}), 16);
+    WriteWavFile(path.wstring(), StereoAt(48000, {0.5, 0.5, 0.5, 0.5}), 16);
     EXPECT_EQ(ReadAudioFile(path.wstring()).samples, (std::vector<double>{0.5, 0.5, 0.5, 0.5}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()),
@@ -249,8 +250,10 @@ TEST(SndfileWriter, LossyRoundTripKeepsLevelAndLength)
         // The MP3 decoder trims the encoder delay and padding that the LAME tag
         // records; Ogg's last granule position gives the exact length.
         EXPECT_EQ(back.FrameCount(), track.FrameCount()) << name << " changed the track's length";
-        EXPECT_NEAR(RmsDb(back.samples, 0), RmsDb(track.samples, 0), 0.5) << name << " left";
-        EXPECT_NEAR(RmsDb(back.samples, 1), RmsDb(track.samples, 1), 0.5) << name << " right";
+        EXPECT_NEAR(ChannelRmsDb(back.samples, 0), ChannelRmsDb(track.samples, 0), 0.5)
+            << name << " left";
+        EXPECT_NEAR(ChannelRmsDb(back.samples, 1), ChannelRmsDb(track.samples, 1), 0.5)
+            << name << " right";
     }
 }
 
@@ -369,7 +372,7 @@ TEST(AudioFileWriter, RefusalsLeaveNoFileAndKeepTheOldOne)
          {},
          "Cannot open output audio file: MP3 cannot be written at 96000 Hz"},
         {dir / "keep.mp3", Tone(0, 0.0, 0.5), {}, "Cannot write audio with invalid sample rate"},
-        {dir / "keep.wav", Stereo(0, {0.1, 0.1}), wav24,
+        {dir / "keep.wav", StereoAt(0, {0.1, 0.1}), wav24,
          "Cannot write audio with invalid sample rate"},
         {dir / "keep.wav", Tone(48000, 0.1, 0.5), wav8, "Unsupported output audio format"},
         {dir / "blocker" / "mix.flac",

@@ -12,6 +12,7 @@
 #include "engine/stages/tone_spectrum.h"
 #include "base/unicode_text.h"
 #include "engine/profiles/utc_timestamp.h"
+#include "tests/support/error_text.h"
 #include "tests/support/run_records.h"
 #include "tests/support/signals.h"
 #include "tests/support/temp_dir.h"
@@ -94,19 +95,6 @@ std::size_t LoudestBin(const std::vector<double>& spectrumDb)
 {
     return static_cast<std::size_t>(std::max_element(spectrumDb.begin() + 1, spectrumDb.end()) -
                                     spectrumDb.begin());
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const std::runtime_error& error) // the one kind of failure the run promises
-    {
-        return error.what();
-    }
-    return "(no error)";
 }
 
 } // namespace
@@ -277,7 +265,7 @@ TEST(ProfileCreation, RefusedReferencesLeaveThePreviousProfileAlone)
     TempDir dir;
     const std::string garbagePath = (dir / "garbage.wav").string();
     WriteFileBytes(garbagePath, "RIFF\x04\x00\x00\x00WAVEjunk");
-    const std::string readerError = ErrorOf([&] { ReadAudioFile(Utf8ToWide(garbagePath)); });
+    const std::string readerError = ErrorText([&] { ReadAudioFile(Utf8ToWide(garbagePath)); });
     ASSERT_NE(readerError, "(no error)");
     std::filesystem::create_directory(dir / "folder.wav");
 
@@ -322,7 +310,7 @@ TEST(ProfileCreation, RefusedReferencesLeaveThePreviousProfileAlone)
         Recorder recorder;
         const EngineRequest request = recorder.Request(settings);
         EXPECT_EQ(
-            ErrorOf(
+            ErrorText(
                 [&]
                 { CreateReferenceProfile(request, c.reference, FsPathToWide(output), "", ""); }),
             c.expected)
@@ -358,7 +346,7 @@ TEST(ProfileCreation, CancelAtAnyQuestionWritesNothing)
         EngineRequest request = recorder.Request();
         int questions = 0;
         request.cancel = [&] { return ++questions >= k; };
-        const std::string error = ErrorOf(
+        const std::string error = ErrorText(
             [&] { CreateReferenceProfile(request, reference, FsPathToWide(output), "", ""); });
         if (error == "(no error)")
         {
@@ -395,7 +383,8 @@ TEST(ProfileCreation, CancelDuringTheWritingReportStopsTheWrite)
     { cancelled = cancelled || std::string(text) == "Writing profile"; };
     request.cancel = [&] { return cancelled; };
     EXPECT_EQ(
-        ErrorOf([&] { CreateReferenceProfile(request, reference, FsPathToWide(output), "", ""); }),
+        ErrorText([&]
+                  { CreateReferenceProfile(request, reference, FsPathToWide(output), "", ""); }),
         "Processing cancelled");
     EXPECT_EQ(ReadFileBytes(output), "previous profile");
 }

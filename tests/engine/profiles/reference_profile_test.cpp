@@ -70,12 +70,12 @@ ReferenceProfile MakeFullProfile()
     return p;
 }
 
-std::wstring WidePath(const std::filesystem::path& path)
+std::wstring WideProfilePath(const std::filesystem::path& path)
 {
     return path.wstring();
 }
 
-std::string ErrorText(const std::string& bytes)
+std::string DecodeErrorText(const std::string& bytes)
 {
     try
     {
@@ -181,14 +181,14 @@ constexpr const char* kEofText = "Invalid profile: unexpected EOF while reading 
 TEST(ReferenceProfileTest, FullProfileRoundTripsBitForBit)
 {
     TempDir dir;
-    const std::wstring path = WidePath(dir.Path()) + L"/Réference Ω.prs";
+    const std::wstring path = WideProfilePath(dir.Path()) + L"/Réference Ω.prs";
     const ReferenceProfile original = MakeFullProfile();
 
     WriteReferenceProfile(path, original);
     const ReferenceProfile read = ReadReferenceProfile(path);
     EXPECT_EQ(read, original) << "a written profile did not read back unchanged";
 
-    const std::wstring again = WidePath(dir.Path()) + L"/again.prs";
+    const std::wstring again = WideProfilePath(dir.Path()) + L"/again.prs";
     WriteReferenceProfile(again, read);
     EXPECT_EQ(ReadFileBytes(WidePathToFs(again)), ReadFileBytes(WidePathToFs(path)))
         << "writing the read profile again changed its bytes";
@@ -318,7 +318,7 @@ TEST(ReferenceProfileTest, WrongOrShortHeaderIsRefused)
          {std::string(), std::string("AMRPROF"), "AMRPROF2" + valid.substr(8),
           "amrprof1" + valid.substr(8), std::string(valid.size(), '\0')})
     {
-        EXPECT_EQ(ErrorText(bytes), kHeaderText) << "input of " << bytes.size() << " bytes";
+        EXPECT_EQ(DecodeErrorText(bytes), kHeaderText) << "input of " << bytes.size() << " bytes";
     }
 }
 
@@ -340,7 +340,7 @@ TEST(ReferenceProfileTest, EveryTruncationNamesTheFieldThatWasCutOff)
     {
         const std::string expected = length < kMagicBytes ? std::string(kHeaderText)
                                                           : kEofText + std::string(kindAt[length]);
-        EXPECT_EQ(ErrorText(full.substr(0, length)), expected)
+        EXPECT_EQ(DecodeErrorText(full.substr(0, length)), expected)
             << "cut after " << length << " bytes";
     }
     EXPECT_NO_THROW(DecodeReferenceProfile(full));
@@ -360,7 +360,7 @@ TEST(ReferenceProfileTest, CorruptCountsFailCleanlyWithoutHugeAllocations)
             for (uint32_t count : {0u, 1u, 3u, 0x7FFFFFFFu, 0xFFFFFFFFu})
             {
                 SCOPED_TRACE(std::string(field.count) + " = " + std::to_string(count));
-                const std::string text = ErrorText(PutU32(full, offset, count));
+                const std::string text = DecodeErrorText(PutU32(full, offset, count));
                 const bool clean = text == "(decoded)" || text.rfind(kEofText, 0) == 0;
                 EXPECT_TRUE(clean) << text;
                 if (count >= 0x7FFFFFFFu && field.hugeCountKind != nullptr)
@@ -376,7 +376,7 @@ TEST(ReferenceProfileTest, CorruptCountsFailCleanlyWithoutHugeAllocations)
 TEST(ReferenceProfileTest, UnreadableOrUnwritablePathsGiveTheirTexts)
 {
     TempDir dir;
-    const std::wstring folder = WidePath(dir.Path());
+    const std::wstring folder = WideProfilePath(dir.Path());
     const ReferenceProfile p = MakeSmallProfile();
 
     auto readText = [](const std::wstring& path)
@@ -421,7 +421,7 @@ TEST(ReferenceProfileTest, UnreadableOrUnwritablePathsGiveTheirTexts)
 TEST(ReferenceProfileTest, RewritingReplacesTheWholeFile)
 {
     TempDir dir;
-    const std::wstring path = WidePath(dir.Path()) + L"/p.prs";
+    const std::wstring path = WideProfilePath(dir.Path()) + L"/p.prs";
     WriteReferenceProfile(path, MakeFullProfile());
     const ReferenceProfile small = MakeSmallProfile();
     WriteReferenceProfile(path, small);
@@ -436,7 +436,7 @@ TEST(ReferenceProfileTest, RewritingReplacesTheWholeFile)
 TEST(ReferenceProfileTest, FailedWriteKeepsThePreviousProfile)
 {
     TempDir dir;
-    const std::wstring path = WidePath(dir.Path()) + L"/p.prs";
+    const std::wstring path = WideProfilePath(dir.Path()) + L"/p.prs";
     const ReferenceProfile previous = MakeSmallProfile();
     WriteReferenceProfile(path, previous);
 

@@ -123,7 +123,7 @@ EngineRequest Recording(std::vector<ProgressPoint>& points)
 }
 
 // The text of the runtime error the run throws, or "" when it returns.
-template <typename Run> std::string ErrorOf(Run run)
+template <typename Run> std::string RunErrorOf(Run run)
 {
     try
     {
@@ -254,7 +254,7 @@ TEST(FullRun, CancelAtEveryProgressPointStopsAndLeavesTheInputsAlone)
             request.cancel = [&asked, stopAt]() { return asked++ == stopAt; };
             const MatchSettings settingsBefore = request.settings;
 
-            EXPECT_EQ(ErrorOf([&] { ProcessTrack(track, request, &profile, chain); }),
+            EXPECT_EQ(RunErrorOf([&] { ProcessTrack(track, request, &profile, chain); }),
                       "Processing cancelled");
             EXPECT_EQ(points.size(), static_cast<size_t>(stopAt)) << "no report after the cancel";
             EXPECT_EQ(asked, stopAt + 1) << "nothing asks again after the cancel";
@@ -448,7 +448,7 @@ TEST(FullRun, RefusesATrackNoLongerThanTheFftSize)
         track.samples.resize(2 * c.frames);
         EngineRequest request;
         const std::string error =
-            ErrorOf([&] { ProcessTrack(track, request, &profile, ProcessorChain()); });
+            RunErrorOf([&] { ProcessTrack(track, request, &profile, ProcessorChain()); });
         if (c.tooShort)
         {
             EXPECT_EQ(error, "Input audio too short for FFT size");
@@ -470,7 +470,8 @@ TEST(FullRun, TracksThatCannotBeResampledAreRefused)
     for (const AudioBuffer* track : {&oneFrame, &noRate})
     {
         EngineRequest request;
-        EXPECT_NE(ErrorOf([&] { ProcessTrack(*track, request, &profile, ProcessorChain()); }), "");
+        EXPECT_NE(RunErrorOf([&] { ProcessTrack(*track, request, &profile, ProcessorChain()); }),
+                  "");
     }
 }
 
@@ -482,7 +483,7 @@ TEST(FullRun, NoProfileIsNoticedAfterThePreMatchAddons)
     std::vector<ProgressPoint> points;
     EngineRequest request = Recording(points);
 
-    EXPECT_EQ(ErrorOf([&] { ProcessTrack(ShortTrack(), request, nullptr, chain); }),
+    EXPECT_EQ(RunErrorOf([&] { ProcessTrack(ShortTrack(), request, nullptr, chain); }),
               "No profile loaded");
     EXPECT_EQ(calls.size(), 1u) << "the PREMATCH add-on runs before the profile is needed";
     ASSERT_FALSE(points.empty());
@@ -520,8 +521,9 @@ TEST(FullRun, AnUnusableProfileStopsTheRunWithItsReason)
         c.change(profile);
         std::vector<ProgressPoint> points;
         EngineRequest request = Recording(points);
-        EXPECT_EQ(ErrorOf([&] { ProcessTrack(ShortTrack(), request, &profile, ProcessorChain()); }),
-                  c.text);
+        EXPECT_EQ(
+            RunErrorOf([&] { ProcessTrack(ShortTrack(), request, &profile, ProcessorChain()); }),
+            c.text);
         EXPECT_EQ(points.back().text, c.lastProgress);
     }
 }
@@ -629,7 +631,7 @@ TEST(FullRun, AnAddonsExceptionPassesThroughUnchangedUnlessMemoryRanOut)
     const ProcessorChain throwing = chainWith(&ProbeProcessor::Throws);
     EXPECT_THROW(ProcessTrack(ShortTrack(), request, &profile, throwing), std::logic_error);
     const ProcessorChain starving = chainWith(&ProbeProcessor::RunsOutOfMemory);
-    EXPECT_EQ(ErrorOf([&] { ProcessTrack(ShortTrack(), request, &profile, starving); }),
+    EXPECT_EQ(RunErrorOf([&] { ProcessTrack(ShortTrack(), request, &profile, starving); }),
               "Not enough memory to process this track");
 }
 
@@ -689,11 +691,11 @@ TEST(FullRun, LimiterModesAndTheirOversampleFactors)
     };
 
     EXPECT_EQ(run(7, 1).samples, run(0, 1).samples) << "an unknown mode is the standard limiter";
-    EXPECT_EQ(ErrorOf([&] { run(1, 3); }),
+    EXPECT_EQ(RunErrorOf([&] { run(1, 3); }),
               "True-peak limiter oversample factor must be 1, 2, or 4");
-    EXPECT_EQ(ErrorOf([&] { run(2, 3); }),
+    EXPECT_EQ(RunErrorOf([&] { run(2, 3); }),
               "Lookahead limiter oversample factor must be 1, 2, or 4");
-    EXPECT_EQ(ErrorOf([&] { run(0, 3); }), "") << "the standard limiter ignores the factor";
+    EXPECT_EQ(RunErrorOf([&] { run(0, 3); }), "") << "the standard limiter ignores the factor";
 }
 
 TEST(FullRun, InvalidSamplesAreRefusedWhereverTheyStand)
@@ -733,7 +735,7 @@ TEST(FullRun, InvalidSamplesAreRefusedWhereverTheyStand)
         EngineRequest request;
         request.settings.maxPieceSeconds = 0.5;
         const std::string error =
-            ErrorOf([&] { ProcessTrack(track, request, &profile, ProcessorChain()); });
+            RunErrorOf([&] { ProcessTrack(track, request, &profile, ProcessorChain()); });
         EXPECT_EQ(error.substr(0, c.error.size()), c.error);
     }
 }

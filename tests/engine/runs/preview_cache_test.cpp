@@ -28,7 +28,7 @@ PreviewRangeKey RangeKey(double start, double end)
     return key;
 }
 
-AudioBuffer Frames(std::size_t frames)
+AudioBuffer SilentFrames(std::size_t frames)
 {
     AudioBuffer buffer;
     buffer.sampleRate = 48000;
@@ -87,12 +87,13 @@ TEST(PreviewCache, ResumesAtTheDeepestValidPointTheScopeAllows)
     const PreviewRangeKey range = RangeKey(1.0, 3.0);
     const std::string profileKey = BuildProfileKey(BuildSyntheticDefaultProfile());
     EngineRequest request;
-    const AnalysisKey analysis = BuildAnalysisKey(Frames(96000), request, profileKey);
-    const ProcessingKey processing = BuildProcessingKey(Frames(96000), request, profileKey);
+    const AnalysisKey analysis = BuildAnalysisKey(SilentFrames(96000), request, profileKey);
+    const ProcessingKey processing = BuildProcessingKey(SilentFrames(96000), request, profileKey);
     EngineRequest otherRequest;
     otherRequest.settings.smoothingOctaveDenominator = 3;
     otherRequest.settings.stage3Strength = 0.5;
-    const AnalysisKey otherAnalysis = BuildAnalysisKey(Frames(96000), otherRequest, profileKey);
+    const AnalysisKey otherAnalysis =
+        BuildAnalysisKey(SilentFrames(96000), otherRequest, profileKey);
     ProcessingKey otherProcessing = processing;
     otherProcessing.stage3Strength = 0.5;
 
@@ -103,7 +104,7 @@ TEST(PreviewCache, ResumesAtTheDeepestValidPointTheScopeAllows)
         const ProcessingKey& checkpointKey = c.otherProcessingKey ? otherProcessing : processing;
         if (c.valid & kPreMatch)
         {
-            cache.StorePreMatch(range, Frames(4));
+            cache.StorePreMatch(range, SilentFrames(4));
         }
         if (c.valid & kStage2)
         {
@@ -111,7 +112,7 @@ TEST(PreviewCache, ResumesAtTheDeepestValidPointTheScopeAllows)
         }
         if (c.valid & kStage3)
         {
-            cache.StoreStage3(checkpointKey, Frames(4), {});
+            cache.StoreStage3(checkpointKey, SilentFrames(4), {});
         }
         const std::pair<unsigned, int> addons[] = {{kPostTone, ChainPostMatchTone},
                                                    {kPostDynamics, ChainPostMatchDynamics},
@@ -121,7 +122,7 @@ TEST(PreviewCache, ResumesAtTheDeepestValidPointTheScopeAllows)
         {
             if (c.valid & flag)
             {
-                cache.StoreAddonCheckpoint(position, checkpointKey, Frames(4), {});
+                cache.StoreAddonCheckpoint(position, checkpointKey, SilentFrames(4), {});
             }
         }
         for (int scope = 0; scope <= 12; ++scope)
@@ -139,12 +140,12 @@ TEST(PreviewCache, InvalidatedAndClearedEntriesAreNotResumed)
 {
     const PreviewRangeKey range = RangeKey(1.0, 3.0);
     EngineRequest request;
-    const AnalysisKey analysis = BuildAnalysisKey(Frames(96000), request, "p");
-    const ProcessingKey processing = BuildProcessingKey(Frames(96000), request, "p");
+    const AnalysisKey analysis = BuildAnalysisKey(SilentFrames(96000), request, "p");
+    const ProcessingKey processing = BuildProcessingKey(SilentFrames(96000), request, "p");
     PreviewCache cache;
-    cache.StorePreMatch(range, Frames(4));
-    cache.StoreStage3(processing, Frames(4), {});
-    cache.StoreAddonCheckpoint(ChainPreLimiter, processing, Frames(4), {});
+    cache.StorePreMatch(range, SilentFrames(4));
+    cache.StoreStage3(processing, SilentFrames(4), {});
+    cache.StoreAddonCheckpoint(ChainPreLimiter, processing, SilentFrames(4), {});
     ASSERT_EQ(cache.FindResumePoint(PreviewStage4, range, analysis, processing),
               ResumePostPreLimiter);
 
@@ -199,7 +200,7 @@ TEST(PreviewCache, RangeKeysMatchWithinATenthOfAMillisecond)
 
     // The pre-match state follows the same rule.
     PreviewCache cache;
-    cache.StorePreMatch(stored, Frames(4));
+    cache.StorePreMatch(stored, SilentFrames(4));
     EXPECT_EQ(cache.FindResumePoint(PreviewStage1, RangeKey(1.00005, 3.0), {}, {}), ResumePreMatch);
     EXPECT_EQ(cache.FindResumePoint(PreviewStage1, RangeKey(1.001, 3.0), {}, {}), ResumeFromStart);
 }
@@ -248,7 +249,7 @@ TEST(PreviewCache, ProfileKeyNamesTheProfileButNotItsDescription)
 
 TEST(PreviewCache, AnalysisAndProcessingKeysCoverTheirSettingsExactly)
 {
-    const AudioBuffer range = Frames(96000);
+    const AudioBuffer range = SilentFrames(96000);
     EngineRequest request;
     const AnalysisKey analysis = BuildAnalysisKey(range, request, "p");
     EXPECT_EQ(analysis.frames, 96000u);
@@ -308,7 +309,7 @@ bool Changed(bool value)
 // DynamicsSettingsOf read must lie at or before stage 2 and stage 3.
 TEST(PreviewCache, KeysHoldEverySettingWhereTheSettingTableSaysStagesReadIt)
 {
-    const AudioBuffer source = Frames(9600);
+    const AudioBuffer source = SilentFrames(9600);
     const LateStageInputs late;
     const auto keysOf = [&](const EngineRequest& request)
     {

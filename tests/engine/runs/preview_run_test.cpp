@@ -132,7 +132,7 @@ const std::vector<std::string> kMetricKeys = {
 };
 
 // The largest difference between two sample lists of equal length.
-double MaxDifference(const std::vector<double>& a, const std::vector<double>& b)
+double LargestSampleDifference(const std::vector<double>& a, const std::vector<double>& b)
 {
     EXPECT_EQ(a.size(), b.size());
     double largest = 0.0;
@@ -501,7 +501,7 @@ TEST_F(PreviewRun, SoundsLikeTheSameRangeOfAFullRun)
         EngineRequest request = PreviewRequest(PreviewFromStart);
         const AudioBuffer full = ProcessTrack(m_track, request, &m_profile, ProcessorChain()).audio;
         const Outcome preview = Run(m_track, request, {}, 0.0, 3.0);
-        EXPECT_LE(MaxDifference(preview.audio.samples, full.samples), 1e-12);
+        EXPECT_LE(LargestSampleDifference(preview.audio.samples, full.samples), 1e-12);
     }
 
     const AudioBuffer longTrack = StereoPinkNoise(48000, 12.0, 0.1, 21);

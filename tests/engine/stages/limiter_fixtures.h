@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio_buffer.h"
+#include "tests/support/error_text.h"
 #include "tests/support/signals.h"
 
 #include <ebur128.h>
@@ -126,18 +127,4 @@ inline double MeteredTruePeak(const AudioBuffer& buffer)
 inline double ToDb(double linear)
 {
     return 20.0 * std::log10(std::max(linear, 1e-12));
-}
-
-// The text of the runtime error that call throws, or "(no error)".
-inline std::string ErrorText(auto&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const std::runtime_error& error)
-    {
-        return error.what();
-    }
-    return "(no error)";
 }

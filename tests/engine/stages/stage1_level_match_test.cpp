@@ -26,7 +26,7 @@ AudioBuffer MakeStereo(int sampleRate, std::size_t frames, Left left, Right righ
     return buffer;
 }
 
-double Rms(const std::vector<double>& signal)
+double SignalRms(const std::vector<double>& signal)
 {
     double sum = 0.0;
     for (double value : signal)
@@ -108,7 +108,7 @@ TEST(SplitIntoPieces, OnePieceSelectsItselfAtTheMidRms)
     const AudioBuffer buffer = MakeStereo(48000, 480000, SlowSine, [](std::size_t) { return 0.0; });
     const PieceAnalysis analysis = SplitIntoPieces(buffer, 15.0);
     ASSERT_EQ(analysis.selectedCount, 1);
-    EXPECT_DOUBLE_EQ(analysis.selectedRms, Rms(analysis.mid));
+    EXPECT_DOUBLE_EQ(analysis.selectedRms, SignalRms(analysis.mid));
     EXPECT_EQ(analysis.selectedMid, analysis.mid);
     EXPECT_EQ(analysis.selectedSide, analysis.side);
 }
@@ -172,10 +172,10 @@ TEST(SplitIntoPieces, CancellingChannelsGiveSilentMidAndSelectEveryPiece)
     const PieceAnalysis analysis = SplitIntoPieces(antiPhase, 1.0);
     EXPECT_EQ(analysis.selectedCount, analysis.pieceCount);
     EXPECT_EQ(analysis.selectedRms, 0.0);
-    EXPECT_EQ(Rms(analysis.mid), 0.0);
+    EXPECT_EQ(SignalRms(analysis.mid), 0.0);
 
     const AudioBuffer mono = MakeStereo(10, 40, SlowSine, SlowSine);
-    EXPECT_EQ(Rms(SplitIntoPieces(mono, 1.0).side), 0.0);
+    EXPECT_EQ(SignalRms(SplitIntoPieces(mono, 1.0).side), 0.0);
 }
 
 TEST(SplitIntoPieces, RefusesATrackThatFormsNoPiece)
@@ -232,7 +232,7 @@ TEST(AnalyseReferenceLevel, RaisesAQuietReferenceToTheCeilingOnly)
     const auto zero = [](std::size_t) { return 0.0; };
     const LevelAnalysis silent = AnalyseReferenceLevel(MakeStereo(100, 500, zero, zero), settings);
     EXPECT_EQ(silent.amplitude, settings.floor) << "the raise stops at 1 / floor";
-    EXPECT_EQ(Rms(silent.mid), 0.0);
+    EXPECT_EQ(SignalRms(silent.mid), 0.0);
 }
 
 TEST(MatchLevel, BringsTheLoudPiecesToTheReferenceRms)
@@ -245,7 +245,7 @@ TEST(MatchLevel, BringsTheLoudPiecesToTheReferenceRms)
     const PieceAnalysis before = SplitIntoPieces(track, 10.0);
     EXPECT_EQ(level.selectedRms, before.selectedRms) << "selectedRms is measured before the gain";
     EXPECT_EQ(level.amplitude, reference.finalAmplitudeCoefficient);
-    EXPECT_NEAR(Rms(level.selectedMid), reference.referenceMatchRms, 1e-12);
+    EXPECT_NEAR(SignalRms(level.selectedMid), reference.referenceMatchRms, 1e-12);
     const double gain = reference.referenceMatchRms / before.selectedRms;
     EXPECT_NEAR(level.side[2500], before.side[2500] * gain, 1e-15);
     EXPECT_NEAR(level.selectedSide.back(), before.selectedSide.back() * gain, 1e-15);
@@ -258,8 +258,8 @@ TEST(MatchLevel, SilenceMeetsTheLargestGainAndStaysSilent)
         MatchLevel(MakeStereo(48000, 48000, zero, zero), {0.1, 1.0}, LevelSettings{});
     EXPECT_EQ(level.selectedCount, level.pieceCount);
     EXPECT_EQ(level.selectedRms, 0.0);
-    EXPECT_EQ(Rms(level.mid), 0.0);
-    EXPECT_EQ(Rms(level.side), 0.0);
+    EXPECT_EQ(SignalRms(level.mid), 0.0);
+    EXPECT_EQ(SignalRms(level.side), 0.0);
 }
 
 TEST(SplitIntoPieces, RefusesSamplesThatAreNotNumbers)

@@ -20,7 +20,7 @@ namespace
 
 constexpr int kFftSize = 4096;
 
-AudioBuffer MakeStereo(const std::vector<double>& left, const std::vector<double>& right)
+AudioBuffer StereoOf(const std::vector<double>& left, const std::vector<double>& right)
 {
     AudioBuffer buffer;
     buffer.sampleRate = kRate;
@@ -73,7 +73,7 @@ LevelAnalysis Analyse(const AudioBuffer& track)
     return level;
 }
 
-ToneMatchSettings Settings(double strength)
+ToneMatchSettings ToneSettingsAt(double strength)
 {
     ToneMatchSettings settings;
     settings.stage2Strength = strength;
@@ -97,11 +97,11 @@ TEST(ToneMatch, ATrackMatchedToItsOwnSpectraComesBackUnchanged)
     const auto highPass = [](double hz) { return hz >= 1000.0 ? 1.0 : 0.0; };
     const std::size_t frames = std::size_t{1} << 17;
     const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 1, highPass), ShapedNoise(frames, 2, highPass));
+        StereoOf(ShapedNoise(frames, 1, highPass), ShapedNoise(frames, 2, highPass));
     const LevelAnalysis level = Analyse(track);
     const MidSideMagnitudes own = MidSideSpectra(level, kFftSize);
 
-    ToneMatchSettings settings = Settings(0.5);
+    ToneMatchSettings settings = ToneSettingsAt(0.5);
     settings.adaptiveStrength = true;
     const ToneCorrection correction = ComputeToneCorrection(level, own, settings, kRate);
     const ToneMatchResult result = ApplyToneMatch(level, correction, settings, kRate);
@@ -139,9 +139,9 @@ TEST(ToneMatch, ATrackWithADcOffsetStartsAndEndsWithoutAStep)
         left[i] = offset + 0.2 * std::sin(2.0 * std::numbers::pi * 1000.0 * t);
         right[i] = offset + 0.2 * std::sin(2.0 * std::numbers::pi * 3000.0 * t + 1.0);
     }
-    const AudioBuffer track = MakeStereo(left, right);
+    const AudioBuffer track = StereoOf(left, right);
     const LevelAnalysis level = Analyse(track);
-    const ToneMatchSettings settings = Settings(1.0);
+    const ToneMatchSettings settings = ToneSettingsAt(1.0);
     const ToneMatchResult result = ApplyToneMatch(
         level, ComputeToneCorrection(level, MidSideSpectra(level, kFftSize), settings, kRate),
         settings, kRate);
@@ -174,15 +174,15 @@ TEST(ToneMatch, MovesTiltedPinkNoiseTowardsTheReferenceShape)
     const auto tilted = [&](double hz)
     { return hz < 20.0 ? 0.0 : pink(hz) * std::pow(10.0, 3.0 * std::log2(hz / 1000.0) / 20.0); };
     const AudioBuffer reference =
-        MakeStereo(ShapedNoise(frames, 3, pink), ShapedNoise(frames, 4, pink));
+        StereoOf(ShapedNoise(frames, 3, pink), ShapedNoise(frames, 4, pink));
     const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 5, tilted), ShapedNoise(frames, 6, tilted));
+        StereoOf(ShapedNoise(frames, 5, tilted), ShapedNoise(frames, 6, tilted));
 
     const LevelAnalysis referenceLevel = AnalyseReferenceLevel(reference, LevelSettings{});
     const MidSideMagnitudes targets = MidSideSpectra(referenceLevel, kFftSize);
     const LevelAnalysis level =
         MatchLevel(track, {referenceLevel.selectedRms, 1.0}, LevelSettings{});
-    const ToneMatchSettings settings = Settings(1.0);
+    const ToneMatchSettings settings = ToneSettingsAt(1.0);
     const ToneMatchResult result = ApplyToneMatch(
         level, ComputeToneCorrection(level, targets, settings, kRate), settings, kRate);
 
@@ -245,8 +245,7 @@ TEST(ToneMatch, TheSideAmountScalesTheSideCorrectionLinearly)
     // A side target 6 dB above the track's own (a ratio of 2): amount 1 gives
     // the ratio, 0 leaves the side as it is, 2 doubles the deviation to 3.
     const std::size_t frames = std::size_t{1} << 17;
-    const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 7, Flat), ShapedNoise(frames, 8, Flat));
+    const AudioBuffer track = StereoOf(ShapedNoise(frames, 7, Flat), ShapedNoise(frames, 8, Flat));
     const LevelAnalysis level = Analyse(track);
     MidSideMagnitudes targets = MidSideSpectra(level, kFftSize);
     for (double& bin : targets.side)
@@ -255,7 +254,7 @@ TEST(ToneMatch, TheSideAmountScalesTheSideCorrectionLinearly)
     }
     for (const auto& [amount, expectedGain] : {std::pair{0.0, 1.0}, {1.0, 2.0}, {2.0, 3.0}})
     {
-        ToneMatchSettings settings = Settings(1.0);
+        ToneMatchSettings settings = ToneSettingsAt(1.0);
         settings.sideAmount = amount;
         const ToneCorrection correction = ComputeToneCorrection(level, targets, settings, kRate);
         const std::size_t first = kFftSize;
@@ -278,7 +277,7 @@ TEST(ToneMatch, RaisesMidAndSideNoFurtherThanAMasteringEngineerWould)
     // spectra moved by a fixed amount.
     const std::size_t frames = std::size_t{1} << 17;
     const LevelAnalysis level =
-        Analyse(MakeStereo(ShapedNoise(frames, 9, Flat), ShapedNoise(frames, 10, Flat)));
+        Analyse(StereoOf(ShapedNoise(frames, 9, Flat), ShapedNoise(frames, 10, Flat)));
     const MidSideMagnitudes own = MidSideSpectra(level, kFftSize);
     struct Case
     {
@@ -297,7 +296,7 @@ TEST(ToneMatch, RaisesMidAndSideNoFurtherThanAMasteringEngineerWould)
             bin *= std::pow(10.0, c.askedSideDb / 20.0);
         }
         const ToneCorrection correction =
-            ComputeToneCorrection(level, targets, Settings(1.0), kRate);
+            ComputeToneCorrection(level, targets, ToneSettingsAt(1.0), kRate);
         const std::size_t first = kFftSize;
         const std::size_t last = frames - kFftSize;
         const auto gainDb = [&](const std::vector<double>& out, const std::vector<double>& in)
@@ -312,8 +311,7 @@ TEST(ToneMatch, RaisesMidAndSideNoFurtherThanAMasteringEngineerWould)
 TEST(ToneMatch, RefusesTargetsOfTheWrongSizeMidFirst)
 {
     const std::size_t frames = 3 * kFftSize;
-    const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 9, Flat), ShapedNoise(frames, 10, Flat));
+    const AudioBuffer track = StereoOf(ShapedNoise(frames, 9, Flat), ShapedNoise(frames, 10, Flat));
     const LevelAnalysis level = Analyse(track);
     const std::vector<double> right(kFftSize / 2 + 1, 1.0);
     const std::vector<double> wrong(kFftSize / 2, 1.0);
@@ -330,7 +328,7 @@ TEST(ToneMatch, RefusesTargetsOfTheWrongSizeMidFirst)
     {
         try
         {
-            ComputeToneCorrection(level, c.targets, Settings(1.0), kRate);
+            ComputeToneCorrection(level, c.targets, ToneSettingsAt(1.0), kRate);
             ADD_FAILURE() << "accepted targets of " << c.targets.mid.size() << " and "
                           << c.targets.side.size() << " bins";
         }
@@ -348,10 +346,10 @@ TEST(ToneMatch, RefusesAnalysisWithoutAWholeFrameOrAnFftSizeThatIsNoPowerOfTwo)
     for (std::size_t frames : {std::size_t{1}, std::size_t{kFftSize - 1}})
     {
         const LevelAnalysis level =
-            Analyse(MakeStereo(std::vector<double>(frames, 0.1), std::vector<double>(frames, 0.2)));
+            Analyse(StereoOf(std::vector<double>(frames, 0.1), std::vector<double>(frames, 0.2)));
         try
         {
-            ComputeToneCorrection(level, targets, Settings(1.0), kRate);
+            ComputeToneCorrection(level, targets, ToneSettingsAt(1.0), kRate);
             ADD_FAILURE() << "a track of " << frames << " frames was measured";
         }
         catch (const std::runtime_error& error)
@@ -361,10 +359,10 @@ TEST(ToneMatch, RefusesAnalysisWithoutAWholeFrameOrAnFftSizeThatIsNoPowerOfTwo)
     }
     const std::size_t frames = 2 * kFftSize;
     const LevelAnalysis level =
-        Analyse(MakeStereo(std::vector<double>(frames, 0.1), std::vector<double>(frames, 0.2)));
+        Analyse(StereoOf(std::vector<double>(frames, 0.1), std::vector<double>(frames, 0.2)));
     for (int fftSize : {0, -4096, 1000})
     {
-        ToneMatchSettings settings = Settings(1.0);
+        ToneMatchSettings settings = ToneSettingsAt(1.0);
         settings.fftSize = fftSize;
         EXPECT_THROW(ComputeToneCorrection(level, targets, settings, kRate), std::invalid_argument)
             << "fftSize " << fftSize;
@@ -375,14 +373,14 @@ TEST(ToneMatch, CorruptReferenceBinsLeaveTheOutputFinite)
 {
     const std::size_t frames = 4 * kFftSize;
     const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 11, Flat), ShapedNoise(frames, 12, Flat));
+        StereoOf(ShapedNoise(frames, 11, Flat), ShapedNoise(frames, 12, Flat));
     const LevelAnalysis level = Analyse(track);
     MidSideMagnitudes targets = MidSideSpectra(level, kFftSize);
     targets.mid[100] = std::numeric_limits<double>::quiet_NaN();
     targets.mid[200] = std::numeric_limits<double>::infinity();
     targets.mid[300] = 0.0;
     targets.side[400] = std::numeric_limits<double>::quiet_NaN();
-    ToneMatchSettings settings = Settings(1.0);
+    ToneMatchSettings settings = ToneSettingsAt(1.0);
     settings.adaptiveStrength = true;
     const ToneMatchResult result = ApplyToneMatch(
         level, ComputeToneCorrection(level, targets, settings, kRate), settings, kRate);
@@ -400,10 +398,11 @@ TEST(ToneMatch, SilenceAndAntiPhaseKeepTheirShape)
                                     std::vector<double>(kFftSize / 2 + 1, 50.0)};
 
     const LevelAnalysis silent =
-        MatchLevel(MakeStereo(std::vector<double>(frames, 0.0), std::vector<double>(frames, 0.0)),
+        MatchLevel(StereoOf(std::vector<double>(frames, 0.0), std::vector<double>(frames, 0.0)),
                    {0.1, 1.0}, LevelSettings{});
-    const ToneMatchResult quiet = ApplyToneMatch(
-        silent, ComputeToneCorrection(silent, targets, Settings(1.0), kRate), Settings(1.0), kRate);
+    const ToneMatchResult quiet =
+        ApplyToneMatch(silent, ComputeToneCorrection(silent, targets, ToneSettingsAt(1.0), kRate),
+                       ToneSettingsAt(1.0), kRate);
     EXPECT_EQ(quiet.audio.samples, std::vector<double>(2 * frames, 0.0));
 
     std::vector<double> left = ShapedNoise(frames, 13, Flat);
@@ -412,10 +411,10 @@ TEST(ToneMatch, SilenceAndAntiPhaseKeepTheirShape)
     {
         right[i] = -left[i];
     }
-    const LevelAnalysis antiPhase = Analyse(MakeStereo(left, right));
-    const ToneMatchResult wide =
-        ApplyToneMatch(antiPhase, ComputeToneCorrection(antiPhase, targets, Settings(1.0), kRate),
-                       Settings(1.0), kRate);
+    const LevelAnalysis antiPhase = Analyse(StereoOf(left, right));
+    const ToneMatchResult wide = ApplyToneMatch(
+        antiPhase, ComputeToneCorrection(antiPhase, targets, ToneSettingsAt(1.0), kRate),
+        ToneSettingsAt(1.0), kRate);
     for (std::size_t i = 0; i < frames; ++i)
     {
         ASSERT_EQ(wide.audio.samples[2 * i], -wide.audio.samples[2 * i + 1])
@@ -429,7 +428,7 @@ TEST(MatchTone, GivesTheResultOfTheTwoStepsFromTheTrackAlone)
     // target so that the correction is far from flat, and cut into short
     // pieces of which the quiet first third's are not selected.
     const std::size_t frames = std::size_t{1} << 17;
-    AudioBuffer track = MakeStereo(ShapedNoise(frames, 14, Flat), ShapedNoise(frames, 15, Flat));
+    AudioBuffer track = StereoOf(ShapedNoise(frames, 14, Flat), ShapedNoise(frames, 15, Flat));
     std::for_each(track.samples.begin(), track.samples.begin() + 2 * frames / 3,
                   [](double& sample) { sample *= 0.25; });
     const LevelSettings shortPieces{0.4, 1.0, 1e-6};
@@ -448,7 +447,7 @@ TEST(MatchTone, GivesTheResultOfTheTwoStepsFromTheTrackAlone)
     } cases[] = {{0.75, true, true, 1.0}, {1.0, false, false, 2.0}, {0.0, false, false, 1.0}};
     for (const auto& c : cases)
     {
-        ToneMatchSettings settings = Settings(c.strength);
+        ToneMatchSettings settings = ToneSettingsAt(c.strength);
         settings.adaptiveStrength = c.adaptive;
         settings.psychoacoustic = c.psychoacoustic;
         settings.sideAmount = c.sideAmount;
@@ -490,12 +489,12 @@ TEST(MatchTone, ARefusedReferenceLeavesTheInputsAsTheyWere)
 {
     const std::size_t frames = 4 * kFftSize;
     const AudioBuffer track =
-        MakeStereo(ShapedNoise(frames, 16, Flat), ShapedNoise(frames, 17, Flat));
+        StereoOf(ShapedNoise(frames, 16, Flat), ShapedNoise(frames, 17, Flat));
     const LevelMatch level = MeasureLevelMatch(track, {0.2, 0.9}, LevelSettings{});
     AudioBuffer stage1Input = track;
     const MidSideMagnitudes targets{std::vector<double>(kFftSize / 2 + 1, 1.0),
                                     std::vector<double>(kFftSize / 2, 1.0)};
-    EXPECT_THROW(MatchToneInPlace(level, targets, Settings(1.0), kRate, stage1Input),
+    EXPECT_THROW(MatchToneInPlace(level, targets, ToneSettingsAt(1.0), kRate, stage1Input),
                  std::runtime_error);
     EXPECT_EQ(stage1Input.samples, track.samples) << "a failed stage took over the track";
 }
@@ -527,7 +526,7 @@ TEST(ApplyToneMatch, AdaptiveConfidenceFallsSmoothlyWithTheSpectralDistance)
     for (const auto& c : cases)
     {
         const BlendFixture fixture(c.distanceDb);
-        ToneMatchSettings settings = Settings(0.8);
+        ToneMatchSettings settings = ToneSettingsAt(0.8);
         settings.adaptiveStrength = true;
         const ToneMatchResult result =
             ApplyToneMatch(fixture.level, fixture.correction, settings, kRate);
@@ -551,7 +550,7 @@ TEST(ApplyToneMatch, BlendsByTheStrengthClampedToOne)
     for (const auto& c : cases)
     {
         const ToneMatchResult result =
-            ApplyToneMatch(fixture.level, fixture.correction, Settings(c.strength), kRate);
+            ApplyToneMatch(fixture.level, fixture.correction, ToneSettingsAt(c.strength), kRate);
         EXPECT_EQ(result.appliedStrength, c.applied) << "strength " << c.strength;
         EXPECT_EQ(result.audio.sampleRate, kRate);
         ASSERT_EQ(result.audio.samples.size(), 6u);

@@ -88,8 +88,8 @@ double LoudPieceRms(const Track& track)
     return std::sqrt(loud / count);
 }
 
-DynamicsSettings Settings(double strength, double macroStrength, DynamicsMetrics* metrics,
-                          std::vector<double>* curve = nullptr)
+DynamicsSettings DynamicsSettingsAt(double strength, double macroStrength, DynamicsMetrics* metrics,
+                                    std::vector<double>* curve = nullptr)
 {
     DynamicsSettings settings;
     settings.iterations = 4;
@@ -149,7 +149,7 @@ TEST(ApplyDynamicsStage, NoStrengthChangesNothingAndZeroesTheMetrics)
         DynamicsMetrics metrics = Junk();
         std::vector<double> curve{42.0};
         ApplyDynamicsStage(track.mid, track.audio, track.pieces, ReferencePieces(0.05),
-                           Settings(strength, 1.0, &metrics, &curve));
+                           DynamicsSettingsAt(strength, 1.0, &metrics, &curve));
         EXPECT_EQ(track.mid, before.mid);
         EXPECT_EQ(track.audio.samples, before.audio.samples);
         ExpectAllZero(metrics, "strength <= 0");
@@ -164,7 +164,7 @@ TEST(ApplyDynamicsStage, LevelPassesBringTheLoudPiecesToTheReference)
     const double before = LoudPieceRms(track);
     const double target = 0.5 * before;
     DynamicsMetrics metrics = Junk();
-    DynamicsSettings settings = Settings(1.0, 0.0, &metrics);
+    DynamicsSettings settings = DynamicsSettingsAt(1.0, 0.0, &metrics);
     settings.hasShortTermDistribution = false;
     ApplyDynamicsStage(track.mid, track.audio, track.pieces, ReferencePieces(target), settings);
     EXPECT_NEAR(LoudPieceRms(track), target, 1e-9 * target);
@@ -179,7 +179,7 @@ TEST(ApplyDynamicsStage, PartialStrengthMovesPartWayPerPass)
     const Track before = track;
     const double loud = LoudPieceRms(track);
     DynamicsMetrics metrics;
-    DynamicsSettings settings = Settings(0.5, 0.0, &metrics);
+    DynamicsSettings settings = DynamicsSettingsAt(0.5, 0.0, &metrics);
     settings.iterations = 1;
     settings.hasShortTermDistribution = false;
     ApplyDynamicsStage(track.mid, track.audio, track.pieces, ReferencePieces(2.0 * loud), settings);
@@ -195,7 +195,7 @@ TEST(ApplyDynamicsStage, TrackAlreadyAtTheReferenceIsLeftAsItIs)
     Track track = SwingingTrack();
     const Track before = track;
     DynamicsMetrics metrics;
-    DynamicsSettings settings = Settings(1.0, 0.0, &metrics);
+    DynamicsSettings settings = DynamicsSettingsAt(1.0, 0.0, &metrics);
     settings.hasShortTermDistribution = false;
     ApplyDynamicsStage(track.mid, track.audio, track.pieces, ReferencePieces(LoudPieceRms(track)),
                        settings);
@@ -226,7 +226,7 @@ TEST(ApplyDynamicsStage, MacroCurveReshapesMidAndAudioAlike)
         const Track before = track;
         DynamicsMetrics metrics;
         std::vector<double> curve{42.0};
-        DynamicsSettings settings = Settings(1.0, c.macroStrength, &metrics, &curve);
+        DynamicsSettings settings = DynamicsSettingsAt(1.0, c.macroStrength, &metrics, &curve);
         settings.iterations = c.iterations;
         ApplyDynamicsStage(track.mid, track.audio, track.pieces,
                            ReferencePieces(LoudPieceRms(track)), settings);
@@ -264,7 +264,7 @@ TEST(ApplyDynamicsStage, TrackUnderFourSecondsGetsNoCurve)
     Track track = NoiseTrack({-6, -20, -10});
     DynamicsMetrics metrics;
     std::vector<double> curve{42.0};
-    DynamicsSettings settings = Settings(1.0, 1.0, &metrics, &curve);
+    DynamicsSettings settings = DynamicsSettingsAt(1.0, 1.0, &metrics, &curve);
     settings.loudnessRange = 0.1;
     ApplyDynamicsStage(track.mid, track.audio, track.pieces, ReferencePieces(0.1), settings);
     EXPECT_TRUE(metrics.macroAttempted);
@@ -282,7 +282,7 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
     const Track before = track;
     DynamicsMetrics metrics;
     EXPECT_THROW(ApplyDynamicsStage(track.mid, track.audio, track.pieces, ReferencePieces(0.1),
-                                    Settings(1.0, 1.0, &metrics)),
+                                    DynamicsSettingsAt(1.0, 1.0, &metrics)),
                  std::invalid_argument);
     EXPECT_EQ(track.audio.samples, before.audio.samples);
 
@@ -290,7 +290,7 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
     Track noGrid = SwingingTrack();
     const Track unchanged = noGrid;
     noGrid.pieces.pieceCount = 0;
-    DynamicsSettings levelOnly = Settings(1.0, 0.0, &metrics);
+    DynamicsSettings levelOnly = DynamicsSettingsAt(1.0, 0.0, &metrics);
     ApplyDynamicsStage(noGrid.mid, noGrid.audio, noGrid.pieces, ReferencePieces(0.1), levelOnly);
     EXPECT_EQ(noGrid.audio.samples, unchanged.audio.samples);
 
@@ -302,7 +302,7 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
     withNan.audio.samples[2001] = nan;
     std::vector<double> curve;
     ApplyDynamicsStage(withNan.mid, withNan.audio, withNan.pieces, ReferencePieces(0.1),
-                       Settings(1.0, 1.0, &metrics, &curve));
+                       DynamicsSettingsAt(1.0, 1.0, &metrics, &curve));
     EXPECT_TRUE(std::isnan(withNan.mid[1000]));
     EXPECT_TRUE(std::isfinite(withNan.mid[1001]));
     EXPECT_TRUE(std::isfinite(metrics.midGainDb));
@@ -314,7 +314,7 @@ TEST(ApplyDynamicsStage, BadInputIsRefusedOrContained)
 
     // NaN in the reference's distribution switches the macro step off.
     Track nanReference = SwingingTrack();
-    DynamicsSettings settings = Settings(1.0, 1.0, &metrics, &curve);
+    DynamicsSettings settings = DynamicsSettingsAt(1.0, 1.0, &metrics, &curve);
     settings.shortTermLufsPercentiles[2] = nan;
     ApplyDynamicsStage(nanReference.mid, nanReference.audio, nanReference.pieces,
                        ReferencePieces(0.1), settings);
