@@ -16,7 +16,7 @@ bool IsSpaceOrTab(wchar_t c)
     return c == L' ' || c == L'\t';
 }
 
-wchar_t FoldAscii(wchar_t c)
+wchar_t FoldAsciiWide(wchar_t c)
 {
     return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
@@ -25,7 +25,7 @@ bool EqualsFolded(std::wstring_view text, std::wstring_view lower)
 {
     return text.size() == lower.size() &&
            std::equal(text.begin(), text.end(), lower.begin(),
-                      [](wchar_t a, wchar_t b) { return FoldAscii(a) == b; });
+                      [](wchar_t a, wchar_t b) { return FoldAsciiWide(a) == b; });
 }
 
 } // namespace

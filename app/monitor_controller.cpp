@@ -14,7 +14,7 @@ namespace
 // The view a newly loaded track opens with: its middle five seconds.
 constexpr double kDefaultViewSeconds = 5.0;
 
-bool HasAudio(const AudioBuffer& audio)
+bool TrackHasAudio(const AudioBuffer& audio)
 {
     return audio.sampleRate >= 1 && !audio.samples.empty();
 }
@@ -46,8 +46,9 @@ double MonitorController::HeardPosition() const
 
 void MonitorController::PlayFrom(bool restart, double playhead)
 {
-    if (document == nullptr || !HasAudio(document->Track()) || (!restart && player.IsPlaying()) ||
-        waveformStrip == nullptr || !::IsWindow(waveformStrip->m_hWnd))
+    if (document == nullptr || !TrackHasAudio(document->Track()) ||
+        (!restart && player.IsPlaying()) || waveformStrip == nullptr ||
+        !::IsWindow(waveformStrip->m_hWnd))
     {
         return;
     }
@@ -165,7 +166,7 @@ void MonitorController::SetMonitorOriginal(bool unprocessed)
 
 void MonitorController::SyncLoadedTrack()
 {
-    if (document == nullptr || !HasAudio(document->Track()) || waveformStrip == nullptr ||
+    if (document == nullptr || !TrackHasAudio(document->Track()) || waveformStrip == nullptr ||
         !::IsWindow(waveformStrip->m_hWnd))
     {
         return;

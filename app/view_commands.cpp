@@ -88,7 +88,7 @@ bool FactoryStyleExists(const std::wstring& path)
     return std::filesystem::is_regular_file(WidePathToFs(path), error) && !error;
 }
 
-CString Formatted(const wchar_t* format, const std::wstring& detail)
+CString FormattedDetail(const wchar_t* format, const std::wstring& detail)
 {
     CString text;
     text.Format(format, detail.c_str());
@@ -285,7 +285,8 @@ void CBrimvaleView::OnReset()
         }
         catch (const std::exception& failure)
         {
-            AfxMessageBox(Formatted(kStyleFailedFormat, Utf8ToWide(failure.what())), MB_ICONERROR);
+            AfxMessageBox(FormattedDetail(kStyleFailedFormat, Utf8ToWide(failure.what())),
+                          MB_ICONERROR);
         }
     }
     else
@@ -322,7 +323,7 @@ void CBrimvaleView::OnProfileEditor()
     CString error;
     if (!editor.LoadProfile(error))
     {
-        AfxMessageBox(Formatted(kEditorFailedFormat, error.Str()), MB_ICONERROR);
+        AfxMessageBox(FormattedDetail(kEditorFailedFormat, error.Str()), MB_ICONERROR);
         return;
     }
     editor.DoModal();

@@ -40,14 +40,14 @@ constexpr const wchar_t* kTrialNameRefusal =
 constexpr const wchar_t* kMixChangedText =
     L"The preview profile changed since the last Mix. Press Mix again before saving.";
 
-void ShowBox(const std::wstring& text, UINT icon)
+void ShowProfileBox(const std::wstring& text, UINT icon)
 {
     AfxMessageBox(text.c_str(), MB_OK | icon);
 }
 
 void ShowFailure(const wchar_t* sentence, const std::exception& error)
 {
-    ShowBox(std::wstring(sentence) + L":\n" + Utf8ToWide(error.what()), MB_ICONERROR);
+    ShowProfileBox(std::wstring(sentence) + L":\n" + Utf8ToWide(error.what()), MB_ICONERROR);
 }
 
 // Told at once, before the saved profile is activated: whatever follows, the
@@ -57,7 +57,7 @@ void StoreProfileComment(const std::wstring& target, const std::wstring& comment
     const std::wstring warning = StoreSavedItemComment(target, comment, L"profile");
     if (!warning.empty())
     {
-        ShowBox(warning, MB_ICONWARNING);
+        ShowProfileBox(warning, MB_ICONWARNING);
     }
 }
 
@@ -111,7 +111,7 @@ std::optional<std::wstring> ProfileFileName(const std::wstring& typed)
     const std::optional<std::wstring> checked = CheckLibraryName(typed);
     if (!checked)
     {
-        ShowBox(kLibraryNameRefusal, MB_ICONINFORMATION);
+        ShowProfileBox(kLibraryNameRefusal, MB_ICONINFORMATION);
         return std::nullopt;
     }
     std::wstring name = *checked;
@@ -121,7 +121,7 @@ std::optional<std::wstring> ProfileFileName(const std::wstring& typed)
     }
     if (IsTrialProfileName(*checked) || IsTrialProfileName(name))
     {
-        ShowBox(kTrialNameRefusal, MB_ICONINFORMATION);
+        ShowProfileBox(kTrialNameRefusal, MB_ICONINFORMATION);
         return std::nullopt;
     }
     return name;
@@ -305,7 +305,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
     {
         if (!FileExists(source))
         {
-            ShowBox(L"Analyze a target audio file first.", MB_ICONINFORMATION);
+            ShowProfileBox(L"Analyze a target audio file first.", MB_ICONINFORMATION);
             return;
         }
     }
@@ -371,7 +371,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
+            ShowProfileBox(error.GetString(), MB_ICONERROR);
             return;
         }
         if (IsLiveWindow(profileCreatorPage))
@@ -417,7 +417,7 @@ void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applie
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(out), error))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
+            ShowProfileBox(error.GetString(), MB_ICONERROR);
             return;
         }
         // A live edit is still being shaped; only an applied one reaches the
@@ -438,7 +438,8 @@ void CBrimvaleView::SaveEditedProfile()
     ReferenceProfile edited;
     if (!IsLiveWindow(profileEditorPage) || !profileEditorPage.BuildEditedProfile(edited))
     {
-        ShowBox(L"Load a reference profile before saving edited changes.", MB_ICONINFORMATION);
+        ShowProfileBox(L"Load a reference profile before saving edited changes.",
+                       MB_ICONINFORMATION);
         return;
     }
     std::wstring folder;
@@ -507,7 +508,7 @@ void CBrimvaleView::SaveEditedProfile()
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
+            ShowProfileBox(error.GetString(), MB_ICONERROR);
             return;
         }
         ShowProfilePage();
@@ -529,7 +530,7 @@ void CBrimvaleView::CancelProfileEditor()
         CString error;
         if (!doc->SetReferenceProfile(editorRestoreProfile, error))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
+            ShowProfileBox(error.GetString(), MB_ICONERROR);
             return;
         }
     }
@@ -549,14 +550,14 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
     const std::wstring pathB = dialog.profilePathB.GetString();
     if (pathA.empty() || pathB.empty())
     {
-        ShowBox(L"Load both Profile A and Profile B before mixing.", MB_ICONINFORMATION);
+        ShowProfileBox(L"Load both Profile A and Profile B before mixing.", MB_ICONINFORMATION);
         return false;
     }
     try
     {
         if (!FileExists(pathA) || !FileExists(pathB))
         {
-            ShowBox(L"One or both selected profiles could not be found.", MB_ICONERROR);
+            ShowProfileBox(L"One or both selected profiles could not be found.", MB_ICONERROR);
             return false;
         }
         const double weightB = static_cast<double>(dialog.mixPosition) / 100.0;
@@ -571,7 +572,7 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
         }
         if (inputs.empty())
         {
-            ShowBox(L"Set a valid mix before mixing.", MB_ICONINFORMATION);
+            ShowProfileBox(L"Set a valid mix before mixing.", MB_ICONINFORMATION);
             return false;
         }
         CWaitCursor wait;
@@ -587,7 +588,7 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(out), error))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
+            ShowProfileBox(error.GetString(), MB_ICONERROR);
             return false;
         }
         ShowProfilePage();
@@ -614,14 +615,14 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         const std::wstring source = InFolder(folder, kTrialProfileFile);
         if (!FileExists(source))
         {
-            ShowBox(L"Mix the profiles first so there is a preview profile to save.",
-                    MB_ICONINFORMATION);
+            ShowProfileBox(L"Mix the profiles first so there is a preview profile to save.",
+                           MB_ICONINFORMATION);
             return false;
         }
         const std::wstring typed = dialog.nameText.GetString();
         if (typed.empty())
         {
-            ShowBox(L"Enter a file name for the merged profile.", MB_ICONINFORMATION);
+            ShowProfileBox(L"Enter a file name for the merged profile.", MB_ICONINFORMATION);
             return false;
         }
         const std::optional<std::wstring> name = ProfileFileName(typed);
@@ -632,7 +633,7 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         // An analysis or an editor trial may have replaced the mix since.
         if (mixTrialBytes.empty() || ReadFileBytes(source) != mixTrialBytes)
         {
-            ShowBox(kMixChangedText, MB_ICONINFORMATION);
+            ShowProfileBox(kMixChangedText, MB_ICONINFORMATION);
             return false;
         }
         const std::wstring target = InFolder(PreparedProfilesFolder(), *name);
@@ -642,13 +643,13 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
-            ShowBox(error.GetString(), MB_ICONERROR);
+            ShowProfileBox(error.GetString(), MB_ICONERROR);
             return false;
         }
         ShowProfilePage();
         ProfileChanged(ProfileSwitch::DiscardPreview);
         mixRestoreProfile.clear();
-        ShowBox(L"Merged profile saved to:\n" + target, MB_ICONINFORMATION);
+        ShowProfileBox(L"Merged profile saved to:\n" + target, MB_ICONINFORMATION);
         return true;
     }
     catch (const std::exception& error)

@@ -137,7 +137,7 @@ RECT ItemReach(const RECT& rect, bool selected)
     return reach;
 }
 
-bool Contains(const RECT& outer, const RECT& inner)
+bool ContainsRect(const RECT& outer, const RECT& inner)
 {
     return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -169,7 +169,7 @@ public:
     {
         if (std::any_of(m_recent.begin(),
                         m_recent.begin() + std::ptrdiff_t(std::min(m_next, m_recent.size())),
-                        [&rect](const RECT& cover) { return Contains(cover, rect); }))
+                        [&rect](const RECT& cover) { return ContainsRect(cover, rect); }))
         {
             return true;
         }

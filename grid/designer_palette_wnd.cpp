@@ -25,12 +25,12 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr Gdiplus::ARGB kBackground = 0xFF0C0E10;
+constexpr Gdiplus::ARGB kPaletteBackground = 0xFF0C0E10;
 constexpr Gdiplus::ARGB kCardTop = 0xFF101216;
 constexpr Gdiplus::ARGB kCardBottom = 0xFF0B0D10;
 constexpr COLORREF kSelectionAccent = 0x5284E5;
 constexpr BYTE kSelectionAlpha = 0x26;
-constexpr Gdiplus::ARGB kCardOutline = 0x16FFFFFF;
+constexpr Gdiplus::ARGB kPaletteCardOutline = 0x16FFFFFF;
 constexpr TextLook kTitleLook{11.0f, true, 0xE8F2EEE8};
 constexpr TextLook kSpanLook{9.0f, false, 0xAAB4BAC2};
 
@@ -62,7 +62,7 @@ void DrawCard(Gdiplus::Graphics& graphics, const CDesignerPaletteWnd::EntryRects
             Gdiplus::ColorFromRef(kSelectionAccent, kSelectionAlpha));
         graphics.FillRectangle(&highlight, cardF);
     }
-    const Gdiplus::Pen outline(Gdiplus::Color(kCardOutline), 1.0f);
+    const Gdiplus::Pen outline(Gdiplus::Color(kPaletteCardOutline), 1.0f);
     graphics.DrawRectangle(&outline, cardF.X + 0.5f, cardF.Y + 0.5f, cardF.Width - 1.0f,
                            cardF.Height - 1.0f);
 
@@ -97,7 +97,7 @@ CDesignerPaletteWnd::EntryRects CDesignerPaletteWnd::EntryRectsIn(int index, int
 
 void CDesignerPaletteWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
-    graphics.Clear(Gdiplus::Color(kBackground));
+    graphics.Clear(Gdiplus::Color(kPaletteBackground));
     // Cards before this one lie wholly above the client.
     const int first = std::max(0, state.scrollOffset / kCardPitch - 1);
     for (size_t i = size_t(first); i < state.entries.size(); ++i)

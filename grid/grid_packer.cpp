@@ -33,7 +33,7 @@ int FlowSpan(int span)
     return std::clamp(span, 1, GridPacker::kMaxCells);
 }
 
-bool IsEmpty(const RECT& r)
+bool IsEmptyRect(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -291,7 +291,7 @@ void GridPacker::Emit(CBaseControlWnd* control, int col, int row, int spanX, int
     {
         return;
     }
-    if (IsEmpty(*bounds))
+    if (IsEmptyRect(*bounds))
     {
         *bounds = placement.rect;
         return;

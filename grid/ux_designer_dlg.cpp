@@ -51,7 +51,7 @@ DesignerLayout EmptyLayout(const std::string& pluginId)
     return layout;
 }
 
-CString Wide(const std::string& text)
+CString WideText(const std::string& text)
 {
     return CString(Utf8ToWide(text));
 }
@@ -248,7 +248,7 @@ void CUXDesignerDlg::OnSize(UINT type, int cx, int cy)
 void CUXDesignerDlg::ShowLayoutFields()
 {
     updatingFields = true;
-    pluginIdText = Wide(grid.layout.pluginId);
+    pluginIdText = WideText(grid.layout.pluginId);
     cellSizeValue = grid.layout.cellSize;
     paddingValue = grid.layout.padding;
     UpdateData(FALSE);
@@ -262,9 +262,9 @@ void CUXDesignerDlg::ShowItemFields()
     {
         drawBorderCheck = item->drawBorder ? 1 : 0;
         drawBackgroundCheck = item->drawBackground ? 1 : 0;
-        parameterIdText = Wide(item->parameterId);
-        labelText = Wide(item->label);
-        toolTipText = Wide(item->toolTip);
+        parameterIdText = WideText(item->parameterId);
+        labelText = WideText(item->label);
+        toolTipText = WideText(item->toolTip);
         currentColor = item->accentColor;
     }
     else
@@ -564,7 +564,7 @@ void CUXDesignerDlg::OnExport()
     CString suggested(L"designer_layout.json");
     if (!grid.layout.pluginId.empty())
     {
-        suggested = Wide(grid.layout.pluginId);
+        suggested = WideText(grid.layout.pluginId);
         suggested += CString(L".json");
     }
     CFileDialog dialog(FALSE, L"json", suggested, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,

@@ -38,8 +38,8 @@ constexpr COLORREF kUsedGlyphGrey = RGB(128, 128, 128);
 constexpr COLORREF kOutlineLight = RGB(210, 210, 210);
 
 constexpr Gdiplus::ARGB kShadow = 0x24000000;
-constexpr Gdiplus::ARGB kGlossTop = 0x0CFFFFFF;
-constexpr Gdiplus::ARGB kGlossBottom = 0x00FFFFFF;
+constexpr Gdiplus::ARGB kAddonGlossTop = 0x0CFFFFFF;
+constexpr Gdiplus::ARGB kAddonGlossBottom = 0x00FFFFFF;
 constexpr Gdiplus::ARGB kNameText = 0xFFECE7DD;
 constexpr Gdiplus::ARGB kUsedNameText = 0xFF787672;
 constexpr Gdiplus::ARGB kDescriptionText = 0xFFA09B91;
@@ -51,9 +51,9 @@ Gdiplus::ARGB Opaque(COLORREF colour)
     return Gdiplus::ColorFromRef(colour).GetValue();
 }
 
-void DrawCard(Gdiplus::Graphics& graphics, const CAddonBrowserWnd::State& state,
-              const Gdiplus::Region& clip, const CardHitRect& row, const AddonCard& card,
-              const AddonGlyphPainter& glyphs)
+void DrawAddonCard(Gdiplus::Graphics& graphics, const CAddonBrowserWnd::State& state,
+                   const Gdiplus::Region& clip, const CardHitRect& row, const AddonCard& card,
+                   const AddonGlyphPainter& glyphs)
 {
     const REAL left = REAL(row.rect.left);
     const REAL top = REAL(row.rect.top);
@@ -79,7 +79,7 @@ void DrawCard(Gdiplus::Graphics& graphics, const CAddonBrowserWnd::State& state,
     const REAL glossHeight = 0.42f * h;
     const Gdiplus::LinearGradientBrush gloss(
         Gdiplus::PointF(left, top), Gdiplus::PointF(left, top + glossHeight),
-        Gdiplus::Color(kGlossTop), Gdiplus::Color(kGlossBottom));
+        Gdiplus::Color(kAddonGlossTop), Gdiplus::Color(kAddonGlossBottom));
     graphics.FillRectangle(&gloss, Gdiplus::RectF(left, top, w, glossHeight));
     graphics.SetClip(&clip);
 
@@ -274,7 +274,7 @@ void CAddonBrowserWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
         {
             continue;
         }
-        DrawCard(graphics, state, cardsClip, row, cards[size_t(row.index)], glyphs);
+        DrawAddonCard(graphics, state, cardsClip, row, cards[size_t(row.index)], glyphs);
     }
     graphics.SetClip(&saved);
     PaintCardScrollBar(graphics, {layout.trackRect, layout.thumbRect},

@@ -26,7 +26,7 @@ constexpr int kCardsTop = 28;
 constexpr int kCardsBottomGap = 4;
 constexpr int kFirstGroupX = 8;
 constexpr int kContentStart = 16;
-constexpr int kCardWidth = 90;
+constexpr int kChainCardWidth = 90;
 constexpr int kCardPitch = 100;
 constexpr int kAddButtonWidth = 30;
 constexpr int kAddButtonAfterCards = 40; // 10 px gap, then the button
@@ -47,8 +47,8 @@ constexpr COLORREF kGroupTabDark = RGB(22, 24, 28);
 constexpr Gdiplus::ARGB kCardShadow = 0x24000000;
 // What a card's own colour is mixed toward: darks for its two tones and a
 // light for its border; and its title bar's darker lower half.
-constexpr COLORREF kCardTopDark = RGB(24, 26, 30);
-constexpr COLORREF kCardBottomDark = RGB(8, 10, 14);
+constexpr COLORREF kChainCardTopDark = RGB(24, 26, 30);
+constexpr COLORREF kChainCardBottomDark = RGB(8, 10, 14);
 constexpr COLORREF kCardBorderLight = RGB(210, 210, 210);
 constexpr COLORREF kTitleBarDark = RGB(18, 18, 18);
 constexpr Gdiplus::ARGB kCardGloss = 0x0CFFFFFF; // half as strong on a bypassed card
@@ -68,7 +68,7 @@ constexpr Gdiplus::ARGB kAddButtonTop = 0xB4101216;
 constexpr Gdiplus::ARGB kAddButtonBottom = 0xB40A0C10;
 constexpr Gdiplus::ARGB kHoveredAddButtonTop = 0xB416181E;
 constexpr Gdiplus::ARGB kHoveredAddButtonBottom = 0xB40E1014;
-constexpr Gdiplus::ARGB kTitleText = 0xFFE8E4DC;
+constexpr Gdiplus::ARGB kChainTitleText = 0xFFE8E4DC;
 constexpr Gdiplus::ARGB kBypassedTitleText = 0x92E8E4DC;
 constexpr COLORREF kBarAccent = 0xD8D8D8;
 
@@ -168,7 +168,8 @@ struct CardPaint
     bool removeHovered;
 };
 
-void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGlyphPainter& glyphs)
+void DrawChainCard(Gdiplus::Graphics& graphics, const CardPaint& card,
+                   const AddonGlyphPainter& glyphs)
 {
     const REAL x = REAL(card.rect.left);
     const REAL y = REAL(card.rect.top);
@@ -196,9 +197,10 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
     {
         FillRoundedTwoTone(
             graphics, bodyRect, 4,
-            Gdiplus::ColorFromRef(MixColor(MixColor(own, kCardTopDark, 0.7f), kMixWhite, e), 0xFF),
-            Gdiplus::ColorFromRef(MixColor(MixColor(own, kCardBottomDark, 0.82f), kMixWhite, e / 2),
-                                  0xFF));
+            Gdiplus::ColorFromRef(MixColor(MixColor(own, kChainCardTopDark, 0.7f), kMixWhite, e),
+                                  0xFF),
+            Gdiplus::ColorFromRef(
+                MixColor(MixColor(own, kChainCardBottomDark, 0.82f), kMixWhite, e / 2), 0xFF));
     }
     else
     {
@@ -265,7 +267,7 @@ void DrawCard(Gdiplus::Graphics& graphics, const CardPaint& card, const AddonGly
             Gdiplus::ColorFromRef(kBypassedTitleBottom, 0x58));
     }
     DrawPageText(graphics, Utf8ToWide(card.entry.title), PixelFont(10),
-                 enabled ? kTitleText : kBypassedTitleText,
+                 enabled ? kChainTitleText : kBypassedTitleText,
                  ChainCardTitleBox(card.rect, card.group.editable),
                  {Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, false, true});
 
@@ -366,10 +368,10 @@ ChainStripLayout ComputeChainStripLayout(const std::vector<ChainStripGroup>& gro
         {
             const int x = Held(x0 + (long long)kCardPitch * j);
             layout.hitRects.push_back(
-                {kChainStripCard, int(g), j, RECT{x, cardTop, x + kCardWidth, cardBottom}});
+                {kChainStripCard, int(g), j, RECT{x, cardTop, x + kChainCardWidth, cardBottom}});
             if (group.editable)
             {
-                const int rx = x + kCardWidth - kRemoveInset;
+                const int rx = x + kChainCardWidth - kRemoveInset;
                 layout.hitRects.push_back(
                     {kChainStripRemoveButton, int(g), j,
                      RECT{rx, cardTop, rx + kRemoveSize, cardTop + kRemoveSize}});
@@ -529,10 +531,10 @@ void CChainStripWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
             const bool hasRemove = i + 1 < layout.hitRects.size() &&
                                    layout.hitRects[i + 1].kind == kChainStripRemoveButton;
             const RECT removeRect = hasRemove ? layout.hitRects[i + 1].rect : RECT{};
-            DrawCard(graphics,
-                     {group, group.entries[size_t(hit.entryIndex)], hit.rect, removeRect, hovered,
-                      hovered && state.hoverKind == kChainStripRemoveButton},
-                     glyphs);
+            DrawChainCard(graphics,
+                          {group, group.entries[size_t(hit.entryIndex)], hit.rect, removeRect,
+                           hovered, hovered && state.hoverKind == kChainStripRemoveButton},
+                          glyphs);
         }
     }
 }

@@ -22,12 +22,12 @@ using Gdiplus::REAL;
 constexpr int kColumnMargins = 60; // 16 left, 16 between, 28 right
 constexpr int kLeftX = 16;
 constexpr int kColumnGap = 16;
-constexpr int kBarStrip = 12; // nothing but the scroll bar is drawn in it
-constexpr int kCardsTop = 44;
-constexpr int kCardHeight = 56;
-constexpr int kCardPitch = 62;
+constexpr int kRealmBarStrip = 12; // nothing but the scroll bar is drawn in it
+constexpr int kRealmCardsTop = 44;
+constexpr int kRealmCardHeight = 56;
+constexpr int kRealmCardPitch = 62;
 constexpr int kEmptyContent = 60;
-constexpr int kContentExtra = 54;
+constexpr int kRealmContentExtra = 54;
 constexpr int kNamePadding = 35;
 
 constexpr Gdiplus::ARGB kHeaderColor = 0xFF64625E;
@@ -49,7 +49,8 @@ int ContentHeight(size_t factoryCount, size_t customCount)
     }
     // Far past any screen; held so the scroll arithmetic stays inside int.
     constexpr long long kTallest = INT_MAX / 4;
-    return int(std::min<long long>(kTallest, (long long)kCardPitch * (long long)n + kContentExtra));
+    return int(std::min<long long>(kTallest,
+                                   (long long)kRealmCardPitch * (long long)n + kRealmContentExtra));
 }
 
 // Each colour channel times 0.92, truncated: the pressed card's look.
@@ -135,10 +136,11 @@ RealmPanelLayout ComputeRealmPanelLayout(int width, int height, int factoryCount
     {
         for (int i = 0; i < count; ++i)
         {
-            const long long top = (long long)kCardsTop - scrollOffset + (long long)kCardPitch * i;
+            const long long top =
+                (long long)kRealmCardsTop - scrollOffset + (long long)kRealmCardPitch * i;
             const int clampedTop = int(std::clamp<long long>(top, INT_MIN / 2, INT_MAX / 2));
             layout.rows.push_back(
-                {column, i, RECT{x, clampedTop, x + columnWidth, clampedTop + kCardHeight}});
+                {column, i, RECT{x, clampedTop, x + columnWidth, clampedTop + kRealmCardHeight}});
         }
     };
     addColumn(0, factoryCount, layout.leftX, layout.leftWidth);
@@ -327,7 +329,7 @@ void CRealmSelectorPanelWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
 
     Gdiplus::Region saved;
     graphics.GetClip(&saved);
-    graphics.SetClip(Gdiplus::RectF(0, 0, REAL(width - kBarStrip), REAL(height)));
+    graphics.SetClip(Gdiplus::RectF(0, 0, REAL(width - kRealmBarStrip), REAL(height)));
 
     const Gdiplus::Font headerFont = PagePointFont(9.0f, Gdiplus::FontStyleBold);
     const REAL headerTop = REAL(16 - state.scrollOffset);

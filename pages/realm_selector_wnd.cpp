@@ -34,7 +34,7 @@ constexpr int kPillHeight = 52;
 constexpr int kPillGap = 10;
 
 constexpr Gdiplus::ARGB kPillBackdrop = 0xFF0C0E10;
-constexpr Gdiplus::ARGB kShadow = 0x24000000;
+constexpr Gdiplus::ARGB kRealmShadow = 0x24000000;
 constexpr Gdiplus::ARGB kTitleColor = 0xFFECE7DD;
 constexpr Gdiplus::ARGB kSubtitleColor = 0xFF78746C;
 constexpr COLORREF kProfileAccent = 0x20A5DA;
@@ -257,7 +257,7 @@ void CRealmSelectorWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 
     Gdiplus::GraphicsPath shadow;
     AddRoundedRectFigure(shadow, -1.0f, 3.0f, REAL(width + 2), REAL(height + 2), 6.0f);
-    const Gdiplus::SolidBrush shade{Gdiplus::Color(kShadow)};
+    const Gdiplus::SolidBrush shade{Gdiplus::Color(kRealmShadow)};
     graphics.FillPath(&shade, &shadow);
     PaintPageBody(graphics, Gdiplus::RectF(0, 0, REAL(width), REAL(height)), 5.0f);
 

@@ -31,7 +31,7 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr UINT kPageId = 8721;
+constexpr UINT kEditorPageId = 8721;
 constexpr UINT kModeSelectorId = 21409;
 constexpr UINT kApplyId = 21410;
 constexpr UINT kSaveId = 21411;
@@ -43,8 +43,8 @@ constexpr UINT kContourId = 21416;
 constexpr UINT kToneTiltId = 21417;
 
 constexpr std::size_t kPointCount = 6;
-constexpr int kDefaultSampleRate = 44100;
-constexpr int kDefaultFftSize = 4096;
+constexpr int kEditorDefaultSampleRate = 44100;
+constexpr int kEditorDefaultFftSize = 4096;
 // The sliders' reach and the spectrum editor's display hold, dB.
 constexpr double kSliderLimitDb = 6.0;
 constexpr double kDisplayLimitDb = 18.0;
@@ -59,7 +59,7 @@ constexpr COLORREF kApplyAccent = 0x5CA4D8;
 constexpr COLORREF kSaveAccent = 0xFF9C62;
 constexpr COLORREF kCancelAccent = 0x705CD6;
 
-constexpr Gdiplus::ARGB kTitleText = 0xFFECEEF2;
+constexpr Gdiplus::ARGB kEditorTitleText = 0xFFECEEF2;
 constexpr Gdiplus::ARGB kEmptyTitleText = 0xFFE6E8EC;
 constexpr Gdiplus::ARGB kSubtitleText = 0xFF969EA6;
 
@@ -127,7 +127,7 @@ BOOL CReferenceProfileEditorViewportWnd::Create(const RECT& rect, CWnd* parent)
 {
     // The class and style are those of the profile graphs: redraw on resize,
     // the arrow cursor, no background brush, clipping siblings and children.
-    if (!CreateProfileGraphWindow(*this, parent, rect, kPageId,
+    if (!CreateProfileGraphWindow(*this, parent, rect, kEditorPageId,
                                   L"BrimvaleReferenceProfileEditorViewportWnd") ||
         !Exists(*this))
     {
@@ -282,12 +282,12 @@ double CReferenceProfileEditorViewportWnd::GetFocusBloomDb() const
 
 int CReferenceProfileEditorViewportWnd::EffectiveSampleRate() const
 {
-    return workingProfile.sampleRate >= 1 ? workingProfile.sampleRate : kDefaultSampleRate;
+    return workingProfile.sampleRate >= 1 ? workingProfile.sampleRate : kEditorDefaultSampleRate;
 }
 
 int CReferenceProfileEditorViewportWnd::EffectiveFftSize() const
 {
-    return workingProfile.fftSize >= 1 ? workingProfile.fftSize : kDefaultFftSize;
+    return workingProfile.fftSize >= 1 ? workingProfile.fftSize : kEditorDefaultFftSize;
 }
 
 void CReferenceProfileEditorViewportWnd::ReadEditorState()
@@ -424,7 +424,7 @@ void CReferenceProfileEditorViewportWnd::ApplyPendingEdit(ReferenceProfile& prof
         AddToEvery(side, focusBloom);
     };
     // The header spectra are binned by the header's size.
-    const int headerSize = profile.fftSize >= 1 ? profile.fftSize : kDefaultFftSize;
+    const int headerSize = profile.fftSize >= 1 ? profile.fftSize : kEditorDefaultFftSize;
     edit(profile.midSpectrum, profile.sideSpectrum, headerSize);
     // Each set is binned by its own size: mapped by the header's, a set of
     // another size would take the edit an octave or more away.
@@ -634,8 +634,8 @@ void CReferenceProfileEditorViewportWnd::Draw(Gdiplus::Graphics& graphics, const
     if (state.hasProfile)
     {
         DrawControlText(graphics, L"Reference Profile Editor", {16.0f, Gdiplus::FontStyleBold},
-                        kTitleText, Gdiplus::RectF(18, 8, 320, 20), Gdiplus::StringAlignmentNear,
-                        Gdiplus::StringAlignmentNear);
+                        kEditorTitleText, Gdiplus::RectF(18, 8, 320, 20),
+                        Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
         const wchar_t* path = state.profilePath.empty() ? L"Editing the loaded profile fingerprint."
                                                         : state.profilePath.c_str();
         DrawControlText(graphics, path, {9.5f}, kSubtitleText,

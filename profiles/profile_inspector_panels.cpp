@@ -24,7 +24,7 @@ constexpr double kFallbackHighDb = 0.0;
 constexpr double kScaleMargin = 0.08;
 
 constexpr REAL kPanelRadius = 10.0f;
-constexpr Gdiplus::ARGB kTitleText = 0xFFBABEC4;
+constexpr Gdiplus::ARGB kInspectorTitleText = 0xFFBABEC4;
 constexpr Gdiplus::ARGB kHoveredTitleText = 0xFFD8DCE2;
 constexpr Gdiplus::ARGB kPanelOutline = 0x18FFFFFF;
 constexpr Gdiplus::ARGB kToneMapTop = 0xFF0D0F12;
@@ -336,7 +336,7 @@ void DrawToneMapBackdrop(Gdiplus::Graphics& graphics, const RECT& panel,
     const Gdiplus::Pen outline(Gdiplus::Color(kPanelOutline), 1.0f);
     PaintPanelFrame(graphics, panel, Gdiplus::Color(kToneMapTop), Gdiplus::Color(kToneMapBottom),
                     outline);
-    DrawInspectorText(graphics, L"Tone Map", {10.5f}, kTitleText,
+    DrawInspectorText(graphics, L"Tone Map", {10.5f}, kInspectorTitleText,
                       Box(panel.left + 16, panel.top + 10, 140, 16));
     if (!backdrop.grid)
     {
@@ -439,7 +439,7 @@ void DrawWidthPanelBackdrop(Gdiplus::Graphics& graphics, const RECT& panel, Widt
                           REAL(panel.right - 16), REAL(panel.top + 1));
     }
     DrawInspectorText(graphics, WidthViewTitle(look.viewMode), {10.5f},
-                      look.hover ? kHoveredTitleText : kTitleText,
+                      look.hover ? kHoveredTitleText : kInspectorTitleText,
                       Box(panel.left + 16, panel.top + 10, 200, 16));
 }
 

@@ -52,10 +52,10 @@ constexpr COLORREF kLoudnessAccent = 0xE0A866;
 constexpr COLORREF kRangeAccent = 0xDA84B2;
 constexpr COLORREF kPeakAccent = 0x8EC25E;
 constexpr COLORREF kRmsAccent = 0x5EB2D6;
-constexpr int kMargin = 18;
+constexpr int kViewportMargin = 18;
 constexpr int kGap = 10;
 
-Gdiplus::RectF Box(double x, double y, double width, double height)
+Gdiplus::RectF ViewportBox(double x, double y, double width, double height)
 {
     return Gdiplus::RectF(REAL(x), REAL(y), REAL(width), REAL(height));
 }
@@ -74,12 +74,13 @@ void DrawNoProfile(Gdiplus::Graphics& graphics, CSize size, const CString& error
     const double top = size.cy * 0.34;
     const bool failed = !errorText.IsEmpty();
     DrawControlText(graphics, failed ? L"Reference Profile Unavailable" : L"Load Reference",
-                    {18.0f, Gdiplus::FontStyleBold}, kNoProfileTitle, Box(40, top, w - 80, 36));
+                    {18.0f, Gdiplus::FontStyleBold}, kNoProfileTitle,
+                    ViewportBox(40, top, w - 80, 36));
     DrawControlText(graphics,
                     failed ? errorText.GetString()
                            : L"Load a profile to inspect its tone fingerprint, loudness target, "
                              L"width profile, and dynamics summary.",
-                    {11.0f}, kNoProfileText, Box(60, top + 44, w - 120, 120));
+                    {11.0f}, kNoProfileText, ViewportBox(60, top + 44, w - 120, 120));
 }
 
 void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
@@ -107,11 +108,11 @@ void DrawLoudnessCards(Gdiplus::Graphics& graphics, const RECT& row,
 
         const double textWidth = cardWidth - 28;
         DrawInspectorText(graphics, card.title, {8.8f}, kCardTitleText,
-                          Box(x + 14, row.top + 20, textWidth, 13));
+                          ViewportBox(x + 14, row.top + 20, textWidth, 13));
         DrawInspectorText(graphics, card.value, {14.0f, Gdiplus::FontStyleBold}, kCardValueText,
-                          Box(x + 14, row.top + 36, textWidth, 22));
+                          ViewportBox(x + 14, row.top + 36, textWidth, 22));
         DrawInspectorText(graphics, card.caption, {8.6f}, kCardCaptionText,
-                          Box(x + 14, row.bottom - 18, textWidth, 11));
+                          ViewportBox(x + 14, row.bottom - 18, textWidth, 11));
     }
 }
 
@@ -121,7 +122,7 @@ void DrawSourceLine(Gdiplus::Graphics& graphics, const RECT& line, const CString
     graphics.DrawLine(&hairline, REAL(line.left), REAL(line.top + 2), REAL(line.right),
                       REAL(line.top + 2));
     DrawInspectorText(graphics, text, {9.2f}, kSourceText,
-                      Box(line.left + 2, line.top + 6, line.right - line.left - 4, 14));
+                      ViewportBox(line.left + 2, line.top + 6, line.right - line.left - 4, 14));
 }
 
 bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
@@ -343,9 +344,9 @@ CString FormatSourceLine(const ReferenceProfile& profile)
 
 InspectorLayout LayOutInspector(const RECT& client)
 {
-    const int x0 = client.left + kMargin;
-    const int y0 = client.top + kMargin;
-    const int x1 = client.right - kMargin;
+    const int x0 = client.left + kViewportMargin;
+    const int y0 = client.top + kViewportMargin;
+    const int x1 = client.right - kViewportMargin;
     const int w = (x1 - x0 - kGap) / 2;
     const int h = std::min(w, std::max(120, static_cast<int>(client.bottom - client.top) - 164));
     return {
@@ -359,7 +360,7 @@ InspectorLayout LayOutInspector(const RECT& client)
 RECT EditButtonRect(const RECT& client)
 {
     const int w = (client.right - client.left - 46) / 2;
-    const int x = client.left + kMargin + w - 70;
+    const int x = client.left + kViewportMargin + w - 70;
     const int y = client.top + 32;
     return {x, y, x + 56, y + 24};
 }

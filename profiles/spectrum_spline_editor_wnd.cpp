@@ -40,7 +40,6 @@ constexpr int kLeastPointCount = 4;
 constexpr int kMostPointCount = 16;
 constexpr double kLeastRangeDb = 24.0;
 constexpr double kRangeMarginDb = 3.0;
-constexpr double kAxisBottomHz = 20.0;
 
 constexpr COLORREF kMidColor = RGB(0xE0, 0x54, 0x74);
 constexpr COLORREF kSideColor = RGB(0x6A, 0x9C, 0xFF);

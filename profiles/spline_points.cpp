@@ -6,7 +6,6 @@
 namespace
 {
 
-constexpr double kAxisBottomHz = 20.0;
 // Below this Nyquist frequency the axis still reaches up to it.
 constexpr double kLowestAxisTopHz = 1000.0;
 

@@ -8,6 +8,9 @@
 // log-frequency axis, joined by a uniform Catmull-Rom spline. The spectrum
 // editor draws them and the profile editors apply them with these functions.
 
+// The bottom of the log-frequency axis.
+constexpr double kAxisBottomHz = 20.0;
+
 // Where bin `bin` of `binCount` lies on the log-frequency axis, 0..1: 20 Hz (and
 // below) at 0, top = max(sampleRate / 2, 1000 Hz) (and above) at 1. An FFT size
 // below 3 is taken as 2. 0 when binCount < 2.

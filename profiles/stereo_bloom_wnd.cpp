@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr Gdiplus::ARGB kTitleText = 0xFFAFB4BC;
+constexpr Gdiplus::ARGB kBloomTitleText = 0xFFAFB4BC;
 
 // The bloom's insets inside the client, and its value box.
 constexpr int kSideInset = 24;
@@ -64,7 +64,7 @@ void CProfileStereoBloomWnd::Draw(Gdiplus::Graphics& graphics, const State& stat
     }
     const RECT client{0, 0, state.size.cx, state.size.cy};
     PaintProfileGraphBackground(graphics, client);
-    DrawControlText(graphics, L"Stereo Field Bloom", {8.5f}, kTitleText,
+    DrawControlText(graphics, L"Stereo Field Bloom", {8.5f}, kBloomTitleText,
                     Gdiplus::RectF(12, 6, 150, 12), Gdiplus::StringAlignmentNear,
                     Gdiplus::StringAlignmentNear);
     const RECT area{kSideInset, kTopInset, client.right - kSideInset, client.bottom - kBottomInset};

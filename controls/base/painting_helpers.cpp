@@ -52,6 +52,18 @@ void AddRoundedRectFigure(Gdiplus::GraphicsPath& path, float x, float y, float w
     path.CloseFigure();
 }
 
+void FillRoundedRect(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush, float x, float y,
+                     float width, float height, float radius, const Gdiplus::Pen* outline)
+{
+    Gdiplus::GraphicsPath path;
+    AddRoundedRectFigure(path, x, y, width, height, radius);
+    graphics.FillPath(&brush, &path);
+    if (outline != nullptr)
+    {
+        graphics.DrawPath(outline, &path);
+    }
+}
+
 void PaintBackdrop(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state,
                    const BackdropLook& look)
 {

@@ -23,6 +23,11 @@ public:
 void AddRoundedRectFigure(Gdiplus::GraphicsPath& path, float x, float y, float width, float height,
                           float radius);
 
+// Fills that rounded rectangle and, when `outline` is given, draws its edge.
+void FillRoundedRect(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush, float x, float y,
+                     float width, float height, float radius,
+                     const Gdiplus::Pen* outline = nullptr);
+
 // A backdrop's colours. A body of two transparent ends is not painted.
 struct BackdropLook
 {

@@ -28,14 +28,6 @@ constexpr Gdiplus::ARGB kDropShadow = 0x22000000;
 constexpr Gdiplus::ARGB kOutline = 0x3CFFFFFF;
 constexpr Gdiplus::ARGB kLabelText = 0xECFAF3EB;
 
-void FillRounded(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush, REAL x, REAL y, REAL w,
-                 REAL h, REAL radius)
-{
-    Gdiplus::GraphicsPath path;
-    AddRoundedRectFigure(path, x, y, w, h, radius);
-    graphics.FillPath(&brush, &path);
-}
-
 } // namespace
 
 CActionButtonWnd::CActionButtonWnd()
@@ -97,14 +89,14 @@ void DrawActionButton(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     const REAL h = REAL(body.bottom - body.top);
     const COLORREF accent = state.accentColor;
 
-    FillRounded(graphics, Gdiplus::SolidBrush(Gdiplus::Color(kDropShadow)), x - 2, y + 4, w + 4,
-                h + 4, 10);
+    FillRoundedRect(graphics, Gdiplus::SolidBrush(Gdiplus::Color(kDropShadow)), x - 2, y + 4, w + 4,
+                    h + 4, 10);
     if (state.hover || state.pressed)
     {
-        FillRounded(graphics,
-                    Gdiplus::SolidBrush(AccentShade(accent, state.pressed ? 0x12 : 0x1C, 1.0,
-                                                    ChannelRounding::Round)),
-                    x - 2, y - 2, w + 4, h + 4, 10);
+        FillRoundedRect(graphics,
+                        Gdiplus::SolidBrush(AccentShade(accent, state.pressed ? 0x12 : 0x1C, 1.0,
+                                                        ChannelRounding::Round)),
+                        x - 2, y - 2, w + 4, h + 4, 10);
     }
 
     Gdiplus::Color top(255, 34, 36, 42);

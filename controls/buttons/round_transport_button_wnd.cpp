@@ -24,14 +24,14 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr BackdropLook kBackdrop{0xFF0D0F12, 0xFF12151A, 0x16FFFFFF};
-constexpr Gdiplus::ARGB kShadow = 0x36000000;
+constexpr BackdropLook kTransportBackdrop{0xFF0D0F12, 0xFF12151A, 0x16FFFFFF};
+constexpr Gdiplus::ARGB kTransportShadow = 0x36000000;
 constexpr Gdiplus::ARGB kRim = 0x4EFFFFFF;
-constexpr Gdiplus::ARGB kBodyTop = 0xFF3E4248;
-constexpr Gdiplus::ARGB kBodyBottom = 0xFF181B20;
+constexpr Gdiplus::ARGB kTransportBodyTop = 0xFF3E4248;
+constexpr Gdiplus::ARGB kTransportBodyBottom = 0xFF181B20;
 constexpr Gdiplus::ARGB kPressedBodyTop = 0xFF1E2228;
 constexpr Gdiplus::ARGB kPressedBodyBottom = 0xFF0C0E12;
-constexpr Gdiplus::ARGB kGloss = 0x22FFFAF4;
+constexpr Gdiplus::ARGB kTransportGloss = 0x22FFFAF4;
 constexpr Gdiplus::ARGB kRimLine = 0x44FFFFFF;
 constexpr Gdiplus::ARGB kPressedGlyph = 0xF5FFF7EC;
 constexpr Gdiplus::ARGB kGlyph = 0xF5FAF3E8;
@@ -123,7 +123,7 @@ int ParseTransportGlyph(const CString& text)
 void PaintRoundTransportBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                    const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, kBackdrop);
+    PaintBackdrop(graphics, rect, state, kTransportBackdrop);
 }
 
 void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
@@ -151,7 +151,7 @@ void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
     haloBrush.SetSurroundColors(&surround, &one);
     graphics.FillPath(&haloBrush, &halo);
 
-    const Gdiplus::SolidBrush shadow{Gdiplus::Color(kShadow)};
+    const Gdiplus::SolidBrush shadow{Gdiplus::Color(kTransportShadow)};
     graphics.FillEllipse(&shadow, REAL(x0), REAL(y0 + 2), REAL(diameter), REAL(diameter));
     const Gdiplus::SolidBrush rim{Gdiplus::Color(kRim)};
     graphics.FillEllipse(&rim, REAL(x0), REAL(y0), REAL(diameter), REAL(diameter));
@@ -159,8 +159,8 @@ void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
     const Gdiplus::LinearGradientBrush body(
         Gdiplus::PointF(REAL(std::trunc(x0 + 2)), REAL(std::trunc(y0 + 2))),
         Gdiplus::PointF(REAL(std::trunc(x0 + 2)), REAL(std::trunc(y0 + diameter - 2))),
-        Gdiplus::Color(state.pressed ? kPressedBodyTop : kBodyTop),
-        Gdiplus::Color(state.pressed ? kPressedBodyBottom : kBodyBottom));
+        Gdiplus::Color(state.pressed ? kPressedBodyTop : kTransportBodyTop),
+        Gdiplus::Color(state.pressed ? kPressedBodyBottom : kTransportBodyBottom));
     graphics.FillEllipse(&body, REAL(x0 + 2), REAL(y0 + 2), REAL(diameter - 4), REAL(diameter - 4));
 
     const double lit = state.pressed ? 0.72 : state.hover ? 1.02 : 0.44;
@@ -173,7 +173,7 @@ void DrawRoundTransportButton(Gdiplus::Graphics& graphics, const RECT& rect,
             Gdiplus::PointF(coreBox.X, coreBox.Y + coreBox.Height), AccentShade(accent, 0xFF, lit),
             AccentShade(accent, 0xFF, shade));
         graphics.FillEllipse(&coreFill, coreBox);
-        const Gdiplus::SolidBrush gloss{Gdiplus::Color(kGloss)};
+        const Gdiplus::SolidBrush gloss{Gdiplus::Color(kTransportGloss)};
         graphics.FillEllipse(&gloss, REAL(x0 + 8 + 0.18 * core), REAL(y0 + 8 + 0.10 * core),
                              REAL(0.44 * core), REAL(0.22 * core));
     }

@@ -17,13 +17,13 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr BackdropLook kBackdrop{0xFF0E1014, 0xFF0A0C0F, 0x16FFFFFF};
+constexpr BackdropLook kNixieBackdrop{0xFF0E1014, 0xFF0A0C0F, 0x16FFFFFF};
 constexpr Gdiplus::ARGB kGlassCentre = 0xFF260B08;
 constexpr Gdiplus::ARGB kGlassRim = 0xFF040206;
 constexpr Gdiplus::ARGB kMesh = 0x4E000000;
 constexpr Gdiplus::ARGB kTubeOutline = 0x3C000000;
 constexpr Gdiplus::ARGB kTubeHighlight = 0x1CFFFFFF;
-constexpr Gdiplus::ARGB kLabelText = 0xD6E8E4DC;
+constexpr Gdiplus::ARGB kNixieLabelText = 0xD6E8E4DC;
 
 // From the wide faint halo in to the hot filament.
 struct GlowLayer
@@ -77,7 +77,7 @@ void CNixieDisplayWnd::OnPaint()
 void PaintNixieBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                           const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, kBackdrop);
+    PaintBackdrop(graphics, rect, state, kNixieBackdrop);
 }
 
 void DrawNixieDisplay(Gdiplus::Graphics& graphics, const RECT& rect, const ControlDrawState& state,
@@ -86,7 +86,7 @@ void DrawNixieDisplay(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
     const REAL width = REAL(rect.right - rect.left);
     const REAL height = REAL(rect.bottom - rect.top);
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kNixieLabelText,
                     Gdiplus::RectF(6, 4, width - 12, 14));
     // A display 23 pixels high or less has no room for its tubes.
     if (height - 23 <= 0)

@@ -19,8 +19,8 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr BackdropLook kBackdrop{0xFF0E1013, 0xFF13161B, 0x14FFFFFF};
-constexpr Gdiplus::ARGB kShadow = 0x56000000;
+constexpr BackdropLook kLightBackdrop{0xFF0E1013, 0xFF13161B, 0x14FFFFFF};
+constexpr Gdiplus::ARGB kLightShadow = 0x56000000;
 constexpr Gdiplus::ARGB kShadowEdge = 0x00000000;
 constexpr Gdiplus::ARGB kBezelTop = 0xFF3A3E46;
 constexpr Gdiplus::ARGB kBezelBottom = 0xFF14161A;
@@ -30,10 +30,10 @@ constexpr Gdiplus::ARGB kWellTop = 0xFF07080A;
 constexpr Gdiplus::ARGB kWellBottom = 0xFF030405;
 // The lens's rim, gloss and glint brighten with the light.
 constexpr RgbBytes kLensRim{255, 255, 255};
-constexpr RgbBytes kGloss{0xFF, 0xFC, 0xF4};
+constexpr RgbBytes kLightGloss{0xFF, 0xFC, 0xF4};
 constexpr RgbBytes kGlint{0xFF, 0xFD, 0xF8};
 
-Gdiplus::Color WithAlpha(int alpha, const RgbBytes& rgb)
+Gdiplus::Color LightColour(int alpha, const RgbBytes& rgb)
 {
     return Gdiplus::Color(BYTE(std::clamp(alpha, 0, 255)), rgb.red, rgb.green, rgb.blue);
 }
@@ -73,7 +73,7 @@ void CPanelLightWnd::OnPaint()
 void PaintPanelLightBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                const ControlDrawState& state)
 {
-    PaintBackdrop(graphics, rect, state, kBackdrop);
+    PaintBackdrop(graphics, rect, state, kLightBackdrop);
 }
 
 void FillRadialEllipse(Gdiplus::Graphics& graphics, REAL cx, REAL cy, REAL radius,
@@ -113,10 +113,10 @@ void DrawPanelLight(Gdiplus::Graphics& graphics, const RECT& rect, const Control
 
     if (scaled(28) > 2)
     {
-        FillRadialEllipse(graphics, cx, cy, 0.47f * shorter, WithAlpha(scaled(28), colours.bright),
-                          WithAlpha(0, colours.bright));
+        FillRadialEllipse(graphics, cx, cy, 0.47f * shorter,
+                          LightColour(scaled(28), colours.bright), LightColour(0, colours.bright));
     }
-    FillRadialEllipse(graphics, cx, cy + 0.22f * m, 1.08f * m, Gdiplus::Color(kShadow),
+    FillRadialEllipse(graphics, cx, cy + 0.22f * m, 1.08f * m, Gdiplus::Color(kLightShadow),
                       Gdiplus::Color(kShadowEdge));
     if (m > 0)
     {
@@ -139,25 +139,25 @@ void DrawPanelLight(Gdiplus::Graphics& graphics, const RECT& rect, const Control
     const RgbBytes lens{BYTE(dark.red + std::trunc((bright.red - dark.red) * v)),
                         BYTE(dark.green + std::trunc((bright.green - dark.green) * v)),
                         BYTE(dark.blue + std::trunc((bright.blue - dark.blue) * v))};
-    FillRadialEllipse(graphics, cx, cy + 0.1f * u, u, WithAlpha(255, lens),
-                      WithAlpha(48 + scaled(160), dark));
+    FillRadialEllipse(graphics, cx, cy + 0.1f * u, u, LightColour(255, lens),
+                      LightColour(48 + scaled(160), dark));
     if (scaled(190) > 4)
     {
-        FillRadialEllipse(graphics, cx, cy, 1.55f * m, WithAlpha(scaled(190), bright),
-                          WithAlpha(0, bright));
+        FillRadialEllipse(graphics, cx, cy, 1.55f * m, LightColour(scaled(190), bright),
+                          LightColour(0, bright));
     }
     if (scaled(255) > 4)
     {
-        FillRadialEllipse(graphics, cx, cy, 0.52f * u, WithAlpha(scaled(255), colours.hot),
-                          WithAlpha(0, colours.hot));
+        FillRadialEllipse(graphics, cx, cy, 0.52f * u, LightColour(scaled(255), colours.hot),
+                          LightColour(0, colours.hot));
     }
     if (u > 0)
     {
-        const Gdiplus::Pen rim(WithAlpha(38 + scaled(52), kLensRim), 0.8f);
+        const Gdiplus::Pen rim(LightColour(38 + scaled(52), kLensRim), 0.8f);
         graphics.DrawEllipse(&rim, cx - u, cy - u, 2 * u, 2 * u);
         FillRadialEllipse(graphics, cx - 0.28f * u, cy - 0.44f * u, 0.23f * u,
-                          WithAlpha(52 + scaled(72), kGloss), WithAlpha(0, kGloss));
-        const Gdiplus::SolidBrush glint(WithAlpha(60 + scaled(80), kGlint));
+                          LightColour(52 + scaled(72), kLightGloss), LightColour(0, kLightGloss));
+        const Gdiplus::SolidBrush glint(LightColour(60 + scaled(80), kGlint));
         graphics.FillEllipse(&glint, cx - 0.43f * u, cy - 0.536f * u, 0.3f * u, 0.16f * u);
     }
     graphics.ResetClip();

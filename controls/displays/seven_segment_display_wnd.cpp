@@ -18,11 +18,11 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr Gdiplus::ARGB kFrame = 0x16FFFFFF;
+constexpr Gdiplus::ARGB kSegmentDisplayFrame = 0x16FFFFFF;
 constexpr Gdiplus::ARGB kSheenClear = 0x00FFFFFF;
 constexpr Gdiplus::ARGB kSheen = 0x12FFFFFF;
 constexpr Gdiplus::ARGB kUnlit = 0x48000000; // a dark segment or point
-constexpr Gdiplus::ARGB kLabelText = 0xD6E8E4DC;
+constexpr Gdiplus::ARGB kSegmentDisplayLabelText = 0xD6E8E4DC;
 
 void FillHexagon(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush,
                  const Gdiplus::RectF& box, bool horizontal)
@@ -87,7 +87,7 @@ void PaintSevenSegmentBackground(Gdiplus::Graphics& graphics, const RECT& rect,
                                  const ControlDrawState& state)
 {
     // The frame sits on the outermost pixels, clear of the strip and the panel.
-    PaintBackdrop(graphics, rect, state, {.frame = kFrame});
+    PaintBackdrop(graphics, rect, state, {.frame = kSegmentDisplayFrame});
     if (!state.drawBackground)
     {
         return;
@@ -108,7 +108,7 @@ void DrawSevenSegmentDisplay(Gdiplus::Graphics& graphics, const RECT& rect,
 {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kSegmentDisplayLabelText,
                     Gdiplus::RectF(6, 4, REAL(width - 12), 14));
 
     const int digitWidth = ((width - 28) - 28) / 4;

@@ -28,13 +28,13 @@ using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
 
-constexpr ARGB kBackgroundBottom = 0xFF141218; // under the shared top
+constexpr ARGB kActivityBackgroundBottom = 0xFF141218; // under the shared top
 constexpr ARGB kPanelTop = 0xFF1A1A20;
 constexpr ARGB kPanelBottom = 0xFF0E0F14;
 constexpr ARGB kPanelOutline = 0xFF32343E;
 constexpr ARGB kLevelLine = 0x16D2D6DC;
 constexpr ARGB kTimeLine = 0x22D2D6DC;
-constexpr ARGB kCentreLine = 0x3CB4C3D2;
+constexpr ARGB kActivityCentreLine = 0x3CB4C3D2;
 constexpr ARGB kPointCore = 0xF0FFF8EB;
 constexpr ARGB kCursorGlow = 0x00FCE2B0; // lit to its middle
 constexpr ARGB kCursorHalo = 0xFFF4E4BA; // held fainter while still
@@ -64,11 +64,11 @@ struct BandLook
 
 constexpr BandLook kDynamicsLook{0x283C78C8, 0x349678FF, 0xD29678FF};
 constexpr BandLook kLimiterLook{0x3076E29C, 0x38FFC828, 0xD7FFC828};
-constexpr BandLook kSourceLook{0x2E4B8CBA, 0x164B8CBA, 0x984B8CBA};
-constexpr BandLook kProcessedLook{0x48DB516F, 0x26DB516F, 0xC8DB516F};
+constexpr BandLook kActivitySourceLook{0x2E4B8CBA, 0x164B8CBA, 0x984B8CBA};
+constexpr BandLook kActivityProcessedLook{0x48DB516F, 0x26DB516F, 0xC8DB516F};
 
 // The plot inside the client area and its vertical scale.
-struct Plot
+struct ActivityPlot
 {
     REAL left;
     REAL top;
@@ -93,7 +93,7 @@ double DrawnFraction(double fraction)
 void PaintBackground(Gdiplus::Graphics& graphics, CSize size)
 {
     PaintGraphBackground(graphics, RECT{0, 0, size.cx, size.cy}, kGraphBackgroundTop,
-                         kBackgroundBottom);
+                         kActivityBackgroundBottom);
     const REAL width = REAL(size.cx);
     const REAL height = REAL(size.cy);
     Gdiplus::GraphicsPath panel;
@@ -117,7 +117,7 @@ void StrokeRounded(Gdiplus::Graphics& graphics, const std::vector<PointF>& point
     graphics.DrawLines(&linePen, points.data(), int(points.size()));
 }
 
-void DrawGrid(Gdiplus::Graphics& graphics, const Plot& plot)
+void DrawActivityGrid(Gdiplus::Graphics& graphics, const ActivityPlot& plot)
 {
     const Gdiplus::Pen level(Gdiplus::Color(kLevelLine), 1.0f);
     for (const double offset : {-1.0, -0.5, 0.5, 1.0})
@@ -134,8 +134,8 @@ void DrawGrid(Gdiplus::Graphics& graphics, const Plot& plot)
 }
 
 // A trace above the centre line, filled down to it, with a dot at the cursor.
-void DrawTrace(Gdiplus::Graphics& graphics, const Plot& plot, const std::vector<float>& trace,
-               const BandLook& look, double fraction)
+void DrawActivityTrace(Gdiplus::Graphics& graphics, const ActivityPlot& plot,
+                       const std::vector<float>& trace, const BandLook& look, double fraction)
 {
     if (trace.size() != kActivityColumns)
     {
@@ -166,8 +166,8 @@ void DrawTrace(Gdiplus::Graphics& graphics, const Plot& plot, const std::vector<
 
 // A band mirrored around the centre line: the upper edge left to right, the
 // lower edge back.
-void DrawEnvelope(Gdiplus::Graphics& graphics, const Plot& plot, const std::vector<float>& envelope,
-                  const BandLook& look)
+void DrawEnvelope(Gdiplus::Graphics& graphics, const ActivityPlot& plot,
+                  const std::vector<float>& envelope, const BandLook& look)
 {
     if (envelope.size() != kActivityColumns)
     {
@@ -191,7 +191,8 @@ void DrawEnvelope(Gdiplus::Graphics& graphics, const Plot& plot, const std::vect
     StrokeRounded(graphics, lower, look.glow, look.line, 1.6f);
 }
 
-void DrawCursorBand(Gdiplus::Graphics& graphics, const Plot& plot, double fraction, bool playing)
+void DrawCursorBand(Gdiplus::Graphics& graphics, const ActivityPlot& plot, double fraction,
+                    bool playing)
 {
     const REAL x = REAL(plot.left + (plot.right - plot.left) * fraction);
     const REAL left = x - kCursorBandWidth / 2;
@@ -210,7 +211,7 @@ void DrawCursorBand(Gdiplus::Graphics& graphics, const Plot& plot, double fracti
     graphics.DrawLine(&line, x, plot.top, x, plot.bottom);
 }
 
-void DrawReductionScale(Gdiplus::Graphics& graphics, const Plot& plot)
+void DrawReductionScale(Gdiplus::Graphics& graphics, const ActivityPlot& plot)
 {
     const struct
     {
@@ -225,7 +226,7 @@ void DrawReductionScale(Gdiplus::Graphics& graphics, const Plot& plot)
     }
 }
 
-void DrawLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& state)
+void DrawActivityLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& state)
 {
     struct Item
     {
@@ -256,7 +257,8 @@ void DrawLegend(Gdiplus::Graphics& graphics, const CActivityGraphWnd::State& sta
                     RectF(10, 15, REAL(state.size.cx - 28), 13), Gdiplus::StringAlignmentFar);
 }
 
-void DrawTimeAxis(Gdiplus::Graphics& graphics, const Plot& plot, double durationSec, REAL bottom)
+void DrawTimeAxis(Gdiplus::Graphics& graphics, const ActivityPlot& plot, double durationSec,
+                  REAL bottom)
 {
     constexpr REAL kLabelWidth = 40;
     for (int quarter = 0; quarter <= 4; ++quarter)
@@ -374,7 +376,7 @@ void CActivityGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const REAL height = REAL(state.size.cy);
     PaintBackground(graphics, state.size);
 
-    Plot plot{};
+    ActivityPlot plot{};
     plot.left = 16;
     plot.top = 34;
     plot.right = width - 24;
@@ -393,25 +395,25 @@ void CActivityGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
         return;
     }
     const double fraction = DrawnFraction(state.cursorFraction);
-    DrawGrid(graphics, plot);
+    DrawActivityGrid(graphics, plot);
     if (state.derived.hasDynamicsTrace)
     {
-        DrawTrace(graphics, plot, state.derived.dynamicsTrace, kDynamicsLook, fraction);
+        DrawActivityTrace(graphics, plot, state.derived.dynamicsTrace, kDynamicsLook, fraction);
     }
     if (state.derived.hasLimiterTrace)
     {
-        DrawTrace(graphics, plot, state.derived.limiterTrace, kLimiterLook, fraction);
+        DrawActivityTrace(graphics, plot, state.derived.limiterTrace, kLimiterLook, fraction);
     }
-    DrawEnvelope(graphics, plot, state.derived.sourceEnvelope, kSourceLook);
-    DrawEnvelope(graphics, plot, state.derived.processedEnvelope, kProcessedLook);
-    const Gdiplus::Pen centre(Gdiplus::Color(kCentreLine), 1.0f);
+    DrawEnvelope(graphics, plot, state.derived.sourceEnvelope, kActivitySourceLook);
+    DrawEnvelope(graphics, plot, state.derived.processedEnvelope, kActivityProcessedLook);
+    const Gdiplus::Pen centre(Gdiplus::Color(kActivityCentreLine), 1.0f);
     graphics.DrawLine(&centre, plot.left, plot.centre, plot.right, plot.centre);
     DrawCursorBand(graphics, plot, fraction, state.playing);
     if (state.derived.hasDynamicsTrace || state.derived.hasLimiterTrace)
     {
         DrawReductionScale(graphics, plot);
     }
-    DrawLegend(graphics, state);
+    DrawActivityLegend(graphics, state);
     if (state.derived.durationSec > 0)
     {
         DrawTimeAxis(graphics, plot, state.derived.durationSec, height);

@@ -23,7 +23,7 @@ namespace
 using Gdiplus::REAL;
 
 constexpr Gdiplus::ARGB kTrack = 0xFF14181E;
-constexpr Gdiplus::ARGB kTrackEdge = 0x2EF0F4F8;
+constexpr Gdiplus::ARGB kCorrelationTrackEdge = 0x2EF0F4F8;
 constexpr Gdiplus::ARGB kCentreMark = 0x46EC9C62;
 constexpr Gdiplus::ARGB kOutOfPhaseReading = 0xE6FF7070;
 constexpr Gdiplus::ARGB kWideReading = 0xE6FFC278;
@@ -120,7 +120,7 @@ void CCorrelationMeterWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const int width = std::max(state.size.cx - 36, 120);
     const Gdiplus::SolidBrush track{Gdiplus::Color(kTrack)};
     graphics.FillRectangle(&track, 18.0f, 70.0f, REAL(width), 16.0f);
-    const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
+    const Gdiplus::Pen trackEdge(Gdiplus::Color(kCorrelationTrackEdge), 1.0f);
     graphics.DrawRectangle(&trackEdge, 18.0f, 70.0f, REAL(width), 16.0f);
 
     const REAL centre = REAL(18 + width / 2);

@@ -26,11 +26,11 @@ using Gdiplus::PointF;
 using Gdiplus::REAL;
 using Gdiplus::RectF;
 
-constexpr ARGB kBackgroundTop = 0xFF0C0E12;
-constexpr ARGB kBackgroundBottom = 0xFF121217;
-constexpr ARGB kBaseline = 0x4EFFFFFF;
+constexpr ARGB kEnergyBackgroundTop = 0xFF0C0E12;
+constexpr ARGB kEnergyBackgroundBottom = 0xFF121217;
+constexpr ARGB kEnergyBaseline = 0x4EFFFFFF;
 constexpr ARGB kGridLine = 0x12DCE0E6;
-constexpr ARGB kBandLabel = 0x96BABEC4;
+constexpr ARGB kEnergyBandLabel = 0x96BABEC4;
 
 // Below this largest delta the scale stays at 3 dB, so small wobbles stay small.
 constexpr double kLeastDeltaScaleDb = 0.5;
@@ -39,7 +39,7 @@ constexpr double kQuietDeltaScaleDb = 3;
 constexpr ARGB kRaised = 0xDB516F;  // a band the processing made louder
 constexpr ARGB kLowered = 0x4B8CBA; // and quieter; also the Profile bars
 
-struct Plot
+struct EnergyPlot
 {
     REAL left;
     REAL top;
@@ -63,8 +63,8 @@ constexpr BarLook DeltaLook(ARGB rgb)
     return {WithAlpha(rgb, 0xC4), WithAlpha(rgb, 0x5C), WithAlpha(rgb, 0x26), WithAlpha(rgb, 0xD6),
             1.2f};
 }
-constexpr BarLook kProfileLook{WithAlpha(kLowered, 0xC4), WithAlpha(kLowered, 0x48), 0,
-                               WithAlpha(kLowered, 0xCE), 1.1f};
+constexpr BarLook kEnergyProfileLook{WithAlpha(kLowered, 0xC4), WithAlpha(kLowered, 0x48), 0,
+                                     WithAlpha(kLowered, 0xCE), 1.1f};
 
 // A bar of no height draws nothing, not even its outline: it would leave a
 // line on the baseline for a band that did not change.
@@ -88,7 +88,7 @@ void DrawBar(Gdiplus::Graphics& graphics, REAL x, REAL width, REAL top, REAL bot
     graphics.DrawRectangle(&outline, x, top, width, bottom - top);
 }
 
-void DrawFrequencyLabels(Gdiplus::Graphics& graphics, const Plot& plot, REAL slot)
+void DrawFrequencyLabels(Gdiplus::Graphics& graphics, const EnergyPlot& plot, REAL slot)
 {
     const struct
     {
@@ -98,7 +98,7 @@ void DrawFrequencyLabels(Gdiplus::Graphics& graphics, const Plot& plot, REAL slo
     for (const auto& label : labels)
     {
         const REAL x = plot.left + (REAL(label.slot) + 0.5f) * slot;
-        DrawControlText(graphics, label.text, {9}, kBandLabel,
+        DrawControlText(graphics, label.text, {9}, kEnergyBandLabel,
                         RectF(x - 24, plot.top + plot.height + 4, 48, 14));
     }
 }
@@ -127,8 +127,8 @@ void CEnergyDeltaGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
 {
     const REAL width = REAL(state.size.cx);
     const REAL height = REAL(state.size.cy);
-    PaintGraphBackground(graphics, RECT{0, 0, state.size.cx, state.size.cy}, kBackgroundTop,
-                         kBackgroundBottom);
+    PaintGraphBackground(graphics, RECT{0, 0, state.size.cx, state.size.cy}, kEnergyBackgroundTop,
+                         kEnergyBackgroundBottom);
 
     const EnergyBars& bars = state.bars;
     CString title;
@@ -136,7 +136,7 @@ void CEnergyDeltaGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     DrawControlText(graphics, title, {11}, kGraphTitleText, RectF(20, 10, width - 40, 20),
                     Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentNear);
 
-    const Plot plot{18, 30, (width - 18) - 18, (height - 44) - 30};
+    const EnergyPlot plot{18, 30, (width - 18) - 18, (height - 44) - 30};
     if (plot.width < 140 || plot.height < 90)
     {
         return;
@@ -146,7 +146,7 @@ void CEnergyDeltaGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const double scaleDb = bars.scaleDb > kLeastDeltaScaleDb ? bars.scaleDb : kQuietDeltaScaleDb;
     const double pixelsPerDb = 0.34 * plot.height / scaleDb;
 
-    const Gdiplus::Pen baseline(Gdiplus::Color(kBaseline), 1.0f);
+    const Gdiplus::Pen baseline(Gdiplus::Color(kEnergyBaseline), 1.0f);
     graphics.DrawLine(&baseline, plot.left, y0, plot.left + plot.width, y0);
     const Gdiplus::Pen grid(Gdiplus::Color(kGridLine), 1.0f);
     for (int j = 0; j <= 4; ++j)
@@ -176,7 +176,8 @@ void CEnergyDeltaGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
         else
         {
             const double filled = std::clamp((value + 60) / 60, 0.0, 1.0);
-            DrawBar(graphics, x, bar, REAL(y0 - filled * 0.76 * plot.height), y0, kProfileLook);
+            DrawBar(graphics, x, bar, REAL(y0 - filled * 0.76 * plot.height), y0,
+                    kEnergyProfileLook);
         }
     }
     DrawFrequencyLabels(graphics, plot, slot);

@@ -23,7 +23,7 @@ using Gdiplus::REAL;
 
 constexpr Gdiplus::ARGB kTrace = 0x6E07F6F7; // its dots are fainter, and more so when still
 
-constexpr std::size_t kLeastFrames = 256;
+constexpr std::size_t kGoniometerLeastFrames = 256;
 constexpr double kSilentPeak = 1e-5;
 constexpr REAL kDot = 2.4f;
 constexpr REAL kReach = 0.92f; // how far full scale reaches towards the box's edge
@@ -38,7 +38,7 @@ std::vector<Gdiplus::PointF> GoniometerPoints(const AudioBuffer& audio, double c
     {
         return points;
     }
-    const std::size_t frames = WindowFrames(audio, windowSec, kLeastFrames);
+    const std::size_t frames = WindowFrames(audio, windowSec, kGoniometerLeastFrames);
     const FrameRange range = SymmetricWindow(audio, cursorSec, frames / 2);
     double peak = 0.0;
     for (std::size_t i = 2 * range.begin; i < 2 * range.end; ++i)

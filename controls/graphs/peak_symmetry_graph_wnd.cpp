@@ -21,8 +21,8 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr std::size_t kLeastFrames = 256;
-constexpr double kSilentPeak = 1e-5;
+constexpr std::size_t kSymmetryLeastFrames = 256;
+constexpr double kSymmetrySilentPeak = 1e-5;
 constexpr Gdiplus::ARGB kPositive = 0xD6FF7C7C;
 constexpr Gdiplus::ARGB kNegative = 0xD666D2FF;
 
@@ -51,7 +51,7 @@ PeakColumns PeakSymmetryColumns(const AudioBuffer& audio, double cursorSec, doub
     {
         return columns;
     }
-    const std::size_t frames = WindowFrames(audio, windowSec, kLeastFrames);
+    const std::size_t frames = WindowFrames(audio, windowSec, kSymmetryLeastFrames);
     const FrameRange range = SymmetricWindow(audio, cursorSec, frames / 2);
     // The window holds every frame from its first to its last.
     const std::size_t n = std::max<std::size_t>(range.size(), 1);
@@ -131,7 +131,7 @@ void CPeakSymmetryGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state
 
     const PeakColumns columns{state.posPeak, state.negPeak};
     double peak = std::max(Largest(columns.posPeak), Largest(columns.negPeak));
-    if (peak < kSilentPeak)
+    if (peak < kSymmetrySilentPeak)
     {
         peak = 1.0;
     }

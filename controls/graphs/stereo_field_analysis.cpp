@@ -10,7 +10,7 @@
 namespace
 {
 
-constexpr double kSilence = 1e-6;
+constexpr double kFieldSilence = 1e-6;
 constexpr double kLeastWeight = 0.01;
 
 bool Analysable(const AudioBuffer& audio)
@@ -58,7 +58,7 @@ PolarDistribution StereoPolarDistribution(const AudioBuffer& audio, double curso
         const double left = std::fabs(Finite(audio.samples[2 * frame]));
         const double right = std::fabs(Finite(audio.samples[2 * frame + 1]));
         const double a = left + right;
-        if (a <= kSilence)
+        if (a <= kFieldSilence)
         {
             continue;
         }
@@ -113,7 +113,7 @@ BandBalance StereoBandBalance(const AudioBuffer& audio, double cursorSec, double
         const double l = left.Level(Finite(audio.samples[2 * frame]));
         const double r = right.Level(Finite(audio.samples[2 * frame + 1]));
         const double level = l + r;
-        if (level > kSilence)
+        if (level > kFieldSilence)
         {
             const double weight = level / 2;
             weightedSum += weight * (r - l) / level;
@@ -121,7 +121,7 @@ BandBalance StereoBandBalance(const AudioBuffer& audio, double cursorSec, double
             heaviest = std::max(heaviest, weight);
         }
     }
-    if (weights > kSilence && heaviest >= kLeastWeight)
+    if (weights > kFieldSilence && heaviest >= kLeastWeight)
     {
         result.valid = true;
         result.mean = std::clamp(weightedSum / weights, -1.0, 1.0);

@@ -25,11 +25,11 @@ namespace
 using Gdiplus::PointF;
 using Gdiplus::REAL;
 
-constexpr Gdiplus::ARGB kBackgroundTop = 0xFF0C0E12;
-constexpr Gdiplus::ARGB kBackgroundBottom = 0xFF121217;
-constexpr Gdiplus::ARGB kBaseline = 0x4EFFBF7A;
+constexpr Gdiplus::ARGB kToneBackgroundTop = 0xFF0C0E12;
+constexpr Gdiplus::ARGB kToneBackgroundBottom = 0xFF121217;
+constexpr Gdiplus::ARGB kToneBaseline = 0x4EFFBF7A;
 constexpr Gdiplus::ARGB kBandGuide = 0x18C8CDD4;
-constexpr Gdiplus::ARGB kBandLabel = 0x96BABEC4;
+constexpr Gdiplus::ARGB kToneBandLabel = 0x96BABEC4;
 
 constexpr std::array<const wchar_t*, kToneBands> kBandNames = {L"Low", L"Low-Mid", L"High-Mid",
                                                                L"High"};
@@ -45,7 +45,7 @@ struct CurveLook
     Gdiplus::ARGB line;
 };
 constexpr CurveLook kDeltaLook{0x46F69364, 0x4656A9E2, 4.0f, 0x24FFC496, 2.0f, 0xDCFFD2A8};
-constexpr CurveLook kProfileLook{0x3C5E9AE8, 0x40487CD6, 3.4f, 0x1C76B0EC, 1.8f, 0xD89CC4F4};
+constexpr CurveLook kToneProfileLook{0x3C5E9AE8, 0x40487CD6, 3.4f, 0x1C76B0EC, 1.8f, 0xD89CC4F4};
 
 void StrokeCurve(Gdiplus::Graphics& graphics, const CToneGraphWnd::CurvePoints& points,
                  Gdiplus::ARGB colour, REAL width)
@@ -56,7 +56,7 @@ void StrokeCurve(Gdiplus::Graphics& graphics, const CToneGraphWnd::CurvePoints& 
 }
 
 // The plot: 18 pixels in from the sides, 30 from the top, 40 from the bottom.
-struct Plot
+struct TonePlot
 {
     REAL left;
     REAL right;
@@ -68,9 +68,9 @@ struct Plot
     bool Drawable() const { return Width() >= 120 && Height() >= 60; }
 };
 
-Plot PlotOf(CSize size)
+TonePlot PlotOf(CSize size)
 {
-    return Plot{18, REAL(size.cx - 18), 30, REAL(size.cy - 40)};
+    return TonePlot{18, REAL(size.cx - 18), 30, REAL(size.cy - 40)};
 }
 
 } // namespace
@@ -95,7 +95,7 @@ void CToneGraphWnd::OnPaint()
 
 std::optional<CToneGraphWnd::CurvePoints> CToneGraphWnd::CurvePointsOf(const State& state)
 {
-    const Plot plot = PlotOf(state.size);
+    const TonePlot plot = PlotOf(state.size);
     if (!plot.Drawable())
     {
         return std::nullopt;
@@ -119,8 +119,8 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     const REAL width = REAL(state.size.cx);
     const REAL height = REAL(state.size.cy);
     const Gdiplus::LinearGradientBrush background(PointF(0, 0), PointF(0, height),
-                                                  Gdiplus::Color(kBackgroundTop),
-                                                  Gdiplus::Color(kBackgroundBottom));
+                                                  Gdiplus::Color(kToneBackgroundTop),
+                                                  Gdiplus::Color(kToneBackgroundBottom));
     graphics.FillRectangle(&background, 0.0f, 0.0f, width, height);
 
     const ToneCurve& curve = state.curve;
@@ -135,18 +135,18 @@ void CToneGraphWnd::Draw(Gdiplus::Graphics& graphics, const State& state)
     {
         return;
     }
-    const Plot plot = PlotOf(state.size);
+    const TonePlot plot = PlotOf(state.size);
     const REAL y0 = plot.Baseline();
-    const Gdiplus::Pen baseline(Gdiplus::Color(kBaseline), 1.0f);
+    const Gdiplus::Pen baseline(Gdiplus::Color(kToneBaseline), 1.0f);
     graphics.DrawLine(&baseline, plot.left, y0, plot.right, y0);
     for (std::size_t band = 0; band < kToneBands; ++band)
     {
         const REAL x = (*points)[band + 1].X;
-        DrawControlText(graphics, kBandNames[band], {10}, kBandLabel,
+        DrawControlText(graphics, kBandNames[band], {10}, kToneBandLabel,
                         Gdiplus::RectF(x - 38, plot.bottom + 3, 76, 16));
     }
 
-    const CurveLook& look = curve.delta ? kDeltaLook : kProfileLook;
+    const CurveLook& look = curve.delta ? kDeltaLook : kToneProfileLook;
     Gdiplus::GraphicsPath area;
     area.AddCurve(points->data(), int(points->size()), kTension);
     area.AddLine(plot.right, y0, plot.left, y0);

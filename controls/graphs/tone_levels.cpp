@@ -17,10 +17,10 @@ struct Band
 constexpr std::array<Band, kToneBands> kBands = {
     {{30, 120}, {120, 800}, {800, 4000}, {4000, 16000}}};
 
-constexpr std::size_t kFewestPoints = 128;
-constexpr std::size_t kMostPoints = 2048;
-constexpr std::size_t kProbesPerBand = 6;
-constexpr double kLowestProbeHz = 20;
+constexpr std::size_t kToneFewestPoints = 128;
+constexpr std::size_t kToneMostPoints = 2048;
+constexpr std::size_t kToneProbesPerBand = 6;
+constexpr double kToneLowestProbeHz = 20;
 
 } // namespace
 
@@ -32,21 +32,21 @@ ToneLevels ToneBandLevels(const AudioBuffer& audio, double cursorSec, double win
         return levels;
     }
     const ResampledWindow window = HannResample(
-        audio, WindowAroundCursor(audio, cursorSec, windowSec), kFewestPoints, kMostPoints);
+        audio, WindowAroundCursor(audio, cursorSec, windowSec), kToneFewestPoints, kToneMostPoints);
     for (std::size_t band = 0; band < kToneBands; ++band)
     {
-        const double lo = std::max(kLowestProbeHz, kBands[band].lowHz);
+        const double lo = std::max(kToneLowestProbeHz, kBands[band].lowHz);
         const double hi = std::min(kBands[band].highHz, window.HighestProbeHz());
         if (lo >= hi)
         {
             continue;
         }
         double power = 0.0;
-        for (const double hz : LogSpacedProbes(lo, hi, kProbesPerBand))
+        for (const double hz : LogSpacedProbes(lo, hi, kToneProbesPerBand))
         {
             power += std::norm(SingleBin(window.points, hz, window.rate));
         }
-        levels[band] = 10 * std::log10(power / kProbesPerBand + 1e-12);
+        levels[band] = 10 * std::log10(power / kToneProbesPerBand + 1e-12);
     }
     const ToneLevels raw = levels;
     for (std::size_t band = 1; band + 1 < kToneBands; ++band)

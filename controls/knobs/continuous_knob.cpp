@@ -22,7 +22,6 @@ namespace
 // Pixels of vertical drag across the whole range.
 constexpr double kDragSpan = 220.0;
 constexpr double kWheelStep = 0.02;
-constexpr int kBipolarValueMode = 2;
 
 } // namespace
 

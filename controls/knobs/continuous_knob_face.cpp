@@ -12,15 +12,14 @@ using Gdiplus::Color;
 namespace
 {
 
-constexpr Gdiplus::ARGB kTrack = 0x507A8088;
+constexpr Gdiplus::ARGB kContinuousTrack = 0x507A8088;
 constexpr BYTE kZoneAlpha = 0x1E;
 constexpr BYTE kOverZoneGlowAlpha = 0x30;
 constexpr BYTE kOverZoneAlpha = 0x50;
-constexpr Gdiplus::ARGB kPointer = 0xEBF9EBCE;
 constexpr int kScaleMarks = 19;
 
 // The parts whose look depends on the knob's size.
-struct SizeStyle
+struct ContinuousSizeStyle
 {
     double markFrom; // beyond the body's edge
     double markTo;
@@ -32,13 +31,13 @@ struct SizeStyle
     bool centreDot;
 };
 
-constexpr SizeStyle kLarge{5, 13, 0x3AB6BCC4, true, 0x2A, 0x40, 3.5, true};
-constexpr SizeStyle kSmall{4, 10, 0x34B6BCC4, false, 0x26, 0x38, 3, false};
+constexpr ContinuousSizeStyle kLargeContinuous{5, 13, 0x3AB6BCC4, true, 0x2A, 0x40, 3.5, true};
+constexpr ContinuousSizeStyle kSmallContinuous{4, 10, 0x34B6BCC4, false, 0x26, 0x38, 3, false};
 constexpr Gdiplus::ARGB kMiddleMark = 0x6CE4E8EE;
 constexpr double kMiddleMarkWidth = 2.2;
 
-void DrawScaleMarks(Gdiplus::Graphics& graphics, const KnobGeometry& g, const SizeStyle& style,
-                    bool bipolar)
+void DrawScaleMarks(Gdiplus::Graphics& graphics, const KnobGeometry& g,
+                    const ContinuousSizeStyle& style, bool bipolar)
 {
     const KnobPen mark{Color(style.mark), 1};
     const KnobPen middle{Color(kMiddleMark), kMiddleMarkWidth};
@@ -60,16 +59,17 @@ void DrawLitArc(Gdiplus::Graphics& graphics, const KnobGeometry& g, const ArcSpa
     DrawKnobArc(graphics, g, arc, KnobPen(Gdiplus::ColorFromRef(color, alpha), g.ringWidth));
 }
 
-void DrawPointer(Gdiplus::Graphics& graphics, const KnobGeometry& g, KnobSize size, double value)
+void DrawContinuousPointer(Gdiplus::Graphics& graphics, const KnobGeometry& g, KnobSize size,
+                           double value)
 {
     const double angle = ScaleAngle(value);
     if (size == KnobSize::Large)
     {
-        const KnobPen pen(Color(kPointer), std::clamp(0.06 * g.radius, 3.0, 5.5));
+        const KnobPen pen(Color(kKnobPointer), std::clamp(0.06 * g.radius, 3.0, 5.5));
         DrawKnobRadial(graphics, g, angle, 0.85 * g.capRadius, 0.94 * g.faceRadius, pen);
         return;
     }
-    const KnobPen pen(Color(kPointer), 3.2);
+    const KnobPen pen(Color(kKnobPointer), 3.2);
     DrawKnobRadial(graphics, g, angle, 0.82 * g.capRadius,
                    g.radius - g.ringInset - 0.7 * g.ringWidth, pen);
 }
@@ -89,7 +89,8 @@ void DrawContinuousKnob(Gdiplus::Graphics& graphics, const RECT& rect,
                         const ControlDrawState& state, const ContinuousKnobFace& face)
 {
     const KnobGeometry g = MakeKnobGeometry(rect, face.size);
-    const SizeStyle& style = face.size == KnobSize::Large ? kLarge : kSmall;
+    const ContinuousSizeStyle& style =
+        face.size == KnobSize::Large ? kLargeContinuous : kSmallContinuous;
     // A control's value is always in range; a preview's snapshot may not be.
     const double value = std::isnan(state.value) ? 0.0 : std::clamp(state.value, 0.0, 1.0);
     const COLORREF accent = state.accentColor;
@@ -98,7 +99,7 @@ void DrawContinuousKnob(Gdiplus::Graphics& graphics, const RECT& rect,
     DrawKnobBody(graphics, g, face.size);
 
     DrawKnobArc(graphics, g, {kScaleStart, kScaleSweep * zoneStart},
-                KnobPen(Color(kTrack), g.ringWidth));
+                KnobPen(Color(kContinuousTrack), g.ringWidth));
     if (zoneStart < 1)
     {
         const ArcSpan zone{kScaleStart + kScaleSweep * zoneStart, kScaleSweep * (1 - zoneStart)};
@@ -119,12 +120,12 @@ void DrawContinuousKnob(Gdiplus::Graphics& graphics, const RECT& rect,
     {
         DrawLitArc(graphics, g, OverZoneArc(value, zoneStart),
                    HueTurned(accent, OverZoneHueTurn(value, zoneStart)), kOverZoneGlowAlpha,
-                   kLarge.glowExtraWidth, kOverZoneAlpha);
+                   kLargeContinuous.glowExtraWidth, kOverZoneAlpha);
     }
 
     if (face.showPointer)
     {
-        DrawPointer(graphics, g, face.size, value);
+        DrawContinuousPointer(graphics, g, face.size, value);
     }
     DrawKnobCap(graphics, g, accent, style.centreDot);
     DrawKnobTexts(graphics, rect, g, face.size, state, state.valueText);

@@ -12,6 +12,9 @@
 
 using KnobPen = RoundCapPen;
 
+// The pointer line of every knob face.
+constexpr Gdiplus::ARGB kKnobPointer = 0xEBF9EBCE;
+
 // The drop shadow, the body with its radial shading and the face on it.
 void DrawKnobBody(Gdiplus::Graphics& graphics, const KnobGeometry& geometry, KnobSize size);
 

@@ -13,14 +13,13 @@ using Gdiplus::REAL;
 namespace
 {
 
-constexpr Gdiplus::ARGB kTrack = 0x487A8088;
-constexpr Gdiplus::ARGB kPointer = 0xEBF9EBCE;
+constexpr Gdiplus::ARGB kSteppedTrack = 0x487A8088;
 constexpr Gdiplus::ARGB kCapShadow = 0x2E000000;
 // A lone step's segment, as wide as one of a 3.57-step scale would be.
 constexpr double kLoneStepSweep = 75.6;
 
 // The parts whose look depends on the knob's size.
-struct SizeStyle
+struct SteppedSizeStyle
 {
     double segmentGap; // degrees between neighbouring segments
     BYTE glowAlpha;
@@ -28,8 +27,8 @@ struct SizeStyle
     bool centreDot;
 };
 
-constexpr SizeStyle kLarge{12, 0x2A, 3.5, true};
-constexpr SizeStyle kSmall{25, 0x28, 3, false};
+constexpr SteppedSizeStyle kLargeStepped{12, 0x2A, 3.5, true};
+constexpr SteppedSizeStyle kSmallStepped{25, 0x28, 3, false};
 
 // Hover and drag light the selected segment; the disabled flag plays no part.
 BYTE SegmentAlpha(const ControlDrawState& state)
@@ -56,15 +55,16 @@ double StepAngle(int index, int count)
     return ScaleAngle(StepValueOf(index, count));
 }
 
-void DrawPointer(Gdiplus::Graphics& graphics, const KnobGeometry& g, KnobSize size, double angle)
+void DrawSteppedPointer(Gdiplus::Graphics& graphics, const KnobGeometry& g, KnobSize size,
+                        double angle)
 {
     if (size == KnobSize::Large)
     {
-        const KnobPen pen(Color(kPointer), std::clamp(0.06 * g.radius, 3.0, 5.5));
+        const KnobPen pen(Color(kKnobPointer), std::clamp(0.06 * g.radius, 3.0, 5.5));
         DrawKnobRadial(graphics, g, angle, 0.85 * g.capRadius, 0.94 * g.faceRadius, pen);
         return;
     }
-    const KnobPen pen(Color(kPointer), 3);
+    const KnobPen pen(Color(kKnobPointer), 3);
     DrawKnobRadial(graphics, g, angle, 0.82 * g.capRadius,
                    g.radius - g.ringInset - 0.7 * g.ringWidth, pen);
 }
@@ -82,7 +82,7 @@ void DrawSteppedKnobFace(Gdiplus::Graphics& graphics, const RECT& rect,
                          const ControlDrawState& state, const SteppedKnobState& knob, KnobSize size)
 {
     const KnobGeometry g = MakeSteppedKnobGeometry(rect, size);
-    const SizeStyle& style = size == KnobSize::Large ? kLarge : kSmall;
+    const SteppedSizeStyle& style = size == KnobSize::Large ? kLargeStepped : kSmallStepped;
     // A designer's record is not checked where it is filled.
     const int count = std::clamp(knob.stepCount, 1, kMaxSteps);
     const int selected = std::clamp(knob.selectedIndex, 0, count - 1);
@@ -91,7 +91,7 @@ void DrawSteppedKnobFace(Gdiplus::Graphics& graphics, const RECT& rect,
     DrawKnobBody(graphics, g, size);
 
     const double sweep = SegmentSweep(count, style.segmentGap);
-    const KnobPen track(Color(kTrack), g.ringWidth);
+    const KnobPen track(Color(kSteppedTrack), g.ringWidth);
     const KnobPen glow(GlowOf(accent, style.glowAlpha), g.ringWidth + style.glowExtraWidth);
     const KnobPen lit(Gdiplus::ColorFromRef(accent, SegmentAlpha(state)), g.ringWidth);
     for (int i = 0; i < count; ++i)
@@ -110,7 +110,7 @@ void DrawSteppedKnobFace(Gdiplus::Graphics& graphics, const RECT& rect,
 
     if (size == KnobSize::Large || knob.showPointer)
     {
-        DrawPointer(graphics, g, size, StepAngle(selected, count));
+        DrawSteppedPointer(graphics, g, size, StepAngle(selected, count));
     }
 
     const Gdiplus::SolidBrush capShadow{Color(kCapShadow)};

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The valueMode of a control drawn from the middle of its range.
+constexpr int kBipolarValueMode = 2;
+
 // The run-time record that configures one control: the grid's factory creates
 // the control from `kind`, CBaseControlWnd::ApplyItem applies the rest, and the
 // grid places it by its cell and span. Texts are UTF-8.

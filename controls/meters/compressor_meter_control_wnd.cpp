@@ -22,8 +22,8 @@ namespace
 using Gdiplus::REAL;
 
 constexpr Gdiplus::ARGB kFace = 0xFF0D0E12;
-constexpr Gdiplus::ARGB kTrack = 0xFF12161C;
-constexpr Gdiplus::ARGB kTrackEdge = 0x2EC8D2DC;
+constexpr Gdiplus::ARGB kCompressorTrack = 0xFF12161C;
+constexpr Gdiplus::ARGB kCompressorTrackEdge = 0x2EC8D2DC;
 constexpr Gdiplus::ARGB kScaleTick = 0x3CBEC3C8;
 constexpr Gdiplus::ARGB kScaleLabel = 0x8CBEC3C8;
 constexpr Gdiplus::ARGB kReadoutText = 0xC8DCE0E6;
@@ -97,9 +97,9 @@ void CCompressorMeterControlWnd::Draw(Gdiplus::Graphics& graphics, const State& 
     }
 
     const Gdiplus::RectF track(4, 4, REAL(barWidth), REAL(barHeight));
-    const Gdiplus::SolidBrush trackFill{Gdiplus::Color(kTrack)};
+    const Gdiplus::SolidBrush trackFill{Gdiplus::Color(kCompressorTrack)};
     graphics.FillRectangle(&trackFill, track);
-    const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
+    const Gdiplus::Pen trackEdge(Gdiplus::Color(kCompressorTrackEdge), 1.0f);
     graphics.DrawRectangle(&trackEdge, track);
 
     const COLORREF accent = state.snapshot.accentColor;

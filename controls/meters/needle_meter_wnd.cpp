@@ -25,15 +25,15 @@ using Gdiplus::REAL;
 
 constexpr BackdropLook kBackdrop{0xFF0D0F12, 0xFF13161B, 0x16FFFFFF};
 constexpr Gdiplus::ARGB kDialTrack = 0x466E747C;
-constexpr Gdiplus::ARGB kTick = 0x3CACB2BA;
+constexpr Gdiplus::ARGB kNeedleTick = 0x3CACB2BA;
 constexpr Gdiplus::ARGB kNeedleShadow = 0x54000000;
 constexpr Gdiplus::ARGB kNeedle = 0xF0F7ECD2;
 constexpr Gdiplus::ARGB kHub = 0xFF1C1F25;
 constexpr Gdiplus::ARGB kHubEdge = 0x46FFFFFF;
 constexpr Gdiplus::ARGB kHubRing = 0x30FFFFFF;
-constexpr Gdiplus::ARGB kScaleLabel = 0x96A8AEB6;
-constexpr Gdiplus::ARGB kLabelText = 0xD6E8E4DC;
-constexpr Gdiplus::ARGB kValueText = 0xEAF2EEE8;
+constexpr Gdiplus::ARGB kNeedleScaleLabel = 0x96A8AEB6;
+constexpr Gdiplus::ARGB kNeedleLabelText = 0xD6E8E4DC;
+constexpr Gdiplus::ARGB kNeedleValueText = 0xEAF2EEE8;
 
 constexpr double kTicks[] = {-20, -15, -10, -5, 0, 3, 6};
 
@@ -115,7 +115,7 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         RoundCaps(hot);
         graphics.DrawArc(&hot, dial, 351, 34);
 
-        const Gdiplus::Pen tickPen(Gdiplus::Color(kTick), 1.0f);
+        const Gdiplus::Pen tickPen(Gdiplus::Color(kNeedleTick), 1.0f);
         for (const double tick : kTicks)
         {
             if (tick < min || tick > max)
@@ -127,7 +127,7 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
             const Gdiplus::PointF at = OnDial(cx, cy, r + 18, p);
             wchar_t text[32];
             std::swprintf(text, 32, L"%.0f", tick);
-            DrawControlText(graphics, text, {8}, kScaleLabel,
+            DrawControlText(graphics, text, {8}, kNeedleScaleLabel,
                             Gdiplus::RectF(at.X - 12, at.Y - 7, 24, 14));
         }
 
@@ -155,8 +155,8 @@ void DrawNeedleMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         graphics.FillEllipse(&dot, REAL(cx - 3), REAL(cy - 3), 6.0f, 6.0f);
     }
 
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kNeedleLabelText,
                     Gdiplus::RectF(10, REAL(height - 42), REAL(width - 20), 18));
-    DrawControlText(graphics, state.valueText, {18, Gdiplus::FontStyleBold}, kValueText,
+    DrawControlText(graphics, state.valueText, {18, Gdiplus::FontStyleBold}, kNeedleValueText,
                     Gdiplus::RectF(10, REAL(height - 26), REAL(width - 20), 24));
 }

@@ -22,10 +22,10 @@ using Gdiplus::REAL;
 constexpr Gdiplus::ARGB kBarTop = 0x4E22252A;
 constexpr Gdiplus::ARGB kBarBottom = 0x4E121418;
 constexpr Gdiplus::ARGB kBarFrame = 0x30FFFFFF;
-constexpr Gdiplus::ARGB kTick = 0x46969CA4;
+constexpr Gdiplus::ARGB kOutputTick = 0x46969CA4;
 constexpr Gdiplus::ARGB kLevelMarker = 0xF0FAF8F2;
-constexpr Gdiplus::ARGB kLabelText = 0xD6DEDCD6;
-constexpr Gdiplus::ARGB kScaleLabel = 0xB0A4AAB2;
+constexpr Gdiplus::ARGB kOutputLabelText = 0xD6DEDCD6;
+constexpr Gdiplus::ARGB kOutputScaleLabel = 0xB0A4AAB2;
 
 constexpr double kScaleTop = 36;
 constexpr double kTicksDb[] = {-60, -40, -20, -12, -6, -3, 0};
@@ -81,7 +81,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
     const Bar bars[] = {{width - 38, width - 28, state.value},
                         {width - 24, width - 14, state.secondaryValue}};
 
-    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kLabelText,
+    DrawControlText(graphics, state.label, {10, Gdiplus::FontStyleBold}, kOutputLabelText,
                     Gdiplus::RectF(8, 12, REAL(width - 16), 16));
 
     for (const Bar& bar : bars)
@@ -102,7 +102,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         return; // a scale of no height would divide by zero
     }
 
-    const Gdiplus::Pen tickPen(Gdiplus::Color(kTick), 1.0f);
+    const Gdiplus::Pen tickPen(Gdiplus::Color(kOutputTick), 1.0f);
     for (const double tick : kTicksDb)
     {
         if (tick < minDb || tick > maxDb)
@@ -113,7 +113,7 @@ void DrawOutputMeter(Gdiplus::Graphics& graphics, const RECT& rect, const Contro
         graphics.DrawLine(&tickPen, REAL(width - 49), y, REAL(width - 42), y);
         wchar_t text[32];
         std::swprintf(text, 32, L"%.0f", tick);
-        DrawControlText(graphics, text, {9}, kScaleLabel, Gdiplus::RectF(2, y - 7, 26, 14),
+        DrawControlText(graphics, text, {9}, kOutputScaleLabel, Gdiplus::RectF(2, y - 7, 26, 14),
                         Gdiplus::StringAlignmentFar);
     }
 

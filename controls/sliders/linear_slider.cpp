@@ -20,9 +20,8 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr double kWheelStep = 0.02;
+constexpr double kSliderWheelStep = 0.02;
 constexpr double kSmallestMove = 1e-4;
-constexpr int kBipolarValueMode = 2;
 
 } // namespace
 
@@ -163,7 +162,8 @@ BOOL CLinearSlider::OnMouseWheel(UINT, short delta, CPoint screenPoint)
     {
         return static_cast<BOOL>(Default());
     }
-    const double next = std::clamp(value + (delta > 0 ? kWheelStep : -kWheelStep), 0.0, 1.0);
+    const double next =
+        std::clamp(value + (delta > 0 ? kSliderWheelStep : -kSliderWheelStep), 0.0, 1.0);
     bool moved = false;
     if (MoveTo(next, moved) && moved && TellParent(WMU_CONTROL_COMMIT))
     {

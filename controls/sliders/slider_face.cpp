@@ -12,14 +12,14 @@ namespace
 
 constexpr Gdiplus::ARGB kGroove = 0x606E7680;
 constexpr Gdiplus::ARGB kGrooveHighlight = 0x2AFFFFFF;
-constexpr Gdiplus::ARGB kTick = 0x58BAC0C8;
+constexpr Gdiplus::ARGB kSliderTick = 0x58BAC0C8;
 constexpr REAL kTickWidth = 1.2f;
 constexpr Gdiplus::ARGB kThumbShadow = 0x28000000;
 constexpr Gdiplus::ARGB kThumbFill = 0xEBE4E0DA;
 constexpr Gdiplus::ARGB kThumbRim = 0x48FFFFFF;
 constexpr BYTE kThumbDotAlpha = 0xDC;
-constexpr Gdiplus::ARGB kValueText = 0xEAF2EEE8;
-constexpr Gdiplus::ARGB kLabelText = 0xD6DEDCD6;
+constexpr Gdiplus::ARGB kSliderValueText = 0xEAF2EEE8;
+constexpr Gdiplus::ARGB kSliderLabelText = 0xD6DEDCD6;
 constexpr Gdiplus::ARGB kVerticalLabelText = 0xD6B2B6BC;
 constexpr REAL kTrackThickness = 8;
 
@@ -33,13 +33,13 @@ BYTE FillAlpha(const ControlDrawState& state)
 }
 
 // A segment along the track's axis, in drawing coordinates.
-struct Segment
+struct SliderSegment
 {
     Gdiplus::PointF from;
     Gdiplus::PointF to;
 };
 
-void DrawSegment(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, const Segment& s)
+void DrawSegment(Gdiplus::Graphics& graphics, const Gdiplus::Pen& pen, const SliderSegment& s)
 {
     graphics.DrawLine(&pen, s.from, s.to);
 }
@@ -76,10 +76,10 @@ void DrawSliderFace(Gdiplus::Graphics& graphics, const RECT& rect, const Control
     const REAL middle = REAL(SliderTrackMiddle(layout, axis));
 
     // Along the track's centre line, then its lit edge, in the axis's terms.
-    Segment groove;
-    Segment edge;
-    Segment tick;
-    Segment fill;
+    SliderSegment groove;
+    SliderSegment edge;
+    SliderSegment tick;
+    SliderSegment fill;
     if (horizontal)
     {
         const REAL cy = REAL(layout.thumbY);
@@ -102,7 +102,7 @@ void DrawSliderFace(Gdiplus::Graphics& graphics, const RECT& rect, const Control
     DrawSegment(graphics, Gdiplus::Pen(Color(kGrooveHighlight), 1.0f), edge);
     if (bipolar)
     {
-        DrawSegment(graphics, Gdiplus::Pen(Color(kTick), kTickWidth), tick);
+        DrawSegment(graphics, Gdiplus::Pen(Color(kSliderTick), kTickWidth), tick);
     }
 
     const COLORREF accent = state.accentColor;
@@ -121,16 +121,16 @@ void DrawSliderFace(Gdiplus::Graphics& graphics, const RECT& rect, const Control
     const ControlFont valueFont{14, Gdiplus::FontStyleBold};
     if (horizontal)
     {
-        DrawControlText(graphics, state.label.GetString(), caption, kLabelText,
+        DrawControlText(graphics, state.label.GetString(), caption, kSliderLabelText,
                         Box(layout.labelBox), Gdiplus::StringAlignmentNear);
-        DrawControlText(graphics, state.valueText.GetString(), valueFont, kValueText,
+        DrawControlText(graphics, state.valueText.GetString(), valueFont, kSliderValueText,
                         Box(layout.valueBox), Gdiplus::StringAlignmentFar);
     }
     else
     {
         DrawControlText(graphics, state.label.GetString(), caption, kVerticalLabelText,
                         Box(layout.labelBox));
-        DrawControlText(graphics, state.valueText.GetString(), valueFont, kValueText,
+        DrawControlText(graphics, state.valueText.GetString(), valueFont, kSliderValueText,
                         Box(layout.valueBox));
     }
 }

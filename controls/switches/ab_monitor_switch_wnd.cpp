@@ -28,12 +28,12 @@ using Gdiplus::REAL;
 
 // The body's inset from the sides and its top and bottom below the top edge.
 constexpr int kInset = 14;
-constexpr int kBodyTop = 10;
-constexpr int kBodyBottom = 44;
+constexpr int kMonitorBodyTop = 10;
+constexpr int kMonitorBodyBottom = 44;
 
 constexpr Gdiplus::ARGB kBodyTopColor = 0xFF12151A;
 constexpr Gdiplus::ARGB kBodyBottomColor = 0xFF080A0D;
-constexpr Gdiplus::ARGB kBodyEdge = 0x3AFFFFFF;
+constexpr Gdiplus::ARGB kMonitorBodyEdge = 0x3AFFFFFF;
 constexpr Gdiplus::ARGB kDivider = 0x2CFFFFFF;
 constexpr Gdiplus::ARGB kSelectedLetter = 0xEEFAF4EC;
 constexpr Gdiplus::ARGB kLitLetter = 0xD6E2E0DA;
@@ -48,7 +48,8 @@ int HalfWidth(const RECT& rect)
 
 RECT Body(const RECT& rect)
 {
-    return {rect.left + kInset, rect.top + kBodyTop, rect.right - kInset, rect.top + kBodyBottom};
+    return {rect.left + kInset, rect.top + kMonitorBodyTop, rect.right - kInset,
+            rect.top + kMonitorBodyBottom};
 }
 
 int StateFrom(double v)
@@ -71,12 +72,13 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
     }
 
     Gdiplus::GraphicsPath body;
-    AddRoundedRectFigure(body, x0, top + kBodyTop, bodyWidth, kBodyBottom - kBodyTop, 12);
+    AddRoundedRectFigure(body, x0, top + kMonitorBodyTop, bodyWidth,
+                         kMonitorBodyBottom - kMonitorBodyTop, 12);
     const Gdiplus::LinearGradientBrush bodyFill(
-        Gdiplus::PointF(x0, top + kBodyTop), Gdiplus::PointF(x0, top + kBodyBottom),
+        Gdiplus::PointF(x0, top + kMonitorBodyTop), Gdiplus::PointF(x0, top + kMonitorBodyBottom),
         Gdiplus::Color(kBodyTopColor), Gdiplus::Color(kBodyBottomColor));
     graphics.FillPath(&bodyFill, &body);
-    const Gdiplus::Pen bodyEdge(Gdiplus::Color(kBodyEdge), 1.0f);
+    const Gdiplus::Pen bodyEdge(Gdiplus::Color(kMonitorBodyEdge), 1.0f);
     graphics.DrawPath(&bodyEdge, &body);
 
     const COLORREF accent = state.accentColor;
@@ -96,10 +98,11 @@ void DrawABMonitorSwitch(Gdiplus::Graphics& graphics, const RECT& rect,
             AddRoundedRectFigure(pill, xi + 3, top + 13, REAL(hw - 6), 28, 9);
             if (selected)
             {
-                const Gdiplus::LinearGradientBrush fill(Gdiplus::PointF(xi, top + kBodyTop),
-                                                        Gdiplus::PointF(xi, top + kBodyBottom),
-                                                        AccentShade(accent, 0xEE, 1.04, 1.04, 1.02),
-                                                        AccentShade(accent, 0xE2, 0.6, 0.6, 0.58));
+                const Gdiplus::LinearGradientBrush fill(
+                    Gdiplus::PointF(xi, top + kMonitorBodyTop),
+                    Gdiplus::PointF(xi, top + kMonitorBodyBottom),
+                    AccentShade(accent, 0xEE, 1.04, 1.04, 1.02),
+                    AccentShade(accent, 0xE2, 0.6, 0.6, 0.58));
                 graphics.FillPath(&fill, &pill);
             }
             else

@@ -20,7 +20,7 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr Gdiplus::ARGB kBaseline = 0x5C5E6670;
+constexpr Gdiplus::ARGB kMenuBaseline = 0x5C5E6670;
 constexpr Gdiplus::ARGB kSelectedItemText = 0xE4F8F2EC;
 constexpr Gdiplus::ARGB kItemText = 0xB8D6DAE0;
 
@@ -29,7 +29,7 @@ constexpr int kTabPadding = 28;
 constexpr int kTabGap = 4;
 constexpr int kTabPoints = 18;
 
-RECT Strip(const RECT& rect)
+RECT MenuStrip(const RECT& rect)
 {
     return {rect.left + 6, rect.top + 4, rect.right - 6, rect.bottom - 4};
 }
@@ -77,7 +77,7 @@ void DrawTab(Gdiplus::Graphics& graphics, const ControlDrawState& state, const R
 MenuBarLayout MenuBarLayout::Of(const RECT& rect, const std::vector<int>& textWidths)
 {
     MenuBarLayout layout{};
-    layout.strip = Strip(rect);
+    layout.strip = MenuStrip(rect);
     layout.height = rect.bottom - rect.top - 8;
     layout.radius = 6.0;
     long long x = layout.strip.left;
@@ -109,7 +109,7 @@ std::vector<int> MeasureMenuTabs(HDC dc, const RECT& rect, const SegmentSwitchSt
         return widths;
     }
     const HGDIOBJ previous = SelectObject(dc, font);
-    const RECT strip = Strip(rect);
+    const RECT strip = MenuStrip(rect);
     long long x = strip.left;
     const int count = std::min(s.count, kMaxSelectionItems);
     for (int i = 0; i < count && x < strip.right; ++i)
@@ -135,7 +135,7 @@ void DrawMenuBarControl(Gdiplus::Graphics& graphics, const RECT& rect,
     ReleaseDC(nullptr, screen);
 
     const RECT& strip = layout.strip;
-    const Gdiplus::Pen baseline(Gdiplus::Color(kBaseline), 1.0f);
+    const Gdiplus::Pen baseline(Gdiplus::Color(kMenuBaseline), 1.0f);
     graphics.DrawLine(&baseline, REAL(strip.left) + 0.5f, REAL(strip.bottom) - 0.5f,
                       REAL(strip.right) - 0.5f, REAL(strip.bottom) - 0.5f);
 
@@ -179,7 +179,7 @@ int CMenuBarWnd::HitTest(CPoint point) const
 {
     CRect client;
     GetClientRect(&client);
-    const RECT strip = Strip(client);
+    const RECT strip = MenuStrip(client);
     if (count <= 0 || !::PtInRect(&strip, point))
     {
         return -1;

@@ -18,13 +18,13 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr Gdiplus::ARGB kTrackTop = 0xFF12151A;
-constexpr Gdiplus::ARGB kTrackBottom = 0xFF090B0E;
-constexpr Gdiplus::ARGB kTrackEdge = 0x3AFFFFFF;
-constexpr Gdiplus::ARGB kDivider = 0x2AFFFFFF;
+constexpr Gdiplus::ARGB kSegmentTrackTop = 0xFF12151A;
+constexpr Gdiplus::ARGB kSegmentTrackBottom = 0xFF090B0E;
+constexpr Gdiplus::ARGB kSegmentTrackEdge = 0x3AFFFFFF;
+constexpr Gdiplus::ARGB kSegmentDivider = 0x2AFFFFFF;
 constexpr Gdiplus::ARGB kSelectedSegmentText = 0xE8FAF3EB;
 constexpr Gdiplus::ARGB kSegmentText = 0xAEBEC4CB;
-constexpr Gdiplus::ARGB kLabelText = 0xD6DEDCD6;
+constexpr Gdiplus::ARGB kSegmentLabelText = 0xD6DEDCD6;
 
 RECT Strip(const RECT& rect)
 {
@@ -36,14 +36,14 @@ int SegmentWidth(const RECT& strip, int count)
     return (strip.right - strip.left) / std::max(count, 1);
 }
 
-void DrawSegment(Gdiplus::Graphics& graphics, const ControlDrawState& state,
-                 const SegmentSwitchState& s, int i, REAL xi, const RECT& strip, int sw)
+void DrawSwitchSegment(Gdiplus::Graphics& graphics, const ControlDrawState& state,
+                       const SegmentSwitchState& s, int i, REAL xi, const RECT& strip, int sw)
 {
     const REAL top = REAL(strip.top);
     const REAL sh = REAL(strip.bottom - strip.top);
     if (i > 0)
     {
-        const Gdiplus::Pen divider(Gdiplus::Color(kDivider), 1.0f);
+        const Gdiplus::Pen divider(Gdiplus::Color(kSegmentDivider), 1.0f);
         graphics.DrawLine(&divider, xi + 0.5f, top + 5, xi + 0.5f, REAL(strip.bottom) - 5);
     }
     const bool selected = i == s.selectedIndex;
@@ -77,7 +77,7 @@ void DrawSegmentSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Cont
     DrawControlText(graphics, state.label, 10, true,
                     Gdiplus::RectF(REAL(rect.left + 6), REAL(rect.top + 6),
                                    REAL(rect.right - rect.left - 12), 14),
-                    kLabelText, TextPlacement::Middle);
+                    kSegmentLabelText, TextPlacement::Middle);
 
     const RECT strip = Strip(rect);
     const REAL left = REAL(strip.left);
@@ -91,10 +91,10 @@ void DrawSegmentSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Cont
     Gdiplus::GraphicsPath path;
     AddRoundedRectFigure(path, left, top, width, height, 8);
     const Gdiplus::LinearGradientBrush fill(
-        Gdiplus::PointF(left, top), Gdiplus::PointF(left, top + height), Gdiplus::Color(kTrackTop),
-        Gdiplus::Color(kTrackBottom));
+        Gdiplus::PointF(left, top), Gdiplus::PointF(left, top + height),
+        Gdiplus::Color(kSegmentTrackTop), Gdiplus::Color(kSegmentTrackBottom));
     graphics.FillPath(&fill, &path);
-    const Gdiplus::Pen edge(Gdiplus::Color(kTrackEdge), 1.0f);
+    const Gdiplus::Pen edge(Gdiplus::Color(kSegmentTrackEdge), 1.0f);
     graphics.DrawPath(&edge, &path);
 
     // Segments narrower than a pixel do not fit and are not drawn.
@@ -106,7 +106,7 @@ void DrawSegmentSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Cont
     }
     for (int i = 0; i < count; ++i)
     {
-        DrawSegment(graphics, state, s, i, left + REAL(i * sw), strip, sw);
+        DrawSwitchSegment(graphics, state, s, i, left + REAL(i * sw), strip, sw);
     }
 }
 

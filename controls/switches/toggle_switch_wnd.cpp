@@ -27,31 +27,19 @@ using Gdiplus::ARGB;
 using Gdiplus::REAL;
 
 constexpr ARGB kTrackShadow = 0x26000000;
-constexpr ARGB kTrackTop = 0xFF12151A;
-constexpr ARGB kTrackBottom = 0xFF090B0E;
-constexpr ARGB kTrackEdge = 0x3AFFFFFF;
+constexpr ARGB kToggleTrackTop = 0xFF12151A;
+constexpr ARGB kToggleTrackBottom = 0xFF090B0E;
+constexpr ARGB kToggleTrackEdge = 0x3AFFFFFF;
 constexpr ARGB kOffKnobTop = 0xFF2C2F35; // an on knob is the accent's
 constexpr ARGB kOffKnobBottom = 0xFF181B20;
 constexpr ARGB kKnobEdge = 0x48FFFFFF;
-constexpr ARGB kLabelText = 0xD6DEDCD6;
+constexpr ARGB kToggleLabelText = 0xD6DEDCD6;
 constexpr ARGB kOnText = 0xF5FFF3E7;
 constexpr ARGB kOffText = 0xBCC0C5CC;
 
 bool OnFrom(double v)
 {
     return std::clamp(v, 0.0, 1.0) >= 0.5;
-}
-
-void FillRounded(Gdiplus::Graphics& graphics, const Gdiplus::Brush& brush, REAL x, REAL y, REAL w,
-                 REAL h, REAL radius, const Gdiplus::Pen* outline = nullptr)
-{
-    Gdiplus::GraphicsPath path;
-    AddRoundedRectFigure(path, x, y, w, h, radius);
-    graphics.FillPath(&brush, &path);
-    if (outline != nullptr)
-    {
-        graphics.DrawPath(outline, &path);
-    }
 }
 
 } // namespace
@@ -89,15 +77,15 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     if (trackWidth > 0 && trackHeight > 0)
     {
         const Gdiplus::SolidBrush shadow{Gdiplus::Color(kTrackShadow)};
-        FillRounded(graphics, shadow, trackLeft - 2, trackTop + 4, trackWidth + 4, trackHeight + 4,
-                    8);
+        FillRoundedRect(graphics, shadow, trackLeft - 2, trackTop + 4, trackWidth + 4,
+                        trackHeight + 4, 8);
         const Gdiplus::LinearGradientBrush track(
             Gdiplus::PointF(trackLeft, trackTop),
-            Gdiplus::PointF(trackLeft, REAL(layout.track.bottom)), Gdiplus::Color(kTrackTop),
-            Gdiplus::Color(kTrackBottom));
-        const Gdiplus::Pen trackEdge(Gdiplus::Color(kTrackEdge), 1.0f);
-        FillRounded(graphics, track, trackLeft, trackTop, trackWidth, trackHeight,
-                    REAL(layout.trackRadius), &trackEdge);
+            Gdiplus::PointF(trackLeft, REAL(layout.track.bottom)), Gdiplus::Color(kToggleTrackTop),
+            Gdiplus::Color(kToggleTrackBottom));
+        const Gdiplus::Pen trackEdge(Gdiplus::Color(kToggleTrackEdge), 1.0f);
+        FillRoundedRect(graphics, track, trackLeft, trackTop, trackWidth, trackHeight,
+                        REAL(layout.trackRadius), &trackEdge);
     }
 
     const REAL knobX = REAL(layout.knobX);
@@ -112,13 +100,14 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
             on ? AccentShade(accent, 0xFF, 1.04) : Gdiplus::Color(kOffKnobTop),
             on ? AccentShade(accent, 0xFF, 0.78) : Gdiplus::Color(kOffKnobBottom));
         const REAL radius = REAL(layout.knobRadius);
-        FillRounded(graphics, knob, knobX, knobY, knobWidth, knobHeight, radius);
+        FillRoundedRect(graphics, knob, knobX, knobY, knobWidth, knobHeight, radius);
         if (on)
         {
             const Gdiplus::SolidBrush glow(
                 Gdiplus::ColorFromRef(accent, state.hover ? 0x28 : 0x1C));
-            FillRounded(graphics, glow, knobX - 2, knobY - 2, knobWidth + 4, knobHeight + 4, 10);
-            FillRounded(graphics, knob, knobX, knobY, knobWidth, knobHeight, radius);
+            FillRoundedRect(graphics, glow, knobX - 2, knobY - 2, knobWidth + 4, knobHeight + 4,
+                            10);
+            FillRoundedRect(graphics, knob, knobX, knobY, knobWidth, knobHeight, radius);
         }
         Gdiplus::GraphicsPath outline;
         AddRoundedRectFigure(outline, knobX, knobY, knobWidth, knobHeight, radius);
@@ -131,7 +120,7 @@ void DrawToggleSwitch(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
         return Gdiplus::RectF(REAL(r.left), REAL(r.top), REAL(r.right - r.left),
                               REAL(r.bottom - r.top));
     };
-    DrawControlText(graphics, state.label, 10, true, box(layout.labelBox), kLabelText,
+    DrawControlText(graphics, state.label, 10, true, box(layout.labelBox), kToggleLabelText,
                     TextPlacement::Top);
     DrawControlText(graphics, on ? L"ON" : L"OFF", 11, true, box(layout.stateBox),
                     on ? kOnText : kOffText, TextPlacement::Top);

@@ -14,8 +14,8 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr Gdiplus::ARGB kTitleText = 0xE0E8ECF2;
-constexpr Gdiplus::ARGB kCaptionText = 0xC0CED4DC;
+constexpr Gdiplus::ARGB kBlockTitleText = 0xE0E8ECF2;
+constexpr Gdiplus::ARGB kBlockCaptionText = 0xC0CED4DC;
 
 } // namespace
 
@@ -38,10 +38,10 @@ void DrawTextCaptionBlock(Gdiplus::Graphics& graphics, const RECT& rect,
     const Gdiplus::REAL width = Gdiplus::REAL(rect.right - rect.left);
     const Gdiplus::REAL height = Gdiplus::REAL(rect.bottom - rect.top);
     const ShownTexts texts = CaptionBlockTexts(state);
-    DrawBoxedText(graphics, texts.first, {12.0f, true, kTitleText},
+    DrawBoxedText(graphics, texts.first, {12.0f, true, kBlockTitleText},
                   BoxIn(rect, 2, 3, width - 4, 18), Gdiplus::StringAlignmentNear,
                   Gdiplus::StringAlignmentNear, TextFlow::OneLine);
-    DrawBoxedText(graphics, texts.second, {11.0f, false, kCaptionText},
+    DrawBoxedText(graphics, texts.second, {11.0f, false, kBlockCaptionText},
                   BoxIn(rect, 2, 21, width - 4, height - 22), Gdiplus::StringAlignmentNear,
                   Gdiplus::StringAlignmentNear, TextFlow::Wrapped);
 }

@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr Gdiplus::ARGB kStripEdge = 0x2AFFFFFF;
-constexpr Gdiplus::ARGB kLabelText = 0xF5FFF7F0;
+constexpr Gdiplus::ARGB kStripLabelText = 0xF5FFF7F0;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void DrawTextLabelStrip(Gdiplus::Graphics& graphics, const RECT& rect,
     const Gdiplus::Pen edge(Gdiplus::Color(kStripEdge), 1.0f);
     graphics.FillPath(&fill, &strip);
     graphics.DrawPath(&edge, &strip);
-    DrawBoxedText(graphics, LabelStripTexts(state).first, {12.5f, true, kLabelText},
+    DrawBoxedText(graphics, LabelStripTexts(state).first, {12.5f, true, kStripLabelText},
                   BoxIn(rect, 8, top, Gdiplus::REAL(std::max<LONG>(0, width - 16)), 24),
                   Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, TextFlow::OneLine);
 }

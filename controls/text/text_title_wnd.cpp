@@ -16,7 +16,7 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr Gdiplus::ARGB kTitleText = 0xECE8ECF2;
+constexpr Gdiplus::ARGB kTitleControlText = 0xECE8ECF2;
 
 } // namespace
 
@@ -30,7 +30,7 @@ void DrawTextTitle(Gdiplus::Graphics& graphics, const RECT& rect, const ControlD
     const LONG width = rect.right - rect.left;
     const LONG height = rect.bottom - rect.top;
     DrawBoxedText(
-        graphics, TitleTexts(state).first, {18.0f, true, kTitleText},
+        graphics, TitleTexts(state).first, {18.0f, true, kTitleControlText},
         BoxIn(rect, 2, 0, Gdiplus::REAL(std::max<LONG>(0, width - 2)), Gdiplus::REAL(height)),
         Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, TextFlow::OneLine);
 }

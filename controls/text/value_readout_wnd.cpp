@@ -18,8 +18,8 @@ namespace
 
 constexpr Gdiplus::ARGB kReadoutPanel = 0x16241812;
 constexpr Gdiplus::ARGB kReadoutFrame = 0x16FFFFFF;
-constexpr Gdiplus::ARGB kLabelText = 0xD2E6E2DC;
-constexpr Gdiplus::ARGB kValueText = 0xF4FFF7F0;
+constexpr Gdiplus::ARGB kReadoutLabelText = 0xD2E6E2DC;
+constexpr Gdiplus::ARGB kReadoutValueText = 0xF4FFF7F0;
 
 } // namespace
 
@@ -50,10 +50,10 @@ void DrawValueReadout(Gdiplus::Graphics& graphics, const RECT& rect, const Contr
     const LONG width = rect.right - rect.left;
     const Gdiplus::REAL height = Gdiplus::REAL(rect.bottom - rect.top);
     const LONG half = width / 2;
-    DrawBoxedText(graphics, ValueReadoutTexts(state).first, {10.0f, true, kLabelText},
+    DrawBoxedText(graphics, ValueReadoutTexts(state).first, {10.0f, true, kReadoutLabelText},
                   BoxIn(rect, 10, 0, Gdiplus::REAL(half - 10), height),
                   Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter, TextFlow::OneLine);
-    DrawBoxedText(graphics, valueText, {18.0f, true, kValueText},
+    DrawBoxedText(graphics, valueText, {18.0f, true, kReadoutValueText},
                   BoxIn(rect, Gdiplus::REAL(half), 0, Gdiplus::REAL(width - half - 10), height),
                   Gdiplus::StringAlignmentFar, Gdiplus::StringAlignmentCenter, TextFlow::OneLine);
 }

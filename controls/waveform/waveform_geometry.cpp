@@ -7,9 +7,6 @@
 namespace
 {
 
-constexpr double kSameTime = 1e-4; // seconds closer than this are one time
-constexpr double kLeastTrack = 0.001;
-
 // A time held to 0..limit; negative times are 0.
 double InTrack(double t, double limit)
 {
@@ -35,9 +32,9 @@ TimeSpan ResolveZoom(double zoomStart, double zoomEnd, double duration)
 
 TimeSpan ClampZoomRange(double start, double end, double duration)
 {
-    const double limit = std::max(duration, kLeastTrack);
+    const double limit = std::max(duration, kLeastWaveformTrack);
     TimeSpan zoom{InTrack(start, limit), InTrack(end, limit)};
-    if (zoom.Width() < kSameTime)
+    if (zoom.Width() < kSameWaveformTime)
     {
         zoom = {0.0, limit};
     }
@@ -46,7 +43,7 @@ TimeSpan ClampZoomRange(double start, double end, double duration)
 
 TimeSpan ClampViewRange(double start, double end, double duration, double minWidth)
 {
-    const double limit = std::max(duration, kLeastTrack);
+    const double limit = std::max(duration, kLeastWaveformTrack);
     TimeSpan view{InTrack(start, limit), InTrack(end, limit)};
     if (view.start > view.end)
     {
@@ -81,9 +78,9 @@ TimeSpan FitSpan(double start, double width, double limit)
 
 TimeSpan ZoomKeepingViewInSight(TimeSpan view, TimeSpan zoom, double duration)
 {
-    const double limit = std::max(duration, kLeastTrack);
+    const double limit = std::max(duration, kLeastWaveformTrack);
     const double width = zoom.Width();
-    if (width >= limit - kSameTime)
+    if (width >= limit - kSameWaveformTime)
     {
         return {0.0, limit};
     }
@@ -97,7 +94,7 @@ TimeSpan ZoomKeepingViewInSight(TimeSpan view, TimeSpan zoom, double duration)
 
 TimeSpan WheelZoomStep(TimeSpan view, TimeSpan zoom, double duration, int delta)
 {
-    const double limit = std::max(duration, kLeastTrack);
+    const double limit = std::max(duration, kLeastWaveformTrack);
     const double centre = (view.start + view.end) / 2;
     const double floorWidth = std::min(std::max(1.35 * view.Width(), 0.35), limit);
     const double target = (delta > 0 ? 0.8 : 1.25) * zoom.Width();
@@ -108,7 +105,7 @@ TimeSpan WheelZoomStep(TimeSpan view, TimeSpan zoom, double duration, int delta)
 int TimeToX(double t, const RECT& waveRect, TimeSpan zoom)
 {
     const int width = waveRect.right - waveRect.left;
-    if (width <= 0 || zoom.Width() <= kSameTime)
+    if (width <= 0 || zoom.Width() <= kSameWaveformTime)
     {
         return waveRect.left;
     }

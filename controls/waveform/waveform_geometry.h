@@ -6,6 +6,11 @@
 // be checked without a window: times are seconds from the track's start,
 // x a client pixel column.
 
+// Seconds closer than this are one time.
+constexpr double kSameWaveformTime = 1e-4;
+// The shortest track the strip maps, in seconds, so that no mapping divides by 0.
+constexpr double kLeastWaveformTrack = 0.001;
+
 struct TimeSpan
 {
     double start = 0.0;

@@ -10,14 +10,14 @@ namespace
 
 using Gdiplus::REAL;
 
-constexpr Gdiplus::ARGB kBackgroundTop = 0xFF0F1113;
-constexpr Gdiplus::ARGB kBackgroundBottom = 0xFF15181B;
+constexpr Gdiplus::ARGB kStripBackgroundTop = 0xFF0F1113;
+constexpr Gdiplus::ARGB kStripBackgroundBottom = 0xFF15181B;
 constexpr Gdiplus::ARGB kFrameTop = 0xFF1F2327;
 constexpr Gdiplus::ARGB kFrameBottom = 0xFF111316;
 constexpr Gdiplus::ARGB kFrameEdge = 0xFF383E44;
 constexpr Gdiplus::ARGB kFrameLight = 0x30FFFFFF;
 constexpr Gdiplus::ARGB kNoPeaksLine = 0x2AC4CCD4;
-constexpr Gdiplus::ARGB kCentreLine = 0x22BEC8D2;
+constexpr Gdiplus::ARGB kStripCentreLine = 0x22BEC8D2;
 constexpr Gdiplus::ARGB kLeftLane = 0xBC96C3EB;
 constexpr Gdiplus::ARGB kRightLane = 0xB2E1C6AA;
 constexpr Gdiplus::ARGB kOutsideRange = 0x84060708;
@@ -131,7 +131,7 @@ void DrawWaveform(Gdiplus::Graphics& graphics, const RECT& wave,
     const int upperCentre = wave.top + 5 + upperHalf;
     const int lowerHalf = (wave.bottom - mid - 8) / 2;
     const int lowerCentre = mid + 3 + lowerHalf;
-    HorizontalLine(graphics, kCentreLine, wave.left + 6, wave.right - 6, mid);
+    HorizontalLine(graphics, kStripCentreLine, wave.left + 6, wave.right - 6, mid);
     const Lane lanes[2] = {
         {&state.peaks->left, upperCentre, std::max(upperHalf, 2), kLeftLane},
         {&state.peaks->right, lowerCentre, std::max(lowerHalf, 2), kRightLane},
@@ -184,7 +184,7 @@ void DrawUnderPlayhead(Gdiplus::Graphics& graphics, CSize size, const WaveformLa
     const RECT& wave = layout.waveRect;
     const Gdiplus::LinearGradientBrush background(
         Gdiplus::PointF(0, 0), Gdiplus::PointF(0, REAL(std::max<int>(size.cy, 1))),
-        Gdiplus::Color(kBackgroundTop), Gdiplus::Color(kBackgroundBottom));
+        Gdiplus::Color(kStripBackgroundTop), Gdiplus::Color(kStripBackgroundBottom));
     graphics.FillRectangle(&background, 0, 0, size.cx, size.cy);
     DrawFrame(graphics, wave, layout.cornerRadius);
 

@@ -29,12 +29,9 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr double kSameTime = 1e-4;
-constexpr double kLeastTrack = 0.001;
-
 bool Same(double a, double b)
 {
-    return std::fabs(a - b) < kSameTime;
+    return std::fabs(a - b) < kSameWaveformTime;
 }
 
 } // namespace
@@ -54,7 +51,7 @@ void CWaveformStripWnd::SetDuration(double seconds)
     {
         return;
     }
-    const double length = std::max(seconds, kLeastTrack);
+    const double length = std::max(seconds, kLeastWaveformTrack);
     if (Same(length, duration))
     {
         return;

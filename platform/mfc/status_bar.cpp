@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 namespace
 {
 
-constexpr int kBarHeight96 = 22;
+constexpr int kStatusBarHeight96 = 22;
 constexpr int kIndicatorWidth96 = 52;
 constexpr int kTextInset96 = 8;
 constexpr int kEdge = 1;       // the line along the top, 1 px at any DPI
@@ -99,7 +99,7 @@ CSize CMFCStatusBar::CalcFixedLayout(BOOL, BOOL)
     {
         return CSize(0, 0);
     }
-    return CSize(32767, brvl::mfc::ScaleForWindow(kBarHeight96, m_hWnd));
+    return CSize(32767, brvl::mfc::ScaleForWindow(kStatusBarHeight96, m_hWnd));
 }
 
 LRESULT CMFCStatusBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)

@@ -498,7 +498,7 @@ void PaintScrollBar(HDC dc, const RECT& client, size_t first, size_t visible, si
     theme::FillSolid(dc, r, palette::kBorder);
 }
 
-void Paint(HWND hwnd)
+void PaintEdit(HWND hwnd)
 {
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(hwnd, &ps);
@@ -763,7 +763,7 @@ LRESULT EditWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(LayoutLines(hwnd, s, m).size());
     }
     default:
-        return DefControlProc(Edits(), &Paint, hwnd, msg, wParam, lParam);
+        return DefControlProc(Edits(), &PaintEdit, hwnd, msg, wParam, lParam);
     }
 }
 

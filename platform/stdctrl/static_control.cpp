@@ -57,7 +57,7 @@ void PaintIcon(HDC dc, const RECT& client, const std::wstring& name)
                                             32.0f, 32.0f));
 }
 
-void Paint(HWND hwnd)
+void PaintStatic(HWND hwnd)
 {
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(hwnd, &ps);
@@ -119,7 +119,7 @@ LRESULT StaticWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     default:
-        return DefControlProc(Statics(), &Paint, hwnd, msg, wParam, lParam);
+        return DefControlProc(Statics(), &PaintStatic, hwnd, msg, wParam, lParam);
     }
 }
 

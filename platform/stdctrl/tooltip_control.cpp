@@ -191,7 +191,7 @@ void Relay(HWND tooltip, TooltipState& s, const MSG& relayed)
     }
 }
 
-void Paint(HWND tooltip)
+void PaintTooltip(HWND tooltip)
 {
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(tooltip, &ps);
@@ -325,7 +325,7 @@ LRESULT TooltipWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     default:
-        return DefControlProc(Tooltips(), &Paint, hwnd, msg, wParam, lParam);
+        return DefControlProc(Tooltips(), &PaintTooltip, hwnd, msg, wParam, lParam);
     }
 }
 

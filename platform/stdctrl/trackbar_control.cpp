@@ -81,7 +81,7 @@ int ThumbCentre(HWND hwnd, const TrackbarState& s)
     return channel.left + MulDiv(s.position - s.minimum, channel.right - channel.left, span);
 }
 
-int PositionAtX(HWND hwnd, const TrackbarState& s, int x)
+int TrackbarPositionAtX(HWND hwnd, const TrackbarState& s, int x)
 {
     const RECT channel = Channel(hwnd);
     const int width = std::max<int>(1, channel.right - channel.left);
@@ -102,13 +102,13 @@ bool SetPosition(HWND hwnd, TrackbarState& s, int position)
 }
 
 // A key or a click on the channel: move, then the action and TB_ENDTRACK.
-void Step(HWND hwnd, TrackbarState& s, int delta, WORD code)
+void StepTrackbar(HWND hwnd, TrackbarState& s, int delta, WORD code)
 {
     SetPosition(hwnd, s, s.position + delta);
     ReportAndEnd(hwnd, code, s.position);
 }
 
-void Paint(HWND hwnd)
+void PaintTrackbar(HWND hwnd)
 {
     PAINTSTRUCT ps{};
     const HDC dc = BeginPaint(hwnd, &ps);
@@ -158,29 +158,29 @@ void Paint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
-void KeyDown(HWND hwnd, TrackbarState& s, UINT key)
+void TrackbarKeyDown(HWND hwnd, TrackbarState& s, UINT key)
 {
     switch (key)
     {
     case VK_LEFT:
     case VK_UP:
-        Step(hwnd, s, -s.lineSize, TB_LINEUP);
+        StepTrackbar(hwnd, s, -s.lineSize, TB_LINEUP);
         break;
     case VK_RIGHT:
     case VK_DOWN:
-        Step(hwnd, s, s.lineSize, TB_LINEDOWN);
+        StepTrackbar(hwnd, s, s.lineSize, TB_LINEDOWN);
         break;
     case VK_PRIOR:
-        Step(hwnd, s, -s.pageSize, TB_PAGEUP);
+        StepTrackbar(hwnd, s, -s.pageSize, TB_PAGEUP);
         break;
     case VK_NEXT:
-        Step(hwnd, s, s.pageSize, TB_PAGEDOWN);
+        StepTrackbar(hwnd, s, s.pageSize, TB_PAGEDOWN);
         break;
     case VK_HOME:
-        Step(hwnd, s, s.minimum - s.position, TB_TOP);
+        StepTrackbar(hwnd, s, s.minimum - s.position, TB_TOP);
         break;
     case VK_END:
-        Step(hwnd, s, s.maximum - s.position, TB_BOTTOM);
+        StepTrackbar(hwnd, s, s.maximum - s.position, TB_BOTTOM);
         break;
     default:
         break;
@@ -230,11 +230,11 @@ LRESULT TrackbarWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             // A click on the channel moves by a page toward the pointer.
             if (x < centre)
             {
-                Step(hwnd, s, -s.pageSize, TB_PAGEUP);
+                StepTrackbar(hwnd, s, -s.pageSize, TB_PAGEUP);
             }
             else
             {
-                Step(hwnd, s, s.pageSize, TB_PAGEDOWN);
+                StepTrackbar(hwnd, s, s.pageSize, TB_PAGEDOWN);
             }
         }
         return 0;
@@ -244,7 +244,8 @@ LRESULT TrackbarWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         TrackbarState& s = Trackbars().Of(hwnd);
         if (s.dragging && GetCapture() == hwnd)
         {
-            if (SetPosition(hwnd, s, PositionAtX(hwnd, s, GET_X_LPARAM(lParam) - s.grabOffset)))
+            if (SetPosition(hwnd, s,
+                            TrackbarPositionAtX(hwnd, s, GET_X_LPARAM(lParam) - s.grabOffset)))
             {
                 Report(hwnd, TB_THUMBTRACK, s.position);
             }
@@ -278,7 +279,7 @@ LRESULT TrackbarWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_KEYDOWN:
-        KeyDown(hwnd, Trackbars().Of(hwnd), static_cast<UINT>(wParam));
+        TrackbarKeyDown(hwnd, Trackbars().Of(hwnd), static_cast<UINT>(wParam));
         return 0;
     case TBM_GETPOS:
         return Trackbars().Of(hwnd).position;
@@ -326,7 +327,7 @@ LRESULT TrackbarWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return previous;
     }
     default:
-        return DefControlProc(Trackbars(), &Paint, hwnd, msg, wParam, lParam);
+        return DefControlProc(Trackbars(), &PaintTrackbar, hwnd, msg, wParam, lParam);
     }
 }
 
