@@ -1,5 +1,7 @@
 #include "engine/track_memory.h"
 
+#include "engine/sanitizer_build.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -407,14 +409,11 @@ void RestartCountedNewPeak()
 // The replacement of the global allocation functions that routes large blocks
 // here. The array forms, the sized and the nothrow forms of the library call
 // these two, so they follow too; the aligned forms keep to malloc and free.
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer's runtime brings its own, which it needs to see every block (and
+// clang links the thread sanitizer's into the program, where two would clash).
+#if defined(BRVL_ADDRESS_SANITIZER) || defined(BRVL_THREAD_SANITIZER)
 #define BRVL_TRACK_MEMORY_NEW 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRVL_TRACK_MEMORY_NEW 0
-#endif
-#endif
-#ifndef BRVL_TRACK_MEMORY_NEW
+#else
 #define BRVL_TRACK_MEMORY_NEW 1
 #endif
 

@@ -52,13 +52,14 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 # runs at once) once more under ThreadSanitizer. Only the programs these need
 # are built, and the platform's, the engine's and the app's threaded tests have
 # small programs of their own.
-# -Og, as the test sources already compile, builds this stage with about a
-# seventh less CPU than -O1 (itself a third less than -O2). The threaded tests
-# then take some 15 s longer, a fraction of what the build saves, and
-# optimising less hides no access from the race detector.
+# Built by clang, as the other sanitizer build is, at -Og (clang's -O1): the
+# instrumented libraries and programs took 220 s of CPU against GCC's 400 s at
+# its -Og (the add-ons 53 s against 162 s), and the threaded tests ran no
+# slower. Optimising less than -O2 hides no access from the race detector.
 tsan_flags="-Og -g1 -DNDEBUG"
 BUILD_TARGETS="brvl_platform_thread_tests brvl_sound_tests brvl_engine_thread_tests brvl_app_thread_tests" \
     ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRVL_TSAN=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$tsan_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$tsan_flags" \
     -DBRVL_BUILD_BENCH=OFF
 tsan_options="halt_on_error=1:suppressions=$(pwd)/scripts/tsan.supp"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/sanitizer_build.h"
+
 // Marks a hot loop to be compiled twice on x86-64, for AVX2 and for the
 // baseline, with the processor's choice made once at load time. Only the
 // vector width differs, never the arithmetic (no fused multiply-add), so both
@@ -8,7 +10,7 @@
 // Under ThreadSanitizer the loop is compiled once as well: the clones' resolver
 // runs while the program is loaded, before the sanitizer's runtime is ready,
 // and the program would crash at start.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(BRVL_THREAD_SANITIZER)
 #define BRVL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 // The same with a 512-bit version first, for the loops that keep enough
 // independent sums to fill the wider registers. The AVX-512 instruction set
