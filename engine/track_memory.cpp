@@ -492,7 +492,3 @@ void operator delete(void* memory, std::size_t) noexcept
     ::operator delete(memory);
 }
 #endif
-
-// The choice is this file's: a source compiled after it in its unit decides
-// nothing by it.
-#undef BRVL_TRACK_MEMORY_NEW
