@@ -39,26 +39,26 @@ endfunction()
 # compile is the project's own headers and the inline code and templates they
 # instantiate, which every unit optimises again; a unit does that once for
 # sixteen sources (two units of eight built the same sources with a third more
-# CPU, under GCC and under clang with the sanitizers alike). SEPARATE names the
-# sources whose file-level names (a colour, a size, a helper) match another
-# source's, so they compile on their own. A source with options of its own
-# (COMPILE_OPTIONS) is left out of the units by CMake and compiles alone.
+# CPU, under GCC and under clang with the sanitizers alike). Every source
+# shares a unit with others, so its file-level names (a colour, a size, a
+# helper) differ from every other source's of the library. A source with
+# options of its own (COMPILE_OPTIONS) is left out of the units by CMake.
+# OWN_UNITS keeps every source on its own, for a library whose code must not
+# depend on what shares its unit.
 function(brvl_folder_library name)
-    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER" ""
-        "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED;SEPARATE" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER;OWN_UNITS" ""
+        "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(dir ${ARG_EXCLUDE_DIRS})
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
     endforeach()
     add_library(${name} STATIC ${sources})
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    foreach(source ${ARG_SEPARATE})
-        set_source_files_properties(${source} TARGET_DIRECTORY ${name}
-            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
-    # Inside a unit a source counts as a header, and a class of its header
-    # holding a type from the source's anonymous namespace would warn.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    if(NOT ARG_OWN_UNITS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        # Inside a unit a source counts as a header, and a class of its header
+        # holding a type from the source's anonymous namespace would warn.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     if(ARG_OWN_PRECOMPILED_HEADER)

@@ -32,3 +32,9 @@ private:
     int64_t m_length = 0;
     int64_t m_position = 0;
 };
+
+// The view a decoder's read callbacks are handed as their opaque data.
+inline OggViewSource& ViewSourceOf(void* data)
+{
+    return *static_cast<OggViewSource*>(data);
+}

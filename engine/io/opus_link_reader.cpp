@@ -10,24 +10,19 @@
 namespace
 {
 
-OggViewSource& Source(void* stream)
-{
-    return *static_cast<OggViewSource*>(stream);
-}
-
 int ReadBytes(void* stream, unsigned char* buffer, int count)
 {
-    return static_cast<int>(Source(stream).Read(buffer, count));
+    return static_cast<int>(ViewSourceOf(stream).Read(buffer, count));
 }
 
 int SeekBytes(void* stream, opus_int64 offset, int whence)
 {
-    return Source(stream).Seek(offset, whence) < 0 ? -1 : 0;
+    return ViewSourceOf(stream).Seek(offset, whence) < 0 ? -1 : 0;
 }
 
 opus_int64 TellBytes(void* stream)
 {
-    return Source(stream).Tell();
+    return ViewSourceOf(stream).Tell();
 }
 
 // The source belongs to the caller.

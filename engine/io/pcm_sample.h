@@ -12,6 +12,12 @@
 constexpr double kPcm16FullScale = 32768.0;
 constexpr double kPcm24FullScale = 8388608.0;
 
+// Every writer writes a buffer's two channels.
+inline constexpr int kWriterChannels = 2;
+
+// The format tag of integer PCM in a WAV file's fmt chunk.
+inline constexpr uint16_t kWavFormatTagPcm = 1;
+
 // One sample as a PCM code at the given full scale: limited to [-1, 1] first
 // (NaN counts as silence), rounded to the nearest code with ties to even, and
 // kept inside [-fullScale, fullScale - 1].

@@ -56,30 +56,25 @@ struct SndfileCloser
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-struct FileCloser
+struct DecodedFileCloser
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-OggViewSource& Source(void* data)
-{
-    return *static_cast<OggViewSource*>(data);
-}
+using DecodedFileHandle = std::unique_ptr<std::FILE, DecodedFileCloser>;
 
 sf_count_t LinkLength(void* data)
 {
-    return Source(data).Length();
+    return ViewSourceOf(data).Length();
 }
 
 sf_count_t LinkSeek(sf_count_t offset, int whence, void* data)
 {
-    return Source(data).Seek(offset, whence);
+    return ViewSourceOf(data).Seek(offset, whence);
 }
 
 sf_count_t LinkRead(void* buffer, sf_count_t count, void* data)
 {
-    return Source(data).Read(buffer, count);
+    return ViewSourceOf(data).Read(buffer, count);
 }
 
 sf_count_t LinkWrite(const void*, sf_count_t, void*)
@@ -89,7 +84,7 @@ sf_count_t LinkWrite(const void*, sf_count_t, void*)
 
 sf_count_t LinkTell(void* data)
 {
-    return Source(data).Tell();
+    return ViewSourceOf(data).Tell();
 }
 
 SF_VIRTUAL_IO kLinkIo{LinkLength, LinkSeek, LinkRead, LinkWrite, LinkTell};
@@ -281,7 +276,7 @@ AudioBuffer SndfileDecode::Run()
     // at the first page flagged as a stream's end: it reads Ogg link by link,
     // through the page walk's view of each.
     OggLinks chain;
-    FileHandle scan(std::fopen(m_fsPath.c_str(), "rb"));
+    DecodedFileHandle scan(std::fopen(m_fsPath.c_str(), "rb"));
     if (scan)
     {
         chain = FindOggLinks(scan.get(), LowerCaseExtension(m_path) == ".ogg"
@@ -336,7 +331,7 @@ AudioBuffer SndfileDecode::Run()
 void SndfileDecode::DecodeChain(const OggLinks& chain)
 {
     const std::vector<OggLink>& links = chain.links;
-    FileHandle source(std::fopen(m_fsPath.c_str(), "rb"));
+    DecodedFileHandle source(std::fopen(m_fsPath.c_str(), "rb"));
     if (!source)
     {
         Fail(std::strerror(errno));

@@ -19,7 +19,6 @@
 namespace
 {
 
-constexpr int kChannels = 2;
 // Whole long tracks handed to libvorbis in one call can crash it; every format
 // is written in blocks of this many frames.
 constexpr sf_count_t kWriteBlockFrames = 65536;
@@ -231,18 +230,18 @@ bool WriteFrames(SNDFILE* file, int formatCode, const AudioBuffer& buffer,
     const bool pcm = formatCode == kFormatFlac16 || formatCode == kFormatFlac24;
     const double fullScale = formatCode == kFormatFlac16 ? kPcm16FullScale : kPcm24FullScale;
     const int shift = formatCode == kFormatFlac16 ? 16 : 8;
-    std::vector<int> codes(pcm ? kWriteBlockFrames * kChannels : 0);
-    std::vector<double> values(pcm ? 0 : kWriteBlockFrames * kChannels);
+    std::vector<int> codes(pcm ? kWriteBlockFrames * kWriterChannels : 0);
+    std::vector<double> values(pcm ? 0 : kWriteBlockFrames * kWriterChannels);
 
     const sf_count_t frames = static_cast<sf_count_t>(buffer.FrameCount());
     for (sf_count_t first = 0; first < frames; first += kWriteBlockFrames)
     {
         const sf_count_t count = std::min(kWriteBlockFrames, frames - first);
-        const double* source = buffer.samples.data() + first * kChannels;
+        const double* source = buffer.samples.data() + first * kWriterChannels;
         sf_count_t written = 0;
         if (pcm)
         {
-            for (sf_count_t i = 0; i < count * kChannels; ++i)
+            for (sf_count_t i = 0; i < count * kWriterChannels; ++i)
             {
                 codes[i] = static_cast<int>(static_cast<uint32_t>(QuantizePcm(source[i], fullScale))
                                             << shift);
@@ -251,7 +250,7 @@ bool WriteFrames(SNDFILE* file, int formatCode, const AudioBuffer& buffer,
         }
         else
         {
-            for (sf_count_t i = 0; i < count * kChannels; ++i)
+            for (sf_count_t i = 0; i < count * kWriterChannels; ++i)
             {
                 values[i] = FiniteSample(source[i]);
             }
@@ -281,7 +280,7 @@ void EncodeWithSndfile(const std::wstring& path, const AudioBuffer& buffer, int 
     SF_INFO info{};
     info.frames = static_cast<sf_count_t>(buffer.FrameCount());
     info.samplerate = buffer.sampleRate;
-    info.channels = kChannels;
+    info.channels = kWriterChannels;
     info.format = formatCode;
     if (!sf_format_check(&info))
     {

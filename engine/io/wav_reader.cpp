@@ -1,6 +1,7 @@
 #include "engine/io/wav_reader.h"
 
 #include "engine/io/io_error.h"
+#include "engine/io/pcm_sample.h"
 #include "engine/io/source_rate.h"
 #include "engine/track_memory.h"
 #include "base/unicode_text.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kMaxFmtChunkBytes = 1024;
 constexpr uint32_t kMinFmtChunkBytes = 16;
 constexpr uint32_t kMinExtensibleFmtChunkBytes = 40;
 constexpr uint32_t kUnknownDataSize = 0xFFFFFFFF;
-constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatIeeeFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr long kMinFileBytes = 12;
@@ -37,11 +37,11 @@ constexpr size_t kReadBlockBytes = size_t{64} << 10;
 constexpr std::array<unsigned char, 12> kSubFormatGuidTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                                               0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-struct FileCloser
+struct WavFileCloser
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+using WavFileHandle = std::unique_ptr<std::FILE, WavFileCloser>;
 
 struct WavFormat
 {
@@ -182,7 +182,7 @@ void ParseFmtChunk(ChunkStream& stream, uint32_t chunkSize, WavFormat& format)
             Fail("Unsupported WAV SubFormat GUID");
         }
         formatCode = ReadLe32(&bytes[24]);
-        if (formatCode != kFormatPcm && formatCode != kFormatIeeeFloat)
+        if (formatCode != kWavFormatTagPcm && formatCode != kFormatIeeeFloat)
         {
             Fail("Unsupported WAV SubFormat (need PCM or IEEE float): sub-format " +
                  std::to_string(formatCode) + " (PCM 1 or IEEE float 3 is supported)");
@@ -221,7 +221,7 @@ void ValidateFormat(WavFormat& format, size_t dataBytes)
     {
         Fail(structure + "no audio data");
     }
-    if (format.formatCode != kFormatPcm && format.formatCode != kFormatIeeeFloat)
+    if (format.formatCode != kWavFormatTagPcm && format.formatCode != kFormatIeeeFloat)
     {
         Fail("Unsupported WAV encoding (need PCM or IEEE float): format tag " +
              Hex16(format.formatCode) + " (PCM 0x0001, IEEE float 0x0003, or " +
@@ -313,7 +313,7 @@ void DecodeFrames(const WavFormat& format, const unsigned char* data, size_t fra
 
 FrameDecoder PickFrameDecoder(const WavFormat& format)
 {
-    if (format.formatCode == kFormatPcm)
+    if (format.formatCode == kWavFormatTagPcm)
     {
         switch (format.bitsPerSample)
         {
@@ -392,7 +392,7 @@ void DecodeAll(const WavFormat& format, std::FILE* file, const DataChunk& chunk,
 
 AudioBuffer ReadWavFile(const std::wstring& path)
 {
-    FileHandle file(std::fopen(WidePathToFs(path).c_str(), "rb"));
+    WavFileHandle file(std::fopen(WidePathToFs(path).c_str(), "rb"));
     struct stat info
     {
     };

@@ -18,8 +18,6 @@ namespace
 constexpr size_t kHeaderBytes = 44;
 constexpr uint32_t kRiffSizeBeyondData = 36;
 constexpr uint32_t kPcmFmtChunkBytes = 16;
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kChannels = 2;
 // Samples converted per write; keeps the staging block small and cache-resident.
 constexpr size_t kBlockFrames = 16384;
 
@@ -43,15 +41,15 @@ void PutLe32(unsigned char* target, uint32_t value)
 
 std::vector<unsigned char> MakeHeader(int sampleRate, uint16_t bitDepth, uint32_t dataBytes)
 {
-    const uint16_t blockAlign = static_cast<uint16_t>(bitDepth / 8 * kChannels);
+    const uint16_t blockAlign = static_cast<uint16_t>(bitDepth / 8 * kWriterChannels);
     std::vector<unsigned char> header(kHeaderBytes);
     unsigned char* p = header.data();
     std::memcpy(p, "RIFF", 4);
     PutLe32(p + 4, kRiffSizeBeyondData + dataBytes);
     std::memcpy(p + 8, "WAVEfmt ", 8);
     PutLe32(p + 16, kPcmFmtChunkBytes);
-    PutLe16(p + 20, kFormatPcm);
-    PutLe16(p + 22, kChannels);
+    PutLe16(p + 20, kWavFormatTagPcm);
+    PutLe16(p + 22, kWriterChannels);
     PutLe32(p + 24, static_cast<uint32_t>(sampleRate));
     PutLe32(p + 28, static_cast<uint32_t>(sampleRate) * blockAlign);
     PutLe16(p + 32, blockAlign);
@@ -61,7 +59,7 @@ std::vector<unsigned char> MakeHeader(int sampleRate, uint16_t bitDepth, uint32_
     return header;
 }
 
-[[noreturn]] void FailWrite(const std::wstring& path, const std::error_code& reason)
+[[noreturn]] void FailWavWrite(const std::wstring& path, const std::error_code& reason)
 {
     throw std::runtime_error(MakeIoError("Failed to write audio data", path, reason));
 }
@@ -81,11 +79,11 @@ void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDe
     }
     const size_t bytesPerSample = static_cast<size_t>(bitDepth / 8);
     const size_t frames = buffer.FrameCount();
-    const uint64_t dataBytes = uint64_t{frames} * bytesPerSample * kChannels;
+    const uint64_t dataBytes = uint64_t{frames} * bytesPerSample * kWriterChannels;
     // The RIFF sizes are 32-bit; a longer track would get a wrapped, lying header.
     if (dataBytes > UINT32_MAX - kRiffSizeBeyondData)
     {
-        FailWrite(path, std::make_error_code(std::errc::file_too_large));
+        FailWavWrite(path, std::make_error_code(std::errc::file_too_large));
     }
 
     const std::filesystem::path target = WidePathToFs(path);
@@ -104,16 +102,16 @@ void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDe
         buffer.sampleRate, static_cast<uint16_t>(bitDepth), static_cast<uint32_t>(dataBytes));
     if (!file.Write(header.data(), header.size()))
     {
-        FailWrite(path, file.Error());
+        FailWavWrite(path, file.Error());
     }
 
     const double fullScale = bitDepth == 16 ? kPcm16FullScale : kPcm24FullScale;
-    std::vector<unsigned char> block(kBlockFrames * kChannels * bytesPerSample);
+    std::vector<unsigned char> block(kBlockFrames * kWriterChannels * bytesPerSample);
     const double* samples = buffer.samples.data();
     for (size_t first = 0; first < frames; first += kBlockFrames)
     {
-        const size_t count = std::min(kBlockFrames, frames - first) * kChannels;
-        const double* source = samples + first * kChannels;
+        const size_t count = std::min(kBlockFrames, frames - first) * kWriterChannels;
+        const double* source = samples + first * kWriterChannels;
         unsigned char* out = block.data();
         if (bitDepth == 16)
         {
@@ -131,11 +129,11 @@ void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDe
         }
         if (!file.Write(block.data(), count * bytesPerSample))
         {
-            FailWrite(path, file.Error());
+            FailWavWrite(path, file.Error());
         }
         if (progress)
         {
-            progress(double(first + count / kChannels) / double(frames));
+            progress(double(first + count / kWriterChannels) / double(frames));
         }
     }
     if (!file.Commit())
@@ -144,6 +142,6 @@ void WriteWavFile(const std::wstring& path, const AudioBuffer& buffer, int bitDe
         {
             throw UnconfirmedWrite(path, file.Error());
         }
-        FailWrite(path, file.Error());
+        FailWavWrite(path, file.Error());
     }
 }
