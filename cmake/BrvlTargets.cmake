@@ -41,9 +41,10 @@ endfunction()
 # sixteen sources (two units of eight built the same sources with a third more
 # CPU, under GCC and under clang with the sanitizers alike). Every source
 # shares a unit with others, so its file-level names (a colour, a size, a
-# helper) differ from every other source's of the library;
-# OWN_UNITS keeps every source on its own, for a library whose sources follow
-# one pattern with the same file-level names throughout.
+# helper) differ from every other source's of the library. A source with
+# options of its own (COMPILE_OPTIONS) is left out of the units by CMake.
+# OWN_UNITS keeps every source on its own, for a library whose code must not
+# depend on what shares its unit.
 function(brvl_folder_library name)
     cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER;OWN_UNITS" ""
         "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})

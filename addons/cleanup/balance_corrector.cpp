@@ -14,19 +14,12 @@
 namespace
 {
 
-enum Param
-{
-    LoudSectionsOnly,
-    Amount,
-    MaxCorrectionDb
-};
+constexpr AddonIdentity kBalanceCorrectorIdentity{
+    "balance_corrector", "Balance Corrector",
+    "Corrects left-right level imbalance before reference analysis.",
+    "Use when one side consistently leans louder before matching.", ChainPreMatch};
 
-constexpr AddonIdentity kIdentity{"balance_corrector", "Balance Corrector",
-                                  "Corrects left-right level imbalance before reference analysis.",
-                                  "Use when one side consistently leans louder before matching.",
-                                  ChainPreMatch};
-
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kBalanceCorrectorTable{{
     {"loud_sections_only", "Loud Sections", kAddonParamToggle, 0.0, 1.0, 1.0, 1.0, ""},
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.75, 0.01, ""},
     {"max_correction_db", "Max Correction", kAddonParamContinuous, 0.5, 12.0, 6.0, 0.1, "dB"},
@@ -116,7 +109,7 @@ ChannelLevels WholeTrackLevels(const std::vector<double>& samples, double floor)
 
 } // namespace
 
-BalanceCorrector::BalanceCorrector() : AddonBase(kIdentity, kTable)
+BalanceCorrector::BalanceCorrector() : AddonBase(kBalanceCorrectorIdentity, kBalanceCorrectorTable)
 {
 }
 

@@ -7,4 +7,12 @@ class BalanceCorrector final : public AddonBase
 public:
     BalanceCorrector();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        LoudSectionsOnly,
+        Amount,
+        MaxCorrectionDb
+    };
 };

@@ -14,19 +14,13 @@
 namespace
 {
 
-enum Param
-{
-    MidBalance,
-    HighBalance
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kBandBalanceCorrectorIdentity{
     "band_balance_corrector", "Band Balance Corrector",
     "Pushes fixed mid and high bands left or right to offset persistent image bias.",
     "Use when the stereo bias view shows mids or highs leaning to one side over time.",
     ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kBandBalanceCorrectorTable{{
     {"mid_balance.amount", "Mid Balance", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
     {"high_balance.amount", "High Balance", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
 }};
@@ -52,7 +46,8 @@ struct BandGains
 
 } // namespace
 
-BandBalanceCorrector::BandBalanceCorrector() : AddonBase(kIdentity, kTable)
+BandBalanceCorrector::BandBalanceCorrector()
+    : AddonBase(kBandBalanceCorrectorIdentity, kBandBalanceCorrectorTable)
 {
 }
 

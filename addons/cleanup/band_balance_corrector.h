@@ -7,4 +7,11 @@ class BandBalanceCorrector final : public AddonBase
 public:
     BandBalanceCorrector();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        MidBalance,
+        HighBalance
+    };
 };

@@ -12,24 +12,18 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    CutoffHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kDCBlockerIdentity{
     "dc_blocker", "DC Blocker", "Removes DC offset and ultra-low drift before analysis.",
     "Use by default as a safe corrective cleanup stage.", ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kDCBlockerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
     {"cutoff_hz", "Cutoff", kAddonParamContinuous, 2.0, 40.0, 10.0, 0.5, "Hz"},
 }};
 
 } // namespace
 
-DCBlocker::DCBlocker() : AddonBase(kIdentity, kTable)
+DCBlocker::DCBlocker() : AddonBase(kDCBlockerIdentity, kDCBlockerTable)
 {
 }
 

@@ -11,6 +11,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        CutoffHz
+    };
+
     std::array<double, 2> m_previousInput{};  // left, right
     std::array<double, 2> m_previousOutput{}; // left, right
 };

@@ -13,17 +13,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    BaseFrequencyHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kHumNotchIdentity{
     "hum_notch", "Hum Notch", "Suppresses mains hum and its harmonics before matching.",
     "Best on noisy transfers or recordings with obvious power hum.", ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kHumNotchTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
     {"base_frequency_hz", "Base Frequency", kAddonParamContinuous, 50.0, 60.0, 60.0, 10.0, "Hz"},
 }};
@@ -39,14 +33,14 @@ double MainsFrequency(double value)
 
 } // namespace
 
-HumNotch::HumNotch() : AddonBase(kIdentity, kTable)
+HumNotch::HumNotch() : AddonBase(kHumNotchIdentity, kHumNotchTable)
 {
 }
 
 // A value that is not a number goes on unsnapped, for the base to refuse.
 bool HumNotch::setParameter(const std::string& id, double value)
 {
-    if (id == kTable[BaseFrequencyHz].id && !std::isnan(value))
+    if (id == kHumNotchTable[BaseFrequencyHz].id && !std::isnan(value))
     {
         value = MainsFrequency(value);
     }

@@ -15,6 +15,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        BaseFrequencyHz
+    };
+
     // The left channel's three sections in order, then the right channel's.
     std::array<BiquadState, 6> m_sections{};
 };

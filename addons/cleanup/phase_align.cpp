@@ -13,17 +13,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    MaxDelayMs
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kPhaseAlignIdentity{
     "phase_align", "Phase Align", "Reduces small inter-channel timing mismatch before matching.",
     "Use when stereo image feels smeared or partially out of alignment.", ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kPhaseAlignTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
     {"max_delay_ms", "Max Delay", kAddonParamContinuous, 0.1, 2.0, 1.0, 0.1, "ms"},
 }};
@@ -93,7 +87,7 @@ void ShiftRightChannel(std::vector<double>& samples, std::ptrdiff_t shift,
 
 } // namespace
 
-PhaseAlign::PhaseAlign() : AddonBase(kIdentity, kTable)
+PhaseAlign::PhaseAlign() : AddonBase(kPhaseAlignIdentity, kPhaseAlignTable)
 {
 }
 

@@ -7,4 +7,11 @@ class PhaseAlign final : public AddonBase
 public:
     PhaseAlign();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        MaxDelayMs
+    };
 };

@@ -8,17 +8,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    CutoffHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSubRumbleFilterIdentity{
     "sub_rumble_filter", "Sub Rumble Filter", "Removes subsonic rumble before the matching stages.",
     "Use on recordings with excess very-low-frequency energy or handling noise.", ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kSubRumbleFilterTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
     {"cutoff_hz", "Cutoff", kAddonParamContinuous, 10.0, 60.0, 25.0, 1.0, "Hz"},
 }};
@@ -27,11 +21,11 @@ constexpr std::array<AddonParamDef, 2> kTable{{
 // octave below it. Its slight resonance lifts the bass over the corner by at
 // most 1.25 dB, half an octave up (0.9 dB an octave up, 0.26 dB two), so the
 // low end keeps its weight while the rumble under it goes.
-constexpr double kDamping = 1.0;
+constexpr double kSubRumbleFilterDamping = 1.0;
 
 } // namespace
 
-SubRumbleFilter::SubRumbleFilter() : AddonBase(kIdentity, kTable)
+SubRumbleFilter::SubRumbleFilter() : AddonBase(kSubRumbleFilterIdentity, kSubRumbleFilterTable)
 {
 }
 
@@ -44,7 +38,7 @@ void SubRumbleFilter::process(AudioBuffer& buffer, const ProcessContext& context
     }
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c =
-        StateVariableCoefficientsFor(Value(CutoffHz), kDamping, context.sampleRate);
+        StateVariableCoefficientsFor(Value(CutoffHz), kSubRumbleFilterDamping, context.sampleRate);
     m_states = ForEachStereoFrame(
         buffer.samples, context.progress, m_states,
         [c, a](std::array<StateVariableState, 2>& states, double& left, double& right)

@@ -12,24 +12,14 @@
 namespace
 {
 
-enum Param
-{
-    ThresholdDb,
-    Ratio,
-    AttackMs,
-    ReleaseMs,
-    RangeDb,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kBroadbandExpanderIdentity{
     "broadband_expander", "Broadband Expander",
     "Reduces low-level wash and over-sustain with a mastering-safe downward expander.",
     "Use when a master feels a little too flattened or roomy and needs more contrast without "
     "obvious gating.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 6> kTable{{
+constexpr std::array<AddonParamDef, 6> kBroadbandExpanderTable{{
     {"threshold_db", "Threshold", kAddonParamContinuous, -60.0, -12.0, -36.0, 0.1, "dB"},
     {"ratio", "Ratio", kAddonParamContinuous, 1.0, 4.0, 1.8, 0.1, ":1"},
     {"attack_ms", "Attack", kAddonParamContinuous, 1.0, 80.0, 8.0, 1.0, "ms"},
@@ -40,7 +30,8 @@ constexpr std::array<AddonParamDef, 6> kTable{{
 
 } // namespace
 
-BroadbandExpander::BroadbandExpander() : AddonBase(kIdentity, kTable)
+BroadbandExpander::BroadbandExpander()
+    : AddonBase(kBroadbandExpanderIdentity, kBroadbandExpanderTable)
 {
 }
 

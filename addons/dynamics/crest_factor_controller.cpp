@@ -12,33 +12,28 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kCrestFactorControllerIdentity{
     "crest_factor_controller", "Crest Factor Controller",
     "Pushes the master toward more punch or more density by steering peak-to-body balance.",
     "Use when a master feels too poky or too flat and needs a broadband punch-versus-density "
     "adjustment.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kCrestFactorControllerTable{{
     {"amount", "Amount", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr TransientFollowerTimes kTimes{
+constexpr TransientFollowerTimes kCrestFactorControllerTimes{
     .fastAttackMs = 0.35, .fastReleaseMs = 18.0, .slowAttackMs = 16.0, .slowReleaseMs = 220.0};
-constexpr double kIndexOffset = 0.05;
-constexpr double kLowestGain = 0.55;
-constexpr double kHighestGain = 1.75;
+constexpr double kCrestFactorControllerIndexOffset = 0.05;
+constexpr double kCrestFactorControllerLowestGain = 0.55;
+constexpr double kCrestFactorControllerHighestGain = 1.75;
 
 } // namespace
 
-CrestFactorController::CrestFactorController() : AddonBase(kIdentity, kTable)
+CrestFactorController::CrestFactorController()
+    : AddonBase(kCrestFactorControllerIdentity, kCrestFactorControllerTable)
 {
 }
 
@@ -58,11 +53,12 @@ void CrestFactorController::process(AudioBuffer& buffer, const ProcessContext& c
     const double slope = amount >= 0.0 ? 0.95 * amount : 0.75 * amount;
     const double lift = amount >= 0.0 ? 0.0 : -0.18 * amount;
     ShapeTransients(
-        buffer.samples, buffer.sampleRate, {.times = kTimes, .mix = mix},
+        buffer.samples, buffer.sampleRate, {.times = kCrestFactorControllerTimes, .mix = mix},
         [slope, lift](double fast, double slow)
         {
-            return ClampToRange(1.0 + slope * TransientIndex(fast, slow, kIndexOffset) + lift,
-                                kLowestGain, kHighestGain);
+            return ClampToRange(
+                1.0 + slope * TransientIndex(fast, slow, kCrestFactorControllerIndexOffset) + lift,
+                kCrestFactorControllerLowestGain, kCrestFactorControllerHighestGain);
         },
         context.progress);
 }

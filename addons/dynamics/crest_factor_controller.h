@@ -7,4 +7,11 @@ class CrestFactorController final : public AddonBase
 public:
     CrestFactorController();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        Mix
+    };
 };

@@ -7,4 +7,12 @@ class DetailExtractor final : public AddonBase
 public:
     DetailExtractor();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DetailLiftDb,
+        Mix
+    };
 };

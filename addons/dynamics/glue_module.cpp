@@ -18,22 +18,13 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    AttackMs,
-    ReleaseMs,
-    Warmth,
-    Mix
-};
+constexpr AddonIdentity kGlueModuleIdentity{
+    "glue_module", "Glue Module", "Applies cohesive bus-style compression and warmth.",
+    "Use when the result needs a slightly more unified, finished "
+    "feel.",
+    ChainPostMatchDynamics};
 
-constexpr AddonIdentity kIdentity{"glue_module", "Glue Module",
-                                  "Applies cohesive bus-style compression and warmth.",
-                                  "Use when the result needs a slightly more unified, finished "
-                                  "feel.",
-                                  ChainPostMatchDynamics};
-
-constexpr std::array<AddonParamDef, 5> kTable{{
+constexpr std::array<AddonParamDef, 5> kGlueModuleTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"attack_ms", "Attack", kAddonParamContinuous, 5.0, 80.0, 30.0, 1.0, "ms"},
     {"release_ms", "Release", kAddonParamContinuous, 80.0, 400.0, 220.0, 1.0, "ms"},
@@ -43,7 +34,7 @@ constexpr std::array<AddonParamDef, 5> kTable{{
 
 } // namespace
 
-GlueModule::GlueModule() : AddonBase(kIdentity, kTable)
+GlueModule::GlueModule() : AddonBase(kGlueModuleIdentity, kGlueModuleTable)
 {
 }
 

@@ -7,4 +7,14 @@ class GlueModule final : public AddonBase
 public:
     GlueModule();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        AttackMs,
+        ReleaseMs,
+        Warmth,
+        Mix
+    };
 };

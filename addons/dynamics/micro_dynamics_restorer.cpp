@@ -11,32 +11,28 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Mix
-};
+constexpr AddonIdentity kMicroDynamicsRestorerIdentity{
+    "micro_dynamics_restorer", "Micro Dynamics Restorer",
+    "Restores fine transient contrast after dense processing.",
+    "Use when the match feels flattened but not globally "
+    "over-compressed.",
+    ChainPostMatchDynamics};
 
-constexpr AddonIdentity kIdentity{"micro_dynamics_restorer", "Micro Dynamics Restorer",
-                                  "Restores fine transient contrast after dense processing.",
-                                  "Use when the match feels flattened but not globally "
-                                  "over-compressed.",
-                                  ChainPostMatchDynamics};
-
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kMicroDynamicsRestorerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr TransientFollowerTimes kTimes{
+constexpr TransientFollowerTimes kMicroDynamicsRestorerTimes{
     .fastAttackMs = 0.5, .fastReleaseMs = 20.0, .slowAttackMs = 18.0, .slowReleaseMs = 220.0};
-constexpr double kIndexOffset = 0.05;
-constexpr double kLowestGain = 0.75;
-constexpr double kHighestGain = 1.5;
+constexpr double kMicroDynamicsRestorerIndexOffset = 0.05;
+constexpr double kMicroDynamicsRestorerLowestGain = 0.75;
+constexpr double kMicroDynamicsRestorerHighestGain = 1.5;
 
 } // namespace
 
-MicroDynamicsRestorer::MicroDynamicsRestorer() : AddonBase(kIdentity, kTable)
+MicroDynamicsRestorer::MicroDynamicsRestorer()
+    : AddonBase(kMicroDynamicsRestorerIdentity, kMicroDynamicsRestorerTable)
 {
 }
 
@@ -54,13 +50,14 @@ void MicroDynamicsRestorer::process(AudioBuffer& buffer, const ProcessContext& c
     const double slope = 0.9 * amount;
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
-        {.times = kTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        {.times = kMicroDynamicsRestorerTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
         // The slope is a copy: held by reference, it would be read again at
         // every frame, since the frames written might be where it lives.
         [slope](double fast, double slow)
         {
-            return ClampToRange(1.0 + slope * TransientIndex(fast, slow, kIndexOffset), kLowestGain,
-                                kHighestGain);
+            return ClampToRange(
+                1.0 + slope * TransientIndex(fast, slow, kMicroDynamicsRestorerIndexOffset),
+                kMicroDynamicsRestorerLowestGain, kMicroDynamicsRestorerHighestGain);
         },
         context.progress);
 }

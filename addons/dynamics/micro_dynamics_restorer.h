@@ -7,4 +7,11 @@ class MicroDynamicsRestorer final : public AddonBase
 public:
     MicroDynamicsRestorer();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        Mix
+    };
 };

@@ -18,17 +18,7 @@
 namespace
 {
 
-enum Param
-{
-    ThresholdDb,
-    MidAmount,
-    SideAmount,
-    AttackMs,
-    ReleaseMs,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kMsDynamicsProcessorIdentity{
     "ms_dynamics_processor", "MS Dynamics Processor",
     "Compresses mid and side energy separately so the center and width can be controlled "
     "independently.",
@@ -36,7 +26,7 @@ constexpr AddonIdentity kIdentity{
     "without flattening the vocal/body.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 6> kTable{{
+constexpr std::array<AddonParamDef, 6> kMsDynamicsProcessorTable{{
     {"threshold_db", "Threshold", kAddonParamContinuous, -36.0, 0.0, -20.0, 0.1, "dB"},
     {"mid_amount", "Mid Amount", kAddonParamContinuous, 0.0, 1.0, 0.55, 0.01, ""},
     {"side_amount", "Side Amount", kAddonParamContinuous, 0.0, 1.0, 0.35, 0.01, ""},
@@ -59,7 +49,8 @@ double SignalGain(double follower, double thresholdDb, double slope)
 
 } // namespace
 
-MsDynamicsProcessor::MsDynamicsProcessor() : AddonBase(kIdentity, kTable)
+MsDynamicsProcessor::MsDynamicsProcessor()
+    : AddonBase(kMsDynamicsProcessorIdentity, kMsDynamicsProcessorTable)
 {
 }
 

@@ -16,24 +16,15 @@
 namespace
 {
 
-enum Param
-{
-    LowAmount,
-    MidAmount,
-    HighAmount,
-    CrossoverLowHz,
-    CrossoverHighHz,
-    Mix
-};
+constexpr AddonIdentity kMultibandCompressorIdentity{
+    "multiband_compressor", "Multiband Compressor",
+    "Three-band mastering compression for low-end containment, mid "
+    "density, and high-band smoothing.",
+    "Use when one part of the spectrum needs firmer control than the "
+    "rest of the master.",
+    ChainPostMatchDynamics};
 
-constexpr AddonIdentity kIdentity{"multiband_compressor", "Multiband Compressor",
-                                  "Three-band mastering compression for low-end containment, mid "
-                                  "density, and high-band smoothing.",
-                                  "Use when one part of the spectrum needs firmer control than the "
-                                  "rest of the master.",
-                                  ChainPostMatchDynamics};
-
-constexpr std::array<AddonParamDef, 6> kTable{{
+constexpr std::array<AddonParamDef, 6> kMultibandCompressorTable{{
     {"low_amount", "Low", kAddonParamContinuous, 0.0, 1.0, 0.35, 0.01, ""},
     {"mid_amount", "Mid", kAddonParamContinuous, 0.0, 1.0, 0.25, 0.01, ""},
     {"high_amount", "High", kAddonParamContinuous, 0.0, 1.0, 0.2, 0.01, ""},
@@ -42,8 +33,8 @@ constexpr std::array<AddonParamDef, 6> kTable{{
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kAttackMs = 18.0;
-constexpr double kReleaseMs = 180.0;
+constexpr double kMultibandCompressorAttackMs = 18.0;
+constexpr double kMultibandCompressorReleaseMs = 180.0;
 
 // One value split into three bands by two one-pole low-passes that both read
 // the input, so that low + mid + high gives the input back.
@@ -75,7 +66,8 @@ double Recombined(const ThreeBands& bands, const ThreeBands& gains)
 
 } // namespace
 
-MultibandCompressor::MultibandCompressor() : AddonBase(kIdentity, kTable)
+MultibandCompressor::MultibandCompressor()
+    : AddonBase(kMultibandCompressorIdentity, kMultibandCompressorTable)
 {
 }
 
@@ -104,8 +96,8 @@ void MultibandCompressor::process(AudioBuffer& buffer, const ProcessContext& con
     const double lowPole = OnePoleCoefficient(ClampToRange(Value(CrossoverLowHz), 60.0, 600.0), fs);
     const double highPole =
         OnePoleCoefficient(ClampToRange(Value(CrossoverHighHz), 1200.0, 8000.0), fs);
-    const double attack = TimeCoefficient(kAttackMs, fs);
-    const double release = TimeCoefficient(kReleaseMs, fs);
+    const double attack = TimeCoefficient(kMultibandCompressorAttackMs, fs);
+    const double release = TimeCoefficient(kMultibandCompressorReleaseMs, fs);
 
     // The two channels' crossovers and the bands' followers.
     struct Bands

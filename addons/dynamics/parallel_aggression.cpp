@@ -16,33 +16,28 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Drive
-};
+constexpr AddonIdentity kParallelAggressionIdentity{
+    "parallel_aggression", "Parallel Aggression",
+    "Blends in a more aggressive parallel edge and density layer.",
+    "Use when the master needs attitude and forward energy.", ChainPostMatchDynamics};
 
-constexpr AddonIdentity kIdentity{"parallel_aggression", "Parallel Aggression",
-                                  "Blends in a more aggressive parallel edge and density layer.",
-                                  "Use when the master needs attitude and forward energy.",
-                                  ChainPostMatchDynamics};
-
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kParallelAggressionTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.35, 0.01, ""},
     {"drive", "Drive", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
 }};
 
 // The parallel layer: a fast peak compressor, 10:1 from -24 dB with 18 dB of
 // make-up, into tanh.
-constexpr double kAttackMs = 2.0;
-constexpr double kReleaseMs = 30.0;
-constexpr double kThresholdDb = -24.0;
-constexpr double kRatio = 10.0;
+constexpr double kParallelAggressionAttackMs = 2.0;
+constexpr double kParallelAggressionReleaseMs = 30.0;
+constexpr double kParallelAggressionThresholdDb = -24.0;
+constexpr double kParallelAggressionRatio = 10.0;
 constexpr double kMakeupDb = 18.0;
 
 } // namespace
 
-ParallelAggression::ParallelAggression() : AddonBase(kIdentity, kTable)
+ParallelAggression::ParallelAggression()
+    : AddonBase(kParallelAggressionIdentity, kParallelAggressionTable)
 {
 }
 
@@ -57,8 +52,8 @@ void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext& cont
     }
     const ScopedDenormalFlush flush;
     const double fs = buffer.sampleRate;
-    const double attack = TimeCoefficient(kAttackMs, fs);
-    const double release = TimeCoefficient(kReleaseMs, fs);
+    const double attack = TimeCoefficient(kParallelAggressionAttackMs, fs);
+    const double release = TimeCoefficient(kParallelAggressionReleaseMs, fs);
     const double share = 0.25 * amount;
     const double drive = 1.0 + 5.0 * Value(Drive);
     const double makeup = DbToGain(kMakeupDb);
@@ -69,7 +64,8 @@ void ParallelAggression::process(AudioBuffer& buffer, const ProcessContext& cont
         [attack, release, makeup, share, drive](double& followed, double& left, double& right)
         {
             FollowLevel(followed, StereoPeakLevel(left, right), attack, release);
-            const double gainDb = HardKneeGainDb(DecibelLevel(followed) - kThresholdDb, kRatio);
+            const double gainDb = HardKneeGainDb(
+                DecibelLevel(followed) - kParallelAggressionThresholdDb, kParallelAggressionRatio);
             const double gain = MadeUpGain(gainDb, makeup);
             left += share * std::tanh(gain * left * drive) / drive;
             right += share * std::tanh(gain * right * drive) / drive;

@@ -9,6 +9,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        Drive
+    };
+
     // The level follower, kept from one call to the next.
     double envelope = 0.0;
 };

@@ -12,36 +12,28 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Attack,
-    Body,
-    Mix
-};
+constexpr AddonIdentity kPunchEnhancerIdentity{
+    "punch_enhancer", "Punch Enhancer", "Enhances attack and body to increase punch.",
+    "Use when drums or rhythmic material need more impact after "
+    "matching.",
+    ChainPostMatchDynamics};
 
-constexpr AddonIdentity kIdentity{"punch_enhancer", "Punch Enhancer",
-                                  "Enhances attack and body to increase punch.",
-                                  "Use when drums or rhythmic material need more impact after "
-                                  "matching.",
-                                  ChainPostMatchDynamics};
-
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kPunchEnhancerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"attack", "Attack", kAddonParamContinuous, 0.0, 1.0, 0.55, 0.01, ""},
     {"body", "Body", kAddonParamContinuous, 0.0, 1.0, 0.25, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr TransientFollowerTimes kTimes{
+constexpr TransientFollowerTimes kPunchEnhancerTimes{
     .fastAttackMs = 0.15, .fastReleaseMs = 14.0, .slowAttackMs = 9.0, .slowReleaseMs = 120.0};
-constexpr double kOffset = 0.08;
-constexpr double kLowestGain = 0.45;
-constexpr double kHighestGain = 2.2;
+constexpr double kPunchEnhancerOffset = 0.08;
+constexpr double kPunchEnhancerLowestGain = 0.45;
+constexpr double kPunchEnhancerHighestGain = 2.2;
 
 } // namespace
 
-PunchEnhancer::PunchEnhancer() : AddonBase(kIdentity, kTable)
+PunchEnhancer::PunchEnhancer() : AddonBase(kPunchEnhancerIdentity, kPunchEnhancerTable)
 {
 }
 
@@ -61,15 +53,17 @@ void PunchEnhancer::process(AudioBuffer& buffer, const ProcessContext& context)
     const double bodySlope = 0.6 * amount * Value(Body);
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
-        {.times = kTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        {.times = kPunchEnhancerTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
         // The slopes are copies: by reference the frame loop reads them again
         // at every frame, from memory the samples it writes might share.
         [attackSlope, bodySlope](double fast, double slow)
         {
-            const double bodyRatio = ClampToRange(slow / std::max(fast + kOffset, 1e-6), 0.0, 1.5);
-            return ClampToRange(1.0 + attackSlope * TransientIndex(fast, slow, kOffset) +
+            const double bodyRatio =
+                ClampToRange(slow / std::max(fast + kPunchEnhancerOffset, 1e-6), 0.0, 1.5);
+            return ClampToRange(1.0 +
+                                    attackSlope * TransientIndex(fast, slow, kPunchEnhancerOffset) +
                                     bodySlope * (bodyRatio - 1.0),
-                                kLowestGain, kHighestGain);
+                                kPunchEnhancerLowestGain, kPunchEnhancerHighestGain);
         },
         context.progress);
 }

@@ -7,4 +7,13 @@ class PunchEnhancer final : public AddonBase
 public:
     PunchEnhancer();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        Attack,
+        Body,
+        Mix
+    };
 };

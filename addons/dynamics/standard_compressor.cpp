@@ -13,23 +13,13 @@
 namespace
 {
 
-enum Param
-{
-    ThresholdDb,
-    Ratio,
-    AttackMs,
-    ReleaseMs,
-    MakeupDb,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kStandardCompressorIdentity{
     "standard_compressor", "Standard Compressor",
     "Straightforward stereo-linked compression with explicit threshold and ratio controls.",
     "Use when you want a normal compressor workflow instead of a vintage macro-style one.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 6> kTable{{
+constexpr std::array<AddonParamDef, 6> kStandardCompressorTable{{
     {"threshold_db", "Threshold", kAddonParamContinuous, -36.0, 0.0, -18.0, 0.1, "dB"},
     {"ratio", "Ratio", kAddonParamContinuous, 1.0, 20.0, 3.0, 0.1, ":1"},
     {"attack_ms", "Attack", kAddonParamContinuous, 1.0, 100.0, 15.0, 1.0, "ms"},
@@ -40,7 +30,8 @@ constexpr std::array<AddonParamDef, 6> kTable{{
 
 } // namespace
 
-StandardCompressor::StandardCompressor() : AddonBase(kIdentity, kTable)
+StandardCompressor::StandardCompressor()
+    : AddonBase(kStandardCompressorIdentity, kStandardCompressorTable)
 {
 }
 

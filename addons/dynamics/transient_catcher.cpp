@@ -15,21 +15,14 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Threshold,
-    ReleaseMs
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTransientCatcherIdentity{
     "transient_catcher", "Transient Catcher",
     "Catches very fast overs before the final limiter reacts to them.",
     "Best when short transient spikes are forcing more limiting than the body needs.",
     ChainPreLimiter};
 
 // The threshold is a linear sample level, a fraction of full scale.
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kTransientCatcherTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"threshold", "Threshold", kAddonParamContinuous, 0.55, 0.98, 0.82, 0.01, ""},
     {"release_ms", "Release", kAddonParamContinuous, 5.0, 120.0, 30.0, 0.5, "ms"},
@@ -45,7 +38,7 @@ constexpr double kDepthPerOvershoot = 10.0;
 
 } // namespace
 
-TransientCatcher::TransientCatcher() : AddonBase(kIdentity, kTable)
+TransientCatcher::TransientCatcher() : AddonBase(kTransientCatcherIdentity, kTransientCatcherTable)
 {
 }
 

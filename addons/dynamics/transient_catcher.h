@@ -9,6 +9,13 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        Threshold,
+        ReleaseMs
+    };
+
     // The two peak followers and the running gain, kept from one call to the
     // next.
     double fastEnvelope = 0.0;

@@ -11,34 +11,26 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Attack,
-    Sustain,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTransientShaperIdentity{
     "transient_shaper", "Transient Shaper", "Reshapes transient attack and sustain after matching.",
     "Best for dialing punch or tail without broad EQ or compression.", ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTransientShaperTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"attack", "Attack", kAddonParamContinuous, -1.0, 1.0, 0.5, 0.01, ""},
     {"sustain", "Sustain", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr TransientFollowerTimes kTimes{
+constexpr TransientFollowerTimes kTransientShaperTimes{
     .fastAttackMs = 0.25, .fastReleaseMs = 18.0, .slowAttackMs = 12.0, .slowReleaseMs = 180.0};
-constexpr double kIndexOffset = 0.1;
-constexpr double kLowestGain = 0.35;
-constexpr double kHighestGain = 2.5;
+constexpr double kTransientShaperIndexOffset = 0.1;
+constexpr double kTransientShaperLowestGain = 0.35;
+constexpr double kTransientShaperHighestGain = 2.5;
 
 } // namespace
 
-TransientShaper::TransientShaper() : AddonBase(kIdentity, kTable)
+TransientShaper::TransientShaper() : AddonBase(kTransientShaperIdentity, kTransientShaperTable)
 {
 }
 
@@ -58,13 +50,13 @@ void TransientShaper::process(AudioBuffer& buffer, const ProcessContext& context
     const double sustainSlope = 1.1 * amount * Value(Sustain);
     ShapeTransients(
         buffer.samples, buffer.sampleRate,
-        {.times = kTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
+        {.times = kTransientShaperTimes, .mix = ClampToRange(Value(Mix), 0.0, 1.0)},
         [attackSlope, sustainSlope](double fast, double slow)
         {
-            const double attack = TransientIndex(fast, slow, kIndexOffset);
+            const double attack = TransientIndex(fast, slow, kTransientShaperIndexOffset);
             const double sustain = -attack;
-            return ClampToRange(1.0 + attackSlope * attack + sustainSlope * sustain, kLowestGain,
-                                kHighestGain);
+            return ClampToRange(1.0 + attackSlope * attack + sustainSlope * sustain,
+                                kTransientShaperLowestGain, kTransientShaperHighestGain);
         },
         context.progress);
 }

@@ -11,22 +11,14 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Sustain,
-    BodyMs,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTransientSustainShaperIdentity{
     "transient_sustain_shaper", "Transient Sustain Shaper",
     "Shapes sustain and body after the transient hit without explicitly pushing attack harder.",
     "Use when the match needs shorter tails or more body bloom without broader compression "
     "changes.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTransientSustainShaperTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.55, 0.01, ""},
     {"sustain", "Sustain", kAddonParamContinuous, -1.0, 1.0, 0.5, 0.01, ""},
     {"body_ms", "Body Window", kAddonParamContinuous, 40.0, 300.0, 140.0, 1.0, "ms"},
@@ -36,13 +28,14 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 // The body follower trails the fast one until well after a hit; the tail is
 // where it stands above this share of the fast level.
 constexpr double kTailShare = 0.82;
-constexpr double kOffset = 0.08;
-constexpr double kLowestGain = 0.35;
-constexpr double kHighestGain = 2.2;
+constexpr double kTransientSustainShaperOffset = 0.08;
+constexpr double kTransientSustainShaperLowestGain = 0.35;
+constexpr double kTransientSustainShaperHighestGain = 2.2;
 
 } // namespace
 
-TransientSustainShaper::TransientSustainShaper() : AddonBase(kIdentity, kTable)
+TransientSustainShaper::TransientSustainShaper()
+    : AddonBase(kTransientSustainShaperIdentity, kTransientSustainShaperTable)
 {
 }
 
@@ -74,8 +67,10 @@ void TransientSustainShaper::process(AudioBuffer& buffer, const ProcessContext& 
         [slope](double fast, double body)
         {
             const double tail = ClampToRange(
-                (body - kTailShare * fast) / std::max(body + kOffset, 1e-6), -1.0, 1.0);
-            return ClampToRange(1.0 + slope * tail, kLowestGain, kHighestGain);
+                (body - kTailShare * fast) / std::max(body + kTransientSustainShaperOffset, 1e-6),
+                -1.0, 1.0);
+            return ClampToRange(1.0 + slope * tail, kTransientSustainShaperLowestGain,
+                                kTransientSustainShaperHighestGain);
         },
         context.progress);
 }

@@ -14,29 +14,24 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Mix
-};
+constexpr AddonIdentity kTransparentBusCompressorIdentity{
+    "transparent_bus_compressor", "Bus Compressor",
+    "Adds subtle bus compression with minimal tone shift.",
+    "Best for gentle control and glue without obvious coloration.", ChainPostMatchDynamics};
 
-constexpr AddonIdentity kIdentity{"transparent_bus_compressor", "Bus Compressor",
-                                  "Adds subtle bus compression with minimal tone shift.",
-                                  "Best for gentle control and glue without obvious coloration.",
-                                  ChainPostMatchDynamics};
-
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kTransparentBusCompressorTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.45, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kThresholdDb = -14.0;
-constexpr double kAttackMs = 25.0;
-constexpr double kReleaseMs = 180.0;
+constexpr double kTransparentBusCompressorThresholdDb = -14.0;
+constexpr double kTransparentBusCompressorAttackMs = 25.0;
+constexpr double kTransparentBusCompressorReleaseMs = 180.0;
 
 } // namespace
 
-TransparentBusCompressor::TransparentBusCompressor() : AddonBase(kIdentity, kTable)
+TransparentBusCompressor::TransparentBusCompressor()
+    : AddonBase(kTransparentBusCompressorIdentity, kTransparentBusCompressorTable)
 {
 }
 
@@ -53,8 +48,8 @@ void TransparentBusCompressor::process(AudioBuffer& buffer, const ProcessContext
     }
     const ScopedDenormalFlush flush;
     const double fs = buffer.sampleRate;
-    const double attack = TimeCoefficient(kAttackMs, fs);
-    const double release = TimeCoefficient(kReleaseMs, fs);
+    const double attack = TimeCoefficient(kTransparentBusCompressorAttackMs, fs);
+    const double release = TimeCoefficient(kTransparentBusCompressorReleaseMs, fs);
     const double ratio = amount + 1.5;
     const double slope = 1.0 - 1.0 / ratio;
     const double mix = ClampToRange(Value(Mix), 0.0, 1.0);
@@ -65,7 +60,7 @@ void TransparentBusCompressor::process(AudioBuffer& buffer, const ProcessContext
         [attack, release, slope, amount, mix](double& envelope, double& left, double& right)
         {
             FollowLevel(envelope, StereoRmsLevel(left, right), attack, release);
-            const double overDb = DecibelLevel(envelope) - kThresholdDb;
+            const double overDb = DecibelLevel(envelope) - kTransparentBusCompressorThresholdDb;
             const double gain = overDb > 0.0 ? DbToGain(-slope * overDb * amount) : 1.0;
             GainMixFrame(left, right, gain, mix);
         });

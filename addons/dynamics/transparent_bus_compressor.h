@@ -7,4 +7,11 @@ class TransparentBusCompressor final : public AddonBase
 public:
     TransparentBusCompressor();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        Mix
+    };
 };

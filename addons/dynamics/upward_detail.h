@@ -7,4 +7,12 @@ class UpwardDetail final : public AddonBase
 public:
     UpwardDetail();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        LiftDb,
+        Mix
+    };
 };

@@ -12,17 +12,7 @@
 namespace
 {
 
-enum Param
-{
-    ThresholdDb,
-    Amount,
-    AttackMs,
-    ReleaseMs,
-    MaxLiftDb,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kUpwardExpanderIdentity{
     "upward_expander", "Upward Expander",
     "Lifts low-level material below threshold to restore contrast without obvious compression "
     "color.",
@@ -30,7 +20,7 @@ constexpr AddonIdentity kIdentity{
     "than more punch.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 6> kTable{{
+constexpr std::array<AddonParamDef, 6> kUpwardExpanderTable{{
     {"threshold_db", "Threshold", kAddonParamContinuous, -60.0, -12.0, -34.0, 0.1, "dB"},
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.55, 0.01, ""},
     {"attack_ms", "Attack", kAddonParamContinuous, 1.0, 100.0, 10.0, 1.0, "ms"},
@@ -44,7 +34,7 @@ constexpr double kLiftPerDbAtFullAmount = 0.38;
 
 } // namespace
 
-UpwardExpander::UpwardExpander() : AddonBase(kIdentity, kTable)
+UpwardExpander::UpwardExpander() : AddonBase(kUpwardExpanderIdentity, kUpwardExpanderTable)
 {
 }
 

@@ -13,21 +13,13 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    AttackMs,
-    ReleaseMs,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kVintageCompressorIdentity{
     "vintage_compressor", "Vintage Compressor",
     "Adds vintage-style compression character and density.",
     "Best when you want audible musical compression color, not transparency.",
     ChainPostMatchDynamics};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kVintageCompressorTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.45, 0.01, ""},
     {"attack_ms", "Attack", kAddonParamContinuous, 1.0, 100.0, 25.0, 1.0, "ms"},
     {"release_ms", "Release", kAddonParamContinuous, 20.0, 500.0, 180.0, 1.0, "ms"},
@@ -36,7 +28,8 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 } // namespace
 
-VintageCompressor::VintageCompressor() : AddonBase(kIdentity, kTable)
+VintageCompressor::VintageCompressor()
+    : AddonBase(kVintageCompressorIdentity, kVintageCompressorTable)
 {
 }
 

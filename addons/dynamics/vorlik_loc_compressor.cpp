@@ -20,19 +20,7 @@
 namespace
 {
 
-enum Param
-{
-    Drive,
-    Distance,
-    Speed,
-    GainReleaseMs,
-    TransformerSat,
-    Mix,
-    UseMosfet,
-    VintageMode
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kLevelLocCompressorIdentity{
     "vorlik_loc_compressor", "Vorlik-Loc M62",
     "Vintage-style JFET/MOSFET feedback compressor.Delivers musical pumping, input saturation "
     "and transformer colouring.",
@@ -41,7 +29,7 @@ constexpr AddonIdentity kIdentity{
     ChainPostMatchDynamics};
 
 // The defaults column is the object's current values; parameters() fills it in.
-constexpr std::array<AddonParamDef, 8> kTable{{
+constexpr std::array<AddonParamDef, 8> kLevelLocCompressorTable{{
     {"drive", "Drive", kAddonParamContinuous, 0.0, 1.0, 0.2, 0.01, ""},
     {"distance", "Distance", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"speed", "Speed", kAddonParamContinuous, 0.0, 1.0, 0.0, 0.5, ""},
@@ -59,13 +47,13 @@ constexpr double kToggleOn = 0.5;
 constexpr double kDriveLimit = 1000.0;
 
 // The fixed gain computer: 20:1 above the threshold, over a 6 dB knee.
-constexpr double kRatio = 20.0;
+constexpr double kLevelLocCompressorRatio = 20.0;
 constexpr double kLevelFloor = 1e-6; // -120 dB
 constexpr double kLowestLevelDb = -90.0;
 
 // The detector's high-pass keeps the bass from pumping the gain.
 constexpr double kDetectorCornerHz = 80.0;
-constexpr double kAttackMs = 0.5;
+constexpr double kLevelLocCompressorAttackMs = 0.5;
 // The release slows by up to 1.5 x 2 + 1 = 4 times after 2 s above the threshold;
 // below it, that memory fades by this factor a sample.
 constexpr double kLongestSecondsAbove = 2.0;
@@ -172,9 +160,9 @@ LevelLocControls DeriveLevelLocControls(double drive, double distance, double sp
 LevelLocCompressor::LevelLocCompressor(double drive, double distance, double speed,
                                        double gainReleaseMs, double transformerSat, double mix,
                                        bool useMosfet, bool vintageMode)
-    : AddonBase(kIdentity, kTable), m_values{drive,         distance,       speed,
-                                             gainReleaseMs, transformerSat, mix},
-      m_useMosfet(useMosfet), m_vintageMode(vintageMode)
+    : AddonBase(kLevelLocCompressorIdentity, kLevelLocCompressorTable),
+      m_values{drive, distance, speed, gainReleaseMs, transformerSat, mix}, m_useMosfet(useMosfet),
+      m_vintageMode(vintageMode)
 {
 }
 
@@ -190,13 +178,13 @@ std::vector<AddonParamSpec> LevelLocCompressor::parameters() const
 
 bool LevelLocCompressor::setParameter(const std::string& id, double value)
 {
-    const auto row = std::find_if(kTable.begin(), kTable.end(),
+    const auto row = std::find_if(kLevelLocCompressorTable.begin(), kLevelLocCompressorTable.end(),
                                   [&id](const AddonParamDef& def) { return id == def.id; });
-    if (row == kTable.end() || !std::isfinite(value))
+    if (row == kLevelLocCompressorTable.end() || !std::isfinite(value))
     {
         return false;
     }
-    const auto index = static_cast<std::size_t>(row - kTable.begin());
+    const auto index = static_cast<std::size_t>(row - kLevelLocCompressorTable.begin());
     if (index == UseMosfet)
     {
         m_useMosfet = value >= kToggleOn;
@@ -214,13 +202,13 @@ bool LevelLocCompressor::setParameter(const std::string& id, double value)
 
 bool LevelLocCompressor::getParameter(const std::string& id, double& out) const
 {
-    const auto row = std::find_if(kTable.begin(), kTable.end(),
+    const auto row = std::find_if(kLevelLocCompressorTable.begin(), kLevelLocCompressorTable.end(),
                                   [&id](const AddonParamDef& def) { return id == def.id; });
-    if (row == kTable.end())
+    if (row == kLevelLocCompressorTable.end())
     {
         return false;
     }
-    const auto index = static_cast<std::size_t>(row - kTable.begin());
+    const auto index = static_cast<std::size_t>(row - kLevelLocCompressorTable.begin());
     if (index == UseMosfet)
     {
         out = m_useMosfet ? 1.0 : 0.0;
@@ -279,7 +267,7 @@ LevelLocControls LevelLocCompressor::UpdateCoefficients()
     m_smoothingMs = controls.smoothingMs;
     for (Channel& channel : m_channels)
     {
-        channel.attack = TimeCoefficient(kAttackMs, m_sampleRate);
+        channel.attack = TimeCoefficient(kLevelLocCompressorAttackMs, m_sampleRate);
         channel.baseRelease = TimeCoefficient(m_releaseMs, m_sampleRate);
         channel.releaseMs = m_releaseMs;
         // A smoothing time of 0 or less lets the gain follow at once.
@@ -324,7 +312,7 @@ double LevelLocCompressor::InputStage(Channel& channel, double x) const
 double LevelLocCompressor::GainFor(Channel& channel, double linkedLevel) const
 {
     const double levelDb = std::max(GainToDb(linkedLevel, kLevelFloor), kLowestLevelDb);
-    const double gainDb = SoftKneeGainDb(levelDb - m_thresholdDb, kRatio);
+    const double gainDb = SoftKneeGainDb(levelDb - m_thresholdDb, kLevelLocCompressorRatio);
     const double k = channel.smoothing;
     channel.smoothedGain = DbToGain(gainDb) * (1.0 - k) + k * channel.smoothedGain;
 

@@ -74,6 +74,18 @@ public:
     };
 
 private:
+    enum Param
+    {
+        Drive,
+        Distance,
+        Speed,
+        GainReleaseMs,
+        TransformerSat,
+        Mix,
+        UseMosfet,
+        VintageMode
+    };
+
     void Initialise(double sampleRate);
     LevelLocControls UpdateCoefficients();
     double Saturate(Channel& channel, double x) const;

@@ -12,18 +12,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    GainDb,
-    FrequencyHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kAirShelfIdentity{
     "air_shelf", "Air Shelf", "Adds a gentle high-end shelf for openness and polish.",
     "Best on slightly dark masters that need air without sharpness.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kAirShelfTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"gain_db", "Max Gain", kAddonParamContinuous, 0.0, 8.0, 3.0, 0.1, "dB"},
     {"frequency_hz", "Frequency", kAddonParamContinuous, 8000.0, 18000.0, 12000.0, 100.0, "Hz"},
@@ -31,7 +24,7 @@ constexpr std::array<AddonParamDef, 3> kTable{{
 
 } // namespace
 
-AirShelf::AirShelf() : AddonBase(kIdentity, kTable)
+AirShelf::AirShelf() : AddonBase(kAirShelfIdentity, kAirShelfTable)
 {
 }
 

@@ -11,5 +11,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        GainDb,
+        FrequencyHz
+    };
+
     std::array<double, 2> m_lowState{}; // the one-pole low-passes of left and right
 };

@@ -11,28 +11,22 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    TargetHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kCenterFocusIdentity{
     "center_focus", "Center Focus", "Brings the center presence region forward after matching.",
     "Useful when vocals or snare feel recessed after tonal match.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kCenterFocusTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"target_hz", "Frequency", kAddonParamContinuous, 1000.0, 5000.0, 2500.0, 10.0, "Hz"},
 }};
 
-constexpr double kDamping = 1.0;
+constexpr double kCenterFocusDamping = 1.0;
 constexpr double kMaxMidLiftDb = 4.0;
 constexpr double kMaxSideCutDb = -1.5;
 
 } // namespace
 
-CenterFocus::CenterFocus() : AddonBase(kIdentity, kTable)
+CenterFocus::CenterFocus() : AddonBase(kCenterFocusIdentity, kCenterFocusTable)
 {
 }
 
@@ -47,7 +41,7 @@ void CenterFocus::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c =
-        StateVariableCoefficientsFor(Value(TargetHz), kDamping, context.sampleRate);
+        StateVariableCoefficientsFor(Value(TargetHz), kCenterFocusDamping, context.sampleRate);
     const double midGain = DbToGain(kMaxMidLiftDb * a);
     const double sideGain = DbToGain(kMaxSideCutDb * a);
     // The mid's and the side's bells, [0] and [1].

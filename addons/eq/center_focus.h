@@ -10,6 +10,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        TargetHz
+    };
+
     StateVariableState m_midState;
     StateVariableState m_sideState;
 };

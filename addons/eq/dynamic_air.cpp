@@ -17,28 +17,22 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    FrequencyHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kDynamicAirIdentity{
     "dynamic_air", "Dynamic Air", "Adds top-end air dynamically when the mix feels closed in.",
     "Best on dark material where a static shelf would be too obvious.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kDynamicAirTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"frequency_hz", "Frequency", kAddonParamContinuous, 8000.0, 18000.0, 12000.0, 100.0, "Hz"},
 }};
 
-constexpr double kMaxLiftDb = 4.0;
+constexpr double kDynamicAirMaxLiftDb = 4.0;
 // The followed level of the air band at which the lift has faded to nothing.
 constexpr double kOpenAirLevel = 0.12;
 
 } // namespace
 
-DynamicAir::DynamicAir() : AddonBase(kIdentity, kTable)
+DynamicAir::DynamicAir() : AddonBase(kDynamicAirIdentity, kDynamicAirTable)
 {
 }
 
@@ -69,8 +63,8 @@ void DynamicAir::process(AudioBuffer& buffer, const ProcessContext& context)
             const double hL = left - OnePoleLowPassStep(memory.lowPass[0], left, k);
             const double hR = right - OnePoleLowPassStep(memory.lowPass[1], right, k);
             FollowLevel(memory.envelope, StereoRmsLevel(hL, hR), attack, release);
-            const double liftDb =
-                kMaxLiftDb * a * (1.0 - ClampToRange(memory.envelope / kOpenAirLevel, 0.0, 1.0));
+            const double liftDb = kDynamicAirMaxLiftDb * a *
+                                  (1.0 - ClampToRange(memory.envelope / kOpenAirLevel, 0.0, 1.0));
             if (liftDb != 0.0)
             {
                 const double g = DbToGain(liftDb);

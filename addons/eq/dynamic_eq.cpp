@@ -19,17 +19,7 @@
 namespace
 {
 
-enum Param
-{
-    BandFreqHz,
-    BandQ,
-    ThresholdDb,
-    RangeDb,
-    AttackMs,
-    ReleaseMs
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kDynamicEqIdentity{
     "dynamic_eq", "Dynamic EQ",
     "A single-band dynamic equalizer that attenuates or expands a chosen problem region only "
     "when it becomes excessive.",
@@ -37,7 +27,7 @@ constexpr AddonIdentity kIdentity{
     "heavy-handed.",
     ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 6> kTable{{
+constexpr std::array<AddonParamDef, 6> kDynamicEqTable{{
     {"band_freq_hz", "Frequency", kAddonParamContinuous, 80.0, 12000.0, 3200.0, 1.0, "Hz"},
     {"band_q", "Q", kAddonParamContinuous, 0.3, 6.0, 1.0, 0.01, ""},
     {"threshold_db", "Threshold", kAddonParamContinuous, -48.0, -3.0, -24.0, 0.1, "dB"},
@@ -51,7 +41,7 @@ constexpr double kFullRangeOverDb = 18.0;
 
 } // namespace
 
-DynamicEq::DynamicEq() : AddonBase(kIdentity, kTable)
+DynamicEq::DynamicEq() : AddonBase(kDynamicEqIdentity, kDynamicEqTable)
 {
 }
 

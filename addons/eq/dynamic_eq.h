@@ -12,6 +12,16 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        BandFreqHz,
+        BandQ,
+        ThresholdDb,
+        RangeDb,
+        AttackMs,
+        ReleaseMs
+    };
+
     // One band-pass per channel serves both the detection and the correction:
     // they filter the same input with the same coefficients.
     std::array<BiquadState, 2> m_band{};

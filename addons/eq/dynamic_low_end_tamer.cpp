@@ -16,28 +16,23 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    CrossoverHz
-};
+constexpr AddonIdentity kDynamicLowEndTamerIdentity{
+    "dynamic_low_end_tamer", "Dynamic Low End Tamer",
+    "Controls unstable low-end bloom before the matcher sees it.",
+    "Use on boomy or inconsistent bass-heavy sources.", ChainPreMatch};
 
-constexpr AddonIdentity kIdentity{"dynamic_low_end_tamer", "Dynamic Low End Tamer",
-                                  "Controls unstable low-end bloom before the matcher sees it.",
-                                  "Use on boomy or inconsistent bass-heavy sources.",
-                                  ChainPreMatch};
-
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kDynamicLowEndTamerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.6, 0.01, ""},
     {"crossover_hz", "Crossover", kAddonParamContinuous, 60.0, 250.0, 140.0, 1.0, "Hz"},
 }};
 
-constexpr double kMaxCutDb = 5.0;
+constexpr double kDynamicLowEndTamerMaxCutDb = 5.0;
 constexpr double kCutPerDbOver = 0.6;
 
 } // namespace
 
-DynamicLowEndTamer::DynamicLowEndTamer() : AddonBase(kIdentity, kTable)
+DynamicLowEndTamer::DynamicLowEndTamer()
+    : AddonBase(kDynamicLowEndTamerIdentity, kDynamicLowEndTamerTable)
 {
 }
 
@@ -57,7 +52,7 @@ void DynamicLowEndTamer::process(AudioBuffer& buffer, const ProcessContext& cont
     const double attack = TimeCoefficient(8.0, fs);
     const double release = TimeCoefficient(140.0, fs);
     const double thresholdDb = (1.0 - a) * 4.0 - 18.0;
-    const double deepestCutDb = -kMaxCutDb * a;
+    const double deepestCutDb = -kDynamicLowEndTamerMaxCutDb * a;
 
     std::vector<double>& x = buffer.samples;
     // The left and right low-passes and the follower.

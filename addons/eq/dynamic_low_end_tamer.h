@@ -11,6 +11,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        CrossoverHz
+    };
+
     double m_envelope = 0.0;
     std::array<double, 2> m_lowPass{}; // left, right
 };

@@ -16,17 +16,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    PivotHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kDynamicTiltIdentity{
     "dynamic_tilt", "Dynamic Tilt", "Applies a program-reactive tonal tilt around a pivot point.",
     "Use when the master needs adaptive brightening or warming.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kDynamicTiltTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"pivot_hz", "Pivot", kAddonParamContinuous, 300.0, 3000.0, 1200.0, 10.0, "Hz"},
 }};
@@ -39,7 +33,7 @@ constexpr double kDbPerTilt = 2.5;
 
 } // namespace
 
-DynamicTilt::DynamicTilt() : AddonBase(kIdentity, kTable)
+DynamicTilt::DynamicTilt() : AddonBase(kDynamicTiltIdentity, kDynamicTiltTable)
 {
 }
 

@@ -10,5 +10,11 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        PivotHz
+    };
+
     SplitFollowerMemory m_memory;
 };

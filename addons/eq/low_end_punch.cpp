@@ -13,17 +13,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    BoostHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kLowEndPunchIdentity{
     "low_end_punch", "Low End Punch", "Adds focused low-frequency impact after matching.",
     "Use when kick and bass need more punch without broad boom.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kLowEndPunchTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"boost_hz", "Frequency", kAddonParamContinuous, 30.0, 100.0, 60.0, 1.0, "Hz"},
 }};
@@ -37,7 +31,7 @@ constexpr double kCutHighestHz = 300.0;
 
 } // namespace
 
-LowEndPunch::LowEndPunch() : AddonBase(kIdentity, kTable)
+LowEndPunch::LowEndPunch() : AddonBase(kLowEndPunchIdentity, kLowEndPunchTable)
 {
 }
 

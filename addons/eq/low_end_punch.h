@@ -12,6 +12,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        BoostHz
+    };
+
     std::array<StateVariableState, 2> m_boostStates{}; // left, right
     std::array<StateVariableState, 2> m_cutStates{};   // left, right
 };

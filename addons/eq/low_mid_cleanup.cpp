@@ -9,28 +9,22 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    TargetHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kLowMidCleanupIdentity{
     "low_mid_cleanup", "Low Mid Cleanup", "Gently clears mud in the low-mid range.",
     "Use when the master feels boxy, cloudy, or overfilled around 200 to 400 Hz.",
     ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kLowMidCleanupTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.6, 0.01, ""},
     {"target_hz", "Frequency", kAddonParamContinuous, 180.0, 450.0, 280.0, 1.0, "Hz"},
 }};
 
-constexpr double kDamping = 0.7;
-constexpr double kMaxCutDb = -3.0;
+constexpr double kLowMidCleanupDamping = 0.7;
+constexpr double kLowMidCleanupMaxCutDb = -3.0;
 
 } // namespace
 
-LowMidCleanup::LowMidCleanup() : AddonBase(kIdentity, kTable)
+LowMidCleanup::LowMidCleanup() : AddonBase(kLowMidCleanupIdentity, kLowMidCleanupTable)
 {
 }
 
@@ -43,6 +37,7 @@ void LowMidCleanup::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c = StateVariableCoefficientsFor(
-        ClampToRange(Value(TargetHz), 180.0, 450.0), kDamping, context.sampleRate);
-    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kMaxCutDb * a), context.progress);
+        ClampToRange(Value(TargetHz), 180.0, 450.0), kLowMidCleanupDamping, context.sampleRate);
+    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kLowMidCleanupMaxCutDb * a),
+                      context.progress);
 }

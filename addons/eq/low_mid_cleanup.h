@@ -12,5 +12,11 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        TargetHz
+    };
+
     std::array<StateVariableState, 2> m_bellStates{}; // left, right
 };

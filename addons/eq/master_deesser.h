@@ -10,5 +10,11 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        FrequencyHz
+    };
+
     DynamicBandCutState m_cut;
 };

@@ -13,24 +13,18 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    PivotHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kMSColorEQIdentity{
     "ms_color_eq", "MS Color EQ", "Shapes tone differently in the mid and side image.",
     "Best for refining width tone after the main match is complete.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kMSColorEQTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"pivot_hz", "Pivot", kAddonParamContinuous, 600.0, 4000.0, 1800.0, 10.0, "Hz"},
 }};
 
 } // namespace
 
-MSColorEQ::MSColorEQ() : AddonBase(kIdentity, kTable)
+MSColorEQ::MSColorEQ() : AddonBase(kMSColorEQIdentity, kMSColorEQTable)
 {
 }
 

@@ -9,6 +9,12 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        PivotHz
+    };
+
     double m_midLowState = 0.0;
     double m_sideLowState = 0.0;
 };

@@ -9,27 +9,21 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    TargetHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kPresenceLiftIdentity{
     "presence_lift", "Presence Lift", "Adds broad presence in the upper mids for intelligibility.",
     "Best when vocals, snare, or lead elements need more forward focus.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kPresenceLiftTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"target_hz", "Frequency", kAddonParamContinuous, 2000.0, 5000.0, 3200.0, 10.0, "Hz"},
 }};
 
-constexpr double kDamping = 0.9;
-constexpr double kMaxLiftDb = 3.5;
+constexpr double kPresenceLiftDamping = 0.9;
+constexpr double kPresenceLiftMaxLiftDb = 3.5;
 
 } // namespace
 
-PresenceLift::PresenceLift() : AddonBase(kIdentity, kTable)
+PresenceLift::PresenceLift() : AddonBase(kPresenceLiftIdentity, kPresenceLiftTable)
 {
 }
 
@@ -42,6 +36,7 @@ void PresenceLift::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const StateVariableCoefficients c = StateVariableCoefficientsFor(
-        ClampToRange(Value(TargetHz), 2000.0, 5000.0), kDamping, context.sampleRate);
-    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kMaxLiftDb * a), context.progress);
+        ClampToRange(Value(TargetHz), 2000.0, 5000.0), kPresenceLiftDamping, context.sampleRate);
+    StereoBellInPlace(buffer.samples, m_bellStates, c, DbToGain(kPresenceLiftMaxLiftDb * a),
+                      context.progress);
 }

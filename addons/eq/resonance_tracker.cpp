@@ -19,16 +19,7 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    FocusHz,
-    Bandwidth,
-    Sensitivity,
-    MaxReductionDb
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kResonanceTrackerIdentity{
     "resonance_tracker", "Resonance Tracker",
     "Tracks the strongest narrow resonance near a focus region and tames it adaptively as it "
     "shifts.",
@@ -36,7 +27,7 @@ constexpr AddonIdentity kIdentity{
     "reliably.",
     ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 5> kTable{{
+constexpr std::array<AddonParamDef, 5> kResonanceTrackerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.6, 0.01, ""},
     {"focus_hz", "Focus", kAddonParamContinuous, 800.0, 8000.0, 3200.0, 10.0, "Hz"},
     {"bandwidth", "Bandwidth", kAddonParamContinuous, 0.15, 1.2, 0.45, 0.01, ""},
@@ -59,7 +50,7 @@ struct WatchedBand
 
 } // namespace
 
-ResonanceTracker::ResonanceTracker() : AddonBase(kIdentity, kTable)
+ResonanceTracker::ResonanceTracker() : AddonBase(kResonanceTrackerIdentity, kResonanceTrackerTable)
 {
 }
 

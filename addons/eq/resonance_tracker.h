@@ -7,4 +7,14 @@ class ResonanceTracker final : public AddonBase
 public:
     ResonanceTracker();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        FocusHz,
+        Bandwidth,
+        Sensitivity,
+        MaxReductionDb
+    };
 };

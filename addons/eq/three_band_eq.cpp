@@ -14,19 +14,12 @@
 namespace
 {
 
-enum Param
-{
-    LowGainDb,
-    MidGainDb,
-    HighGainDb
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kThreeBandEqIdentity{
     "three_band_eq", "3-Band EQ",
     "Broad bass, mid, and high EQ for obvious post-match tonal moves.",
     "Use when you want a simple clearly audible tone control after the match.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kThreeBandEqTable{{
     {"low_gain_db", "Bass", kAddonParamContinuous, -12.0, 12.0, 0.0, 0.1, "dB"},
     {"mid_gain_db", "Mid", kAddonParamContinuous, -12.0, 12.0, 0.0, 0.1, "dB"},
     {"high_gain_db", "High", kAddonParamContinuous, -12.0, 12.0, 0.0, 0.1, "dB"},
@@ -36,7 +29,7 @@ constexpr double kNoGainDb = 1e-9;
 
 } // namespace
 
-ThreeBandEq::ThreeBandEq() : AddonBase(kIdentity, kTable)
+ThreeBandEq::ThreeBandEq() : AddonBase(kThreeBandEqIdentity, kThreeBandEqTable)
 {
 }
 

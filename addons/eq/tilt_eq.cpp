@@ -13,19 +13,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Tilt,
-    PivotHz,
-    MaxGainDb
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTiltEqIdentity{
     "tilt_eq", "Tilt EQ", "Tilts the whole tonal balance brighter or darker.",
     "Use for simple broad tone steering after the main match.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTiltEqTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"tilt", "Tilt", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
     {"pivot_hz", "Pivot", kAddonParamContinuous, 300.0, 3000.0, 1000.0, 10.0, "Hz"},
@@ -34,7 +26,7 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 } // namespace
 
-TiltEq::TiltEq() : AddonBase(kIdentity, kTable)
+TiltEq::TiltEq() : AddonBase(kTiltEqIdentity, kTiltEqTable)
 {
 }
 

@@ -7,4 +7,13 @@ class TiltEq final : public AddonBase
 public:
     TiltEq();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        Tilt,
+        PivotHz,
+        MaxGainDb
+    };
 };

@@ -11,29 +11,21 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Asymmetry,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kAsymmetricClipperIdentity{
     "asymmetric_clipper", "Asymmetric Clipper",
     "Clips positive and negative peaks differently for a more colored pre-limiter peak shape.",
     "Use when you want a more characterful peak conditioner than a symmetric clipper before "
     "final limiting.",
     ChainPreLimiter};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kAsymmetricClipperTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 3.5, 0.1, "dB"},
     {"asymmetry", "Asymmetry", kAddonParamContinuous, 0.0, 1.0, 0.25, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kTrimShare = 0.82;
+constexpr double kAsymmetricClipperTrimShare = 0.82;
 // How much harder the positive half is driven, and how much softer the
 // negative half, at full amount and asymmetry.
 constexpr double kPositiveLift = 0.65;
@@ -41,7 +33,8 @@ constexpr double kNegativeEase = 0.45;
 
 } // namespace
 
-AsymmetricClipper::AsymmetricClipper() : AddonBase(kIdentity, kTable)
+AsymmetricClipper::AsymmetricClipper()
+    : AddonBase(kAsymmetricClipperIdentity, kAsymmetricClipperTable)
 {
 }
 
@@ -58,7 +51,7 @@ void AsymmetricClipper::process(AudioBuffer& buffer, const ProcessContext& conte
         return;
     }
     const ScopedDenormalFlush flush;
-    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
+    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kAsymmetricClipperTrimShare);
     const double s = ClampToRange(Value(Asymmetry), 0.0, 1.0);
     const double positiveK = (1.0 + kPositiveLift * a * s) * drive.gain;
     const double negativeK = (1.0 - kNegativeEase * a * s) * drive.gain;

@@ -7,4 +7,13 @@ class AsymmetricClipper final : public AddonBase
 public:
     AsymmetricClipper();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Asymmetry,
+        Mix
+    };
 };

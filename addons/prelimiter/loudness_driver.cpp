@@ -11,25 +11,18 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kLoudnessDriverIdentity{
     "loudness_driver", "Loudness Driver",
     "Feeds the limiter with controlled saturation for denser loudness.",
     "Best before Stage 4 when you want louder results with less limiter strain.", ChainPreLimiter};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kLoudnessDriverTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 4.0, 0.1, "dB"},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kTrimShare = 0.72;
+constexpr double kLoudnessDriverTrimShare = 0.72;
 // A gentle curve at half the drive under the main one: it keeps some slope
 // where the main curve has flattened, so loud passages stay dense, not flat.
 constexpr double kMainShare = 0.85;
@@ -38,7 +31,7 @@ constexpr double kGentleDrive = 0.5;
 
 } // namespace
 
-LoudnessDriver::LoudnessDriver() : AddonBase(kIdentity, kTable)
+LoudnessDriver::LoudnessDriver() : AddonBase(kLoudnessDriverIdentity, kLoudnessDriverTable)
 {
 }
 
@@ -53,7 +46,7 @@ void LoudnessDriver::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
-    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
+    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kLoudnessDriverTrimShare);
     std::vector<double>& samples = buffer.samples;
     ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
                     [values = samples.data(), drive, m](std::size_t i)

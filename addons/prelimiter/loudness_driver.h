@@ -7,4 +7,12 @@ class LoudnessDriver final : public AddonBase
 public:
     LoudnessDriver();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Mix
+    };
 };

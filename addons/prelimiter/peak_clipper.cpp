@@ -12,34 +12,26 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Knee,
-    Mix
-};
+constexpr AddonIdentity kPeakClipperIdentity{
+    "peak_clipper", "Peak Clipper",
+    "Clips transient peaks before limiting to reduce limiter "
+    "workload.",
+    "Best when chasing loudness and wanting less limiter pumping.", ChainPreLimiter};
 
-constexpr AddonIdentity kIdentity{"peak_clipper", "Peak Clipper",
-                                  "Clips transient peaks before limiting to reduce limiter "
-                                  "workload.",
-                                  "Best when chasing loudness and wanting less limiter pumping.",
-                                  ChainPreLimiter};
-
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kPeakClipperTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.35, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 3.0, 0.1, "dB"},
     {"knee", "Knee", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kTrimShare = 0.85;
+constexpr double kPeakClipperTrimShare = 0.85;
 // The knee control spans knee widths up to half of full scale.
 constexpr double kWidestKnee = 0.5;
 
 } // namespace
 
-PeakClipper::PeakClipper() : AddonBase(kIdentity, kTable)
+PeakClipper::PeakClipper() : AddonBase(kPeakClipperIdentity, kPeakClipperTable)
 {
 }
 
@@ -54,7 +46,7 @@ void PeakClipper::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
-    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
+    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kPeakClipperTrimShare);
     const double kneeWidth = kWidestKnee * Value(Knee);
     std::vector<double>& samples = buffer.samples;
     ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,

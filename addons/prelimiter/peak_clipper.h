@@ -7,4 +7,13 @@ class PeakClipper final : public AddonBase
 public:
     PeakClipper();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Knee,
+        Mix
+    };
 };

@@ -12,21 +12,14 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    FrequencyHz,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kPhaseRotatorIdentity{
     "phase_rotator", "Phase Rotator",
     "Rotates broadband phase to smooth asymmetric peaks before the limiter reacts to them.",
     "Use when sharp asymmetric peaks make final limiting work harder than the ear suggests they "
     "should.",
     ChainPreLimiter};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kPhaseRotatorTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.6, 0.01, ""},
     {"frequency_hz", "Focus", kAddonParamContinuous, 40.0, 400.0, 120.0, 1.0, "Hz"},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
@@ -59,7 +52,7 @@ struct Rotation
 
 } // namespace
 
-PhaseRotator::PhaseRotator() : AddonBase(kIdentity, kTable)
+PhaseRotator::PhaseRotator() : AddonBase(kPhaseRotatorIdentity, kPhaseRotatorTable)
 {
 }
 

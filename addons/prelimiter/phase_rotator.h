@@ -7,4 +7,12 @@ class PhaseRotator final : public AddonBase
 public:
     PhaseRotator();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        FrequencyHz,
+        Mix
+    };
 };

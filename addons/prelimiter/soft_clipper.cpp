@@ -11,29 +11,22 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSoftClipperIdentity{
     "soft_clipper", "Soft Clipper",
     "Applies smooth clipping before the limiter for rounded peak control.",
     "Use when you want gentler loudness shaping than a peak clipper.", ChainPreLimiter};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kSoftClipperTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 10.0, 2.5, 0.1, "dB"},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kTrimShare = 0.7;
+constexpr double kSoftClipperTrimShare = 0.7;
 
 } // namespace
 
-SoftClipper::SoftClipper() : AddonBase(kIdentity, kTable)
+SoftClipper::SoftClipper() : AddonBase(kSoftClipperIdentity, kSoftClipperTable)
 {
 }
 
@@ -48,7 +41,7 @@ void SoftClipper::process(AudioBuffer& buffer, const ProcessContext& context)
     }
     const ScopedDenormalFlush flush;
     const double m = ClampToRange(Value(Mix), 0.0, 1.0);
-    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kTrimShare);
+    const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kSoftClipperTrimShare);
     std::vector<double>& samples = buffer.samples;
     ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
                     [values = samples.data(), drive, m](std::size_t i)

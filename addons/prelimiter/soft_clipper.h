@@ -7,4 +7,12 @@ class SoftClipper final : public AddonBase
 public:
     SoftClipper();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Mix
+    };
 };

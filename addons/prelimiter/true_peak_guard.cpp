@@ -14,14 +14,7 @@
 namespace
 {
 
-enum Param
-{
-    CeilingDbtp,
-    Strength,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTruePeakGuardIdentity{
     "true_peak_guard", "True Peak Guard",
     "Applies conservative true-peak conditioning before the final limiter to reduce overs and "
     "intersample peak stress.",
@@ -29,7 +22,7 @@ constexpr AddonIdentity kIdentity{
     "dense bright material.",
     ChainPreLimiter};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kTruePeakGuardTable{{
     {"ceiling_dbtp", "Ceiling", kAddonParamContinuous, -3.0, 0.0, -1.0, 0.1, "dBTP"},
     {"strength", "Strength", kAddonParamContinuous, 0.0, 1.0, 0.7, 0.01, ""},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
@@ -77,7 +70,7 @@ private:
 
 } // namespace
 
-TruePeakGuard::TruePeakGuard() : AddonBase(kIdentity, kTable)
+TruePeakGuard::TruePeakGuard() : AddonBase(kTruePeakGuardIdentity, kTruePeakGuardTable)
 {
 }
 

@@ -7,4 +7,12 @@ class TruePeakGuard final : public AddonBase
 public:
     TruePeakGuard();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        CeilingDbtp,
+        Strength,
+        Mix
+    };
 };

@@ -14,19 +14,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    FocusHz,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kExciterIdentity{
     "exciter", "Exciter", "Generates harmonic brightness in the upper bands.",
     "Use carefully on dull sources that need sparkle without EQ.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kExciterTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 5.0, 0.1, "dB"},
     {"focus_hz", "Focus", kAddonParamContinuous, 1500.0, 12000.0, 4500.0, 10.0, "Hz"},
@@ -35,7 +27,7 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 } // namespace
 
-Exciter::Exciter() : AddonBase(kIdentity, kTable)
+Exciter::Exciter() : AddonBase(kExciterIdentity, kExciterTable)
 {
 }
 

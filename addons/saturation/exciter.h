@@ -13,6 +13,14 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        FocusHz,
+        Mix
+    };
+
     // The one-pole low-passes of left and right, kept from one call to the next.
     std::array<double, 2> m_lowState{};
 };

@@ -12,20 +12,12 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Color,
-    Mix
-};
+constexpr AddonIdentity kHarmonicEnhancerIdentity{
+    "harmonic_enhancer", "Harmonic Enhancer",
+    "Adds harmonic richness and color across the spectrum.",
+    "Best when the match is clean but feels too plain or flat.", ChainPostMatchTone};
 
-constexpr AddonIdentity kIdentity{"harmonic_enhancer", "Harmonic Enhancer",
-                                  "Adds harmonic richness and color across the spectrum.",
-                                  "Best when the match is clean but feels too plain or flat.",
-                                  ChainPostMatchTone};
-
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kHarmonicEnhancerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 4.0, 0.1, "dB"},
     {"color", "Color", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
@@ -34,7 +26,7 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 } // namespace
 
-HarmonicEnhancer::HarmonicEnhancer() : AddonBase(kIdentity, kTable)
+HarmonicEnhancer::HarmonicEnhancer() : AddonBase(kHarmonicEnhancerIdentity, kHarmonicEnhancerTable)
 {
 }
 

@@ -9,4 +9,13 @@ class HarmonicEnhancer final : public AddonBase
 public:
     HarmonicEnhancer();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Color,
+        Mix
+    };
 };

@@ -17,7 +17,7 @@ namespace
 
 constexpr double kLowCornerHz = 150.0;
 constexpr double kSplitCornerHz = 1200.0;
-constexpr double kSilentPeak = 1e-12;
+constexpr double kMaximizerCoreSilentPeak = 1e-12;
 
 // The shares of processBuffer's progress up to which the input peak is read
 // and the band work is done; the rescale after it, a read and at most a
@@ -83,7 +83,7 @@ void MaximizerCore::processBuffer(std::vector<double>& samples, const WorkProgre
     }
     const double inPeak =
         LargestMagnitude(samples, PartOfProgress(progress, 0.0, kCorePeakReadShare));
-    if (inPeak <= kSilentPeak)
+    if (inPeak <= kMaximizerCoreSilentPeak)
     {
         return;
     }
@@ -96,5 +96,6 @@ void MaximizerCore::processBuffer(std::vector<double>& samples, const WorkProgre
                         values[i] = processSample(values[i], channelStates[channel]);
                         channel = channel + 1 == channels ? 0 : channel + 1;
                     });
-    RescaleToInputPeak(samples, inPeak, kSilentPeak, PartOfProgress(progress, kBandWorkShare, 1.0));
+    RescaleToInputPeak(samples, inPeak, kMaximizerCoreSilentPeak,
+                       PartOfProgress(progress, kBandWorkShare, 1.0));
 }

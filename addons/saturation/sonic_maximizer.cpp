@@ -13,21 +13,13 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    LoContour,
-    Process,
-    ReduceFatigue
-};
+constexpr AddonIdentity kSonicMaximizerAddonIdentity{
+    "sonic_maximizer", "Maximizer",
+    "Adds contour and clarity with a smile-shaped enhancement "
+    "curve.",
+    "Best for broad hi-fi enhancement when subtlety is acceptable.", ChainPostMatchTone};
 
-constexpr AddonIdentity kIdentity{"sonic_maximizer", "Maximizer",
-                                  "Adds contour and clarity with a smile-shaped enhancement "
-                                  "curve.",
-                                  "Best for broad hi-fi enhancement when subtlety is acceptable.",
-                                  ChainPostMatchTone};
-
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kSonicMaximizerAddonTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"lo_contour", "Lo Contour", kAddonParamContinuous, 0.0, 10.0, 4.0, 0.1, ""},
     {"process", "Process", kAddonParamContinuous, 0.0, 10.0, 4.0, 0.1, ""},
@@ -35,7 +27,7 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 }};
 
 // Under this input peak the track counts as silence and keeps its level.
-constexpr double kSilentPeak = 1e-9;
+constexpr double kSonicMaximizerAddonSilentPeak = 1e-9;
 // Lifts under this do nothing audible; the buffer is then left alone.
 constexpr double kSmallestLift = 1e-6;
 
@@ -46,7 +38,8 @@ constexpr double kCoreShare = 0.93;
 
 } // namespace
 
-SonicMaximizerAddon::SonicMaximizerAddon() : AddonBase(kIdentity, kTable)
+SonicMaximizerAddon::SonicMaximizerAddon()
+    : AddonBase(kSonicMaximizerAddonIdentity, kSonicMaximizerAddonTable)
 {
 }
 
@@ -85,6 +78,6 @@ void SonicMaximizerAddon::process(AudioBuffer& buffer, const ProcessContext& con
         core.processBuffer(samples,
                            PartOfProgress(context.progress, kMaximizerPeakReadShare, kCoreShare));
     }
-    RescaleToInputPeak(samples, inPeak, kSilentPeak,
+    RescaleToInputPeak(samples, inPeak, kSonicMaximizerAddonSilentPeak,
                        PartOfProgress(context.progress, kCoreShare, 1.0));
 }

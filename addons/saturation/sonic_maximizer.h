@@ -10,4 +10,13 @@ class SonicMaximizerAddon final : public AddonBase
 public:
     SonicMaximizerAddon();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        LoContour,
+        Process,
+        ReduceFatigue
+    };
 };

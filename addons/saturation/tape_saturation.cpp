@@ -15,19 +15,11 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Tone,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTapeSaturationIdentity{
     "tape_saturation", "Tape Saturation", "Adds soft tape-style saturation and gentle smoothing.",
     "Best for slightly sterile material that wants glue and warmth.", ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTapeSaturationTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 3.0, 0.1, "dB"},
     {"tone", "Tone", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
@@ -61,7 +53,7 @@ std::vector<double> OnePoleLowpassVector(const std::vector<double>& values, doub
     return OnePoleLowPass(values, ToneLowPassCoefficient(cornerHz, sampleRate));
 }
 
-TapeSaturation::TapeSaturation() : AddonBase(kIdentity, kTable)
+TapeSaturation::TapeSaturation() : AddonBase(kTapeSaturationIdentity, kTapeSaturationTable)
 {
 }
 

@@ -11,6 +11,15 @@ class TapeSaturation final : public AddonBase
 public:
     TapeSaturation();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Tone,
+        Mix
+    };
 };
 
 // The one-pole low-pass of a whole list, starting from 0, with its corner held

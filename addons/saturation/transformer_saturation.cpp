@@ -13,20 +13,12 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Bias,
-    Mix
-};
+constexpr AddonIdentity kTransformerSaturationIdentity{
+    "transformer_saturation", "Transformer Saturation",
+    "Adds transformer-style harmonic density and edge.",
+    "Useful when the result needs more weight and analog color.", ChainPostMatchTone};
 
-constexpr AddonIdentity kIdentity{"transformer_saturation", "Transformer Saturation",
-                                  "Adds transformer-style harmonic density and edge.",
-                                  "Useful when the result needs more weight and analog color.",
-                                  ChainPostMatchTone};
-
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTransformerSaturationTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 10.0, 3.5, 0.1, "dB"},
     {"bias", "Bias", kAddonParamContinuous, 0.0, 1.0, 0.2, 0.01, ""},
@@ -35,7 +27,8 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 } // namespace
 
-TransformerSaturation::TransformerSaturation() : AddonBase(kIdentity, kTable)
+TransformerSaturation::TransformerSaturation()
+    : AddonBase(kTransformerSaturationIdentity, kTransformerSaturationTable)
 {
 }
 

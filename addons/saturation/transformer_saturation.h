@@ -9,4 +9,13 @@ class TransformerSaturation final : public AddonBase
 public:
     TransformerSaturation();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Bias,
+        Mix
+    };
 };

@@ -15,22 +15,14 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    DriveDb,
-    Bias,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTubeSaturationIdentity{
     "tube_saturation", "Tube Saturation",
     "Adds restrained tube-style harmonic density with gentle asymmetric saturation.",
     "Use when the match needs warmth and body without the harder edge of transformer-style "
     "color.",
     ChainPostMatchTone};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTubeSaturationTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.45, 0.01, ""},
     {"drive_db", "Drive", kAddonParamContinuous, 0.0, 12.0, 4.0, 0.1, "dB"},
     {"bias", "Bias", kAddonParamContinuous, 0.0, 1.0, 0.18, 0.01, ""},
@@ -52,7 +44,7 @@ double TubeShape(double x, double drive, double bias)
     return 0.28 * cubic / 1.5 + 0.72 * (std::tanh(u) - std::tanh(bias));
 }
 
-TubeSaturation::TubeSaturation() : AddonBase(kIdentity, kTable)
+TubeSaturation::TubeSaturation() : AddonBase(kTubeSaturationIdentity, kTubeSaturationTable)
 {
 }
 

@@ -9,6 +9,15 @@ class TubeSaturation final : public AddonBase
 public:
     TubeSaturation();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        DriveDb,
+        Bias,
+        Mix
+    };
 };
 
 // The tube curve of x at drive G and bias b: 0.28 of the cubic u - u^3 / 3

@@ -16,18 +16,7 @@
 namespace
 {
 
-enum Param
-{
-    CorrelationThreshold,
-    Amount,
-    LowFreqHz,
-    HighFreqHz,
-    SmoothingBins,
-    HoldMs,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSpectralCorrelationGuardIdentity{
     "spectral_correlation_guard", "Spectral Correlation Guard",
     "Monitors per-frequency-bin stereo correlation and narrows bins that fall out of phase. "
     "Computes the instantaneous L/R phase relationship for each FFT bin and blends problematic "
@@ -39,7 +28,7 @@ constexpr AddonIdentity kIdentity{
     "master.",
     ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 7> kTable{{
+constexpr std::array<AddonParamDef, 7> kSpectralCorrelationGuardTable{{
     {"correlation_threshold", "Threshold", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.6, 0.01, ""},
     {"low_freq_hz", "Low Cutoff", kAddonParamContinuous, 20.0, 500.0, 40.0, 1.0, "Hz"},
@@ -160,7 +149,8 @@ double CorrelationNarrowing(double envelope, double threshold, double amount)
     return (3.0 - 2.0 * s) * s * s * amount;
 }
 
-SpectralCorrelationGuard::SpectralCorrelationGuard() : AddonBase(kIdentity, kTable)
+SpectralCorrelationGuard::SpectralCorrelationGuard()
+    : AddonBase(kSpectralCorrelationGuardIdentity, kSpectralCorrelationGuardTable)
 {
 }
 

@@ -22,4 +22,16 @@ class SpectralCorrelationGuard final : public AddonBase
 public:
     SpectralCorrelationGuard();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        CorrelationThreshold,
+        Amount,
+        LowFreqHz,
+        HighFreqHz,
+        SmoothingBins,
+        HoldMs,
+        Mix
+    };
 };

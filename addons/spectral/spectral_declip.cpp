@@ -10,19 +10,7 @@
 namespace
 {
 
-enum Param
-{
-    ClipThresholdDb,
-    Iterations,
-    Oversampling,
-    SmoothingBins,
-    LowFreqHz,
-    HighFreqHz,
-    ClipGain,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSpectralDeclipIdentity{
     "spectral_declip", "Spectral Declip",
     "Detects hard-clipped or digitally saturated peaks and reconstructs the lost waveform using "
     "iterative bandwidth-limited spectral interpolation. Each pass constrains clipped samples to "
@@ -34,7 +22,7 @@ constexpr AddonIdentity kIdentity{
     "in moderately clipped material.",
     ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 8> kTable{{
+constexpr std::array<AddonParamDef, 8> kSpectralDeclipTable{{
     {"clip_threshold_db", "Clip Threshold", kAddonParamContinuous, -3.0, 0.0, -0.1, 0.01, "dB"},
     {"iterations", "Iterations", kAddonParamContinuous, 1.0, 32.0, 8.0, 1.0, ""},
     {"oversampling", "Oversampling", kAddonParamContinuous, 1.0, 2.0, 2.0, 1.0, "x"},
@@ -47,7 +35,7 @@ constexpr std::array<AddonParamDef, 8> kTable{{
 
 } // namespace
 
-SpectralDeclip::SpectralDeclip() : AddonBase(kIdentity, kTable)
+SpectralDeclip::SpectralDeclip() : AddonBase(kSpectralDeclipIdentity, kSpectralDeclipTable)
 {
 }
 

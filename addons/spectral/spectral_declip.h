@@ -10,4 +10,17 @@ class SpectralDeclip final : public AddonBase
 public:
     SpectralDeclip();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        ClipThresholdDb,
+        Iterations,
+        Oversampling,
+        SmoothingBins,
+        LowFreqHz,
+        HighFreqHz,
+        ClipGain,
+        Mix
+    };
 };

@@ -16,19 +16,7 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    ReverbTimeMs,
-    ThresholdDb,
-    FloorDb,
-    SmoothingBins,
-    LowFreqHz,
-    HighFreqHz,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSpectralDeReverbIdentity{
     "spectral_dereverb", "Spectral De-Reverb",
     "Estimates the diffuse reverb tail per frequency bin across the entire signal, then subtracts "
     "it using power-domain spectral subtraction to reveal the direct sound. Two-pass process: "
@@ -39,7 +27,7 @@ constexpr AddonIdentity kIdentity{
     "tone. Not a substitute for re-mixing, but can recover clarity in difficult source material.",
     ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 8> kTable{{
+constexpr std::array<AddonParamDef, 8> kSpectralDeReverbTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"reverb_time_ms", "Reverb Time", kAddonParamContinuous, 50.0, 3000.0, 400.0, 10.0, "ms"},
     {"threshold_db", "Threshold", kAddonParamContinuous, -80.0, -10.0, -40.0, 0.5, "dB"},
@@ -125,7 +113,7 @@ double DeReverbGain(const DeReverbLevels& levels, double magnitude, double rever
     return ClampToRange(std::max(keptFloor, subtracted), 0.0, 1.0);
 }
 
-SpectralDeReverb::SpectralDeReverb() : AddonBase(kIdentity, kTable)
+SpectralDeReverb::SpectralDeReverb() : AddonBase(kSpectralDeReverbIdentity, kSpectralDeReverbTable)
 {
 }
 

@@ -29,4 +29,17 @@ class SpectralDeReverb final : public AddonBase
 public:
     SpectralDeReverb();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        ReverbTimeMs,
+        ThresholdDb,
+        FloorDb,
+        SmoothingBins,
+        LowFreqHz,
+        HighFreqHz,
+        Mix
+    };
 };

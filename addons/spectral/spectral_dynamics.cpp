@@ -11,22 +11,7 @@
 namespace
 {
 
-enum Param
-{
-    ThresholdDb,
-    Ratio,
-    RangeDb,
-    AttackMs,
-    ReleaseMs,
-    KneeDb,
-    MakeupDb,
-    SmoothingBins,
-    LowFreqHz,
-    HighFreqHz,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSpectralDynamicsIdentity{
     "spectral_dynamics", "Spectral Dynamics",
     "Per-frequency-bin dynamics processor that applies independent compression to each FFT bin. "
     "Unlike multiband compressors with 3-5 fixed bands, this operates on hundreds of individual "
@@ -39,7 +24,7 @@ constexpr AddonIdentity kIdentity{
     "Can also add body and density when used gently.",
     ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 11> kTable{{
+constexpr std::array<AddonParamDef, 11> kSpectralDynamicsTable{{
     {"threshold_db", "Threshold", kAddonParamContinuous, -60.0, 0.0, -30.0, 0.5, "dB"},
     {"ratio", "Ratio", kAddonParamContinuous, 1.0, 20.0, 3.0, 0.1, ":1"},
     {"range_db", "Range", kAddonParamContinuous, -48.0, 0.0, -24.0, 0.5, "dB"},
@@ -97,7 +82,7 @@ double SpectralDynamicsCurve::Gain(double envelope) const
     return DbToGain(std::max(reductionDb, m_law.rangeDb));
 }
 
-SpectralDynamics::SpectralDynamics() : AddonBase(kIdentity, kTable)
+SpectralDynamics::SpectralDynamics() : AddonBase(kSpectralDynamicsIdentity, kSpectralDynamicsTable)
 {
 }
 

@@ -40,4 +40,20 @@ class SpectralDynamics final : public AddonBase
 public:
     SpectralDynamics();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        ThresholdDb,
+        Ratio,
+        RangeDb,
+        AttackMs,
+        ReleaseMs,
+        KneeDb,
+        MakeupDb,
+        SmoothingBins,
+        LowFreqHz,
+        HighFreqHz,
+        Mix
+    };
 };

@@ -9,20 +9,7 @@
 namespace
 {
 
-enum Param
-{
-    ThresholdDb,
-    RangeDb,
-    FloorDb,
-    AttackMs,
-    ReleaseMs,
-    SmoothingBins,
-    LowFreqHz,
-    HighFreqHz,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kSpectralGateIdentity{
     "spectral_gate", "Spectral Gate",
     "A per-frequency-bin noise gate that works in the spectral domain. Individually attenuates "
     "frequency bins that fall below a threshold, removing noise floor, room wash, and low-level "
@@ -32,7 +19,7 @@ constexpr AddonIdentity kIdentity{
     "and vinyl transfers.",
     ChainPreMatch};
 
-constexpr std::array<AddonParamDef, 9> kTable{{
+constexpr std::array<AddonParamDef, 9> kSpectralGateTable{{
     {"threshold_db", "Threshold", kAddonParamContinuous, -80.0, -20.0, -60.0, 0.5, "dB"},
     {"range_db", "Range", kAddonParamContinuous, -80.0, -6.0, -40.0, 0.5, "dB"},
     {"floor_db", "Floor", kAddonParamContinuous, -120.0, -40.0, -90.0, 1.0, "dB"},
@@ -76,7 +63,7 @@ double SpectralGateGain(const SpectralGateLevels& levels, double envelope)
     return 1.0;
 }
 
-SpectralGate::SpectralGate() : AddonBase(kIdentity, kTable)
+SpectralGate::SpectralGate() : AddonBase(kSpectralGateIdentity, kSpectralGateTable)
 {
 }
 

@@ -28,4 +28,18 @@ class SpectralGate final : public AddonBase
 public:
     SpectralGate();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        ThresholdDb,
+        RangeDb,
+        FloorDb,
+        AttackMs,
+        ReleaseMs,
+        SmoothingBins,
+        LowFreqHz,
+        HighFreqHz,
+        Mix
+    };
 };

@@ -14,15 +14,7 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    CrossoverHz,
-    DecorrelationMs,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kAmbientWidenerIdentity{
     "ambient_widener", "Ambient Widener",
     "Adds decorrelated high-band side bloom for a wider ambient feel without brute-force side "
     "gain.",
@@ -30,7 +22,7 @@ constexpr AddonIdentity kIdentity{
     "than a normal widener.",
     ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kAmbientWidenerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.45, 0.01, ""},
     {"crossover_hz", "Crossover", kAddonParamContinuous, 1200.0, 7000.0, 2200.0, 10.0, "Hz"},
     {"decorrelation_ms", "Decorrelation", kAddonParamContinuous, 1.0, 20.0, 8.0, 0.1, "ms"},
@@ -39,12 +31,12 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 // The delayed high side less a little of the present one: a comb that
 // decorrelates the band instead of just raising it.
-constexpr double kPresentShare = 0.38;
+constexpr double kAmbientWidenerPresentShare = 0.38;
 constexpr double kBloomGain = 0.85;
 
 } // namespace
 
-AmbientWidener::AmbientWidener() : AddonBase(kIdentity, kTable)
+AmbientWidener::AmbientWidener() : AddonBase(kAmbientWidenerIdentity, kAmbientWidenerTable)
 {
 }
 
@@ -72,7 +64,7 @@ void AmbientWidener::process(AudioBuffer& buffer, const ProcessContext& context)
         {
             const double lowSide = OnePoleLowPassStep(lowState, side, k);
             const double highSide = side - lowSide;
-            const double diff = delayedHigh.Step(highSide) - kPresentShare * highSide;
+            const double diff = delayedHigh.Step(highSide) - kAmbientWidenerPresentShare * highSide;
             return highSide + lowSide + kBloomGain * a * diff;
         },
         context.progress);

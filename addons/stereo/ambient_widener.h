@@ -7,4 +7,13 @@ class AmbientWidener final : public AddonBase
 public:
     AmbientWidener();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        CrossoverHz,
+        DecorrelationMs,
+        Mix
+    };
 };

@@ -14,34 +14,26 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    CrossoverHz,
-    HaloMs,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kCenterHaloIdentity{
     "center_halo", "Center Halo",
     "Keeps the center anchored while adding a soft decorrelated stereo bloom around it.",
     "Use when vocals or the main center image should stay firm, but the mix needs more "
     "surrounding air and dimension.",
     ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kCenterHaloTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.4, 0.01, ""},
     {"crossover_hz", "Crossover", kAddonParamContinuous, 800.0, 6000.0, 1800.0, 10.0, "Hz"},
     {"halo_ms", "Halo", kAddonParamContinuous, 1.0, 15.0, 6.0, 0.1, "ms"},
     {"mix", "Mix", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
 }};
 
-constexpr double kPresentShare = 0.42;
+constexpr double kCenterHaloPresentShare = 0.42;
 constexpr double kHaloGain = 0.65;
 
 } // namespace
 
-CenterHalo::CenterHalo() : AddonBase(kIdentity, kTable)
+CenterHalo::CenterHalo() : AddonBase(kCenterHaloIdentity, kCenterHaloTable)
 {
 }
 
@@ -71,7 +63,8 @@ void CenterHalo::process(AudioBuffer& buffer, const ProcessContext& context)
         [k, a, &delayedHigh](double& lowState, double mid, double side)
         {
             const double highMid = mid - OnePoleLowPassStep(lowState, mid, k);
-            return side + kHaloGain * a * (delayedHigh.Step(highMid) - kPresentShare * highMid);
+            return side +
+                   kHaloGain * a * (delayedHigh.Step(highMid) - kCenterHaloPresentShare * highMid);
         },
         context.progress);
 }

@@ -7,4 +7,13 @@ class CenterHalo final : public AddonBase
 public:
     CenterHalo();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        CrossoverHz,
+        HaloMs,
+        Mix
+    };
 };

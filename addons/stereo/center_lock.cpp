@@ -10,24 +10,18 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    FocusHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kCenterLockIdentity{
     "center_lock", "Center Lock", "Pulls unstable low-mid side energy back toward the center.",
     "Best when a mix feels smeared or weak in the middle image.", ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kCenterLockTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"focus_hz", "Focus", kAddonParamContinuous, 80.0, 500.0, 180.0, 1.0, "Hz"},
 }};
 
 } // namespace
 
-CenterLock::CenterLock() : AddonBase(kIdentity, kTable)
+CenterLock::CenterLock() : AddonBase(kCenterLockIdentity, kCenterLockTable)
 {
 }
 

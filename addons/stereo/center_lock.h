@@ -9,5 +9,11 @@ public:
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
 
 private:
+    enum Param
+    {
+        Amount,
+        FocusHz
+    };
+
     double m_sideLow = 0.0; // the one-pole state of the side
 };

@@ -11,22 +11,14 @@
 namespace
 {
 
-enum Param
-{
-    LowWidth,
-    HighWidth,
-    CrossoverHz,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kLowHighBandStereoShaperIdentity{
     "low_high_band_stereo_shaper", "Low/High Stereo Shaper",
     "Shapes stereo width separately in the low and high bands around a single crossover.",
     "Use when the low end needs tighter focus while the upper image still needs width and "
     "openness.",
     ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kLowHighBandStereoShaperTable{{
     {"low_width", "Low Width", kAddonParamContinuous, 0.0, 1.5, 0.85, 0.01, "x"},
     {"high_width", "High Width", kAddonParamContinuous, 0.0, 1.8, 1.2, 0.01, "x"},
     {"crossover_hz", "Crossover", kAddonParamContinuous, 250.0, 5000.0, 1800.0, 10.0, "Hz"},
@@ -35,7 +27,8 @@ constexpr std::array<AddonParamDef, 4> kTable{{
 
 } // namespace
 
-LowHighBandStereoShaper::LowHighBandStereoShaper() : AddonBase(kIdentity, kTable)
+LowHighBandStereoShaper::LowHighBandStereoShaper()
+    : AddonBase(kLowHighBandStereoShaperIdentity, kLowHighBandStereoShaperTable)
 {
 }
 

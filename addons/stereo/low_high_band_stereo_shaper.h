@@ -7,4 +7,13 @@ class LowHighBandStereoShaper final : public AddonBase
 public:
     LowHighBandStereoShaper();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        LowWidth,
+        HighWidth,
+        CrossoverHz,
+        Mix
+    };
 };

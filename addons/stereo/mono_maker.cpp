@@ -11,24 +11,18 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    CrossoverHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kMonoMakerIdentity{
     "mono_maker", "Mono Maker", "Narrows the low end toward mono for a tighter stereo base.",
     "Use when bass width causes instability or weak mono compatibility.", ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kMonoMakerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 1.0, 0.01, ""},
     {"crossover_hz", "Crossover", kAddonParamContinuous, 50.0, 300.0, 120.0, 1.0, "Hz"},
 }};
 
 } // namespace
 
-MonoMaker::MonoMaker() : AddonBase(kIdentity, kTable)
+MonoMaker::MonoMaker() : AddonBase(kMonoMakerIdentity, kMonoMakerTable)
 {
 }
 

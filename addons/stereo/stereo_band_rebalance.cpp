@@ -14,22 +14,14 @@
 namespace
 {
 
-enum Param
-{
-    BassToMono,
-    MidBias,
-    HighBias,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kStereoBandRebalanceIdentity{
     "stereo_band_rebalance", "Stereo Band Rebalance",
     "Rebalances mids and highs left or right while optionally collapsing bass toward mono.",
     "Try to fix image imbalance in PREMATCH first; use this as a fallback when mids or highs "
     "still lean by band.",
     ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kStereoBandRebalanceTable{{
     {"bass_to_mono", "Collapse Bass", kAddonParamContinuous, 0.0, 1.0, 0.0, 0.01, ""},
     {"mid_bias", "Mid Bias", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
     {"high_bias", "High Bias", kAddonParamContinuous, -1.0, 1.0, 0.0, 0.01, ""},
@@ -59,7 +51,8 @@ double TwoPoleLowPassStep(TwoPoleMemory& memory, double input, double coefficien
 
 } // namespace
 
-StereoBandRebalance::StereoBandRebalance() : AddonBase(kIdentity, kTable)
+StereoBandRebalance::StereoBandRebalance()
+    : AddonBase(kStereoBandRebalanceIdentity, kStereoBandRebalanceTable)
 {
 }
 

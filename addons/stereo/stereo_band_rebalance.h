@@ -7,4 +7,13 @@ class StereoBandRebalance final : public AddonBase
 public:
     StereoBandRebalance();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        BassToMono,
+        MidBias,
+        HighBias,
+        Mix
+    };
 };

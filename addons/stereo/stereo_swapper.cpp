@@ -9,24 +9,19 @@
 namespace
 {
 
-enum Param
-{
-    SwapChannels
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kStereoSwapperIdentity{
     "stereo_swapper", "Stereo Swapper",
     "Swaps left and right channels for obvious stereo routing checks.",
     "Use when you want a clear left-right inversion to verify stereo add-on processing.",
     ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 1> kTable{{
+constexpr std::array<AddonParamDef, 1> kStereoSwapperTable{{
     {"swap_channels", "Swap", kAddonParamToggle, 0.0, 1.0, 1.0, 1.0, ""},
 }};
 
 } // namespace
 
-StereoSwapper::StereoSwapper() : AddonBase(kIdentity, kTable)
+StereoSwapper::StereoSwapper() : AddonBase(kStereoSwapperIdentity, kStereoSwapperTable)
 {
 }
 

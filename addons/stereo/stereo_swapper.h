@@ -7,4 +7,10 @@ class StereoSwapper final : public AddonBase
 public:
     StereoSwapper();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        SwapChannels
+    };
 };

@@ -12,18 +12,12 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    LowHz
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kStereoWidenerIdentity{
     "stereo_widener", "Stereo Widener",
     "Expands high-frequency stereo width while protecting the low end.",
     "Use when the match feels narrow and the center remains stable.", ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 2> kTable{{
+constexpr std::array<AddonParamDef, 2> kStereoWidenerTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.5, 0.01, ""},
     {"low_hz", "Low Protect", kAddonParamContinuous, 60.0, 400.0, 160.0, 1.0, "Hz"},
 }};
@@ -33,7 +27,7 @@ constexpr double kMaxHighSideGrowth = 1.25;
 
 } // namespace
 
-StereoWidener::StereoWidener() : AddonBase(kIdentity, kTable)
+StereoWidener::StereoWidener() : AddonBase(kStereoWidenerIdentity, kStereoWidenerTable)
 {
 }
 

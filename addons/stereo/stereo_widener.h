@@ -7,4 +7,11 @@ class StereoWidener final : public AddonBase
 public:
     StereoWidener();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        LowHz
+    };
 };

@@ -14,22 +14,14 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    RateHz,
-    Drift,
-    Mix
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kTapeMotionIdentity{
     "tape_motion", "Tape Motion",
     "Adds subtle wow, flutter, and transport drift for gentle analogue-style movement.",
     "Use sparingly when a master feels too static and could use a touch of animated tape "
     "character.",
     ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 4> kTable{{
+constexpr std::array<AddonParamDef, 4> kTapeMotionTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.25, 0.01, ""},
     {"rate_hz", "Rate", kAddonParamContinuous, 0.05, 2.0, 0.45, 0.01, "Hz"},
     {"drift", "Drift", kAddonParamContinuous, 0.0, 1.0, 0.35, 0.01, ""},
@@ -168,7 +160,7 @@ double ReadAt(std::span<const double> signal, double position)
 
 } // namespace
 
-TapeMotion::TapeMotion() : AddonBase(kIdentity, kTable)
+TapeMotion::TapeMotion() : AddonBase(kTapeMotionIdentity, kTapeMotionTable)
 {
 }
 

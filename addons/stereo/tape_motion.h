@@ -7,4 +7,13 @@ class TapeMotion final : public AddonBase
 public:
     TapeMotion();
     void process(AudioBuffer& buffer, const ProcessContext& context) override;
+
+private:
+    enum Param
+    {
+        Amount,
+        RateHz,
+        Drift,
+        Mix
+    };
 };

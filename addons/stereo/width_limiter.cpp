@@ -16,19 +16,12 @@
 namespace
 {
 
-enum Param
-{
-    Amount,
-    Threshold,
-    ReleaseMs
-};
-
-constexpr AddonIdentity kIdentity{
+constexpr AddonIdentity kWidthLimiterIdentity{
     "width_limiter", "Width Limiter",
     "Restrains excess side energy so wide passages do not destabilize limiting.",
     "Best on overly wide mixes where the limiter reacts badly to side spikes.", ChainStereoImage};
 
-constexpr std::array<AddonParamDef, 3> kTable{{
+constexpr std::array<AddonParamDef, 3> kWidthLimiterTable{{
     {"amount", "Amount", kAddonParamContinuous, 0.0, 1.0, 0.6, 0.01, ""},
     {"threshold", "Threshold", kAddonParamContinuous, 0.35, 1.25, 0.75, 0.01, ""},
     {"release_ms", "Release", kAddonParamContinuous, 10.0, 200.0, 80.0, 1.0, "ms"},
@@ -43,7 +36,7 @@ constexpr double kLevelTimeMs = 10.0;
 
 } // namespace
 
-WidthLimiter::WidthLimiter() : AddonBase(kIdentity, kTable)
+WidthLimiter::WidthLimiter() : AddonBase(kWidthLimiterIdentity, kWidthLimiterTable)
 {
 }
 
