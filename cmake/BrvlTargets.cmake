@@ -45,8 +45,15 @@ endfunction()
 # options of its own (COMPILE_OPTIONS) is left out of the units by CMake.
 # OWN_UNITS keeps every source on its own, for a library whose code must not
 # depend on what shares its unit.
+# The sanitizer builds compile unoptimised: instrumented, clang compiled the
+# window layers in half the CPU at -O0 that it took at -O1, and their tests,
+# mostly set-up and drawing through the system's libraries, ran 3 % longer.
+# SIGNAL_LOOPS keeps -O1 there for a library whose code runs sample by sample,
+# whose tests would run several times as long unoptimised; such libraries
+# share a precompiled header of their own, since clang takes none built at
+# another optimisation.
 function(brvl_folder_library name)
-    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER;OWN_UNITS" ""
+    cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER;OWN_UNITS;SIGNAL_LOOPS" ""
         "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(dir ${ARG_EXCLUDE_DIRS})
@@ -61,12 +68,17 @@ function(brvl_folder_library name)
     endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    set(kind "")
+    if(ARG_SIGNAL_LOOPS AND (BRVL_SANITIZE OR BRVL_TSAN))
+        target_compile_options(${name} PRIVATE -O1)
+        set(kind _optimised)
+    endif()
     if(ARG_OWN_PRECOMPILED_HEADER)
         target_precompile_headers(${name} PRIVATE ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
     elseif(ARG_PRECOMPILED)
-        brvl_precompile_headers(${name} interface ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
+        brvl_precompile_headers(${name} interface${kind} ${BRVL_STANDARD_HEADERS} ${ARG_PRECOMPILED})
     else()
-        brvl_precompile_headers(${name} standard ${BRVL_STANDARD_HEADERS})
+        brvl_precompile_headers(${name} standard${kind} ${BRVL_STANDARD_HEADERS})
     endif()
 endfunction()
 
@@ -95,12 +107,12 @@ function(brvl_test_program_options target)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # A test source is set-up and checks; the code it tests keeps its own
     # optimisation. Most of a test source's compile time is spent optimising
-    # the code the test macros expand to, so the sanitizer build compiles them
+    # the code the test macros expand to, so the sanitizer builds compile them
     # unoptimised (about a third faster instrumented) and the others at -Og
     # (a fifth faster than -O1, itself a third faster than -O2). -Og inlines
     # little, and the add-ons' tests, whose loops call the kit's inline
     # filters per sample, ran nearly twice as long: they keep -O1.
-    if(BRVL_SANITIZE)
+    if(BRVL_SANITIZE OR BRVL_TSAN)
         target_compile_options(${target} PRIVATE -O0)
     elseif(ARG_SIGNAL_LOOPS AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
         target_compile_options(${target} PRIVATE -O1)

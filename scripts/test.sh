@@ -33,14 +33,16 @@ release_flags="-O2 -g1 -DNDEBUG"
     -DBRVL_TEST_SHARDS="$shards"
 run_tests build
 
-# -O1 with line tables: the sanitizers' reports keep their file and line, and
-# the tests run several times faster than unoptimised, which matters on
-# two-core machines. Built by clang: it compiles the instrumented test sources
-# in half the time GCC takes (the normal build, the program as shipped, stays
-# GCC's).
+# Unoptimised, with line tables: the sanitizers' reports keep their file and
+# line. The engine and the add-ons, whose code runs sample by sample, compile
+# at -O1 all the same (SIGNAL_LOOPS in cmake/BrvlTargets.cmake): unoptimised,
+# their tests would run several times as long, which matters on two-core
+# machines. Built by clang: it compiles the instrumented test sources in half
+# the time GCC takes (the normal build, the program as shipped, stays GCC's).
 BUILD_TARGETS="$test_programs" ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DBRVL_SANITIZE=ON -DBRVL_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+    -DBRVL_SANITIZE=ON -DBRVL_BUILD_BENCH=OFF \
     -DBRVL_TEST_SHARDS="$shards"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0" \
@@ -52,11 +54,10 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
 # runs at once) once more under ThreadSanitizer. Only the programs these need
 # are built, and the platform's, the engine's and the app's threaded tests have
 # small programs of their own.
-# Built by clang, as the other sanitizer build is, at -Og (clang's -O1): the
-# instrumented libraries and programs took 220 s of CPU against GCC's 400 s at
-# its -Og (the add-ons 53 s against 162 s), and the threaded tests ran no
-# slower. Optimising less than -O2 hides no access from the race detector.
-tsan_flags="-Og -g1 -DNDEBUG"
+# Built by clang, as the other sanitizer build is, and optimised as sparingly:
+# the engine and the add-ons at -O1, the rest unoptimised. Optimising less
+# than -O2 hides no access from the race detector.
+tsan_flags="-O0 -g1 -DNDEBUG"
 BUILD_TARGETS="brvl_platform_thread_tests brvl_sound_tests brvl_engine_thread_tests brvl_app_thread_tests" \
     ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRVL_TSAN=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
