@@ -48,10 +48,11 @@ endfunction()
 # The sanitizer builds compile unoptimised: instrumented, clang compiled the
 # window layers in half the CPU at -O0 that it took at -O1, and their tests,
 # mostly set-up and drawing through the system's libraries, ran 3 % longer.
-# SIGNAL_LOOPS keeps -O1 there for a library whose code runs sample by sample,
-# whose tests would run several times as long unoptimised; such libraries
-# share a precompiled header of their own, since clang takes none built at
-# another optimisation.
+# SIGNAL_LOOPS keeps -O1 there for a library whose code runs sample by sample:
+# the engine's, the add-ons' and the app's tests, which run that code, take
+# most of the sanitizer build's test time, and that build's tests as a whole
+# ran several times as long unoptimised. Such libraries share a precompiled
+# header of their own, since clang takes none built at another optimisation.
 function(brvl_folder_library name)
     cmake_parse_arguments(ARG "OWN_PRECOMPILED_HEADER;OWN_UNITS;SIGNAL_LOOPS" ""
         "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PRECOMPILED" ${ARGN})

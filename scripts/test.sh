@@ -35,9 +35,9 @@ run_tests build
 
 # Unoptimised, with line tables: the sanitizers' reports keep their file and
 # line. The engine and the add-ons, whose code runs sample by sample, compile
-# at -O1 all the same (SIGNAL_LOOPS in cmake/BrvlTargets.cmake): unoptimised,
-# their tests would run several times as long, which matters on two-core
-# machines. Built by clang: it compiles the instrumented test sources in half
+# at -O1 all the same (SIGNAL_LOOPS in cmake/BrvlTargets.cmake): the tests
+# that run their code take most of this build's test time, which matters on
+# two-core machines. Built by clang: it compiles the instrumented test sources in half
 # the time GCC takes (the normal build, the program as shipped, stays GCC's).
 BUILD_TARGETS="$test_programs" ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
