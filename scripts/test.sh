@@ -37,8 +37,9 @@ run_tests build
 # line. The engine and the add-ons, whose code runs sample by sample, compile
 # at -O1 all the same (SIGNAL_LOOPS in cmake/BrvlTargets.cmake): the tests
 # that run their code take most of this build's test time, which matters on
-# two-core machines. Built by clang: it compiles the instrumented test sources in half
-# the time GCC takes (the normal build, the program as shipped, stays GCC's).
+# two-core machines. Built by clang: it compiles the instrumented test sources
+# in half the time GCC takes (the normal build, the program as shipped, stays
+# GCC's).
 BUILD_TARGETS="$test_programs" ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
