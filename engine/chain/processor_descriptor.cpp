@@ -1,13 +1,12 @@
 #include "engine/chain/processor_descriptor.h"
 
+#include "engine/range_position.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-
-// A range narrower than this maps every value to the bottom of a control.
-constexpr double kEmptyRange = 1e-12;
 
 // The kind after continuous and toggle: controls move it in whole steps from
 // the minimum.
@@ -69,12 +68,7 @@ double AddonParamPositionFromValue(const AddonParamSpec& spec, double value)
     {
         return value >= 0.5 ? 1.0 : 0.0;
     }
-    const double range = spec.maxValue - spec.minValue;
-    if (range <= kEmptyRange || std::isnan(value))
-    {
-        return 0.0;
-    }
-    return std::clamp((value - spec.minValue) / range, 0.0, 1.0);
+    return PositionInRange(value, spec.minValue, spec.maxValue);
 }
 
 ChainEntry MakeChainEntry(const ProcessorDescriptor& descriptor)

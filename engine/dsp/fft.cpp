@@ -24,11 +24,6 @@ std::unordered_map<std::uint64_t, FftPlan>& PlanCache()
 
 std::size_t g_plansBuilt = 0; // guarded by PlanCacheMutex()
 
-bool IsPowerOfTwo(std::size_t n)
-{
-    return n >= 2 && (n & (n - 1)) == 0;
-}
-
 int Log2(std::uint64_t n)
 {
     int bits = 0;
@@ -477,7 +472,7 @@ std::size_t FftPlanBuildCount()
 void Fft(std::vector<std::complex<double>>& data, bool inverse)
 {
     const std::size_t n = data.size();
-    if (!IsPowerOfTwo(n))
+    if (!IsFftSize(n))
     {
         return;
     }

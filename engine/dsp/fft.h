@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,16 @@ struct FftPlan
     std::vector<std::vector<double>> inverseRadix4Twiddles;
 };
 
+// Whether Fft transforms n points: a power of two from 2.
+constexpr bool IsFftSize(std::int64_t n)
+{
+    return n >= 2 && std::has_single_bit(static_cast<std::uint64_t>(n));
+}
+
 // Transforms data in place. Forward (inverse == false) uses the kernel
 // exp(-i*w*t) without scaling; inverse uses exp(+i*w*t) and divides by n, so
-// Fft(x, true) after Fft(x, false) gives x back. Sizes below 2 or not a power
-// of two leave the data unchanged. Safe to call from several threads at once on
+// Fft(x, true) after Fft(x, false) gives x back. Any other size than IsFftSize
+// allows leaves the data unchanged. Safe to call from several threads at once on
 // different data; allocates nothing once the size's plan exists and the thread has
 // transformed a size as large (it keeps its working parts).
 void Fft(std::vector<std::complex<double>>& data, bool inverse);

@@ -1,5 +1,7 @@
 #include "engine/dsp/zero_phase_one_pole.h"
 
+#include "engine/dsp/tail_flush.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,12 +13,6 @@ namespace
 // Odd-mirrored samples added at each end before filtering.
 constexpr size_t kEdgeExtension = 3;
 constexpr size_t kShortestExtended = 8;
-// A state this small is silence to any caller (far below the rounding of a
-// gain near 1); it is flushed to zero every few samples so that a decay to
-// silence stops there instead of crawling through the subnormal numbers,
-// where every step costs a hundred times more.
-constexpr double kTailFlushLevel = 1e-30;
-constexpr size_t kTailCheckSamples = 64;
 
 // One step of the filter; z carries its state.
 struct OnePoleStep
@@ -46,7 +42,7 @@ struct OnePoleStep
     // Called with a running count, so the test stays out of the recursion.
     void FlushTail(size_t count)
     {
-        if (count % kTailCheckSamples == 0 && std::fabs(z) < kTailFlushLevel)
+        if (count % kTailCheckFrames == 0 && std::fabs(z) < kTailFlushLevel)
         {
             z = 0.0;
         }

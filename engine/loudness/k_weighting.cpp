@@ -1,5 +1,7 @@
 #include "engine/loudness/k_weighting.h"
 
+#include "engine/dsp/tail_flush.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
@@ -85,14 +87,6 @@ double StepBiquad(const BiquadCoefficients& c, BiquadMemory& m, double x0)
     m.y1 = y0;
     return y0;
 }
-
-// A tail decaying in silence would sink into subnormal numbers, which are slow
-// on x86. The feedback memory is cleared once it falls under this level (far
-// below any loudness gate), checked every few frames to keep the test out of
-// the recursion; the tail takes thousands of frames to get from here to the
-// subnormal range.
-constexpr double kTailFlushLevel = 1e-30;
-constexpr size_t kTailCheckFrames = 64;
 
 void FlushTail(BiquadMemory& m)
 {

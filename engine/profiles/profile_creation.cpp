@@ -4,6 +4,7 @@
 #include "engine/track_memory.h"
 #include "engine/io/audio_file_reader.h"
 #include "engine/dsp/band_split.h"
+#include "engine/dsp/fft.h"
 #include "engine/dsp/one_pole_low_pass.h"
 #include "engine/decibels.h"
 #include "engine/loudness/loudness.h"
@@ -27,7 +28,7 @@ namespace
 
 // The band counts whose dynamics a profile records; stage 3 picks the one it uses.
 constexpr int kDynamicsBandCounts[] = {1, 3, 6};
-constexpr int kMostBands = 8;
+constexpr int kMostSplitBands = 8;
 
 // The second tone fingerprint is measured at half the FFT size, but never below this.
 constexpr int kSmallestSecondFftSize = 256;
@@ -42,11 +43,6 @@ void ThrowIfCancelled(const EngineRequest& request)
     {
         throw std::runtime_error(kProcessingCancelledText);
     }
-}
-
-bool IsPowerOfTwo(int n)
-{
-    return n >= 2 && (n & (n - 1)) == 0;
 }
 
 double LargestAbsoluteSample(std::span<const double> samples)
@@ -67,16 +63,16 @@ double LargestAbsoluteSample(std::span<const double> samples)
 // equal those of the split bands.
 std::vector<double> SplitBandRms(std::span<const double> x, int sampleRate, int bandCount)
 {
-    const int bands = std::clamp(bandCount, 1, kMostBands);
+    const int bands = std::clamp(bandCount, 1, kMostSplitBands);
     const int lowPasses = bands - 1;
-    std::array<double, kMostBands> coefficients{};
+    std::array<double, kMostSplitBands> coefficients{};
     for (int j = 0; j < lowPasses; ++j)
     {
         coefficients[j] = BandCrossoverCoefficient(sampleRate, bands, j + 1);
     }
 
-    std::array<double, kMostBands> low{};
-    std::array<double, kMostBands> sumSquares{};
+    std::array<double, kMostSplitBands> low{};
+    std::array<double, kMostSplitBands> sumSquares{};
     const auto accumulate = [&](int band, double value)
     { sumSquares[band] += std::isnan(value) ? 0.0 : value * value; };
     for (const double sample : x)
@@ -196,7 +192,7 @@ ReferenceProfile CreateProfile(const EngineRequest& request, const std::wstring&
     }
 
     ThrowIfCancelled(request);
-    if (!IsPowerOfTwo(settings.fftSize))
+    if (!IsFftSize(settings.fftSize))
     {
         // Any other size would measure no frame at all and record a spectrum of
         // nothing but the floor.

@@ -52,17 +52,17 @@ const MatchSettingField* FindCanonicalField(const std::string& section, const st
     return nullptr;
 }
 
-double ReadMember(const MatchSettings& settings, double MatchSettings::*member)
+double MemberValue(const MatchSettings& settings, double MatchSettings::*member)
 {
     return settings.*member;
 }
 
-double ReadMember(const MatchSettings& settings, bool MatchSettings::*member)
+double MemberValue(const MatchSettings& settings, bool MatchSettings::*member)
 {
     return settings.*member ? 1.0 : 0.0;
 }
 
-double ReadMember(const MatchSettings& settings, int MatchSettings::*member)
+double MemberValue(const MatchSettings& settings, int MatchSettings::*member)
 {
     const ChoiceField& choice = ChoiceOf(member);
     const int stored = settings.*member;
@@ -111,7 +111,7 @@ bool ReadCanonicalValue(const MatchSettings& settings, const std::string& sectio
     {
         return false;
     }
-    value = std::visit([&](auto member) { return ReadMember(settings, member); }, field->member);
+    value = std::visit([&](auto member) { return MemberValue(settings, member); }, field->member);
     return true;
 }
 

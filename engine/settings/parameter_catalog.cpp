@@ -1,5 +1,6 @@
 #include "engine/settings/parameter_catalog.h"
 
+#include "engine/range_position.h"
 #include "engine/settings/match_setting_table.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 
 namespace
 {
-
-constexpr double kEmptyRange = 1e-12;
 
 // Where a parameter lives and what a committed change of it invalidates.
 struct ParameterAddress
@@ -268,9 +267,6 @@ double ParameterPositionFromValue(const ParameterDescriptor& descriptor, double 
         return lastIndex > 0.0 ? ClampUnit(value / lastIndex) : 0.0;
     }
     default:
-    {
-        const double range = descriptor.maxValue - descriptor.minValue;
-        return range > kEmptyRange ? ClampUnit((value - descriptor.minValue) / range) : 0.0;
-    }
+        return PositionInRange(value, descriptor.minValue, descriptor.maxValue);
     }
 }

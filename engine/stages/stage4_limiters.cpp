@@ -6,6 +6,7 @@
 #include "engine/dsp/oversampled_stream.h"
 #include "engine/dsp/oversampler.h"
 #include "engine/dsp/running_max.h"
+#include "engine/dsp/tail_flush.h"
 #include "engine/dsp/zero_phase_one_pole.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ constexpr double kSlowReleaseHz = 0.26666666666666666;
 // Keeps a corner just under Nyquist, where the pre-warped tangent would blow up.
 constexpr double kBelowNyquist = 0.999999;
 
-// A release this small is no reduction at all (1 - it rounds to 1); it is
-// flushed to zero every few frames so that the long decay to silence after
-// the last peak stops there instead of crawling through the subnormal numbers.
-constexpr double kTailFlushLevel = 1e-30;
-constexpr size_t kTailCheckFrames = 64;
-
 // Causal first-order low-pass by the bilinear transform with pre-warping.
 class BilinearLowPass
 {
@@ -54,7 +49,9 @@ public:
         return y;
     }
 
-    // Called with a running count, so the test stays out of the recursion.
+    // Called with a running count, so the test stays out of the recursion. A
+    // release that small is no reduction at all (1 - it rounds to 1), so the
+    // long decay to silence after the last peak stops there.
     void FlushTail(size_t count)
     {
         if (count % kTailCheckFrames == 0 && std::fabs(m_previousOut) < kTailFlushLevel &&

@@ -10,11 +10,6 @@
 namespace
 {
 
-bool IsPowerOfTwo(int n)
-{
-    return n >= 2 && (n & (n - 1)) == 0;
-}
-
 // Adds the magnitude spectra of two real frames (b may be absent) to sum, from
 // one complex transform of a + i*b: with Z = FFT(a + i*b), A[k] = (Z[k] +
 // conj Z[n-k]) / 2 and B[k] = (Z[k] - conj Z[n-k]) / 2i.
@@ -86,7 +81,7 @@ std::vector<double> AverageFrameSpectrum(std::size_t frameCount, int fftSize,
     }
     const std::size_t n = static_cast<std::size_t>(fftSize);
     std::vector<double> sum(n / 2 + 1, 0.0);
-    if (!IsPowerOfTwo(fftSize) || frameCount == 0)
+    if (!IsFftSize(fftSize) || frameCount == 0)
     {
         return sum;
     }
