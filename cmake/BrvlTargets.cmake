@@ -34,15 +34,70 @@ function(brvl_precompile_headers target kind)
     endif()
 endfunction()
 
+# Every target compiled in units, the add-ons' library too (its sources share
+# units in the sanitizer and fuzzing builds), is held to file-level names of
+# its own per source by scripts/check-unit-names.py. The check runs before any
+# of them compiles, in every build, so a clash fails where it is made rather
+# than once a new source shifts the batches.
+function(brvl_check_unit_names target)
+    set_property(GLOBAL APPEND PROPERTY BRVL_UNIT_TARGETS ${target})
+endfunction()
+
+# Called once every folder has added its sources: writes each target's list of
+# sources and the one check of them all, which each of the targets waits for.
+function(brvl_add_unit_name_check)
+    get_property(targets GLOBAL PROPERTY BRVL_UNIT_TARGETS)
+    set(lists)
+    set(all_sources)
+    foreach(target ${targets})
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        set(content "${target}\n")
+        foreach(source ${sources})
+            # CMake compiles a source with options of its own on its own.
+            set(apart OFF)
+            foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS
+                    COMPILE_FLAGS INCLUDE_DIRECTORIES)
+                get_source_file_property(value ${source} TARGET_DIRECTORY ${target} ${property})
+                if(value)
+                    set(apart ON)
+                endif()
+            endforeach()
+            if(source MATCHES "\\.cpp$" AND NOT apart)
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+                string(APPEND content "${source}\n")
+                list(APPEND all_sources ${source})
+            endif()
+        endforeach()
+        set(list_file ${CMAKE_BINARY_DIR}/unit_names/${target}.txt)
+        file(CONFIGURE OUTPUT ${list_file} CONTENT "${content}")
+        list(APPEND lists ${list_file})
+    endforeach()
+    list(REMOVE_DUPLICATES all_sources)
+    set(stamp ${CMAKE_BINARY_DIR}/unit_names/checked.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-unit-names.py ${lists}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${CMAKE_SOURCE_DIR}/scripts/check-unit-names.py ${lists} ${all_sources}
+        COMMENT "Checking that no two sources of a unit share a file-level name")
+    add_custom_target(brvl_unit_names DEPENDS ${stamp})
+    foreach(target ${targets})
+        add_dependencies(${target} brvl_unit_names)
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL brvl_add_unit_name_check)
+
 # A library's sources are compiled sixteen to a unit, as the test programs are:
 # with the standard headers precompiled, most of what is left of a source's
 # compile is the project's own headers and the inline code and templates they
 # instantiate, which every unit optimises again; a unit does that once for
 # sixteen sources (two units of eight built the same sources with a third more
 # CPU, under GCC and under clang with the sanitizers alike). Every source
-# shares a unit with others, so its file-level names (a colour, a size, a
-# helper) differ from every other source's of the library. A source with
-# options of its own (COMPILE_OPTIONS) is left out of the units by CMake.
+# shares a unit with others, and which others changes as sources come and go,
+# so its file-level names (a colour, a size, a helper) differ from those of
+# every other source of the library that is compiled in units; the check of
+# brvl_check_unit_names keeps it so. A source with options of its own
+# (COMPILE_OPTIONS) is left out of the units by CMake, and out of the check.
 # OWN_UNITS keeps every source on its own, for a library whose code must not
 # depend on what shares its unit.
 # The sanitizer builds compile unoptimised: instrumented, clang compiled the
@@ -61,6 +116,7 @@ function(brvl_folder_library name)
         list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
     endforeach()
     add_library(${name} STATIC ${sources})
+    brvl_check_unit_names(${name})
     if(NOT ARG_OWN_UNITS)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
         # Inside a unit a source counts as a header, and a class of its header
@@ -100,9 +156,10 @@ function(brvl_test_program_options target)
     # took a quarter less again, the engine a seventh less, the controls a
     # quarter more, each unit needed up to 1.7 GB, and a two-core machine
     # waits longer on its last unit. So the file-level names of test sources
-    # are unique within their program; only GoogleTest's PrintTo overloads and
-    # aliases of the same type repeat.
+    # are unique within their program (brvl_check_unit_names keeps them so);
+    # only GoogleTest's PrintTo overloads and aliases written alike repeat.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+    brvl_check_unit_names(${target})
     # Inside a unit a test source counts as a header, and GoogleTest's test
     # classes deriving from a fixture in an anonymous namespace would warn.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 # Layers point down only: a wrong include fails here, before anything builds.
+# (Each build checks first that no two sources of a unit share a file-level
+# name: scripts/check-unit-names.py, from cmake/BrvlTargets.cmake.)
 ./scripts/check-layers.py
 ./scripts/check-format.sh
 
