@@ -3,6 +3,7 @@
 #include "controls/base/live_window.h"
 #include "app/brimvale_doc.h"
 #include "app/export_dialog.h"
+#include "app/message_box.h"
 #include "app/monitor_controller.h"
 #include "app/profile_folders.h"
 #include "base/unicode_text.h"
@@ -36,11 +37,6 @@ constexpr const wchar_t* kCancellingText = L"Cancelling...";
 constexpr const wchar_t* kEmptyPreviewRangeText =
     L"Select a non-empty preview range before monitoring output.";
 constexpr const wchar_t* kPreviewOverlayText = L"Processing";
-
-void ShowBox(const std::wstring& text, UINT icon = 0)
-{
-    AfxMessageBox(text.c_str(), MB_OK | icon);
-}
 
 void ReadRememberedFromSettingsFile(LastExportSettings& last)
 {
@@ -102,18 +98,18 @@ bool ProcessingController::PrepareProfileForRun()
         document->settings.referenceProfileFileName, document->settings.referenceProfileIsFactory);
     if (profilePath.empty() || !fs::exists(WidePathToFs(profilePath)))
     {
-        ShowBox(L"Reference profile is not configured or could not be found.");
+        ShowMessage(L"Reference profile is not configured or could not be found.");
         return false;
     }
     CString error;
     if (!document->PrepareReferenceProfile(error))
     {
-        ShowBox(error.GetString(), MB_ICONERROR);
+        ShowMessage(error.GetString(), MB_ICONERROR);
         return false;
     }
     if (!document->profileLoaded)
     {
-        ShowBox(L"Reference profile could not be prepared.", MB_ICONERROR);
+        ShowMessage(L"Reference profile could not be prepared.", MB_ICONERROR);
         return false;
     }
     return true;
@@ -129,7 +125,7 @@ bool ProcessingController::PrepareExport(ExportJob& job)
     if (document == nullptr || document->Track().sampleRate <= 0 ||
         document->Track().samples.empty())
     {
-        ShowBox(L"Import a WAV file before processing.");
+        ShowMessage(L"Import a WAV file before processing.");
         return false;
     }
     job.request = document->request;
@@ -168,13 +164,13 @@ bool ProcessingController::PrepareExport(ExportJob& job)
         EnsureExportExtension(dialog.outputPath.GetString(), dialog.options.format);
     if (path.empty())
     {
-        ShowBox(L"Choose an output file.");
+        ShowMessage(L"Choose an output file.");
         return false;
     }
     // Replacing the imported track would destroy the only copy of the source.
     if (IsSameAbsolutePath(path, trackPath))
     {
-        ShowBox(L"Choose an output file other than the imported track.");
+        ShowMessage(L"Choose an output file other than the imported track.");
         return false;
     }
     if (dialog.overwrite == 0 && fs::exists(WidePathToFs(path)) &&
@@ -220,7 +216,7 @@ void ProcessingController::StartExport()
     {
         // An existence test that could not answer (a loop of links, a name
         // too long): nothing has started yet.
-        ShowBox(Utf8ToWide(error.what()), MB_ICONERROR);
+        ShowMessage(Utf8ToWide(error.what()), MB_ICONERROR);
         return;
     }
 
@@ -254,7 +250,7 @@ void ProcessingController::AbandonStart(const std::wstring& errorText)
 {
     busy.exchange(false);
     ShowIdleState();
-    ShowBox(errorText, MB_ICONERROR);
+    ShowMessage(errorText, MB_ICONERROR);
 }
 
 void ProcessingController::CancelExport()
@@ -325,7 +321,7 @@ void ProcessingController::OnExportFinished(ExportResult* result, CBrimvaleDoc* 
     const ExportBox box = ExportFinishedBox(*owned);
     if (!box.text.empty())
     {
-        ShowBox(box.text, box.icon);
+        ShowMessage(box.text, box.icon);
     }
 }
 
@@ -395,7 +391,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
     if (document == nullptr || source.sampleRate <= 0 || source.samples.size() < 2 ||
         span.first >= span.last)
     {
-        ShowBox(kEmptyPreviewRangeText);
+        ShowMessage(kEmptyPreviewRangeText);
         return 0;
     }
     EngineRequest request = document->request;
@@ -415,7 +411,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
     }
     catch (const std::exception& error)
     {
-        ShowBox(Utf8ToWide(error.what()), MB_ICONERROR);
+        ShowMessage(Utf8ToWide(error.what()), MB_ICONERROR);
         return 0;
     }
     // The engine's checkpoint cache has no lock: one render at a time, and the
@@ -456,7 +452,7 @@ int ProcessingController::StartPreview(const AudioBuffer& source, double rangeSt
         // No thread runs: nothing will post a result that would end the render.
         previewRunning.exchange(false);
         ShowPreviewState(false);
-        ShowBox(Utf8ToWide(error.what()), MB_ICONERROR);
+        ShowMessage(Utf8ToWide(error.what()), MB_ICONERROR);
         return 0;
     }
     return 2;

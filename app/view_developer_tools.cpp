@@ -6,6 +6,7 @@
 #include "app/addon_icon_catalog.h"
 #include "app/brimvale_doc.h"
 #include "app/brimvale_view.h"
+#include "app/message_box.h"
 #include "app/profile_folders.h"
 #include "app/saved_item_comment.h"
 #include "base/unicode_text.h"
@@ -33,11 +34,6 @@ constexpr const wchar_t* kDefaultProfileComment =
     L"Synthetic default profile with gentle tonal lift, moderate loudness, and slight "
     L"high-band stereo openness.";
 constexpr const wchar_t* kIconCatalogFile = L"icon_catalog.bmp";
-
-void Tell(const std::wstring& text, UINT type = MB_OK)
-{
-    AfxMessageBox(text.c_str(), type);
-}
 
 // A folder and its parents; a failure shows up when the file is written.
 void CreateFolders(const std::wstring& folder)
@@ -117,13 +113,13 @@ void CBrimvaleView::OnSpawnJson()
 {
     if (!::IsWindow(maesterPage.GetSafeHwnd()))
     {
-        Tell(L"Maester viewport is not available.");
+        ShowMessage(L"Maester viewport is not available.");
         return;
     }
     const std::string id = maesterPage.stagePanel.panel.name;
     if (id.empty())
     {
-        Tell(L"No Maester stage is currently selected.");
+        ShowMessage(L"No Maester stage is currently selected.");
         return;
     }
     // The file the stage panel looks for when it next builds this page.
@@ -139,10 +135,10 @@ void CBrimvaleView::OnSpawnJson()
     std::error_code error;
     if (!maesterPage.stagePanel.panel.ExportLayout().Save(path, error))
     {
-        Tell(L"Failed to save stage JSON.\n" + Utf8ToWide(error.message()));
+        ShowMessage(L"Failed to save stage JSON.\n" + Utf8ToWide(error.message()));
         return;
     }
-    Tell(L"Saved stage JSON to:\n" + path);
+    ShowMessage(L"Saved stage JSON to:\n" + path);
 }
 
 void CBrimvaleView::OnSaveIconView()
@@ -154,13 +150,13 @@ void CBrimvaleView::OnSaveIconView()
     CDC memory;
     if (!memory.CreateCompatibleDC(&client))
     {
-        Tell(L"Failed to create icon preview DC.");
+        ShowMessage(L"Failed to create icon preview DC.");
         return;
     }
     CBitmap bitmap;
     if (!bitmap.CreateCompatibleBitmap(&client, kCatalogBitmapWidth, kCatalogBitmapHeight))
     {
-        Tell(L"Failed to create icon preview bitmap.");
+        ShowMessage(L"Failed to create icon preview bitmap.");
         return;
     }
     CBitmap* previous = memory.SelectObject(&bitmap);
@@ -172,17 +168,17 @@ void CBrimvaleView::OnSaveIconView()
     Gdiplus::CLSID bmpEncoder;
     if (!FindEncoder(L"image/bmp", bmpEncoder))
     {
-        Tell(L"Failed to find BMP encoder.");
+        ShowMessage(L"Failed to find BMP encoder.");
         return;
     }
     const std::wstring path = FsPathToWide(WidePathToFs(folder) / kIconCatalogFile);
     if (picture == nullptr || picture->GetLastStatus() != Gdiplus::Ok ||
         picture->Save(path.c_str(), &bmpEncoder, nullptr) != Gdiplus::Ok)
     {
-        Tell(L"Failed to save icon preview BMP.");
+        ShowMessage(L"Failed to save icon preview BMP.");
         return;
     }
-    Tell(L"Saved icon preview to:\n" + path);
+    ShowMessage(L"Saved icon preview to:\n" + path);
 }
 
 void CBrimvaleView::OnCreateDefaultProfile()
@@ -202,24 +198,24 @@ void CBrimvaleView::OnCreateDefaultProfile()
             StoreSavedItemComment(path, kDefaultProfileComment, L"default profile");
         if (!commentWarning.empty())
         {
-            Tell(commentWarning, MB_ICONWARNING);
+            ShowMessage(commentWarning, MB_ICONWARNING);
         }
 
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(path), error))
         {
-            Tell(L"Default profile was written, but activation failed:\n" +
-                     std::wstring(error.GetString()),
-                 MB_ICONWARNING);
+            ShowMessage(L"Default profile was written, but activation failed:\n" +
+                            std::wstring(error.GetString()),
+                        MB_ICONWARNING);
             return;
         }
         ProfileChanged(ProfileSwitch::DiscardPreview);
-        Tell(L"Synthetic default profile created at:\n" + path, MB_ICONINFORMATION);
+        ShowMessage(L"Synthetic default profile created at:\n" + path, MB_ICONINFORMATION);
     }
     catch (const std::exception& failure)
     {
-        Tell(L"Failed to create synthetic default profile:\n" +
-                 std::wstring(CString(failure.what()).GetString()),
-             MB_ICONERROR);
+        ShowMessage(L"Failed to create synthetic default profile:\n" +
+                        std::wstring(CString(failure.what()).GetString()),
+                    MB_ICONERROR);
     }
 }

@@ -7,6 +7,7 @@
 #include "app/brimvale_view.h"
 #include "app/file_and_comment_dlg.h"
 #include "app/library_names.h"
+#include "app/message_box.h"
 #include "app/profile_folders.h"
 #include "app/saved_item_comment.h"
 #include "base/path_parts.h"
@@ -40,14 +41,9 @@ constexpr const wchar_t* kTrialNameRefusal =
 constexpr const wchar_t* kMixChangedText =
     L"The preview profile changed since the last Mix. Press Mix again before saving.";
 
-void ShowProfileBox(const std::wstring& text, UINT icon)
-{
-    AfxMessageBox(text.c_str(), MB_OK | icon);
-}
-
 void ShowFailure(const wchar_t* sentence, const std::exception& error)
 {
-    ShowProfileBox(std::wstring(sentence) + L":\n" + Utf8ToWide(error.what()), MB_ICONERROR);
+    ShowMessage(std::wstring(sentence) + L":\n" + Utf8ToWide(error.what()), MB_ICONERROR);
 }
 
 // Told at once, before the saved profile is activated: whatever follows, the
@@ -57,7 +53,7 @@ void StoreProfileComment(const std::wstring& target, const std::wstring& comment
     const std::wstring warning = StoreSavedItemComment(target, comment, L"profile");
     if (!warning.empty())
     {
-        ShowProfileBox(warning, MB_ICONWARNING);
+        ShowMessage(warning, MB_ICONWARNING);
     }
 }
 
@@ -111,7 +107,7 @@ std::optional<std::wstring> ProfileFileName(const std::wstring& typed)
     const std::optional<std::wstring> checked = CheckLibraryName(typed);
     if (!checked)
     {
-        ShowProfileBox(kLibraryNameRefusal, MB_ICONINFORMATION);
+        ShowMessage(kLibraryNameRefusal, MB_ICONINFORMATION);
         return std::nullopt;
     }
     std::wstring name = *checked;
@@ -121,7 +117,7 @@ std::optional<std::wstring> ProfileFileName(const std::wstring& typed)
     }
     if (IsTrialProfileName(*checked) || IsTrialProfileName(name))
     {
-        ShowProfileBox(kTrialNameRefusal, MB_ICONINFORMATION);
+        ShowMessage(kTrialNameRefusal, MB_ICONINFORMATION);
         return std::nullopt;
     }
     return name;
@@ -305,7 +301,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
     {
         if (!FileExists(source))
         {
-            ShowProfileBox(L"Analyze a target audio file first.", MB_ICONINFORMATION);
+            ShowMessage(L"Analyze a target audio file first.", MB_ICONINFORMATION);
             return;
         }
     }
@@ -371,7 +367,7 @@ void CBrimvaleView::SaveAnalyzedProfile()
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
-            ShowProfileBox(error.GetString(), MB_ICONERROR);
+            ShowMessage(error.GetString(), MB_ICONERROR);
             return;
         }
         if (IsLiveWindow(profileCreatorPage))
@@ -417,7 +413,7 @@ void CBrimvaleView::TryEditedProfile(const ReferenceProfile& edited, bool applie
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(out), error))
         {
-            ShowProfileBox(error.GetString(), MB_ICONERROR);
+            ShowMessage(error.GetString(), MB_ICONERROR);
             return;
         }
         // A live edit is still being shaped; only an applied one reaches the
@@ -438,8 +434,7 @@ void CBrimvaleView::SaveEditedProfile()
     ReferenceProfile edited;
     if (!IsLiveWindow(profileEditorPage) || !profileEditorPage.BuildEditedProfile(edited))
     {
-        ShowProfileBox(L"Load a reference profile before saving edited changes.",
-                       MB_ICONINFORMATION);
+        ShowMessage(L"Load a reference profile before saving edited changes.", MB_ICONINFORMATION);
         return;
     }
     std::wstring folder;
@@ -508,7 +503,7 @@ void CBrimvaleView::SaveEditedProfile()
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
-            ShowProfileBox(error.GetString(), MB_ICONERROR);
+            ShowMessage(error.GetString(), MB_ICONERROR);
             return;
         }
         ShowProfilePage();
@@ -530,7 +525,7 @@ void CBrimvaleView::CancelProfileEditor()
         CString error;
         if (!doc->SetReferenceProfile(editorRestoreProfile, error))
         {
-            ShowProfileBox(error.GetString(), MB_ICONERROR);
+            ShowMessage(error.GetString(), MB_ICONERROR);
             return;
         }
     }
@@ -550,14 +545,14 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
     const std::wstring pathB = dialog.profilePathB.GetString();
     if (pathA.empty() || pathB.empty())
     {
-        ShowProfileBox(L"Load both Profile A and Profile B before mixing.", MB_ICONINFORMATION);
+        ShowMessage(L"Load both Profile A and Profile B before mixing.", MB_ICONINFORMATION);
         return false;
     }
     try
     {
         if (!FileExists(pathA) || !FileExists(pathB))
         {
-            ShowProfileBox(L"One or both selected profiles could not be found.", MB_ICONERROR);
+            ShowMessage(L"One or both selected profiles could not be found.", MB_ICONERROR);
             return false;
         }
         const double weightB = static_cast<double>(dialog.mixPosition) / 100.0;
@@ -572,7 +567,7 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
         }
         if (inputs.empty())
         {
-            ShowProfileBox(L"Set a valid mix before mixing.", MB_ICONINFORMATION);
+            ShowMessage(L"Set a valid mix before mixing.", MB_ICONINFORMATION);
             return false;
         }
         CWaitCursor wait;
@@ -588,7 +583,7 @@ bool CBrimvaleView::MixProfilesForPreview(CMixProfileDlg& dialog)
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(out), error))
         {
-            ShowProfileBox(error.GetString(), MB_ICONERROR);
+            ShowMessage(error.GetString(), MB_ICONERROR);
             return false;
         }
         ShowProfilePage();
@@ -615,14 +610,14 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         const std::wstring source = InFolder(folder, kTrialProfileFile);
         if (!FileExists(source))
         {
-            ShowProfileBox(L"Mix the profiles first so there is a preview profile to save.",
-                           MB_ICONINFORMATION);
+            ShowMessage(L"Mix the profiles first so there is a preview profile to save.",
+                        MB_ICONINFORMATION);
             return false;
         }
         const std::wstring typed = dialog.nameText.GetString();
         if (typed.empty())
         {
-            ShowProfileBox(L"Enter a file name for the merged profile.", MB_ICONINFORMATION);
+            ShowMessage(L"Enter a file name for the merged profile.", MB_ICONINFORMATION);
             return false;
         }
         const std::optional<std::wstring> name = ProfileFileName(typed);
@@ -633,7 +628,7 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         // An analysis or an editor trial may have replaced the mix since.
         if (mixTrialBytes.empty() || ReadFileBytes(source) != mixTrialBytes)
         {
-            ShowProfileBox(kMixChangedText, MB_ICONINFORMATION);
+            ShowMessage(kMixChangedText, MB_ICONINFORMATION);
             return false;
         }
         const std::wstring target = InFolder(PreparedProfilesFolder(), *name);
@@ -643,13 +638,13 @@ bool CBrimvaleView::SaveMergedProfile(CMixProfileDlg& dialog)
         CString error;
         if (!doc->SetReferenceProfile(WideToUtf8(target), error))
         {
-            ShowProfileBox(error.GetString(), MB_ICONERROR);
+            ShowMessage(error.GetString(), MB_ICONERROR);
             return false;
         }
         ShowProfilePage();
         ProfileChanged(ProfileSwitch::DiscardPreview);
         mixRestoreProfile.clear();
-        ShowProfileBox(L"Merged profile saved to:\n" + target, MB_ICONINFORMATION);
+        ShowMessage(L"Merged profile saved to:\n" + target, MB_ICONINFORMATION);
         return true;
     }
     catch (const std::exception& error)
