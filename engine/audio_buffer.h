@@ -64,12 +64,16 @@ struct AudioBuffer
 // memory touched for nothing.
 inline AudioBuffer WithoutSamples(const AudioBuffer& buffer)
 {
-    return {.sampleRate = buffer.sampleRate,
+    // The binding names every field, so a field added to AudioBuffer stops
+    // this compiling until it is copied here too.
+    const auto& [sampleRate, samples, meterSeries, stageMetrics, sourceLength,
+                 convertedSourceRates] = buffer;
+    return {.sampleRate = sampleRate,
             .samples = {},
-            .meterSeries = buffer.meterSeries,
-            .stageMetrics = buffer.stageMetrics,
-            .sourceLength = buffer.sourceLength,
-            .convertedSourceRates = buffer.convertedSourceRates};
+            .meterSeries = meterSeries,
+            .stageMetrics = stageMetrics,
+            .sourceLength = sourceLength,
+            .convertedSourceRates = convertedSourceRates};
 }
 
 // What a full or preview run returns: the processed audio at the internal rate.
