@@ -333,7 +333,7 @@ std::wstring QueuingErrorText(MMRESULT result)
 // A time worked out from a frame (the frame heard, as track time and back)
 // can fall a rounding error short of it, which truncation would take for the
 // frame before, heard again: within a millionth of a frame it is that frame.
-std::int64_t FrameAt(int rate, double seconds)
+std::int64_t PlayerFrameAt(int rate, double seconds)
 {
     constexpr double kRoundingSlack = 1e-6;
     return static_cast<std::int64_t>(static_cast<double>(rate) * seconds + kRoundingSlack);
@@ -566,12 +566,12 @@ bool PreviewPlayer::Start(const AudioBuffer& source, double loopStartSec, double
         errorText = L"Preview region is too short.";
         return false;
     }
-    const std::int64_t startFrame = FrameAt(rate, s);
+    const std::int64_t startFrame = PlayerFrameAt(rate, s);
     const std::int64_t endFrame =
         std::max(std::min(static_cast<std::int64_t>(std::ceil(rate * e)), frames), startFrame + 1);
     const double cursor = std::isnan(cursorSec) ? s : std::clamp(cursorSec, s, e);
     const std::int64_t cursorFrame =
-        std::max(std::min(FrameAt(rate, cursor), endFrame - 1), startFrame);
+        std::max(std::min(PlayerFrameAt(rate, cursor), endFrame - 1), startFrame);
 
     State& state = *m_state;
     {

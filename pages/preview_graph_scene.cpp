@@ -19,7 +19,7 @@ constexpr Gdiplus::ARGB kDynamicsLaneFill = 0x303C78C8;
 constexpr double kLaneRangeDb = 12.0;
 
 // A time (already held to the audio) as a frame index within it.
-std::size_t FrameAt(double seconds, int rate, std::size_t frames)
+std::size_t ClampedFrameAt(double seconds, int rate, std::size_t frames)
 {
     const double frame = std::clamp(std::trunc(seconds * rate), 0.0, double(frames - 1));
     return static_cast<std::size_t>(frame);
@@ -139,8 +139,8 @@ PreviewEnvelopes EnvelopesOf(const AudioBuffer& audio, double startSec, double w
         const double t0 = std::clamp(Finite(start + double(d) / double(n) * window), 0.0, duration);
         const double t1 =
             std::clamp(Finite(start + double(d + 1) / double(n) * window), 0.0, duration);
-        const ColumnLevel level = ColumnValues(audio, FrameAt(t0, audio.sampleRate, frames),
-                                               FrameAt(t1, audio.sampleRate, frames));
+        const ColumnLevel level = ColumnValues(audio, ClampedFrameAt(t0, audio.sampleRate, frames),
+                                               ClampedFrameAt(t1, audio.sampleRate, frames));
         envelopes.peak[d] = level.peak;
         if (rms)
         {

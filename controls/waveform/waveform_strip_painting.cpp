@@ -40,8 +40,8 @@ bool HasArea(const RECT& rect)
     return rect.right > rect.left && rect.bottom > rect.top;
 }
 
-void FillRect(Gdiplus::Graphics& graphics, Gdiplus::ARGB color, int left, int top, int right,
-              int bottom)
+void FillArgbRect(Gdiplus::Graphics& graphics, Gdiplus::ARGB color, int left, int top, int right,
+                  int bottom)
 {
     if (right <= left || bottom <= top)
     {
@@ -141,9 +141,9 @@ void DrawWaveform(Gdiplus::Graphics& graphics, const RECT& wave,
 
 void DrawViewRange(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& range)
 {
-    FillRect(graphics, kOutsideRange, wave.left, wave.top, range.left, wave.bottom);
-    FillRect(graphics, kOutsideRange, range.right, wave.top, wave.right, wave.bottom);
-    FillRect(graphics, kRange, range.left, range.top, range.right, range.bottom);
+    FillArgbRect(graphics, kOutsideRange, wave.left, wave.top, range.left, wave.bottom);
+    FillArgbRect(graphics, kOutsideRange, range.right, wave.top, wave.right, wave.bottom);
+    FillArgbRect(graphics, kRange, range.left, range.top, range.right, range.bottom);
     VerticalLine(graphics, kRangeEdge, 1.0f, range.left, wave.top, wave.bottom);
     VerticalLine(graphics, kRangeEdge, 1.0f, range.right, wave.top, wave.bottom);
 }
@@ -151,7 +151,7 @@ void DrawViewRange(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& ra
 void DrawProgress(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& range,
                   const CWaveformStripWnd::State& state)
 {
-    FillRect(graphics, kProgressVeil, wave.left, wave.top, wave.right, wave.bottom);
+    FillArgbRect(graphics, kProgressVeil, wave.left, wave.top, wave.right, wave.bottom);
     const int rangeWidth = range.right - range.left;
     const int filled = static_cast<int>(std::lround(rangeWidth * state.progressFraction));
     const int barWidth = std::min(std::max(filled, 2), rangeWidth);
@@ -173,7 +173,7 @@ void DrawProgress(Gdiplus::Graphics& graphics, const RECT& wave, const RECT& ran
 
 void DrawGrip(Gdiplus::Graphics& graphics, const RECT& wave, int x, bool lit)
 {
-    FillRect(graphics, lit ? kLitGrip : kGrip, x - 1, wave.top + 4, x + 1, wave.bottom - 4);
+    FillArgbRect(graphics, lit ? kLitGrip : kGrip, x - 1, wave.top + 4, x + 1, wave.bottom - 4);
 }
 
 // Everything but the play-head: background, frame, lanes, range shading or

@@ -4,6 +4,7 @@
 #include "tests/platform/test_windows.h"
 
 #include "app/toolbar_host_wnd.h"
+#include "tests/controls/control_test_kit.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/mfc/frame_wnd.h"
 #include "platform/stdctrl/tooltip_control.h"
@@ -88,13 +89,6 @@ std::vector<ToolbarButtonDef> FrameButtons()
     stop.button.tooltipTitle = L"Stop";
     stop.button.tooltipText = L"Stop playback\r\n";
     return {Button(kImport, L"331"), reference, process, Separator(12), stop};
-}
-
-COLORREF PixelAt(const Gdiplus::Bitmap& bitmap, int x, int y)
-{
-    Gdiplus::Color color;
-    bitmap.GetPixel(x, y, &color);
-    return color.ToCOLORREF();
 }
 
 void WritePng(const std::filesystem::path& path, int width, int height)

@@ -105,7 +105,7 @@ bool SamePoints(const std::vector<Gdiplus::PointF>& a, const std::vector<Gdiplus
                       { return p.X == q.X && p.Y == q.Y; });
 }
 
-bool AllFinite(const std::vector<Gdiplus::PointF>& points)
+bool AllPointsFinite(const std::vector<Gdiplus::PointF>& points)
 {
     for (const Gdiplus::PointF& p : points)
     {
@@ -379,11 +379,11 @@ TEST(PreviewGraphScene, OddInputStaysFiniteAndInsideThePlot)
             {
                 const PreviewGraphScene scene =
                     ComposePreviewGraph({source, &output, centre, window, true}, CSize(1200, 400));
-                EXPECT_TRUE(AllFinite(scene.output.peak) && AllFinite(scene.source.rms))
+                EXPECT_TRUE(AllPointsFinite(scene.output.peak) && AllPointsFinite(scene.source.rms))
                     << window << " " << centre;
                 for (const PreviewLane& lane : scene.lanes)
                 {
-                    EXPECT_TRUE(AllFinite(lane.points)) << window << " " << centre;
+                    EXPECT_TRUE(AllPointsFinite(lane.points)) << window << " " << centre;
                 }
                 for (const Gdiplus::PointF& p : scene.output.peak)
                 {

@@ -34,7 +34,8 @@ double SortedQuantile(std::vector<double> values, double q)
 // and no other.
 constexpr double kBinCentredHz = 85.0 * kRate / 4096.0;
 
-double RmsBetween(const AudioBuffer& buffer, std::size_t channel, std::size_t from, std::size_t end)
+double ChannelRmsBetween(const AudioBuffer& buffer, std::size_t channel, std::size_t from,
+                         std::size_t end)
 {
     double sum = 0.0;
     for (std::size_t i = from; i < end; ++i)
@@ -156,7 +157,7 @@ TEST(SpectralDeReverb, ASteadyToneSitsOnItsOwnFloor)
         EXPECT_NEAR(ToneGainDbBetween(input, half, kBinCentredHz, from, end, channel),
                     GainToDb(std::sqrt(0.75), 0.0), 0.01);
         // The floor of -80 dB holds the tone's bins far under a sine of 1e-4.
-        EXPECT_LT(RmsBetween(whole, channel, from, end), 2e-4) << "channel " << channel;
+        EXPECT_LT(ChannelRmsBetween(whole, channel, from, end), 2e-4) << "channel " << channel;
     }
 }
 

@@ -35,7 +35,7 @@ AudioBuffer ToneOverNoise(double toneDbfs, double noiseDbfs)
     return buffer;
 }
 
-double ToneGainDb(const AudioBuffer& input, const AudioBuffer& output)
+double TestToneGainDb(const AudioBuffer& input, const AudioBuffer& output)
 {
     return ToneGainDbBetween(input, output, kToneHz, FramesIn(0.5, kRate), FramesIn(2.5, kRate), 0);
 }
@@ -93,7 +93,7 @@ TEST(SpectralFullScale, GateAndDynamicsAtTheirDefaultsActOnFullScaleLevels)
         const AudioBuffer input = ToneOverNoise(c.toneDbfs, c.noiseDbfs);
         const AudioBuffer output =
             c.gate ? ProcessedBy<SpectralGate>(input) : ProcessedBy<SpectralDynamics>(input);
-        const double toneDb = ToneGainDb(input, output);
+        const double toneDb = TestToneGainDb(input, output);
         EXPECT_GE(toneDb, c.leastToneGainDb) << c.what;
         EXPECT_LE(toneDb, c.mostToneGainDb) << c.what;
         EXPECT_LE(NoiseGainDb(input, output), c.mostNoiseGainDb) << c.what;

@@ -24,7 +24,7 @@ std::size_t LoudestBand(const EnergyLevels& levels)
 }
 
 // Uniform noise of peak `level`, the same in both channels.
-AudioBuffer Noise(int rate, double seconds, double level)
+AudioBuffer MonoNoise(int rate, double seconds, double level)
 {
     AudioBuffer audio;
     audio.sampleRate = rate;
@@ -108,7 +108,7 @@ TEST(EnergyDeltaBands, BandsThePointsCannotCarryKeepTheFloor)
 {
     // A quarter second at 48 kHz leaves the points 16.4 kHz apart, so nothing
     // above 7.8 kHz can be told from its alias.
-    const AudioBuffer noise = Noise(48000, 1.0, 0.5);
+    const AudioBuffer noise = MonoNoise(48000, 1.0, 0.5);
     const ResampledWindow window = EnergyWindow(noise, 0.5, 0.25);
     const EnergyLevels levels = EnergyBandLevels(noise, 0.5, 0.25);
     const auto bands = EnergyBandsFor(48000);
@@ -126,7 +126,7 @@ TEST(EnergyDeltaBands, BandsThePointsCannotCarryKeepTheFloor)
     EXPECT_EQ(levels.back(), kEnergyFloorDb);
 
     // At a rate this low no band lies above 20 Hz and below the Nyquist frequency.
-    for (const double level : EnergyBandLevels(Noise(40, 2.0, 0.5), 1.0, 0.12))
+    for (const double level : EnergyBandLevels(MonoNoise(40, 2.0, 0.5), 1.0, 0.12))
     {
         EXPECT_EQ(level, kEnergyFloorDb);
     }

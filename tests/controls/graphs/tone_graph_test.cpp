@@ -15,7 +15,7 @@
 namespace
 {
 
-struct Sine
+struct SineComponent
 {
     double hz;
     double amplitude;
@@ -23,7 +23,7 @@ struct Sine
 
 // A second at 48 kHz of the sum of `sines`, the same on both channels, plus
 // white noise of `noise` peak amplitude (the same seed every time).
-AudioBuffer Mix(const std::vector<Sine>& sines, double noise = 0.0, double gain = 1.0)
+AudioBuffer Mix(const std::vector<SineComponent>& sines, double noise = 0.0, double gain = 1.0)
 {
     AudioBuffer audio;
     audio.sampleRate = kRate;
@@ -31,7 +31,7 @@ AudioBuffer Mix(const std::vector<Sine>& sines, double noise = 0.0, double gain 
     for (int i = 0; i < kRate; ++i)
     {
         double x = 0.0;
-        for (const Sine& s : sines)
+        for (const SineComponent& s : sines)
         {
             x += s.amplitude * std::sin(2 * std::numbers::pi * s.hz * i / kRate);
         }

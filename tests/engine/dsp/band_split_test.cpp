@@ -10,7 +10,7 @@
 namespace
 {
 
-double Rms(const std::vector<double>& x, size_t from)
+double RmsFrom(const std::vector<double>& x, size_t from)
 {
     double sum = 0.0;
     for (size_t i = from; i < x.size(); ++i)
@@ -83,7 +83,7 @@ TEST(SplitIntoBands, ToneLandsInItsOwnBand)
         {
             if (band != expected)
             {
-                EXPECT_LT(Rms(split[band], 4800), Rms(split[expected], 4800))
+                EXPECT_LT(RmsFrom(split[band], 4800), RmsFrom(split[expected], 4800))
                     << tonesHz[expected] << " Hz is loudest in the wrong band";
             }
         }
