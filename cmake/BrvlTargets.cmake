@@ -74,6 +74,20 @@ function(brvl_add_unit_name_check)
         list(APPEND lists ${list_file})
     endforeach()
     list(REMOVE_DUPLICATES all_sources)
+    # The headers the units include count too: those of the folders that hold
+    # the targets (the layers, and tests/ with its support).
+    set(folders)
+    foreach(target ${targets})
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        cmake_path(RELATIVE_PATH source_dir BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+        string(REGEX REPLACE "/.*" "" folder "${source_dir}")
+        list(APPEND folders ${folder})
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    foreach(folder ${folders})
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+        list(APPEND all_sources ${headers})
+    endforeach()
     set(stamp ${CMAKE_BINARY_DIR}/unit_names/checked.stamp)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-unit-names.py ${lists}
@@ -95,9 +109,10 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL brvl_add_unit_name_check
 # CPU, under GCC and under clang with the sanitizers alike). Every source
 # shares a unit with others, and which others changes as sources come and go,
 # so its file-level names (a colour, a size, a helper) differ from those of
-# every other source of the library that is compiled in units; the check of
-# brvl_check_unit_names keeps it so. A source with options of its own
-# (COMPILE_OPTIONS) is left out of the units by CMake, and out of the check.
+# every other source of the library that is compiled in units, and its
+# internal ones from what the headers its unit includes declare beside them;
+# the check of brvl_check_unit_names keeps it so. A source with options of its
+# own (COMPILE_OPTIONS) is left out of the units by CMake, and out of the check.
 # OWN_UNITS keeps every source on its own, for a library whose code must not
 # depend on what shares its unit.
 # The sanitizer builds compile unoptimised: instrumented, clang compiled the

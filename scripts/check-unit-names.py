@@ -16,11 +16,19 @@ A file-level name is one a .cpp declares outside every function and class:
 everything in an anonymous namespace, static functions and variables, the
 variables, types, enumerators and aliases of its namespaces and its macros.
 An alias or namespace alias written alike in two sources means the same and
-may repeat. Prints each shared name with its sources and exits 1 when any.
+may repeat. A source's internal names (those of its anonymous namespace, its
+static functions and its constants) also differ from what the project headers
+that the target's sources include declare in the same namespace: in a unit
+the source's name would hide the header's from the sources after it, or join
+its overloads. Prints each such name with its files and exits 1 when any.
 """
 
+import os
 import re
 import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
 # GoogleTest finds each PrintTo by the type it prints: one per type is the rule.
 SHARED_BY_DESIGN = {"PrintTo"}
@@ -131,12 +139,21 @@ def name_before(stmt, end):
 
 
 class Scanner:
-    def __init__(self):
+    def __init__(self, every_function=False):
+        # A header's functions are names of the unit whether static or not.
+        self.every_function = every_function
         self.names = {}  # name -> text that defines it (aliases) or None
+        self.places = {}  # name -> the namespaces it is declared in
+        self.internal = {}  # name -> the namespaces of its internal declarations
+        self.path = []  # the named namespaces around what is read
 
-    def add(self, name, text=None):
+    def add(self, name, text=None, internal=False):
         if name and name not in SHARED_BY_DESIGN:
             self.names.setdefault(name, text)
+            place = "::".join(self.path)
+            self.places.setdefault(name, set()).add(place)
+            if internal:
+                self.internal.setdefault(name, set()).add(place)
 
     def scope(self, toks, i, in_anon):
         stmt = []
@@ -186,14 +203,17 @@ class Scanner:
         if head and head[0] == "inline" and len(head) > 1 and head[1] == "namespace":
             head = head[1:]
         if head and head[0] == "namespace":
-            named = len(head) > 1 and is_ident(head[1])
-            return self.scope(toks, i + 1, in_anon or not named)
+            named = [t for t in head[1:] if is_ident(t) and t != "inline"]
+            self.path.extend(named)
+            end = self.scope(toks, i + 1, in_anon or not named)
+            del self.path[len(self.path) - len(named) :]
+            return end
         if head and head[0] == "extern" and len(head) == 2:
             return self.scope(toks, i + 1, in_anon)
         if assignment(head) is not None:
             return -end
         if head and head[0] in CLASS_KEYS:
-            self.type_definition(head, toks[i + 1 : end - 1])
+            self.type_definition(head, toks[i + 1 : end - 1], in_anon)
             # What follows the body up to the ';' declares nothing we track.
             while end < len(toks) and toks[end] != ";":
                 end += 1
@@ -210,13 +230,13 @@ class Scanner:
         self.variable(head, len(head), in_anon)
         return -end
 
-    def type_definition(self, head, body):
+    def type_definition(self, head, body, in_anon):
         k = 1
         while k < len(head) and (head[k] in CLASS_KEYS or head[k] in NOT_A_NAME or isinstance(head[k], Group)):
             k += 1
         # A class of another's (Outer::Inner) or a specialisation (hash<Key>) is not a new name.
         if k < len(head) and is_ident(head[k]) and not (k + 1 < len(head) and head[k + 1] in ("::", "<")):
-            self.add(head[k])
+            self.add(head[k], internal=in_anon)
         if head[0] == "enum" and head[1:2] not in (["class"], ["struct"]):
             # An unscoped enumeration's enumerators are names of the scope around it.
             item_start = True
@@ -229,18 +249,20 @@ class Scanner:
                 elif depth == 0 and tok == ",":
                     item_start = True
                 elif item_start and is_ident(tok):
-                    self.add(tok)
+                    self.add(tok, internal=in_anon)
                     item_start = False
 
     def function(self, head, paren, in_anon):
-        if not (in_anon or "static" in head[:paren]):
-            return
-        self.add(name_before(head, paren))
+        internal = in_anon or "static" in head[:paren]
+        if internal or self.every_function:
+            self.add(name_before(head, paren), internal=internal)
 
     def variable(self, head, end, in_anon):
         if "extern" in head[:end]:
             return
-        self.add(name_before(head, end))
+        specifiers = head[:end]
+        internal = in_anon or any(t in ("static", "const", "constexpr") for t in specifiers)
+        self.add(name_before(head, end), internal=internal)
 
     def declaration(self, stmt, in_anon):
         head = drop_prefix(stmt)
@@ -252,7 +274,7 @@ class Scanner:
                 return
             if "=" in head:
                 at = head.index("=")
-                self.add(head[1], text_of(head[at + 1 :]))
+                self.add(head[1], text_of(head[at + 1 :]), internal=in_anon)
             return
         if first == "typedef":
             declarator = head
@@ -262,11 +284,11 @@ class Scanner:
             for tok in declarator:
                 if name is None and isinstance(tok, Group) and tok.kind == "(" and "*" in tok.inner:
                     name = tok.inner[-1]
-            self.add(name, text_of(head))
+            self.add(name, text_of(head), internal=in_anon)
             return
         if first == "namespace":
             if "=" in head:
-                self.add(head[1], text_of(head[head.index("=") + 1 :]))
+                self.add(head[1], text_of(head[head.index("=") + 1 :]), internal=in_anon)
             return
         if first in ("static_assert", "friend", "template") or first == "extern":
             return
@@ -280,8 +302,9 @@ class Scanner:
             return
         parens = [k for k, t in enumerate(head) if isinstance(t, Group) and t.kind == "("]
         if parens and name_before(head, parens[0]):
-            if in_anon or "static" in head[: parens[0]]:
-                self.add(name_before(head, parens[0]))
+            if in_anon or "static" in head[: parens[0]] or self.every_function:
+                internal = in_anon or "static" in head[: parens[0]]
+                self.add(name_before(head, parens[0]), internal=internal)
             elif not is_function_declarator(head[parens[0]]):
                 self.variable(head, parens[0], in_anon)
             return
@@ -317,18 +340,72 @@ def text_of(toks):
     return " ".join(parts)
 
 
+SCANS = {}
+
+
+def scan(path, every_function=False):
+    """The names a file declares outside every function and class (read once)."""
+    if path not in SCANS:
+        with open(path, encoding="utf-8") as handle:
+            text, macros = strip_text(handle.read())
+        scanner = Scanner(every_function)
+        toks = tokens_of(text)
+        i = 0
+        while i < len(toks):
+            i = scanner.scope(toks, i, False)
+        scanner.macros = macros
+        SCANS[path] = scanner
+    return SCANS[path]
+
+
 def file_level_names(path):
     """Each file-level name of a source, with the text of the aliases (None for the others)."""
-    with open(path, encoding="utf-8") as handle:
-        text, macros = strip_text(handle.read())
-    scanner = Scanner()
-    toks = tokens_of(text)
-    i = 0
-    while i < len(toks):
-        i = scanner.scope(toks, i, False)
-    for macro in macros:
-        scanner.add(macro)
-    return scanner.names
+    scanner = scan(path)
+    names = dict(scanner.names)
+    for macro in scanner.macros:
+        names.setdefault(macro, None)
+    return names
+
+
+def included_headers(sources):
+    """The project's headers the sources include, directly or through others."""
+    found = set()
+    todo = list(sources)
+    while todo:
+        path = todo.pop()
+        with open(path, encoding="utf-8") as handle:
+            targets = INCLUDE.findall(handle.read())
+        for target in targets:
+            for base in (os.path.dirname(path), ROOT):
+                header = os.path.normpath(os.path.join(base, target))
+                if os.path.isfile(header):
+                    if header not in found:
+                        found.add(header)
+                        todo.append(header)
+                    break
+    return found
+
+
+def shadowed(target, sources):
+    """Each internal name of a source that a header of the unit declares in the same namespace.
+
+    Inside a unit the source's name then hides the header's from the sources after it,
+    or joins its overloads, whether or not the source includes that header itself."""
+    declared = {}  # (namespace, name) -> [(header, text)]
+    for header in sorted(included_headers(sources)):
+        scanner = scan(header, every_function=True)
+        for name, places in scanner.places.items():
+            for place in places:
+                declared.setdefault((place, name), []).append((header, scanner.names[name]))
+    problems = []
+    for source in sources:
+        scanner = scan(source)
+        for name, places in sorted(scanner.internal.items()):
+            for place in places:
+                for header, text in declared.get((place, name), []):
+                    if text is None or text != scanner.names[name]:
+                        problems.append(f"{target}: '{name}' of {source} hides or joins the one {header} declares")
+    return problems
 
 
 def main(lists):
@@ -350,6 +427,9 @@ def main(lists):
             failed = True
             files = ", ".join(source for source, _ in where)
             print(f"{target}: '{name}' is declared at file level in {len(where)} sources: {files}")
+        for problem in shadowed(target, sources):
+            failed = True
+            print(problem)
     if failed:
         print("Sources compiled in the same units need file-level names of their own:"
               " rename one, or share the one helper from a header.")
