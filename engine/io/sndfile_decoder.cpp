@@ -5,6 +5,7 @@
 #include "engine/io/ogg_links.h"
 #include "engine/io/ogg_view_source.h"
 #include "engine/io/opus_link_reader.h"
+#include "engine/io/opus_position_drift.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/read_error.h"
 #include "engine/io/sndfile_stream_setup.h"
@@ -113,6 +114,13 @@ sf_count_t StatedOggFrames(const SF_INFO& info, const OggLink& link)
 // leave a few samples over), and its reference decoder plays what the packets
 // hold. A whole page missing in the middle is longer than that.
 constexpr double kLongestOpusPacketSeconds = 0.120;
+
+// Page positions met in the wild lie up to a few hundred samples off their
+// packets, and move an Opus stream's positions ahead of its audio by as much
+// for good (its reference reader trims that at the end); a packet dropped
+// moves them by the packet, 20 ms as encoders write them by default. A drift
+// of at least this many frames (at 48 kHz) is audio lost.
+constexpr int64_t kLeastDroppedFrames = 720;
 
 // How many frames a whole stream may hold less than its last position states.
 // A Vorbis stream's last position may state up to a block less one more than
@@ -424,6 +432,12 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
     // hold a million) costs no decoder either: it decodes to nothing.
     const bool noDecoder =
         link.headersCut || ((cutAfterWholeStreams || cutBeforeNext) && !link.mayHoldAudio);
+    // A whole link of header pages alone (what an encoder writes of an empty
+    // input) holds no audio, and lost none: the chain goes on past it.
+    if (link.ended && !link.mayHoldAudio && !link.headersCut && links.size() > 1)
+    {
+        return true;
+    }
     // Opus is read by its reference reader, one link at a time: libsndfile
     // drops a packet at a page whose position is a few samples off its
     // packets, as many converters write them.
@@ -451,11 +465,18 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
         NoteLoss(m_decodedFrames, 0);
         return true;
     }
-    // A stream the file holds whole is refused with the decoder's reason
-    // (a rate no audio has, say).
-    if (!file && !link.headersCut && !holes)
+    // A stream the file holds whole is refused with the decoder's reason (a
+    // rate no audio has, say) when it is the file; in a chain, its headers
+    // were damaged under a good checksum, and it costs only itself.
+    if (!file && !link.headersCut && !holes && links.size() == 1)
     {
         FailToOpen(source, link.offset);
+    }
+    // A whole stream of no audio (an encoder's output for an empty input)
+    // lost nothing.
+    if (file && info.frames == 0 && !holes && link.ended && links.size() > 1)
+    {
+        return true;
     }
     // A link whose positions state no length reserves its own.
     const bool reserve = link.lastGranule <= 0;
@@ -560,13 +581,11 @@ void SndfileDecode::NoteLoss(size_t atFrame, sf_count_t missingFrames)
     // Nothing states how long a damaged stream was: the file holds no more
     // of it. What is noted is the least that was lost, as the file's
     // positions show it; none where they show nothing (a stream cut at a
-    // page's end or within its headers).
+    // page's end or within its headers). The text names the first place: a
+    // loss placed once a stream is read may lie before one said as it was.
     SourceLength& length = m_buffer.sourceLength;
-    if (!length.damaged)
-    {
-        length.damaged = true;
-        length.damagedAtFrame = atFrame;
-    }
+    length.damagedAtFrame = length.damaged ? std::min(length.damagedAtFrame, atFrame) : atFrame;
+    length.damaged = true;
     length.missingFrames += static_cast<size_t>(std::max<sf_count_t>(missingFrames, 0));
 }
 
@@ -722,13 +741,14 @@ bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>
             NoteLoss(m_decodedFrames, 0);
             return true;
         }
-        // A stream the file holds whole is refused in the decoder's words.
-        if (!link.headersCut && !holes)
+        // A stream that is the whole file is refused in the decoder's words.
+        if (!link.headersCut && !holes && links.size() == 1)
         {
             Fail("the decoder could not open this file");
         }
-        // Its header pages damaged, or pages lost before its first audio
-        // that libopusfile does not read past: its audio is lost whole.
+        // Its header pages damaged (under a good checksum too), or pages lost
+        // before its first audio that libopusfile does not read past: its
+        // audio is lost whole.
         NoteLostSpan(m_decodedFrames, OggGranuleSpan(link.firstGranule, link.lastGranule));
         return true;
     }
@@ -737,7 +757,13 @@ bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>
     info.samplerate = OpusLinkReader::kRateHz;
     info.channels = reader->Channels();
     info.frames = reader->StatedFrames();
-    CheckStream(info, !cut && !holes && reader->StatesLength());
+    // A track holds at least one frame; a link of no audible frame (an
+    // encoder's output for an empty input) is no loss in a chain.
+    CheckStream(info, links.size() == 1 && !cut && !holes && reader->StatesLength());
+    if (links.size() > 1 && !cut && !holes && reader->StatesLength() && info.frames == 0)
+    {
+        return true;
+    }
     CheckSameFormat(info, i);
     ReserveChainOnce(links, i, info);
     m_buffer.sampleRate = info.samplerate;
@@ -752,6 +778,8 @@ bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>
     size_t firstGapAt = 0;
     int64_t positionBefore = 0;
     int64_t said = 0;
+    OpusPositionDrift drift;
+    int64_t lastDrift = 0;
     OpusLinkReader::Event event = OpusLinkReader::Event::End;
     for (;;)
     {
@@ -759,13 +787,25 @@ bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>
         event = reader->Read(pcm.data(), frames);
         if (event == OpusLinkReader::Event::Audio)
         {
+            const int64_t startsAt = reader->Position() - frames;
             if (inGap)
             {
-                const sf_count_t lost =
-                    LostFrames(info, reader->Position() - frames - positionBefore, 0);
+                const sf_count_t lost = LostFrames(info, startsAt - positionBefore, 0);
                 NoteLoss(gapAt, lost);
                 said += lost;
                 inGap = false;
+            }
+            else if (startsAt != positionBefore)
+            {
+                // The last page may state more than its packets hold, with
+                // nothing lost (the end slack): a rise there is no loss.
+                const int64_t now =
+                    startsAt - static_cast<int64_t>(m_decodedFrames - linkStart) - said;
+                if (now < lastDrift || startsAt < link.lastPageFrom - m_linkPreSkip)
+                {
+                    drift.Step(m_decodedFrames, now);
+                    lastDrift = now;
+                }
             }
             Keep(pcm.data(), static_cast<size_t>(frames), info.channels, info.samplerate);
             positionBefore = reader->Position();
@@ -819,12 +859,16 @@ bool SndfileDecode::DecodeOpusLink(std::FILE* source, const std::vector<OggLink>
         // packet may overrun them by: past that, audio went missing at its
         // end with no hole found (its last audio pages lost before its end
         // page, say).
-        const sf_count_t shortBy =
-            LostFrames(info, info.frames - said - OggEndSlackFrames(source, info, link),
-                       static_cast<size_t>(kept));
-        if (shortBy > 0)
+        // Said where the positions ran ahead of the audio for good (packets
+        // libopusfile dropped), else at the end; a span past any plausible
+        // figure is said with none.
+        const int64_t dropped = lastDrift >= kLeastDroppedFrames ? lastDrift : 0;
+        const int64_t lost =
+            std::max(info.frames - said - OggEndSlackFrames(source, info, link) - kept, dropped);
+        if (lost > 0)
         {
-            NoteLoss(m_decodedFrames, shortBy);
+            NoteLoss(drift.FirstKeptFrom(std::max<int64_t>(lost / 2, 1), m_decodedFrames),
+                     LostFrames(info, kept + lost, static_cast<size_t>(kept)));
         }
     }
     return true;
