@@ -11,6 +11,7 @@
 #include "engine/io/sndfile_stream_setup.h"
 #include "engine/io/source_rate.h"
 #include "engine/io/stated_sample_rate.h"
+#include "engine/io/vorbis_headers.h"
 #include "base/unicode_text.h"
 
 #include <sndfile.h>
@@ -192,6 +193,8 @@ private:
         throw std::runtime_error(MakeReadError(m_path, m_decoderName, detail));
     }
     [[noreturn]] void FailToOpen(std::FILE* file, int64_t offset) const;
+    // Fails when the stream header at offset of file states a rate no audio has.
+    void FailOnStatedRate(std::FILE* file, int64_t offset) const;
     [[noreturn]] void FailOnRate(int64_t rateHz) const
     {
         Fail("unsupported sample rate: " + SourceRateRangeText(rateHz));
@@ -256,6 +259,15 @@ private:
     int64_t m_linkPreSkip = 0;
 };
 
+void SndfileDecode::FailOnStatedRate(std::FILE* file, int64_t offset) const
+{
+    const std::optional<int64_t> stated = StatedSampleRate(file, offset);
+    if (stated && !IsSupportedSourceRate(*stated))
+    {
+        FailOnRate(*stated);
+    }
+}
+
 // The stream header at offset of file (when open) is the one refused.
 void SndfileDecode::FailToOpen(std::FILE* file, int64_t offset) const
 {
@@ -263,11 +275,7 @@ void SndfileDecode::FailToOpen(std::FILE* file, int64_t offset) const
     // ("SF_INFO struct incomplete"), which tell a user nothing.
     if (file != nullptr)
     {
-        const std::optional<int64_t> stated = StatedSampleRate(file, offset);
-        if (stated && !IsSupportedSourceRate(*stated))
-        {
-            FailOnRate(*stated);
-        }
+        FailOnStatedRate(file, offset);
     }
     const char* text = sf_strerror(nullptr);
     Fail(IsMissingText(text) ? "the decoder could not open this file" : text);
@@ -445,7 +453,16 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
     {
         return DecodeOpusLink(source, links, i, {cutAfterWholeStreams, cutBeforeNext, noDecoder});
     }
-    const SndfileHandle file(noDecoder ? nullptr : OpenView(view, info));
+    // Nor does a stream whose headers libvorbis refuses (libsndfile would
+    // keep what it unpacked of them).
+    const bool refused = !noDecoder && !VorbisHeadersTaken(view);
+    if (refused && links.size() == 1)
+    {
+        FailOnStatedRate(source, link.offset);
+        Fail(sf_error_number(SF_ERR_MALFORMED_FILE));
+    }
+    view.Seek(0, SEEK_SET);
+    const SndfileHandle file(noDecoder || refused ? nullptr : OpenView(view, info));
     if (file)
     {
         DecodeOpusAtItsOwnRate(file.get(), info);

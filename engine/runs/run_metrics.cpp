@@ -24,7 +24,7 @@ double LevelRatioDb(double numerator, double denominator)
 // The largest absolute value of either channel over frames [first, last).
 // Four running maxima keep each comparison from waiting for the one before,
 // so the pass runs at the speed of the loads; a NaN never wins a comparison.
-double FramePeak(const std::vector<double>& samples, std::size_t first, std::size_t last)
+double PeakOverFrames(const std::vector<double>& samples, std::size_t first, std::size_t last)
 {
     constexpr std::size_t kLanes = 4;
     double lanes[kLanes] = {};
@@ -50,7 +50,7 @@ double FramePeak(const std::vector<double>& samples, std::size_t first, std::siz
 
 double BufferPeak(const AudioBuffer& buffer)
 {
-    return FramePeak(buffer.samples, 0, buffer.FrameCount());
+    return PeakOverFrames(buffer.samples, 0, buffer.FrameCount());
 }
 
 std::vector<StageMetric> BuildStage1Metrics(double targetRms, double referenceRms)
@@ -116,8 +116,8 @@ MeterSeries BuildGainReductionSeries(const std::string& key, const AudioBuffer& 
     {
         const std::size_t first = block * hop;
         const std::size_t last = std::min(first + hop, frames);
-        const double peakBefore = FramePeak(before.samples, first, last);
-        const double peakAfter = FramePeak(after.samples, first, last);
+        const double peakBefore = PeakOverFrames(before.samples, first, last);
+        const double peakAfter = PeakOverFrames(after.samples, first, last);
         double reductionDb = 0.0;
         // A block where the processing raised the peak reads 0, never a boost.
         if (peakBefore > kSeriesFloor && peakAfter < peakBefore)
