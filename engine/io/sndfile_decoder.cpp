@@ -515,10 +515,11 @@ bool SndfileDecode::DecodeLink(std::FILE* source, const std::vector<OggLink>& li
         }
         lastInfo = info;
     }
-    else if (link.views.size() == 1)
+    else if (link.views.size() == 1 || refused)
     {
-        // Its header pages damaged, or pages lost before its first audio
-        // where no view resumes: the stream's audio is lost whole.
+        // Its header pages damaged (each view that resumes reads them), or
+        // pages lost before its first audio where no view resumes: the
+        // stream's audio is lost whole.
         NoteLostSpan(m_decodedFrames, OggGranuleSpan(link.firstGranule, link.lastGranule));
         return true;
     }
