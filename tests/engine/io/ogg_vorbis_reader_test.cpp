@@ -7,6 +7,7 @@
 #include "tests/support/id3v2_header.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
+#include "tests/support/sndfile_ogg.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -397,23 +398,31 @@ std::string WithEndPageOfOnePacket(const std::string& stream)
     return JoinOggPages(pages, [](unsigned char*, size_t) {});
 }
 
-// Our writer makes Vorbis only; libsndfile writes the Opus fixtures.
-std::string EncodedOpusNoise(const TempDir& dir, double seconds)
+// A noise stream of its own, libsndfile's Vorbis at 44.1 kHz or Opus at
+// 48 kHz, told apart from the others by its seed.
+std::string NoiseStream(const TempDir& dir, double seconds, unsigned seed, bool opus = false)
 {
-    const AudioBuffer noise = StereoNoise(48000, seconds, 0.5, 7);
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    SNDFILE* file = sf_open((dir / "noise.opus.ogg").c_str(), SFM_WRITE, &info);
-    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (file == nullptr)
-    {
-        return {};
-    }
-    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
-    sf_close(file);
-    return ReadFileBytes(dir / "noise.opus.ogg");
+    const std::string bytes =
+        SndfileOggBytes(dir / "stream.ogg", StereoNoise(opus ? 48000 : 44100, seconds, 0.5, seed),
+                        opus ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
+    EXPECT_FALSE(bytes.empty()) << sf_strerror(nullptr);
+    return bytes;
+}
+
+// A noise stream and the frames it holds.
+struct Stream
+{
+    std::string bytes;
+    int64_t frames;
+};
+
+// Three noise streams of 3, 4 and 3 s, of seeds `firstSeed` on.
+std::vector<Stream> ThreeNoiseStreams(const TempDir& dir, unsigned firstSeed, bool opus = false)
+{
+    const int64_t rate = opus ? 48000 : 44100;
+    return {{NoiseStream(dir, 3.0, firstSeed, opus), 3 * rate},
+            {NoiseStream(dir, 4.0, firstSeed + 1, opus), 4 * rate},
+            {NoiseStream(dir, 3.0, firstSeed + 2, opus), 3 * rate}};
 }
 
 // Noise, so that the stream spans a good many pages.
@@ -494,7 +503,7 @@ TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
         int64_t (*reference)(const std::filesystem::path&);
     };
     const Codec codecs[] = {{"vorbis", EncodedNoise(dir, 6.0), &ReferenceFrameCount},
-                            {"opus", EncodedOpusNoise(dir, 6.0), &ReferenceOpusFrameCount}};
+                            {"opus", NoiseStream(dir, 6.0, 7, true), &ReferenceOpusFrameCount}};
     for (const Codec& codec : codecs)
     {
         ASSERT_FALSE(codec.whole.empty());
@@ -743,7 +752,7 @@ TEST(OggVorbisReader, ATagOrBytesAroundTheStreamLeaveItWhole)
 TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
 {
     TempDir dir;
-    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 3.0));
+    const std::vector<std::string> pages = SplitOggPages(NoiseStream(dir, 3.0, 7, true));
     ASSERT_GT(pages.size(), 6u);
     WriteFileBytes(dir / "over.ogg", JoinOggPages(pages,
                                                   [&](unsigned char* header, size_t index)
@@ -768,28 +777,6 @@ TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
 
 namespace
 {
-
-// A noise stream of its own, libsndfile's Vorbis at 44.1 kHz or Opus at
-// 48 kHz, told apart from the others by its seed.
-std::string NoiseStream(const TempDir& dir, double seconds, unsigned seed, bool opus = false)
-{
-    const int rate = opus ? 48000 : 44100;
-    const AudioBuffer noise = StereoNoise(rate, seconds, 0.5, seed);
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | (opus ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
-    const auto path = dir / "stream.ogg";
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (file == nullptr)
-    {
-        return {};
-    }
-    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
-    sf_close(file);
-    return ReadFileBytes(path);
-}
 
 // An Opus stream whose page positions are moved by shift(page index), as some
 // converters write them. The identification and comment pages come first, and
@@ -1079,17 +1066,11 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
 TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
 {
     TempDir dir;
-    struct Stream
-    {
-        std::string bytes;
-        int64_t frames;
-    };
-    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
-                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
-                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
-    const Stream opus = {NoiseStream(dir, 4.0, 4, true), 4 * 48000};
-    const Stream opusBeside[] = {{NoiseStream(dir, 3.0, 5, true), 3 * 48000},
-                                 {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    const std::vector<Stream> vorbis = ThreeNoiseStreams(dir, 1);
+    // The dropout falls in the longer one.
+    const std::vector<Stream> opusStreams = ThreeNoiseStreams(dir, 4, true);
+    const Stream& opus = opusStreams[1];
+    const Stream opusBeside[] = {opusStreams[0], opusStreams[2]};
     struct Layout
     {
         std::string name;
@@ -1460,17 +1441,8 @@ TEST(OggVorbisReader, AStreamWhoseEndStatesLessThanABlockTooManyIsReadWhole)
 TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
 {
     TempDir dir;
-    struct Stream
-    {
-        std::string bytes;
-        int64_t frames;
-    };
-    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
-                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
-                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
-    const Stream opus[] = {{NoiseStream(dir, 3.0, 4, true), 3 * 48000},
-                           {NoiseStream(dir, 4.0, 5, true), 4 * 48000},
-                           {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    const std::vector<Stream> vorbis = ThreeNoiseStreams(dir, 1);
+    const std::vector<Stream> opus = ThreeNoiseStreams(dir, 4, true);
     // Page positions a few samples off the packets, as a common converter
     // writes them: a splice at each such page where a reader other than the
     // reference one drops a packet.
@@ -1489,8 +1461,8 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
         // Its streams' lengths are what their positions state; else what
         // the reference reader reads of each.
         bool statedLengths = true;
-    } codecs[] = {{"vorbis", vorbis, 44100},
-                  {"opus", opus, 48000},
+    } codecs[] = {{"vorbis", vorbis.data(), 44100},
+                  {"opus", opus.data(), 48000},
                   {"opus-shifted", opusShifted, 48000, false}};
     const struct
     {
