@@ -10,6 +10,7 @@
 #include "engine/io/audio_file_writer.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
+#include "tests/support/sndfile_ogg.h"
 
 #include <ogg/ogg.h>
 #include <sndfile.h>
@@ -187,20 +188,7 @@ std::string RandomBytes(size_t bytes)
 // The bench's noise as libsndfile writes Opus, empty when it cannot.
 std::string OpusNoise(const std::filesystem::path& path)
 {
-    constexpr int kOpusRateHz = 48000;
-    const AudioBuffer noise = StereoNoise(kOpusRateHz, 20.0, 0.5, 3);
-    SF_INFO info{};
-    info.samplerate = kOpusRateHz;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr)
-    {
-        return {};
-    }
-    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
-    sf_close(file);
-    return FileBytes(path);
+    return SndfileOggBytes(path, StereoNoise(48000, 20.0, 0.5, 3), SF_FORMAT_OPUS);
 }
 
 void TimeImport(const char* name, const std::filesystem::path& path)

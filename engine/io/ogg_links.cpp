@@ -549,6 +549,7 @@ void LinkWalk::TakePage(int64_t offset, const PageHeader& page)
     }
     if (page.granule != kNoGranule)
     {
+        link.lastPageFrom = link.lastGranule;
         link.lastGranule = page.granule;
         link.views.back().lastGranule = page.granule;
         if (link.firstGranule < 0 && page.granule > 0)
@@ -673,8 +674,22 @@ void LinkWalk::PassOver(int64_t from, int64_t to)
     // Cut before the end of its serial number, the page's serial is partly
     // the next page's bytes and says nothing of whose page it was.
     PageHeader cut;
-    if (m_found.links.empty() || to < from + kSerialOffset + 4 ||
-        !ReadHeaderFields(m_window, from, cut) || cut.serial != m_serial)
+    const bool ofFirstStream = !m_found.links.empty() && to >= from + kSerialOffset + 4 &&
+                               ReadHeaderFields(m_window, from, cut) && cut.serial == m_serial;
+    // Another page cut short just before a stream begins is the start of a
+    // stream whose bytes stop within its first page (a download that
+    // stopped, the next file appended): that stream is lost whole.
+    const unsigned char* capture = m_window.Bytes(from, 4);
+    PageHeader next;
+    if (!ofFirstStream && capture != nullptr && std::memcmp(capture, "OggS", 4) == 0 &&
+        to < m_window.FileBytes() && ReadHeaderFields(m_window, to, next) &&
+        (next.flags & kBeginningOfStream) != 0)
+    {
+        EndStray();
+        (m_found.links.empty() ? m_found.strayBefore : m_found.links.back().strayAfter).found =
+            true;
+    }
+    if (!ofFirstStream)
     {
         return;
     }

@@ -58,6 +58,9 @@ struct OggLink
     // Positions count samples from zero, so the stream holds no more frames
     // than this.
     int64_t lastGranule = -1;
+    // The position the page that states lastGranule starts from: that of
+    // the page before it that states one; -1 when none does.
+    int64_t lastPageFrom = -1;
     // The first position above zero that a page of the link's first stream
     // states, -1 when none does: with lastGranule, it spans no more than the
     // stream's audio, whatever position the stream starts from.

@@ -31,7 +31,7 @@ sf_count_t MostFramesPerByte(const SF_INFO& info)
 
 } // namespace
 
-void DecodeOpusAtItsOwnRate(SNDFILE* file, SF_INFO& info)
+void DecodeOpusAt48kHz(SNDFILE* file, SF_INFO& info)
 {
     // libsndfile decodes Opus at the coding rate nearest the source rate the
     // header states, and takes a missing or absurd one for 8 kHz, which drops

@@ -9,10 +9,12 @@
 
 // What a stream libsndfile has just opened needs before it is read.
 
-// An Opus stream is set to decode at 48 kHz, the rate Opus always codes at
-// (its header may state another source rate, or none: 0, which the format
-// allows), and `info` is brought up to date; any other stream is left as it is.
-void DecodeOpusAtItsOwnRate(SNDFILE* file, SF_INFO& info);
+// An Opus stream libsndfile opened is set to decode at 48 kHz, the rate Opus
+// always codes at (its header may state another source rate, or none: 0, which
+// the format allows), and `info` is brought up to date; any other stream is
+// left as it is. (The links of an Ogg chain that are Opus never reach
+// libsndfile: libopusfile reads them, at 48 kHz.)
+void DecodeOpusAt48kHz(SNDFILE* file, SF_INFO& info);
 
 // Makes room in `samples` (stereo doubles) for the frames the open stream
 // states, as far as the stream's bytes can hold that many. A chain's later

@@ -1,5 +1,6 @@
 #include "engine/io/wav_reader.h"
 
+#include "engine/io/file_handle.h"
 #include "engine/io/io_error.h"
 #include "engine/io/pcm_sample.h"
 #include "engine/io/source_rate.h"
@@ -36,12 +37,6 @@ constexpr size_t kReadBlockBytes = size_t{64} << 10;
 // 0000-0010-8000-00AA00389B71); only the first four bytes tell them apart.
 constexpr std::array<unsigned char, 12> kSubFormatGuidTail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                                               0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-struct WavFileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using WavFileHandle = std::unique_ptr<std::FILE, WavFileCloser>;
 
 struct WavFormat
 {
@@ -392,7 +387,7 @@ void DecodeAll(const WavFormat& format, std::FILE* file, const DataChunk& chunk,
 
 AudioBuffer ReadWavFile(const std::wstring& path)
 {
-    WavFileHandle file(std::fopen(WidePathToFs(path).c_str(), "rb"));
+    FileHandle file(std::fopen(WidePathToFs(path).c_str(), "rb"));
     struct stat info
     {
     };

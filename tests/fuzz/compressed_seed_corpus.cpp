@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -205,6 +206,55 @@ int main(int argc, char** argv)
     }
     std::ofstream(folder + "opus-lone-heads-chain.ogg", std::ios::binary)
         << opus << LoneBeginningPages(20 * 47, OpusHeadPacket()) << opus;
+    // Streams of no audio between and after whole ones, a header packet
+    // damaged under a good checksum, a stream cut within its first page
+    // before the next, a page whose packets' tables of contents count no
+    // frames, and a last position 25 hours past the audio.
+    std::ofstream(folder + "opus-empty-between-chain.ogg", std::ios::binary)
+        << opus << OpusStreamOfNoAudio(31, false) << opus;
+    std::ofstream(folder + "opus-empty-at-end-chain.ogg", std::ios::binary)
+        << opus << OpusStreamOfNoAudio(31, false);
+    std::ofstream(folder + "opus-headers-ended-chain.ogg", std::ios::binary)
+        << opus << OpusStreamOfNoAudio(32, true) << opus;
+    std::ofstream(folder + "opus-first-page-cut-chain.ogg", std::ios::binary)
+        << opus << opus.substr(0, 30) << opus;
+    if (opusPages.size() >= 4)
+    {
+        for (const auto& [name, page, byte] :
+             {std::tuple{"head-version", 0, 28 + 8}, std::tuple{"tags-vendor-length", 1, 0}})
+        {
+            std::string damaged = opus;
+            const size_t at = page == 0 ? opusPages[0] + byte : damaged.find("OpusTags") + 11;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x40);
+            SetPageChecksum(damaged, opusPages[static_cast<size_t>(page)]);
+            std::ofstream(folder + "opus-" + name + "-damaged-chain.ogg", std::ios::binary)
+                << damaged << opus;
+        }
+        std::string undecodable = opus;
+        const size_t middle = opusPages[opusPages.size() / 2];
+        const auto* header = reinterpret_cast<const unsigned char*>(undecodable.data() + middle);
+        size_t at = middle + 27 + header[26];
+        for (size_t segment = 0; segment < header[26]; ++segment)
+        {
+            const size_t lacing = header[27 + segment];
+            if (lacing >= 2 && (segment == 0 || header[27 + segment - 1] < 255))
+            {
+                undecodable[at] = static_cast<char>(0xFB);
+                undecodable[at + 1] = 0;
+            }
+            at += lacing;
+        }
+        SetPageChecksum(undecodable, middle);
+        std::ofstream(folder + "opus-undecodable-page.ogg", std::ios::binary) << undecodable;
+        std::string pastEnd = opus;
+        const size_t last = opusPages.back();
+        int64_t granule = 0;
+        std::memcpy(&granule, pastEnd.data() + last + 6, sizeof(granule));
+        granule += int64_t{25} * 3600 * 48000;
+        std::memcpy(pastEnd.data() + last + 6, &granule, sizeof(granule));
+        SetPageChecksum(pastEnd, last);
+        std::ofstream(folder + "opus-end-25-hours-past.ogg", std::ios::binary) << pastEnd;
+    }
     // Damage in a stream's first pages: its first audio page lost or
     // partly zeroed, its beginning page or its comment and setup page
     // damaged between whole streams; and streams short of their stated
@@ -230,6 +280,16 @@ int main(int argc, char** argv)
                           std::ios::binary)
                 << other << flipped << other;
         }
+        // Its identification header's version changed, its checksum made
+        // to hold again; and a stream of no audio between two.
+        std::string version = whole;
+        version[starts[1] - 30 + 7] = static_cast<char>(version[starts[1] - 30 + 7] ^ 0x40);
+        SetPageChecksum(version, 0);
+        std::ofstream(folder + "identification-damaged-chain.ogg", std::ios::binary)
+            << other << version << other;
+        ok = WriteTone(folder + "empty.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 0.0) && ok;
+        std::ofstream(folder + "empty-between-chain.ogg", std::ios::binary)
+            << other << Bytes(folder + "empty.ogg") << other;
         std::string overstated = whole;
         const size_t last = starts.back();
         overstated.replace(last + 6, 8, std::string("\x00\x10\xa5\xd4\xe8\x00\x00\x00", 8));

@@ -7,6 +7,7 @@
 #include "tests/support/id3v2_header.h"
 #include "tests/support/ogg_pages.h"
 #include "tests/support/signals.h"
+#include "tests/support/sndfile_ogg.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -397,23 +398,31 @@ std::string WithEndPageOfOnePacket(const std::string& stream)
     return JoinOggPages(pages, [](unsigned char*, size_t) {});
 }
 
-// Our writer makes Vorbis only; libsndfile writes the Opus fixtures.
-std::string EncodedOpusNoise(const TempDir& dir, double seconds)
+// A noise stream of its own, libsndfile's Vorbis at 44.1 kHz or Opus at
+// 48 kHz, told apart from the others by its seed.
+std::string NoiseStream(const TempDir& dir, double seconds, unsigned seed, bool opus = false)
 {
-    const AudioBuffer noise = StereoNoise(48000, seconds, 0.5, 7);
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    SNDFILE* file = sf_open((dir / "noise.opus.ogg").c_str(), SFM_WRITE, &info);
-    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (file == nullptr)
-    {
-        return {};
-    }
-    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
-    sf_close(file);
-    return ReadFileBytes(dir / "noise.opus.ogg");
+    const std::string bytes =
+        SndfileOggBytes(dir / "stream.ogg", StereoNoise(opus ? 48000 : 44100, seconds, 0.5, seed),
+                        opus ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
+    EXPECT_FALSE(bytes.empty()) << sf_strerror(nullptr);
+    return bytes;
+}
+
+// A noise stream and the frames it holds.
+struct Stream
+{
+    std::string bytes;
+    int64_t frames;
+};
+
+// Three noise streams of 3, 4 and 3 s, of seeds `firstSeed` on.
+std::vector<Stream> ThreeNoiseStreams(const TempDir& dir, unsigned firstSeed, bool opus = false)
+{
+    const int64_t rate = opus ? 48000 : 44100;
+    return {{NoiseStream(dir, 3.0, firstSeed, opus), 3 * rate},
+            {NoiseStream(dir, 4.0, firstSeed + 1, opus), 4 * rate},
+            {NoiseStream(dir, 3.0, firstSeed + 2, opus), 3 * rate}};
 }
 
 // Noise, so that the stream spans a good many pages.
@@ -494,7 +503,7 @@ TEST(OggReader, ACutVorbisOrOpusIsReadAsFarAsItGoesAndSaidToBeCut)
         int64_t (*reference)(const std::filesystem::path&);
     };
     const Codec codecs[] = {{"vorbis", EncodedNoise(dir, 6.0), &ReferenceFrameCount},
-                            {"opus", EncodedOpusNoise(dir, 6.0), &ReferenceOpusFrameCount}};
+                            {"opus", NoiseStream(dir, 6.0, 7, true), &ReferenceOpusFrameCount}};
     for (const Codec& codec : codecs)
     {
         ASSERT_FALSE(codec.whole.empty());
@@ -625,6 +634,14 @@ TEST(OggVorbisReader, AChainCutAfterATrackChangeKeepsItsWholeStreams)
         {"middle-after-first-page-same-serial",
          first + second.substr(0, page[1]) + VorbisStream(kFirstFrames, 2, "Third"),
          2 * kFirstFrames, false, damage(kFirstFrames, 0), kFirstFrames, true},
+        // A stream cut within its first page (a download that stopped), the
+        // next file appended: its capture pattern tells a stream was lost.
+        {"middle-cut-at-10-bytes", first + second.substr(0, 10) + third, 2 * kFirstFrames, false,
+         damage(kFirstFrames, 0), kFirstFrames},
+        {"middle-cut-at-30-bytes", first + second.substr(0, 30) + third, 2 * kFirstFrames, false,
+         damage(kFirstFrames, 0), kFirstFrames},
+        {"middle-cut-at-46-bytes", first + second.substr(0, 46) + third, 2 * kFirstFrames, false,
+         damage(kFirstFrames, 0), kFirstFrames},
         // Streams that are a beginning page alone, as a crafted file holds
         // them by the hundred thousand: cut, with no audio.
         {"lone-beginning-pages-between", first + LoneBeginningPages(29 * 1000) + third,
@@ -735,7 +752,7 @@ TEST(OggVorbisReader, ATagOrBytesAroundTheStreamLeaveItWhole)
 TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
 {
     TempDir dir;
-    const std::vector<std::string> pages = SplitOggPages(EncodedOpusNoise(dir, 3.0));
+    const std::vector<std::string> pages = SplitOggPages(NoiseStream(dir, 3.0, 7, true));
     ASSERT_GT(pages.size(), 6u);
     WriteFileBytes(dir / "over.ogg", JoinOggPages(pages,
                                                   [&](unsigned char* header, size_t index)
@@ -760,28 +777,6 @@ TEST(OggReader, AnOpusStreamWhoseEndStatesAFewSamplesTooManyIsReadWhole)
 
 namespace
 {
-
-// A noise stream of its own, libsndfile's Vorbis at 44.1 kHz or Opus at
-// 48 kHz, told apart from the others by its seed.
-std::string NoiseStream(const TempDir& dir, double seconds, unsigned seed, bool opus = false)
-{
-    const int rate = opus ? 48000 : 44100;
-    const AudioBuffer noise = StereoNoise(rate, seconds, 0.5, seed);
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | (opus ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
-    const auto path = dir / "stream.ogg";
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (file == nullptr)
-    {
-        return {};
-    }
-    sf_writef_double(file, noise.samples.data(), static_cast<sf_count_t>(noise.FrameCount()));
-    sf_close(file);
-    return ReadFileBytes(path);
-}
 
 // An Opus stream whose page positions are moved by shift(page index), as some
 // converters write them. The identification and comment pages come first, and
@@ -1071,17 +1066,11 @@ TEST(OggReader, AnOpusStreamLosingItsStartOrCutInItsHeadersKeepsTheRestAndSaysSo
 TEST(OggReader, ADropoutInsideAStreamKeepsTheAudioOnEitherSideAndSaysWhere)
 {
     TempDir dir;
-    struct Stream
-    {
-        std::string bytes;
-        int64_t frames;
-    };
-    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
-                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
-                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
-    const Stream opus = {NoiseStream(dir, 4.0, 4, true), 4 * 48000};
-    const Stream opusBeside[] = {{NoiseStream(dir, 3.0, 5, true), 3 * 48000},
-                                 {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    const std::vector<Stream> vorbis = ThreeNoiseStreams(dir, 1);
+    // The dropout falls in the longer one.
+    const std::vector<Stream> opusStreams = ThreeNoiseStreams(dir, 4, true);
+    const Stream& opus = opusStreams[1];
+    const Stream opusBeside[] = {opusStreams[0], opusStreams[2]};
     struct Layout
     {
         std::string name;
@@ -1256,70 +1245,138 @@ TEST(OggVorbisReader, ManyHolesGiveAFigureNoLargerThanTheLoss)
 
 // A whole stream may decode short of the length its last position states
 // with no hole the walk finds: the position was written wrong (its checksum
-// made right), or a page's packet was cut short and its lacing and checksum
-// made to match. What decodes is kept, as the reference decoder keeps it,
-// and the shortfall is said, with no figure past what the positions state.
-TEST(OggVorbisReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
+// made right), a page's packet was cut short and its lacing and checksum made
+// to match, or a page's packets (or one of them) do not decode, its checksum
+// good, and the reference decoder drops them with no word. What decodes is
+// kept, as the reference decoder keeps it, and the shortfall is said where it
+// falls, with no figure past what the positions state; a last position past
+// any plausible figure is said with none.
+TEST(OggReader, AStreamShortOfItsStatedLengthKeepsWhatDecodesAndSaysIt)
 {
     TempDir dir;
-    const std::string whole = EncodedNoise(dir, 6.0);
-    const std::vector<std::string> pages = SplitOggPages(whole);
-    ASSERT_GT(pages.size(), 8u);
-    const size_t middle = pages.size() / 2;
     const struct
     {
         const char* name;
-        std::function<void(unsigned char*, size_t)> edit;
-        std::vector<std::string> pages;
-    } cases[] = {
-        {"last-position-overstated",
-         [&](unsigned char* header, size_t index)
-         {
-             if (index + 1 == pages.size())
-             {
-                 SetPageGranule(header, int64_t{1000000000000});
-             }
-         },
-         pages},
-        {"lacing-shortened",
-         {},
-         [&]
-         {
-             // The page's first packet ends half-way, as its lacing now says:
-             // the packets after it start inside it, and the page's last
-             // bytes are left over after it.
-             std::vector<std::string> cut = pages;
-             std::string& page = cut[middle];
-             auto& first = reinterpret_cast<unsigned char&>(page[27]);
-             EXPECT_GT(first, 1);
-             first = static_cast<unsigned char>(first / 2);
-             SetPageChecksum(page, 0);
-             return cut;
-         }()},
-    };
-    for (const auto& c : cases)
+        std::string whole;
+        int rate;
+    } codecs[] = {{"vorbis", EncodedNoise(dir, 6.0), 44100},
+                  {"opus", NoiseStream(dir, 6.0, 17, true), 48000}};
+    for (const auto& codec : codecs)
     {
-        SCOPED_TRACE(c.name);
-        const auto path = dir / (std::string(c.name) + ".ogg");
-        std::string file;
-        for (const std::string& page : c.pages)
+        const std::vector<std::string> pages = SplitOggPages(codec.whole);
+        ASSERT_GT(pages.size(), 8u);
+        const size_t middle = pages.size() / 2;
+        const bool opus = codec.rate == 48000;
+        // The middle page's first packet, or every one, made a packet of no
+        // frames (a table of contents that counts none), its length kept.
+        const auto undecodable = [&](bool all)
         {
-            file += page;
-        }
-        WriteFileBytes(path, c.edit ? JoinOggPages(c.pages, c.edit) : file);
-        const std::optional<AudioBuffer> read = ReadOrFailRow(path);
-        if (!read)
+            std::vector<std::string> out = pages;
+            std::string& page = out[middle];
+            const auto* header = reinterpret_cast<const unsigned char*>(page.data());
+            size_t at = 27 + header[26];
+            bool packetStarts = true;
+            for (size_t segment = 0; segment < header[26]; ++segment)
+            {
+                const size_t lacing = header[27 + segment];
+                if (packetStarts && lacing >= 2 && (all || segment == 0))
+                {
+                    page[at] = static_cast<char>(0xFB); // code 3: a count follows
+                    page[at + 1] = 0;                   // of no frames
+                }
+                packetStarts = lacing < 255;
+                at += lacing;
+            }
+            SetPageChecksum(page, 0);
+            return out;
+        };
+        // The stream with its last page's position moved.
+        const auto withLastPosition = [&](const std::function<int64_t(int64_t)>& moved)
         {
-            continue;
+            std::vector<std::string> out = pages;
+            auto* header = reinterpret_cast<unsigned char*>(out.back().data());
+            SetPageGranule(header, moved(PageGranule(header)));
+            SetPageChecksum(out.back(), 0);
+            return out;
+        };
+        const struct
+        {
+            const char* name;
+            std::vector<std::string> pages;
+            bool saidAtLoss = false; // else it may be said at the stream's end
+            bool figure = true;      // the text states how much
+            // Of one codec only: Opus's packets of no frames, and Vorbis's
+            // lacing cut (libopusfile reads on past the packets that no longer
+            // decode, where the reference here stops).
+            int rateOnly = 0;
+        } cases[] = {
+            {"last-position-overstated", withLastPosition([](int64_t) { return 1000000000000; }),
+             false, false},
+            {"last-position-25-hours-past",
+             withLastPosition([&](int64_t granule)
+                              { return granule + int64_t{25} * 3600 * codec.rate; }),
+             false, false},
+            {"lacing-shortened",
+             [&]
+             {
+                 // The page's first packet ends half-way, as its lacing now
+                 // says: the packets after it start inside it, and the page's
+                 // last bytes are left over after it.
+                 std::vector<std::string> cut = pages;
+                 std::string& page = cut[middle];
+                 auto& first = reinterpret_cast<unsigned char&>(page[27]);
+                 EXPECT_GT(first, 1);
+                 first = static_cast<unsigned char>(first / 2);
+                 SetPageChecksum(page, 0);
+                 return cut;
+             }(),
+             false, true, 44100},
+            {"undecodable-page", undecodable(true), true, true, 48000},
+            {"undecodable-packet", undecodable(false), true, false, 48000},
+        };
+        for (const auto& c : cases)
+        {
+            if (c.rateOnly != 0 && c.rateOnly != codec.rate)
+            {
+                continue;
+            }
+            const std::string name = std::string(codec.name) + "-" + c.name;
+            SCOPED_TRACE(name);
+            const auto path = dir / (name + ".ogg");
+            WriteFileBytes(path, JoinOggPages(c.pages, [](unsigned char*, size_t) {}));
+            const std::optional<AudioBuffer> read = ReadOrFailRow(path);
+            if (!read)
+            {
+                continue;
+            }
+            const AudioBuffer& track = *read;
+            const auto kept = static_cast<int64_t>(track.FrameCount());
+            if (opus)
+            {
+                const std::vector<float> reference = ReferenceOpusSamples(path);
+                EXPECT_TRUE(std::equal(track.samples.begin(), track.samples.end(),
+                                       reference.begin(), reference.end()))
+                    << "the stream differs from the reference's decode ";
+            }
+            else
+            {
+                EXPECT_EQ(kept, ReferenceFrameCount(path));
+            }
+            double at = 0.0;
+            double missing = 0.0;
+            const std::string text = ShortSourceImportText(track);
+            ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
+            const int64_t total = PageGranule(pages.back().data());
+            EXPECT_LE(missing, double(total - kept) / codec.rate + 0.051) << text;
+            EXPECT_EQ(missing >= 0.0, c.figure) << text;
+            if (c.saidAtLoss)
+            {
+                const int64_t preSkip = 312;
+                EXPECT_NEAR(
+                    at, double(PageGranule(pages[middle - 1].data()) - preSkip) / codec.rate, 0.051)
+                    << text;
+            }
         }
-        const AudioBuffer& track = *read;
-        const auto kept = static_cast<int64_t>(track.FrameCount());
-        EXPECT_EQ(kept, ReferenceFrameCount(path));
-        double at = 0.0;
-        double missing = 0.0;
-        const std::string text = ShortSourceImportText(track);
-        ASSERT_TRUE(ReadDamageText(text, at, missing)) << text;
-        EXPECT_LE(missing, double(6 * 44100 - kept) / 44100 + 0.051) << text;
     }
 }
 
@@ -1384,17 +1441,8 @@ TEST(OggVorbisReader, AStreamWhoseEndStatesLessThanABlockTooManyIsReadWhole)
 TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
 {
     TempDir dir;
-    struct Stream
-    {
-        std::string bytes;
-        int64_t frames;
-    };
-    const Stream vorbis[] = {{NoiseStream(dir, 3.0, 1), 3 * 44100},
-                             {NoiseStream(dir, 4.0, 2), 4 * 44100},
-                             {NoiseStream(dir, 3.0, 3), 3 * 44100}};
-    const Stream opus[] = {{NoiseStream(dir, 3.0, 4, true), 3 * 48000},
-                           {NoiseStream(dir, 4.0, 5, true), 4 * 48000},
-                           {NoiseStream(dir, 3.0, 6, true), 3 * 48000}};
+    const std::vector<Stream> vorbis = ThreeNoiseStreams(dir, 1);
+    const std::vector<Stream> opus = ThreeNoiseStreams(dir, 4, true);
     // Page positions a few samples off the packets, as a common converter
     // writes them: a splice at each such page where a reader other than the
     // reference one drops a packet.
@@ -1413,8 +1461,8 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
         // Its streams' lengths are what their positions state; else what
         // the reference reader reads of each.
         bool statedLengths = true;
-    } codecs[] = {{"vorbis", vorbis, 44100},
-                  {"opus", opus, 48000},
+    } codecs[] = {{"vorbis", vorbis.data(), 44100},
+                  {"opus", opus.data(), 48000},
                   {"opus-shifted", opusShifted, 48000, false}};
     const struct
     {
@@ -1428,16 +1476,31 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
         const char* name;
         size_t page; // 0: the beginning page; 1: the comment (and setup) page
         bool lost;   // else a byte of it changed
+        // A byte of the header packet that opens with `packet` changed, its
+        // page's checksum made to hold again (as a tagger that rewrites a
+        // page writes it): a field the decoder refuses.
+        std::string packet = {};
+        size_t byte = 0;
     } damages[] = {{"beginning-flipped", 0, false},
                    {"beginning-lost", 0, true},
                    {"header-flipped", 1, false},
-                   {"header-lost", 1, true}};
+                   {"header-lost", 1, true},
+                   {"opus-head-version", 0, false, "OpusHead", 8},
+                   {"opus-tags-vendor-length", 1, false, "OpusTags", 11},
+                   {"vorbis-identification-version", 0, false, "\x01vorbis", 7},
+                   {"vorbis-comment-vendor-length", 1, false, "\x03vorbis", 10},
+                   {"vorbis-setup-marker", 1, false, "\x05vorbis", 1}};
     for (const auto& codec : codecs)
     {
         for (const auto& layout : layouts)
         {
             for (const auto& damage : damages)
             {
+                const bool opusDamage = damage.packet.starts_with("Opus");
+                if (!damage.packet.empty() && opusDamage != (codec.rate == 48000))
+                {
+                    continue;
+                }
                 const std::string name =
                     std::string(codec.name) + "-" + layout.name + "-" + damage.name;
                 SCOPED_TRACE(name);
@@ -1448,12 +1511,21 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
                 for (size_t i = 0; i < pages.size(); ++i)
                 {
                     std::string page = pages[i];
-                    if (i == damage.page)
+                    const size_t packet =
+                        damage.packet.empty() ? std::string::npos : page.find(damage.packet, 27);
+                    if (packet != std::string::npos && i <= 1)
+                    {
+                        page[packet + damage.byte] =
+                            static_cast<char>(page[packet + damage.byte] ^ 0x40);
+                        SetPageChecksum(page, 0);
+                    }
+                    else if (i == damage.page && damage.packet.empty())
                     {
                         page[10] = static_cast<char>(page[10] ^ 0x40); // the checksum fails
                     }
                     damaged += i == damage.page && damage.lost ? "" : page;
                 }
+                ASSERT_NE(damaged, target.bytes) << "no header packet was damaged";
                 std::string file;
                 int64_t kept = 0;
                 int64_t framesBefore = 0;
@@ -1475,9 +1547,19 @@ TEST(OggReader, ADamagedBeginningOrHeaderPageCostsItsStreamAndSaysWhere)
                     }
                     catch (const std::runtime_error& error)
                     {
-                        EXPECT_EQ(std::string(error.what()),
-                                  "Failed to read OGG file '" + name +
-                                      ".ogg': Supported file format but file is malformed.");
+                        // Damaged under a good checksum, it is refused in
+                        // the decoder's words.
+                        const std::string prefix = "Failed to read OGG file '" + name + ".ogg': ";
+                        if (damage.packet.empty())
+                        {
+                            EXPECT_EQ(std::string(error.what()),
+                                      prefix + "Supported file format but file is malformed.");
+                        }
+                        else
+                        {
+                            EXPECT_TRUE(std::string(error.what()).starts_with(prefix))
+                                << error.what();
+                        }
                     }
                     continue;
                 }
@@ -1629,7 +1711,10 @@ TEST(OggVorbisReader, ExtremeGranulePositionsGiveNoFigureBeyondReason)
 // identification header alone) between two whole streams are one record of
 // the walk, however many, and open no decoder; libopusfile is handed one link
 // at a time, so it never enumerates the others. The track is the two whole
-// streams, said to be damaged where the empty ones lie.
+// streams, said to be damaged where the empty ones lie. A whole stream of no
+// audio (an encoder's output for an empty input, or header pages alone, the
+// last flagged as the end) between the two or after them lost nothing: the
+// track is the two streams, and nothing is said.
 TEST(OggReader, EmptyLinksCostNoDecoderAndLibopusfileSeesOneLinkAtATime)
 {
     TempDir dir;
@@ -1647,9 +1732,16 @@ TEST(OggReader, EmptyLinksCostNoDecoderAndLibopusfileSeesOneLinkAtATime)
     {
         const char* name;
         std::string bytes;
-    } empties[] = {{"none", ""},
+        bool cut = true;    // its links were cut: said, and open no decoder
+        bool atEnd = false; // after the two streams, not between them
+        int decoders = 0;   // opened on it besides the two streams'
+    } empties[] = {{"none", "", false},
                    {"codec-less", LoneBeginningPages(kEmptyLinks * 29)},
-                   {"opus-head", LoneBeginningPages(kEmptyLinks * 47, OpusHeadPacket())}};
+                   {"opus-head", LoneBeginningPages(kEmptyLinks * 47, OpusHeadPacket())},
+                   {"opus-encoded-empty", OpusStreamOfNoAudio(31, false), false, false, 1},
+                   {"opus-encoded-empty-at-end", OpusStreamOfNoAudio(31, false), false, true, 1},
+                   {"opus-headers-ended", OpusStreamOfNoAudio(32, true), false},
+                   {"vorbis-encoded-empty", VorbisStream(0, 33, "Empty"), false, false, 1}};
     for (const auto& codec : codecs)
     {
         for (const auto& empty : empties)
@@ -1657,7 +1749,8 @@ TEST(OggReader, EmptyLinksCostNoDecoderAndLibopusfileSeesOneLinkAtATime)
             const std::string name = std::string(codec.name) + "-" + empty.name;
             SCOPED_TRACE(name);
             const auto path = dir / (name + ".ogg");
-            WriteFileBytes(path, codec.first + empty.bytes + codec.last);
+            WriteFileBytes(path, empty.atEnd ? codec.first + codec.last + empty.bytes
+                                             : codec.first + empty.bytes + codec.last);
             std::FILE* file = std::fopen(path.c_str(), "rb");
             ASSERT_NE(file, nullptr);
             const size_t records = FindOggLinks(file, BytesBeforeFirstPage::None).links.size();
@@ -1672,17 +1765,24 @@ TEST(OggReader, EmptyLinksCostNoDecoderAndLibopusfileSeesOneLinkAtATime)
                 continue;
             }
             const AudioBuffer& track = *read;
-            EXPECT_EQ(after.decodersOpened - before.decodersOpened, 2)
+            EXPECT_EQ(after.decodersOpened - before.decodersOpened, 2 + empty.decoders)
                 << "decoders were opened on links with no audio";
             const bool opus = codec.rate == 48000;
-            EXPECT_EQ(after.opusLinksFound - before.opusLinksFound, opus ? 2 : 0)
+            const bool opusEmpty = empty.decoders > 0 && empty.name[0] == 'o';
+            EXPECT_EQ(after.opusLinksFound - before.opusLinksFound,
+                      (opus ? 2 : 0) + (opusEmpty ? 1 : 0))
                 << "libopusfile was handed more than the link it reads";
             EXPECT_EQ(track.FrameCount(), 4u * static_cast<size_t>(codec.rate));
+            if (opus)
+            {
+                EXPECT_TRUE(track.samples ==
+                            ReferenceOpusSamplesAlone(dir, {codec.first, codec.last}))
+                    << "the streams differ from the reference's decodes of each";
+            }
             const std::string text = ShortSourceImportText(track);
-            EXPECT_EQ(text, empty.bytes.empty()
-                                ? ""
-                                : "Part of the file is damaged at 2.0 s: some audio could not be "
-                                  "read.");
+            EXPECT_EQ(text, !empty.cut ? ""
+                                       : "Part of the file is damaged at 2.0 s: some audio could "
+                                         "not be read.");
         }
     }
 }

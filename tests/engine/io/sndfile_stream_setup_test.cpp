@@ -1,6 +1,7 @@
 #include "engine/io/audio_file_reader.h"
 
 #include "tests/support/signals.h"
+#include "tests/support/sndfile_ogg.h"
 #include "tests/support/stated_rate.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tone_level.h"
@@ -25,22 +26,11 @@ constexpr double kOpusToneSeconds = 1.0;
 // given as the source's.
 std::string EncodedOpusTone(const TempDir& dir)
 {
-    const AudioBuffer tone =
-        StereoSine(kOpusToneHz, kOpusRateHz, kOpusToneSeconds, kOpusToneAmplitude);
-    SF_INFO info{};
-    info.samplerate = kOpusRateHz;
-    info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    const auto path = dir / "tone.opus.ogg";
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (file == nullptr)
-    {
-        return {};
-    }
-    sf_writef_double(file, tone.samples.data(), static_cast<sf_count_t>(tone.FrameCount()));
-    sf_close(file);
-    return ReadFileBytes(path);
+    const std::string bytes = SndfileOggBytes(
+        dir / "tone.opus.ogg",
+        StereoSine(kOpusToneHz, kOpusRateHz, kOpusToneSeconds, kOpusToneAmplitude), SF_FORMAT_OPUS);
+    EXPECT_FALSE(bytes.empty()) << sf_strerror(nullptr);
+    return bytes;
 }
 
 // The tone's level in the left channel, past the decoder's start.
