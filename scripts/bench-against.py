@@ -18,23 +18,28 @@ RelWithDebInfo, the test command's normal build ("-O2 -g1 -DNDEBUG"), and in
 build-release/ for Release ("-O3 -DNDEBUG", what CMake gives a Release
 build), or --new-build. Only the benchmark programs timed are built.
 
-The figures are processor time, not wall time, so that other work on the
-machine slows them little: Google Benchmark's CPU time of each case (its
-thread's time in the timed stretch), and where a case also reports the
-thread time of its parts as counters named <part>_cpu_ms (stage12_bench's
-stage1 and stage2), a row for each part. It is the benchmark thread's time:
-what the helper threads that back a large track block spend is not in it.
-A row that only one side reports (a part counted since the commit) is named
-below the table.
+The figures are processor time, not wall time, so that the stretches other
+work holds the core do not count (its contention for caches and memory still
+does): Google Benchmark's CPU time of each case (its thread's time in the
+timed stretch), and where a case also reports the thread time of its parts
+as counters named <part>_cpu_ms (stage12_bench's stage1 and stage2), a row
+for each part. It is the benchmark thread's time: what the helper threads
+that back a large track block spend is not in it. A row that only one side
+reports (a part counted since the commit) is named below the table.
 
-Each pair runs the commit's programs and this tree's, one after the other on
-one pinned core, the first of the two alternating from pair to pair. Each
-process runs every case --passes times and keeps the fastest pass: other work
-only ever slows a pass down. The table gives, for each row, the median over
-the pairs of these minima and the median of the pairs' new/old ratios, with
-the lowest and highest ratio. Pairs run at once on as many of --cores as
-there are, one per core; by default the cores the script may run on (its
-affinity, as taskset sets it).
+Each pair runs the commit's programs and this tree's, each side pinned to a
+core: given two cores or more, both sides at once, one on each of two cores,
+so that both meet the same moments of the machine's other work, the two
+swapping cores from pair to pair; given one core, one side after the other,
+which goes first alternating. Each process runs every case --passes times and
+keeps the fastest pass: other work only ever slows a pass down. The table
+gives, for each row, each side's fastest pass over all its processes and
+their ratio, new/old, which is what is judged against --threshold; then the
+median of the pairs' own ratios and the lowest and highest, the spread that
+other work leaves (on a loaded machine the pairs' ratios spread far more
+than the ratio of the fastest passes moves). As many pairs run at once as
+--cores has pairs of cores; by default --cores is every core the script may
+run on (its affinity, as taskset sets it).
 
 --filter names the cases to time, separated by '|': a case's full name as
 --benchmark_list_tests prints it without /iterations:N
@@ -44,9 +49,12 @@ BM_Addon/hum_notch). Without it every case runs but addon_bench's own cases
 of one add-on (Spectral Declip's tracks and pass counts, Phase Align at
 96 kHz), which take up to five minutes a process and run only when named.
 
-A default run (4 programs, 5 pairs, 3 passes) on two cores of a loaded
-8-core machine (taskset -c 0,1, load 10-16) timed for about 15 minutes,
-after builds of up to half an hour a side; the script prints both.
+How long it takes, measured on two cores (taskset -c 0,1) of an 8-core
+machine beside three others' builds and benchmarks (load 15-30): building
+the four programs took about 20 minutes a tree (RelWithDebInfo); a default
+run's timing (4 programs, 5 pairs, 3 passes) 49 minutes; 11 cases (8
+add-ons, 3 stage cases) took 8.5-9 minutes. The script prints both times at
+its end.
 """
 
 import argparse
@@ -212,8 +220,8 @@ def main():
                         help="passes of each case in a process; the fastest counts (3)")
     parser.add_argument("--cores", default=os.environ.get("BENCH_CORES"),
                         help="cores the timed processes are pinned to, as taskset lists "
-                        "them (0,2-3); one pair at a time on each (BENCH_CORES, else every "
-                        "core this process may run on)")
+                        "them (0,2-3); a pair at a time on each two, or on one alone "
+                        "(BENCH_CORES, else every core this process may run on)")
     parser.add_argument("--filter", default=None,
                         help="cases to time, '|'-separated: full names or add-on ids "
                         "(every add-on's default case and every stage case)")
@@ -230,7 +238,13 @@ def main():
         sys.exit("--pairs and --passes must be at least 1")
     allowed = os.sched_getaffinity(0)
     cores = (parse_cores(options.cores, allowed) if options.cores
-             else sorted(allowed))[:options.pairs]
+             else sorted(allowed))[:2 * options.pairs]
+    # Two cores or more: the two sides of a pair run at once, one on each of
+    # two cores, so that both meet the same moments of the machine's other
+    # work; which side takes which core alternates from pair to pair. One
+    # core: one side after the other, which goes first alternating.
+    lanes = ([tuple(cores[i:i + 2]) for i in range(0, len(cores) - 1, 2)]
+             if len(cores) > 1 else [tuple(cores)])
     benches = options.benches.split()
     unknown = [b for b in benches if not os.path.exists(os.path.join(ROOT, "bench", b + ".cpp"))]
     if not benches or unknown:
@@ -267,14 +281,26 @@ def main():
     filters = {b: exact(chosen[b]) for b in programs}
     built = time.monotonic()
     print("builds took %s; timing on core %s" % (minutes(built - started),
-                                                ",".join(map(str, cores))), flush=True)
+                                                " ".join(",".join(map(str, lane))
+                                                         for lane in lanes)), flush=True)
 
     results = [None] * options.pairs  # per pair: (old figures, new figures)
     failures = []
     lock = threading.Lock()
     queue = list(range(options.pairs))
 
-    def work(core):
+    def measure(side, core, sides):
+        tree = old if side == "old" else new
+        try:
+            found = {}
+            for bench in programs:
+                found.update(figures(tree[bench], core, options.passes, filters[bench]))
+            sides[side] = found
+        except (RuntimeError, OSError, ValueError) as error:
+            with lock:
+                failures.append(str(error))
+
+    def work(lane):
         while True:
             with lock:
                 if not queue or failures:
@@ -282,24 +308,25 @@ def main():
                 pair = queue.pop(0)
             sides = {}
             order = ("old", "new") if pair % 2 == 0 else ("new", "old")
-            try:
+            if len(lane) == 2:
+                both = [threading.Thread(target=measure, args=(side, core, sides))
+                        for side, core in zip(order, lane)]
+                for thread in both:
+                    thread.start()
+                for thread in both:
+                    thread.join()
+            else:
                 for side in order:
-                    tree = old if side == "old" else new
-                    sides[side] = {}
-                    for bench in programs:
-                        sides[side].update(figures(tree[bench], core, options.passes,
-                                                   filters[bench]))
-            except (RuntimeError, OSError, ValueError) as error:
-                with lock:
-                    failures.append(str(error))
+                    measure(side, lane[0], sides)
+            if len(sides) < 2:
                 return
             results[pair] = (sides["old"], sides["new"])
             with lock:
-                print("pair %d of %d done on core %d at %s" % (
-                    pair + 1, options.pairs, core, minutes(time.monotonic() - built)),
-                      flush=True)
+                print("pair %d of %d done on core %s at %s" % (
+                    pair + 1, options.pairs, ",".join(map(str, lane)),
+                    minutes(time.monotonic() - built)), flush=True)
 
-    threads = [threading.Thread(target=work, args=(core,)) for core in cores]
+    threads = [threading.Thread(target=work, args=(lane,)) for lane in lanes]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -313,26 +340,27 @@ def main():
     if not rows:
         sys.exit("no case both sides report")
     width = max(len(r) for r in rows)
-    print("\nnew: this tree; old: %s; %s build; %d pairs, the fastest of %d passes a process, "
-          "on core %s; processor time" % (full[:10], options.build_type, options.pairs,
-                                          options.passes, ",".join(map(str, cores))))
-    print("%-*s %10s %10s %8s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
-                                       "pairs' range"))
+    print("\nnew: this tree; old: %s; %s build; %d pairs, %d passes a process, on core %s; "
+          "processor time" % (full[:10], options.build_type, options.pairs, options.passes,
+                              ",".join(map(str, cores))))
+    print("%-*s %10s %10s %8s %10s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
+                                            "pairs' med", "pairs' range"))
     above = []
     spreads = []
     for row in rows:
         ratios = [n[row] / o[row] for o, n in results if o[row] > 0]
         if not ratios:
             continue
-        ratio = statistics.median(ratios)
-        spreads.append((max(ratios) - min(ratios)) / ratio)
+        fastest_old = min(o[row] for o, _ in results)
+        fastest_new = min(n[row] for _, n in results)
+        ratio = fastest_new / fastest_old
+        spreads.append((max(ratios) - min(ratios)) / statistics.median(ratios))
         mark = " *" if ratio > options.threshold else ""
         if mark:
             above.append(row)
-        print("%-*s %10.3f %10.3f %8.3f %7.3f-%-7.3f%s"
-              % (width, row, statistics.median(o[row] for o, _ in results),
-                 statistics.median(n[row] for _, n in results), ratio, min(ratios),
-                 max(ratios), mark))
+        print("%-*s %10.3f %10.3f %8.3f %10.3f %7.3f-%-7.3f%s"
+              % (width, row, fastest_old, fastest_new, ratio, statistics.median(ratios),
+                 min(ratios), max(ratios), mark))
     if one_sided:
         print("\nonly one side reports: " + ", ".join(one_sided))
     print("\n%d of %d above %.2f%s" % (len(above), len(rows), options.threshold,
