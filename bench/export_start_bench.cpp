@@ -29,9 +29,10 @@
 #include "platform/win32/shell_folders.h"
 #include "tests/support/signals.h"
 
+#include "bench/thread_seconds.h"
+
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -135,13 +136,6 @@ void CopyOfTheTrack(benchmark::State& state)
 }
 
 constexpr double kLongTrackSeconds = 3600.0;
-
-double ThreadSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 // The main view as the program hosts it, with the hour's track imported and
 // the export's worker replaced by one that does nothing: the benchmark posts

@@ -1,10 +1,13 @@
-// Stages 1 and 2 over a 4-minute 48 kHz stereo track: time on one core and the
-// heap they hold at their peak beyond the track handed to stage 1, both as the
-// full run calls them and as the preview run does.
+// Stages 1 and 2 over a 4-minute 48 kHz stereo track: time on one core (wall
+// and the thread's processor time, the steady figure on a loaded machine) and
+// the heap they hold at their peak beyond the track handed to stage 1, both as
+// the full run calls them and as the preview run does.
 #include "tests/support/signals.h"
 #include "engine/stages/stage1_level_match.h"
 #include "engine/stages/stage2_tone_match.h"
 #include "engine/track_memory.h"
+
+#include "bench/thread_seconds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,8 @@ struct Figures
 {
     double stage1Seconds = 0.0;
     double stage2Seconds = 0.0;
+    double stage1ThreadSeconds = 0.0;
+    double stage2ThreadSeconds = 0.0;
     double peakExtraBytes = 0.0;
 };
 
@@ -43,6 +48,8 @@ void Report(benchmark::State& state, const Figures& figures, double trackBytes)
     const double n = static_cast<double>(state.iterations());
     state.counters["stage1_ms"] = 1e3 * figures.stage1Seconds / n;
     state.counters["stage2_ms"] = 1e3 * figures.stage2Seconds / n;
+    state.counters["stage1_cpu_ms"] = 1e3 * figures.stage1ThreadSeconds / n;
+    state.counters["stage2_cpu_ms"] = 1e3 * figures.stage2ThreadSeconds / n;
     state.counters["track_MB"] = trackBytes / 1e6;
     state.counters["peak_extra_MB"] = figures.peakExtraBytes / 1e6;
     state.counters["peak_extra_x_track"] = figures.peakExtraBytes / trackBytes;
@@ -80,14 +87,19 @@ void MeasureStages(benchmark::State& state, Stage1 stage1, Stage2 stage2)
         state.ResumeTiming();
         const std::int64_t before = CountedNewLiveBytes();
         RestartCountedNewPeak();
+        const double c0 = ThreadSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         auto level = stage1(work);
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadSeconds();
         auto kept = stage2(level, work);
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadSeconds();
         benchmark::DoNotOptimize(&kept);
         figures.stage1Seconds += std::chrono::duration<double>(t1 - t0).count();
         figures.stage2Seconds += std::chrono::duration<double>(t2 - t1).count();
+        figures.stage1ThreadSeconds += c1 - c0;
+        figures.stage2ThreadSeconds += c2 - c1;
         figures.peakExtraBytes =
             std::max(figures.peakExtraBytes, static_cast<double>(CountedNewPeakBytes() - before));
     }

@@ -1,34 +1,60 @@
 #!/usr/bin/env python3
 """Times this tree's add-on and stage benchmarks against another commit's.
 
-    scripts/bench-against.py <commit> [--pairs 5] [--passes 3] [--cores 7]
-                             [--filter REGEX] [--benches "addon_bench ..."]
+    scripts/bench-against.py <commit> [--build-type RelWithDebInfo|Release]
+                             [--pairs 5] [--passes 3] [--cores LIST]
+                             [--filter NAMES] [--benches "addon_bench ..."]
 
 To see what a change costs, name the commit before it, from a tree that has
-the change, and run the script on the cores builds may use (the timed
-processes move to --cores themselves):
+the change:
 
-    taskset -c 0-5 scripts/bench-against.py HEAD~1
-    taskset -c 0-5 scripts/bench-against.py main --filter 'hum_notch|declip'
+    scripts/bench-against.py HEAD~1
+    taskset -c 0,1 scripts/bench-against.py main --filter 'hum_notch|spectral_declip'
+    scripts/bench-against.py main --build-type Release
 
 The commit's tree is unpacked into build-bench-<hash>/src and its benchmarks
-are built in build-bench-<hash>/build; this tree's in build/ (or --new-build).
-Both are configured as the test command's normal build (RelWithDebInfo with
-"-O2 -g1 -DNDEBUG") and only the benchmark programs timed are built.
+are built in build-bench-<hash>/<build type>; this tree's in build/ for
+RelWithDebInfo, the test command's normal build ("-O2 -g1 -DNDEBUG"), and in
+build-release/ for Release ("-O3 -DNDEBUG", what CMake gives a Release
+build), or --new-build. Only the benchmark programs timed are built.
 
-Each pair runs the commit's program and this tree's, one after the other on
-the same pinned core, the first of the two alternating from pair to pair. Each
-process runs every benchmark --passes times and keeps the fastest pass: other
-work on the machine only ever slows a pass down. The table gives, for each
-add-on and stage, the median over the pairs of these minima and the median of
-the pairs' new/old ratios, with the lowest and highest ratio. Two or more
---cores run that many pairs at once, one per core.
+The figures are processor time, not wall time, so that the stretches other
+work holds the core do not count (its contention for caches and memory still
+does): Google Benchmark's CPU time of each case (its thread's time in the
+timed stretch), and where a case also reports the thread time of its parts
+as counters named <part>_cpu_ms (stage12_bench's stage1 and stage2), a row
+for each part. It is the benchmark thread's time: what the helper threads
+that back a large track block spend is not in it. A row that only one side
+reports (a part counted since the commit) is named below the table.
 
-The figures are wall time: addon_bench's time of each add-on's process call,
-stage12_bench's stage1_ms and stage2_ms, the time of the stage-3 and stage-4
-benchmarks. addon_bench's Spectral Declip cases over clipped tracks and its
-96 kHz Phase Align case take five minutes a process on their own; they are
-left out unless --filter names them.
+Each pair runs the commit's programs and this tree's, each side pinned to a
+core: given two cores or more, both sides at once, one on each of two cores,
+so that both meet the same moments of the machine's other work, the two
+swapping cores from pair to pair; given one core, one side after the other,
+which goes first alternating. Each process runs every case --passes times and
+keeps the fastest pass: other work only ever slows a pass down. The table
+gives, for each row, each side's fastest pass over all its processes and
+their ratio, new/old, which is what is judged against --threshold; then the
+median of the pairs' own ratios and the lowest and highest, the spread that
+other work leaves (on a loaded machine the pairs' ratios spread far more
+than the ratio of the fastest passes moves). As many pairs run at once as
+--cores has pairs of cores; by default --cores is every core the script may
+run on (its affinity, as taskset sets it).
+
+--filter names the cases to time, separated by '|': a case's full name as
+--benchmark_list_tests prints it without /iterations:N
+(BM_Addon/spectral_declip/clipped_throughout/32_passes, BM_Stages12FullRun),
+or an add-on's id, which names its default case (hum_notch is
+BM_Addon/hum_notch). Without it every case runs but addon_bench's own cases
+of one add-on (Spectral Declip's tracks and pass counts, Phase Align at
+96 kHz), which take up to five minutes a process and run only when named.
+
+How long it takes, measured on two cores (taskset -c 0,1) of an 8-core
+machine beside three others' builds and benchmarks (load 15-30): building
+the four programs took about 20 minutes a tree (RelWithDebInfo); a default
+run's timing (4 programs, 5 pairs, 3 passes) 49 minutes; 11 cases (8
+add-ons, 3 stage cases) took 8.5-9 minutes. The script prints both times at
+its end.
 """
 
 import argparse
@@ -41,21 +67,25 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-RELEASE_FLAGS = "-O2 -g1 -DNDEBUG"
-CONFIGURE_OPTIONS = [
-    "-G",
-    "Ninja",
-    "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=" + RELEASE_FLAGS,
-    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=" + RELEASE_FLAGS,
-]
+# The test command's normal build and the build CMake gives a user or a
+# packager; each has a folder of its own, so neither rebuilds over the other.
+RELWITHDEBINFO_FLAGS = "-O2 -g1 -DNDEBUG"
+BUILD_TYPES = {
+    "RelWithDebInfo": ("build", [
+        "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=" + RELWITHDEBINFO_FLAGS,
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=" + RELWITHDEBINFO_FLAGS,
+    ]),
+    "Release": ("build-release", ["-DCMAKE_BUILD_TYPE=Release"]),
+}
 BENCHES = ["addon_bench", "stage12_bench", "stage3_dynamics_bench", "stage4_limiters_bench"]
-# Every add-on at its defaults, the default-track benchmarks of addon_bench.
-ADDON_FILTER = r"^BM_Addon/[a-z0-9_]+/iterations|^BM_BareLookaheadLimiter"
-# Counters that are not times of the work (stage4's system time of the process).
-NOT_TIMES = {"sys_ms"}
+ADDON_PREFIX = "BM_Addon/"
+# A case of one add-on beyond its default, timed only when named.
+NAMED_ONLY = re.compile(r"^BM_Addon/[^/]+/.+|^BM_PhaseAlignWidestAt96kHz$")
+PART_SUFFIX = "_cpu_ms"
 
 
 def run(command, cwd=ROOT, log=None):
@@ -67,22 +97,29 @@ def run(command, cwd=ROOT, log=None):
         sys.exit("failed: " + " ".join(command))
 
 
-def build(source, folder, benches):
-    """Configures folder from source like the test command's normal build and
-    builds the benchmark programs that source has; returns their paths."""
+def build(source, folder, benches, options):
+    """Configures folder from source and builds the benchmark programs that
+    source has; returns their paths."""
     os.makedirs(folder, exist_ok=True)
-    run(["cmake", "-S", source, "-B", folder] + CONFIGURE_OPTIONS,
+    run(["cmake", "-S", source, "-B", folder, "-G", "Ninja"] + options,
         log=os.path.join(folder, "bench-configure.log"))
     present = [b for b in benches if os.path.exists(os.path.join(source, "bench", b + ".cpp"))]
-    run(["cmake", "--build", folder, "--target"] + present,
-        log=os.path.join(folder, "bench-build.log"))
+    if present:
+        run(["cmake", "--build", folder, "--target"] + present,
+            log=os.path.join(folder, "bench-build.log"))
     return {b: os.path.join(folder, "bench", b) for b in present}
 
 
-def unpack(commit):
+def resolve(commit):
+    try:
+        return subprocess.check_output(["git", "rev-parse", "--verify", "--quiet",
+                                        commit + "^{commit}"], cwd=ROOT, text=True).strip()
+    except subprocess.CalledProcessError:
+        sys.exit("not a commit: " + commit)
+
+
+def unpack(full):
     """The commit's tree in build-bench-<hash>/src, unpacked once."""
-    full = subprocess.check_output(["git", "rev-parse", "--verify", commit + "^{commit}"],
-                                   cwd=ROOT, text=True).strip()
     home = os.path.join(ROOT, "build-bench-" + full[:10])
     source = os.path.join(home, "src")
     if not os.path.isfile(os.path.join(source, "CMakeLists.txt")):
@@ -91,8 +128,51 @@ def unpack(commit):
         archive = subprocess.Popen(["git", "archive", full], cwd=ROOT, stdout=subprocess.PIPE)
         subprocess.check_call(["tar", "-x", "-C", source], stdin=archive.stdout)
         if archive.wait() != 0:
-            sys.exit("git archive failed for " + commit)
-    return full, home, source
+            sys.exit("git archive failed for " + full)
+    return home, source
+
+
+def parse_cores(text, allowed):
+    """taskset's list syntax (0,2,4-5); every core must be one this process may use."""
+    cores = []
+    for item in text.split(","):
+        item = item.strip()
+        match = re.fullmatch(r"(\d+)(?:-(\d+))?", item)
+        if not match:
+            sys.exit("--cores: not a core or range: %r" % item)
+        first, last = int(match.group(1)), int(match.group(2) or match.group(1))
+        cores.extend(c for c in range(first, last + 1) if c not in cores)
+    missing = [c for c in cores if c not in allowed]
+    if not cores or missing:
+        sys.exit("--cores %s: this process may run only on cores %s"
+                 % (text, ",".join(map(str, sorted(allowed)))))
+    return cores
+
+
+def case_name(listed):
+    return re.sub(r"/iterations:\d+$", "", listed)
+
+
+def list_cases(program):
+    names = subprocess.check_output([program, "--benchmark_list_tests=true"], text=True)
+    return [n for n in names.split() if n]
+
+
+def choose(listed, wanted):
+    """The listed names a process runs: those wanted, by full name or add-on
+    id, or with no names every case but the named-only ones."""
+    if wanted is None:
+        return [n for n in listed if not NAMED_ONLY.match(case_name(n))]
+    return [n for n in listed
+            if case_name(n) in wanted or (case_name(n).startswith(ADDON_PREFIX)
+                                          and case_name(n)[len(ADDON_PREFIX):] in wanted)]
+
+
+def exact(names):
+    """A --benchmark_filter that matches these cases and no other, whatever
+    iterations either side's program sets."""
+    cases = sorted({case_name(n) for n in names})
+    return "^(" + "|".join(re.escape(c) for c in cases) + ")(/iterations:[0-9]+)?$"
 
 
 def milliseconds(value, unit):
@@ -100,114 +180,195 @@ def milliseconds(value, unit):
 
 
 def figures(program, core, passes, bench_filter):
-    """One process of program on core: each row's fastest pass, in ms."""
+    """One process of program on core: each row's fastest pass, in ms of
+    processor time."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
         command = ["taskset", "-c", str(core), program,
                    "--benchmark_repetitions=%d" % passes,
+                   "--benchmark_filter=" + bench_filter,
                    "--benchmark_out_format=json", "--benchmark_out=" + out.name]
-        if bench_filter:
-            command.append("--benchmark_filter=" + bench_filter)
         status = subprocess.call(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if status != 0:
-            sys.exit("failed: " + " ".join(command))
+            raise RuntimeError("failed: " + " ".join(command))
         report = json.load(open(out.name))
     fastest = {}
     for entry in report.get("benchmarks", []):
         if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
             continue
-        name = re.sub(r"/iterations:\d+$", "", entry.get("run_name", entry["name"]))
-        # A benchmark that times its parts itself gives them as counters in ms.
-        parts = {k: v for k, v in entry.items() if k.endswith("_ms") and k not in NOT_TIMES}
-        if not parts:
-            parts = {"": milliseconds(entry["real_time"], entry["time_unit"])}
-        for part, value in parts.items():
-            row = name + (" " + part if part else "")
+        name = case_name(entry.get("run_name", entry["name"]))
+        rows = {name: milliseconds(entry["cpu_time"], entry["time_unit"])}
+        for key, value in entry.items():
+            if key.endswith(PART_SUFFIX):
+                rows[name + " " + key[:-len(PART_SUFFIX)]] = value
+        for row, value in rows.items():
             fastest[row] = min(value, fastest.get(row, value))
     return fastest
+
+
+def minutes(seconds):
+    return "%d min %02d s" % (seconds // 60, seconds % 60)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("commit", help="the commit to compare with, e.g. HEAD~1 or main")
+    parser.add_argument("--build-type", default="RelWithDebInfo", choices=sorted(BUILD_TYPES),
+                        help="RelWithDebInfo (-O2 -g1, the test command's normal build) "
+                        "or Release (-O3) (RelWithDebInfo)")
     parser.add_argument("--pairs", type=int, default=5, help="old/new pairs of processes (5)")
     parser.add_argument("--passes", type=int, default=3,
-                        help="passes of each benchmark in a process; the fastest counts (3)")
-    parser.add_argument("--cores", default=os.environ.get("BENCH_CORES", "7"),
-                        help="cores the timed processes are pinned to, comma-separated; "
-                        "one pair at a time on each (BENCH_CORES, else 7)")
-    parser.add_argument("--filter", default="",
-                        help="regex of addon_bench's benchmarks to time (every add-on)")
+                        help="passes of each case in a process; the fastest counts (3)")
+    parser.add_argument("--cores", default=os.environ.get("BENCH_CORES"),
+                        help="cores the timed processes are pinned to, as taskset lists "
+                        "them (0,2-3); a pair at a time on each two, or on one alone "
+                        "(BENCH_CORES, else every core this process may run on)")
+    parser.add_argument("--filter", default=None,
+                        help="cases to time, '|'-separated: full names or add-on ids "
+                        "(every add-on's default case and every stage case)")
     parser.add_argument("--benches", default=" ".join(BENCHES),
                         help="benchmark programs to time (%s)" % " ".join(BENCHES))
-    parser.add_argument("--new-build", default="build",
-                        help="this tree's build folder (build, the test command's normal build)")
+    parser.add_argument("--new-build", default=None,
+                        help="this tree's build folder (build, or build-release for Release)")
     parser.add_argument("--threshold", type=float, default=1.05,
                         help="new/old above which a row is marked (1.05)")
     options = parser.parse_args()
 
+    # Everything that can be wrong with the command is found before a build.
+    if options.pairs < 1 or options.passes < 1:
+        sys.exit("--pairs and --passes must be at least 1")
+    allowed = os.sched_getaffinity(0)
+    cores = (parse_cores(options.cores, allowed) if options.cores
+             else sorted(allowed))[:2 * options.pairs]
+    # Two cores or more: the two sides of a pair run at once, one on each of
+    # two cores, so that both meet the same moments of the machine's other
+    # work; which side takes which core alternates from pair to pair. One
+    # core: one side after the other, which goes first alternating.
+    lanes = ([tuple(cores[i:i + 2]) for i in range(0, len(cores) - 1, 2)]
+             if len(cores) > 1 else [tuple(cores)])
     benches = options.benches.split()
-    full, home, source = unpack(options.commit)
-    print("building %s in %s" % (full[:10], os.path.relpath(home, ROOT)), flush=True)
-    old = build(source, os.path.join(home, "build"), benches)
-    print("building this tree in %s" % options.new_build, flush=True)
-    new = build(ROOT, os.path.join(ROOT, options.new_build), benches)
-    programs = [b for b in benches if b in old and b in new]
-    filters = {b: None for b in programs}
-    if "addon_bench" in filters:
-        filters["addon_bench"] = options.filter or ADDON_FILTER
+    unknown = [b for b in benches if not os.path.exists(os.path.join(ROOT, "bench", b + ".cpp"))]
+    if not benches or unknown:
+        sys.exit("--benches: no such benchmark program in this tree: " + " ".join(unknown))
+    wanted = None
+    if options.filter is not None:
+        wanted = {n.strip() for n in options.filter.split("|") if n.strip()}
+        if not wanted:
+            sys.exit("--filter names no case")
+    full = resolve(options.commit)
+    new_folder, configure = BUILD_TYPES[options.build_type]
+    new_folder = os.path.join(ROOT, options.new_build or new_folder)
 
-    cores = [c.strip() for c in options.cores.split(",") if c.strip()]
+    started = time.monotonic()
+    print("building this tree in %s (%s)" % (os.path.relpath(new_folder, ROOT),
+                                              options.build_type), flush=True)
+    new = build(ROOT, new_folder, benches, configure)
+    chosen = {b: choose(list_cases(new[b]), wanted) for b in benches}
+    if wanted is not None:
+        found = {case_name(n) for names in chosen.values() for n in names}
+        missing = sorted(w for w in wanted
+                         if w not in found and ADDON_PREFIX + w not in found)
+        if missing:
+            sys.exit("--filter: no case is named %s (the names: %s --benchmark_list_tests)"
+                     % (", ".join(missing), os.path.relpath(new[benches[0]], ROOT)))
+    programs = [b for b in benches if chosen[b]]
+    home, source = unpack(full)
+    old_folder = os.path.join(home, options.build_type.lower())
+    print("building %s in %s" % (full[:10], os.path.relpath(old_folder, ROOT)), flush=True)
+    old = build(source, old_folder, programs, configure)
+    programs = [b for b in programs if b in old]
+    if not programs:
+        sys.exit("%s has none of the benchmark programs %s" % (full[:10], " ".join(benches)))
+    filters = {b: exact(chosen[b]) for b in programs}
+    built = time.monotonic()
+    print("builds took %s; timing on core %s" % (minutes(built - started),
+                                                " ".join(",".join(map(str, lane))
+                                                         for lane in lanes)), flush=True)
+
     results = [None] * options.pairs  # per pair: (old figures, new figures)
+    failures = []
     lock = threading.Lock()
     queue = list(range(options.pairs))
 
-    def work(core):
+    def measure(side, core, sides):
+        tree = old if side == "old" else new
+        try:
+            found = {}
+            for bench in programs:
+                found.update(figures(tree[bench], core, options.passes, filters[bench]))
+            sides[side] = found
+        except (RuntimeError, OSError, ValueError) as error:
+            with lock:
+                failures.append(str(error))
+
+    def work(lane):
         while True:
             with lock:
-                if not queue:
+                if not queue or failures:
                     return
                 pair = queue.pop(0)
             sides = {}
             order = ("old", "new") if pair % 2 == 0 else ("new", "old")
-            for side in order:
-                tree = old if side == "old" else new
-                sides[side] = {}
-                for bench in programs:
-                    sides[side].update(figures(tree[bench], core, options.passes, filters[bench]))
+            if len(lane) == 2:
+                both = [threading.Thread(target=measure, args=(side, core, sides))
+                        for side, core in zip(order, lane)]
+                for thread in both:
+                    thread.start()
+                for thread in both:
+                    thread.join()
+            else:
+                for side in order:
+                    measure(side, lane[0], sides)
+            if len(sides) < 2:
+                return
             results[pair] = (sides["old"], sides["new"])
             with lock:
-                print("pair %d of %d done on core %s" % (pair + 1, options.pairs, core),
-                      flush=True)
+                print("pair %d of %d done on core %s at %s" % (
+                    pair + 1, options.pairs, ",".join(map(str, lane)),
+                    minutes(time.monotonic() - built)), flush=True)
 
-    threads = [threading.Thread(target=work, args=(core,)) for core in cores]
+    threads = [threading.Thread(target=work, args=(lane,)) for lane in lanes]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    if None in results:
-        sys.exit("a pair failed")
+    if failures:
+        sys.exit("\n".join(failures))
+    timed = time.monotonic() - built
 
     rows = [r for r in results[0][1] if all(r in o and r in n for o, n in results)]
+    one_sided = sorted({r for o, n in results for r in set(o) ^ set(n)})
+    if not rows:
+        sys.exit("no case both sides report")
     width = max(len(r) for r in rows)
-    print("\nnew: this tree; old: %s; %d pairs, the fastest of %d passes a process, on core %s"
-          % (full[:10], options.pairs, options.passes, ",".join(cores)))
-    print("%-*s %10s %10s %8s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
-                                       "pairs' range"))
+    print("\nnew: this tree; old: %s; %s build; %d pairs, %d passes a process, on core %s; "
+          "processor time" % (full[:10], options.build_type, options.pairs, options.passes,
+                              ",".join(map(str, cores))))
+    print("%-*s %10s %10s %8s %10s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
+                                            "pairs' med", "pairs' range"))
     above = []
+    spreads = []
     for row in rows:
         ratios = [n[row] / o[row] for o, n in results if o[row] > 0]
         if not ratios:
             continue
-        ratio = statistics.median(ratios)
+        fastest_old = min(o[row] for o, _ in results)
+        fastest_new = min(n[row] for _, n in results)
+        ratio = fastest_new / fastest_old
+        spreads.append((max(ratios) - min(ratios)) / statistics.median(ratios))
         mark = " *" if ratio > options.threshold else ""
         if mark:
             above.append(row)
-        print("%-*s %10.3f %10.3f %8.3f %7.3f-%-7.3f%s"
-              % (width, row, statistics.median(o[row] for o, _ in results),
-                 statistics.median(n[row] for _, n in results), ratio, min(ratios),
-                 max(ratios), mark))
+        print("%-*s %10.3f %10.3f %8.3f %10.3f %7.3f-%-7.3f%s"
+              % (width, row, fastest_old, fastest_new, ratio, statistics.median(ratios),
+                 min(ratios), max(ratios), mark))
+    if one_sided:
+        print("\nonly one side reports: " + ", ".join(one_sided))
     print("\n%d of %d above %.2f%s" % (len(above), len(rows), options.threshold,
                                         (": " + ", ".join(above)) if above else ""))
+    if spreads:
+        print("pairs' range over the median ratio: median %.1f%%, widest %.1f%%"
+              % (100 * statistics.median(spreads), 100 * max(spreads)))
+    print("builds %s, timing %s" % (minutes(built - started), minutes(timed)))
 
 
 if __name__ == "__main__":
