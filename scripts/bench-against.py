@@ -52,9 +52,9 @@ of one add-on (Spectral Declip's tracks and pass counts, Phase Align at
 How long it takes, measured on two cores (taskset -c 0,1) of an 8-core
 machine beside three others' builds and benchmarks (load 15-30): building
 the four programs took about 20 minutes a tree (RelWithDebInfo); a default
-run's timing (4 programs, 5 pairs, 3 passes) 49 minutes; 11 cases (8
-add-ons, 3 stage cases) took 8.5-9 minutes. The script prints both times at
-its end.
+run's timing (4 programs, 5 pairs, 3 passes), its sides then run one after
+the other, 49 minutes; 11 cases (8 add-ons, 3 stage cases) took 8.5-12
+minutes. The script prints both times at its end.
 """
 
 import argparse
