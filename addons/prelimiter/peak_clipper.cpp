@@ -49,10 +49,23 @@ void PeakClipper::process(AudioBuffer& buffer, const ProcessContext& context)
     const DrivePair drive = DriveAndTrim(a, Value(DriveDb), kPeakClipperTrimShare);
     const double kneeWidth = kWidestKnee * Value(Knee);
     std::vector<double>& samples = buffer.samples;
-    ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
-                    [values = samples.data(), drive, kneeWidth, m](std::size_t i)
-                    {
-                        double& x = values[i];
-                        x = MixWetDry(SoftKneeClip(drive.gain * x, kneeWidth) * drive.trim, x, m);
-                    });
+    // The knee is chosen once, outside the sample loop, so that the loop holds
+    // one curve and no test of the width.
+    const auto clipEach = [&samples, &context, drive, m](auto clip)
+    {
+        ForEachReported(samples.size(), 2 * kProgressFrames, context.progress,
+                        [values = samples.data(), drive, m, clip](std::size_t i)
+                        {
+                            double& x = values[i];
+                            x = MixWetDry(clip(drive.gain * x) * drive.trim, x, m);
+                        });
+    };
+    if (IsHardKnee(kneeWidth))
+    {
+        clipEach([](double v) { return HardClip(v); });
+    }
+    else
+    {
+        clipEach([kneeWidth](double v) { return KneeClip(v, kneeWidth); });
+    }
 }
