@@ -27,19 +27,21 @@ for each part. It is the benchmark thread's time: what the helper threads
 that back a large track block spend is not in it. A row that only one side
 reports (a part counted since the commit) is named below the table.
 
-Each pair runs the commit's programs and this tree's, each side pinned to a
-core: given two cores or more, both sides at once, one on each of two cores,
-so that both meet the same moments of the machine's other work, the two
-swapping cores from pair to pair; given one core, one side after the other,
-which goes first alternating. Each process runs every case --passes times and
-keeps the fastest pass: other work only ever slows a pass down. The table
-gives, for each row, each side's fastest pass over all its processes and
-their ratio, new/old, which is what is judged against --threshold; then the
-median of the pairs' own ratios and the lowest and highest, the spread that
-other work leaves (on a loaded machine the pairs' ratios spread far more
-than the ratio of the fastest passes moves). As many pairs run at once as
---cores has pairs of cores; by default --cores is every core the script may
-run on (its affinity, as taskset sets it).
+Each pair runs the commit's programs and this tree's at the same time, both
+pinned to the same core, so that the kernel hands that core to each in turn
+every few milliseconds and whatever slows the core meanwhile slows both
+alike. On a shared or virtual machine a core's speed wanders: a lone
+process on an idle core was seen to run 1.5 times as long for seconds at a
+time, one core slow while the next was not, so neither two cores nor two
+moments give the sides the same machine. A pass's processor time counts
+only that process's own turns (what the switches cost it in refilled caches
+still counts, alike on both sides). Each process runs every case --passes
+times and keeps the fastest pass. A pair's ratio is new/old of those; the
+table gives each side's fastest pass over all pairs, the median of the
+pairs' ratios, which is what is judged against --threshold, and their lowest
+and highest. As many pairs run at once as --cores has cores; by default
+--cores is every core the script may run on (its affinity, as taskset sets
+it).
 
 --filter names the cases to time, separated by '|': a case's full name as
 --benchmark_list_tests prints it without /iterations:N
@@ -220,7 +222,7 @@ def main():
                         help="passes of each case in a process; the fastest counts (3)")
     parser.add_argument("--cores", default=os.environ.get("BENCH_CORES"),
                         help="cores the timed processes are pinned to, as taskset lists "
-                        "them (0,2-3); a pair at a time on each two, or on one alone "
+                        "them (0,2-3); a pair at a time on each "
                         "(BENCH_CORES, else every core this process may run on)")
     parser.add_argument("--filter", default=None,
                         help="cases to time, '|'-separated: full names or add-on ids "
@@ -238,13 +240,9 @@ def main():
         sys.exit("--pairs and --passes must be at least 1")
     allowed = os.sched_getaffinity(0)
     cores = (parse_cores(options.cores, allowed) if options.cores
-             else sorted(allowed))[:2 * options.pairs]
-    # Two cores or more: the two sides of a pair run at once, one on each of
-    # two cores, so that both meet the same moments of the machine's other
-    # work; which side takes which core alternates from pair to pair. One
-    # core: one side after the other, which goes first alternating.
-    lanes = ([tuple(cores[i:i + 2]) for i in range(0, len(cores) - 1, 2)]
-             if len(cores) > 1 else [tuple(cores)])
+             else sorted(allowed))[:options.pairs]
+    # A pair's two sides share one core at the same time (see above); each
+    # core runs one pair after another.
     benches = options.benches.split()
     unknown = [b for b in benches if not os.path.exists(os.path.join(ROOT, "bench", b + ".cpp"))]
     if not benches or unknown:
@@ -281,8 +279,7 @@ def main():
     filters = {b: exact(chosen[b]) for b in programs}
     built = time.monotonic()
     print("builds took %s; timing on core %s" % (minutes(built - started),
-                                                " ".join(",".join(map(str, lane))
-                                                         for lane in lanes)), flush=True)
+                                                ",".join(map(str, cores))), flush=True)
 
     results = [None] * options.pairs  # per pair: (old figures, new figures)
     failures = []
@@ -300,33 +297,28 @@ def main():
             with lock:
                 failures.append(str(error))
 
-    def work(lane):
+    def work(core):
         while True:
             with lock:
                 if not queue or failures:
                     return
                 pair = queue.pop(0)
             sides = {}
-            order = ("old", "new") if pair % 2 == 0 else ("new", "old")
-            if len(lane) == 2:
-                both = [threading.Thread(target=measure, args=(side, core, sides))
-                        for side, core in zip(order, lane)]
-                for thread in both:
-                    thread.start()
-                for thread in both:
-                    thread.join()
-            else:
-                for side in order:
-                    measure(side, lane[0], sides)
+            both = [threading.Thread(target=measure, args=(side, core, sides))
+                    for side in ("old", "new")]
+            for thread in both:
+                thread.start()
+            for thread in both:
+                thread.join()
             if len(sides) < 2:
                 return
             results[pair] = (sides["old"], sides["new"])
             with lock:
-                print("pair %d of %d done on core %s at %s" % (
-                    pair + 1, options.pairs, ",".join(map(str, lane)),
-                    minutes(time.monotonic() - built)), flush=True)
+                print("pair %d of %d done on core %d at %s" % (
+                    pair + 1, options.pairs, core, minutes(time.monotonic() - built)),
+                    flush=True)
 
-    threads = [threading.Thread(target=work, args=(lane,)) for lane in lanes]
+    threads = [threading.Thread(target=work, args=(core,)) for core in cores]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -343,24 +335,22 @@ def main():
     print("\nnew: this tree; old: %s; %s build; %d pairs, %d passes a process, on core %s; "
           "processor time" % (full[:10], options.build_type, options.pairs, options.passes,
                               ",".join(map(str, cores))))
-    print("%-*s %10s %10s %8s %10s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
-                                            "pairs' med", "pairs' range"))
+    print("%-*s %10s %10s %8s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
+                                       "pairs' range"))
     above = []
     spreads = []
     for row in rows:
         ratios = [n[row] / o[row] for o, n in results if o[row] > 0]
         if not ratios:
             continue
-        fastest_old = min(o[row] for o, _ in results)
-        fastest_new = min(n[row] for _, n in results)
-        ratio = fastest_new / fastest_old
-        spreads.append((max(ratios) - min(ratios)) / statistics.median(ratios))
+        ratio = statistics.median(ratios)
+        spreads.append((max(ratios) - min(ratios)) / ratio)
         mark = " *" if ratio > options.threshold else ""
         if mark:
             above.append(row)
-        print("%-*s %10.3f %10.3f %8.3f %10.3f %7.3f-%-7.3f%s"
-              % (width, row, fastest_old, fastest_new, ratio, statistics.median(ratios),
-                 min(ratios), max(ratios), mark))
+        print("%-*s %10.3f %10.3f %8.3f %7.3f-%-7.3f%s"
+              % (width, row, min(o[row] for o, _ in results), min(n[row] for _, n in results),
+                 ratio, min(ratios), max(ratios), mark))
     if one_sided:
         print("\nonly one side reports: " + ", ".join(one_sided))
     print("\n%d of %d above %.2f%s" % (len(above), len(rows), options.threshold,
