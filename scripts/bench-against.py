@@ -88,6 +88,7 @@ ADDON_PREFIX = "BM_Addon/"
 # A case of one add-on beyond its default, timed only when named.
 NAMED_ONLY = re.compile(r"^BM_Addon/[^/]+/.+|^BM_PhaseAlignWidestAt96kHz$")
 PART_SUFFIX = "_cpu_ms"
+CASES_A_PROCESS = 4
 
 
 def run(command, cwd=ROOT, log=None):
@@ -192,7 +193,9 @@ def figures(program, core, passes, bench_filter):
         status = subprocess.call(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if status != 0:
             raise RuntimeError("failed: " + " ".join(command))
-        report = json.load(open(out.name))
+        # A batch of cases the commit does not have yet leaves no report.
+        text = open(out.name).read()
+        report = json.loads(text) if text.strip() else {}
     fastest = {}
     for entry in report.get("benchmarks", []):
         if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
@@ -276,7 +279,11 @@ def main():
     programs = [b for b in programs if b in old]
     if not programs:
         sys.exit("%s has none of the benchmark programs %s" % (full[:10], " ".join(benches)))
-    filters = {b: exact(chosen[b]) for b in programs}
+    # A few cases a process, both sides starting each batch together, so that
+    # a side that runs ahead (a case much faster on one side) is held back to
+    # the other and a case meets the same stretch of the core on both.
+    batches = [(b, exact(chosen[b][i:i + CASES_A_PROCESS]))
+               for b in programs for i in range(0, len(chosen[b]), CASES_A_PROCESS)]
     built = time.monotonic()
     print("builds took %s; timing on core %s" % (minutes(built - started),
                                                 ",".join(map(str, cores))), flush=True)
@@ -286,13 +293,11 @@ def main():
     lock = threading.Lock()
     queue = list(range(options.pairs))
 
-    def measure(side, core, sides):
+    def measure(side, core, bench, bench_filter, sides):
         tree = old if side == "old" else new
         try:
-            found = {}
-            for bench in programs:
-                found.update(figures(tree[bench], core, options.passes, filters[bench]))
-            sides[side] = found
+            sides.setdefault(side, {}).update(
+                figures(tree[bench], core, options.passes, bench_filter))
         except (RuntimeError, OSError, ValueError) as error:
             with lock:
                 failures.append(str(error))
@@ -304,14 +309,16 @@ def main():
                     return
                 pair = queue.pop(0)
             sides = {}
-            both = [threading.Thread(target=measure, args=(side, core, sides))
-                    for side in ("old", "new")]
-            for thread in both:
-                thread.start()
-            for thread in both:
-                thread.join()
-            if len(sides) < 2:
-                return
+            for bench, bench_filter in batches:
+                both = [threading.Thread(target=measure,
+                                         args=(side, core, bench, bench_filter, sides))
+                        for side in ("old", "new")]
+                for thread in both:
+                    thread.start()
+                for thread in both:
+                    thread.join()
+                if failures:
+                    return
             results[pair] = (sides["old"], sides["new"])
             with lock:
                 print("pair %d of %d done on core %d at %s" % (
