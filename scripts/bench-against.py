@@ -35,8 +35,12 @@ process on an idle core was seen to run 1.5 times as long for seconds at a
 time, one core slow while the next was not, so neither two cores nor two
 moments give the sides the same machine. A pass's processor time counts
 only that process's own turns (what the switches cost it in refilled caches
-still counts, alike on both sides). Each process runs every case --passes
-times and keeps the fastest pass. A pair's ratio is new/old of those; the
+still counts, alike on both sides). The sides run the cases in batches of
+four, a process a batch on each side, the next batch starting only when
+both have ended the last, so that where one side runs a case faster it
+does not run ahead and meet the next cases in another stretch of the core's
+speed. Each process runs each of its cases --passes times and keeps the
+fastest pass. A pair's ratio is new/old of those; the
 table gives each side's fastest pass over all pairs, the median of the
 pairs' ratios, which is what is judged against --threshold, and their lowest
 and highest. As many pairs run at once as --cores has cores; by default
@@ -51,12 +55,14 @@ BM_Addon/hum_notch). Without it every case runs but addon_bench's own cases
 of one add-on (Spectral Declip's tracks and pass counts, Phase Align at
 96 kHz), which take up to five minutes a process and run only when named.
 
-How long it takes, measured on two cores (taskset -c 0,1) of an 8-core
-machine beside three others' builds and benchmarks (load 15-30): building
-the four programs took about 20 minutes a tree (RelWithDebInfo); a default
-run's timing (4 programs, 5 pairs, 3 passes), its sides then run one after
-the other, 49 minutes; 11 cases (8 add-ons, 3 stage cases) took 8.5-12
-minutes. The script prints both times at its end.
+How long it takes, measured on an 8-core virtual machine: building a
+tree's four benchmark programs from nothing took 100-134 s on four to eight
+free cores (about 20 minutes on two loaded ones). A default run's timing (4
+programs, 5 pairs, 3 passes) on two cores, beside another such run on two
+more cores and the test command on two others (load about 11), took 28-33
+minutes; beside it, pairs' ranges had a median width of 5 % and 60 of 77
+rows were within 10 %, the widest (cases under 1 ms) 70 %. The script
+prints both times at its end.
 """
 
 import argparse
