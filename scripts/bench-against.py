@@ -231,7 +231,7 @@ def main():
                         help="passes of each case in a process; the fastest counts (3)")
     parser.add_argument("--cores", default=os.environ.get("BENCH_CORES"),
                         help="cores the timed processes are pinned to, as taskset lists "
-                        "them (0,2-3); a pair at a time on each "
+                        "them (0,2-3); a pair at a time on each core "
                         "(BENCH_CORES, else every core this process may run on)")
     parser.add_argument("--filter", default=None,
                         help="cases to time, '|'-separated: full names or add-on ids "
