@@ -4,6 +4,7 @@
 #include "addons/kit/clamp_range.h"
 #include "addons/kit/denormal_flush.h"
 #include "addons/kit/entry_guard.h"
+#include "addons/kit/stereo_frames.h"
 #include "engine/work_progress.h"
 
 #include <algorithm>
@@ -22,7 +23,6 @@ constexpr std::array<AddonParamDef, 2> kHumNotchTable{{
     {"base_frequency_hz", "Base Frequency", kAddonParamContinuous, 50.0, 60.0, 60.0, 10.0, "Hz"},
 }};
 
-constexpr std::size_t kHarmonics = 3;
 // Narrow enough to leave 70 Hz nearly whole beside a 60 Hz notch.
 constexpr double kNotchQ = 18.0;
 
@@ -62,34 +62,22 @@ void HumNotch::process(AudioBuffer& buffer, const ProcessContext& context)
     {
         notches[h] = Notch(std::min(0.45 * fs, static_cast<double>(h + 1) * base), kNotchQ, fs);
     }
-    // A channel at a time: the memory of one channel's notches is few enough
-    // values for the frame loop to keep in registers, both channels' is not,
-    // and what it cannot keep it stores and reads again at every frame.
-    const std::size_t frames = buffer.samples.size() / 2;
-    for (std::size_t channel = 0; channel < 2; ++channel)
-    {
-        const auto first = m_sections.begin() + static_cast<std::ptrdiff_t>(kHarmonics * channel);
-        std::array<BiquadState, kHarmonics> cascade{};
-        std::copy_n(first, kHarmonics, cascade.begin());
-        cascade =
-            ForEachReported(frames, kProgressFrames,
-                            PartOfProgress(context.progress, 0.5 * static_cast<double>(channel),
-                                           0.5 * static_cast<double>(channel + 1)),
-                            cascade,
-                            [x = buffer.samples.data() + channel, notches,
-                             a](std::array<BiquadState, kHarmonics>& sections, std::size_t i)
-                            {
-                                double& value = x[2 * i];
-                                double y = value;
-                                // Notch after notch, written out at compile time: each notch's
-                                // memory is then values of its own, not an array indexed in a loop.
-                                [&]<std::size_t... h>(std::index_sequence<h...>)
-                                {
-                                    ((y = BiquadStep(sections[h], y, notches[h])), ...);
-                                }
-                                (std::make_index_sequence<kHarmonics>{});
-                                value = y * a + value * (1.0 - a);
-                            });
-        std::copy(cascade.begin(), cascade.end(), first);
-    }
+    m_notches =
+        ForEachStereoFrame(buffer.samples, context.progress, m_notches,
+                           [notches, a](std::array<BiquadMemory<StereoLanes>, kHarmonics>& sections,
+                                        double& left, double& right)
+                           {
+                               const StereoLanes x{left, right};
+                               StereoLanes y = x;
+                               // Notch after notch, written out at compile time: each notch's
+                               // memory is then values of its own, not an array indexed in a loop.
+                               [&]<std::size_t... h>(std::index_sequence<h...>)
+                               {
+                                   ((y = BiquadStep(sections[h], y, notches[h])), ...);
+                               }
+                               (std::make_index_sequence<kHarmonics>{});
+                               const StereoLanes mixed = y * a + x * (1.0 - a);
+                               left = mixed[0];
+                               right = mixed[1];
+                           });
 }

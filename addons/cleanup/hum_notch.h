@@ -2,6 +2,7 @@
 
 #include "addons/kit/addon_base.h"
 #include "addons/kit/biquad.h"
+#include "addons/kit/stereo_lanes.h"
 
 #include <array>
 
@@ -21,6 +22,10 @@ private:
         BaseFrequencyHz
     };
 
-    // The left channel's three sections in order, then the right channel's.
-    std::array<BiquadState, 6> m_sections{};
+    // At the mains frequency and its next two multiples.
+    static constexpr std::size_t kHarmonics = 3;
+
+    // The notches' memories in order, the left channel's in the first lane
+    // and the right's in the second.
+    std::array<BiquadMemory<StereoLanes>, kHarmonics> m_notches{};
 };

@@ -16,18 +16,21 @@ struct BiquadCoefficients
 };
 
 // x1, x2 the previous inputs and y1, y2 the previous outputs, 0 at rest.
-struct BiquadState
+// A Value of several lanes (StereoLanes) runs one section per lane.
+template <typename Value> struct BiquadMemory
 {
-    double x1 = 0.0;
-    double x2 = 0.0;
-    double y1 = 0.0;
-    double y2 = 0.0;
+    Value x1{};
+    Value x2{};
+    Value y1{};
+    Value y2{};
 };
+using BiquadState = BiquadMemory<double>;
 
 // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, then the history moves on by one.
-inline double BiquadStep(BiquadState& state, double input, const BiquadCoefficients& c)
+template <typename Value>
+inline Value BiquadStep(BiquadMemory<Value>& state, Value input, const BiquadCoefficients& c)
 {
-    const double output =
+    const Value output =
         c.b0 * input + c.b1 * state.x1 + c.b2 * state.x2 - c.a1 * state.y1 - c.a2 * state.y2;
     state.x2 = state.x1;
     state.x1 = input;

@@ -1,7 +1,11 @@
 #include "addons/kit/biquad.h"
 
+#include "addons/kit/biquad_design.h"
+#include "addons/kit/stereo_lanes.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -54,4 +58,23 @@ TEST(Biquad, NewCoefficientsWorkOnTheHistoryAsItWas)
     BiquadStep(state, 3.0, {1.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(BiquadStep(state, 0.0, {0.0, 1.0, 1.0, 0.0, 0.0}), 5.0) << "x1 + x2";
     EXPECT_EQ(BiquadStep(state, 0.0, {0.0, 0.0, 0.0, -1.0, 0.0}), 5.0) << "-a1 y1";
+}
+
+// Two channels carried as lanes are two sections that never meet: each lane
+// is, to the bit, the section run on that channel alone, with a memory of its
+// own (the left rings on after its impulse while the right is a steady tone).
+TEST(Biquad, EachLaneIsTheSectionRunOnItsChannelAlone)
+{
+    const BiquadCoefficients notch = Notch(60.0, 18.0, 48000.0);
+    BiquadMemory<StereoLanes> lanes;
+    BiquadState left;
+    BiquadState right;
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double l = i == 0 ? 1.0 : 0.0;
+        const double r = std::sin(0.01 * i);
+        const StereoLanes both = BiquadStep(lanes, StereoLanes{l, r}, notch);
+        ASSERT_EQ(both[0], BiquadStep(left, l, notch)) << "left, frame " << i;
+        ASSERT_EQ(both[1], BiquadStep(right, r, notch)) << "right, frame " << i;
+    }
 }
