@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,28 +41,12 @@ const AudioBuffer& Track()
     return track;
 }
 
-// The copy of the track and the creation of the add-on stay outside the
-// timing; whatever process allocates is counted.
-void BM_Addon(benchmark::State& state, const std::string& id)
-{
-    const AudioBuffer& track = Track();
-    ProcessContext context;
-    context.sampleRate = kRate;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        AudioBuffer work = track;
-        const std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
-        state.ResumeTiming();
-        addon->process(work, context);
-        benchmark::DoNotOptimize(work.samples.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-// One add-on with one parameter set, on a track of its own.
+// Only process is timed, whatever it allocates counted: the copy of the track
+// and the add-on are made before it and released after it, outside the timing.
+// Handing a track-sized copy back to the kernel takes longer the busier the
+// machine is; timed, it would be all that an add-on doing nothing costs.
 void TimeAddonOn(benchmark::State& state, const AudioBuffer& track, const std::string& id,
-                 const std::string& parameter, double value)
+                 const std::optional<std::pair<std::string, double>>& setting)
 {
     ProcessContext context;
     context.sampleRate = track.sampleRate;
@@ -69,20 +54,33 @@ void TimeAddonOn(benchmark::State& state, const AudioBuffer& track, const std::s
     {
         state.PauseTiming();
         AudioBuffer work = track;
-        const std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
-        addon->setParameter(parameter, value);
+        std::unique_ptr<IAudioProcessor> addon = CreateProcessor(id);
+        if (setting)
+        {
+            addon->setParameter(setting->first, setting->second);
+        }
         state.ResumeTiming();
         addon->process(work, context);
         benchmark::DoNotOptimize(work.samples.data());
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        addon.reset();
+        work = AudioBuffer{};
+        state.ResumeTiming();
     }
+}
+
+// A fresh instance at its defaults on the runner's track.
+void BM_Addon(benchmark::State& state, const std::string& id)
+{
+    TimeAddonOn(state, Track(), id, std::nullopt);
 }
 
 // Phase Align's lag search at its widest: 2 ms at 96 kHz is 385 lags over
 // twice the frames of the 48 kHz track.
 void BM_PhaseAlignWidestAt96kHz(benchmark::State& state)
 {
-    TimeAddonOn(state, MakeTrack(96000), "phase_align", "max_delay_ms", 2.0);
+    TimeAddonOn(state, MakeTrack(96000), "phase_align", std::pair{"max_delay_ms", 2.0});
 }
 
 // The declipper's cost follows the marks: a track with none costs a scan,
@@ -123,7 +121,8 @@ AudioBuffer DeclipTrack(const std::string& clipping)
 
 void BM_SpectralDeclip(benchmark::State& state, const std::string& clipping, double iterations)
 {
-    TimeAddonOn(state, DeclipTrack(clipping), "spectral_declip", "iterations", iterations);
+    TimeAddonOn(state, DeclipTrack(clipping), "spectral_declip",
+                std::pair{"iterations", iterations});
 }
 
 // The engine's look-ahead limiter alone, set as the true-peak guard sets it at

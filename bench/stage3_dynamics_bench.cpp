@@ -36,6 +36,12 @@ void BM_Stage3WithMacroDynamics(benchmark::State& state)
         state.ResumeTiming();
         ApplyDynamicsStage(workMid, workAudio, pieces, reference, settings);
         benchmark::DoNotOptimize(workAudio.samples.data());
+        // The copies go back as they came, untimed: what the stage allocates
+        // counts, the kernel taking back the runner's copies does not.
+        state.PauseTiming();
+        workMid = {};
+        workAudio = AudioBuffer{};
+        state.ResumeTiming();
     }
     state.counters["macro_applied"] = metrics.macroApplied ? 1 : 0;
 }

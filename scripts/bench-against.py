@@ -4,6 +4,7 @@
     scripts/bench-against.py <commit> [--build-type RelWithDebInfo|Release]
                              [--pairs 5] [--passes 3] [--cores LIST]
                              [--filter NAMES] [--benches "addon_bench ..."]
+                             [--threshold 1.05] [--floor 1.0]
 
 To see what a change costs, name the commit before it, from a tree that has
 the change:
@@ -43,7 +44,10 @@ speed. Each process runs each of its cases --passes times and keeps the
 fastest pass. A pair's ratio is new/old of those; the
 table gives each side's fastest pass over all pairs, the median of the
 pairs' ratios, which is what is judged against --threshold, and their lowest
-and highest. As many pairs run at once as --cores has cores; by default
+and highest. A row whose fastest passes are both under --floor ms is shown
+but not judged: the timer's own reads and one switch to the other side are
+most of such a pass (an add-on that does nothing at its defaults takes a few
+microseconds). As many pairs run at once as --cores has cores; by default
 --cores is every core the script may run on (its affinity, as taskset sets
 it).
 
@@ -242,11 +246,16 @@ def main():
                         help="this tree's build folder (build, or build-release for Release)")
     parser.add_argument("--threshold", type=float, default=1.05,
                         help="new/old above which a row is marked (1.05)")
+    parser.add_argument("--floor", type=float, default=1.0,
+                        help="ms under which both sides' fastest passes are too short "
+                        "to judge; such a row is shown, marked '-' (1.0)")
     options = parser.parse_args()
 
     # Everything that can be wrong with the command is found before a build.
     if options.pairs < 1 or options.passes < 1:
         sys.exit("--pairs and --passes must be at least 1")
+    if options.floor < 0:
+        sys.exit("--floor must not be negative")
     allowed = os.sched_getaffinity(0)
     cores = (parse_cores(options.cores, allowed) if options.cores
              else sorted(allowed))[:options.pairs]
@@ -351,25 +360,36 @@ def main():
     print("%-*s %10s %10s %8s %15s" % (width, "benchmark", "old ms", "new ms", "new/old",
                                        "pairs' range"))
     above = []
+    short = []
     spreads = []
     for row in rows:
         ratios = [n[row] / o[row] for o, n in results if o[row] > 0]
         if not ratios:
             continue
         ratio = statistics.median(ratios)
-        spreads.append((max(ratios) - min(ratios)) / ratio)
-        mark = " *" if ratio > options.threshold else ""
-        if mark:
-            above.append(row)
+        fastest_old = min(o[row] for o, _ in results)
+        fastest_new = min(n[row] for _, n in results)
+        # A pass of a few microseconds is its timer reads and whatever
+        # switch falls in it: its ratio says nothing of the code.
+        if max(fastest_old, fastest_new) < options.floor:
+            mark = " -"
+            short.append(row)
+        else:
+            spreads.append((max(ratios) - min(ratios)) / ratio)
+            mark = " *" if ratio > options.threshold else ""
+            if mark:
+                above.append(row)
         print("%-*s %10.3f %10.3f %8.3f %7.3f-%-7.3f%s"
-              % (width, row, min(o[row] for o, _ in results), min(n[row] for _, n in results),
-                 ratio, min(ratios), max(ratios), mark))
+              % (width, row, fastest_old, fastest_new, ratio, min(ratios), max(ratios), mark))
     if one_sided:
         print("\nonly one side reports: " + ", ".join(one_sided))
-    print("\n%d of %d above %.2f%s" % (len(above), len(rows), options.threshold,
-                                        (": " + ", ".join(above)) if above else ""))
+    print("\n%d of %d judged above %.2f%s" % (len(above), len(rows) - len(short),
+                                               options.threshold,
+                                               (": " + ", ".join(above)) if above else ""))
+    if short:
+        print("not judged, both sides under %g ms (-): %s" % (options.floor, ", ".join(short)))
     if spreads:
-        print("pairs' range over the median ratio: median %.1f%%, widest %.1f%%"
+        print("judged rows' pairs' range over the median ratio: median %.1f%%, widest %.1f%%"
               % (100 * statistics.median(spreads), 100 * max(spreads)))
     print("builds %s, timing %s" % (minutes(built - started), minutes(timed)))
 
