@@ -7,9 +7,10 @@
 
 // A copy of values[0, count) as To, made `run` values at a time with the share
 // done handed to progress before each run: the first touch of a long track's
-// fresh memory takes seconds, and a Cancel must be heard inside it.
-template <typename To, typename From>
-std::vector<To> ReportedCopy(const std::vector<From>& values, std::size_t count, std::size_t run,
+// fresh memory takes seconds, and a Cancel must be heard inside it. Values is
+// a vector or a span.
+template <typename To, typename Values>
+std::vector<To> ReportedCopy(const Values& values, std::size_t count, std::size_t run,
                              const WorkProgress& progress)
 {
     std::vector<To> copy;

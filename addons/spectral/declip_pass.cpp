@@ -284,9 +284,11 @@ double LowerQuarterShare(std::vector<double>& shares)
     return std::min(1.0, *quarter);
 }
 
-// Of judging the flanks, the shares up to which the channel's tops are read
-// and the trial clip is made; reading the peaks it cut takes the rest.
+// Of judging the flanks, the shares up to which the channel's tops are read,
+// the trial copy is made and the trial clip is made; reading the peaks it cut
+// takes the rest.
 constexpr double kTrialTopsShare = 0.15;
+constexpr double kTrialCopyShare = 0.25;
 constexpr double kTrialClipShare = 0.35;
 
 // How far the flanks of a channel's short and long runs can be trusted.
@@ -316,23 +318,21 @@ FlankTrust FlankTrustOf(std::span<const double> x, const WorkProgress& progress)
     const Tops tops = TopsOf(x, PartOfProgress(progress, 0.0, kTrialTopsShare));
     const double trialShare = DbToGain(kTrialClipDb);
     const Tops trialTops{trialShare * tops.positive, trialShare * tops.negative};
-    // The trial copy grows as it goes, so that its first touch is reported.
-    std::vector<double> trial;
-    trial.reserve(x.size());
+    // Copied a run at a time, so that the first touch of the trial's memory is
+    // reported, and whole: grown a sample at a time, the copy cost the pass a
+    // store of its end at every sample.
+    std::vector<double> trial = ReportedCopy<double>(
+        x, x.size(), kProgressFrames, PartOfProgress(progress, kTrialTopsShare, kTrialCopyShare));
     std::vector<bool> cut(x.size(), false);
     ForEachReported(x.size(), kProgressFrames,
-                    PartOfProgress(progress, kTrialTopsShare, kTrialClipShare),
-                    [values = x.data(), &trial, &cut, trialTops](std::size_t i)
+                    PartOfProgress(progress, kTrialCopyShare, kTrialClipShare),
+                    [values = x.data(), trial = trial.data(), &cut, trialTops](std::size_t i)
                     {
                         const double level = trialTops.Of(values[i]);
                         if (level > 0.0 && std::fabs(values[i]) >= level)
                         {
-                            trial.push_back(std::copysign(level, values[i]));
+                            trial[i] = std::copysign(level, values[i]);
                             cut[i] = true;
-                        }
-                        else
-                        {
-                            trial.push_back(values[i]);
                         }
                     });
     std::vector<double> shortShares;
