@@ -61,11 +61,13 @@ of one add-on (Spectral Declip's tracks and pass counts, Phase Align at
 
 How long it takes, measured on an 8-core virtual machine: building a
 tree's four benchmark programs from nothing took 100-134 s on four to eight
-free cores (about 20 minutes on two loaded ones). A default run's timing (4
-programs, 5 pairs, 3 passes) on two cores, beside another such run on two
-more cores and the test command on two others (load about 11), took 28-33
-minutes; beside it, pairs' ranges had a median width of 5 % and 60 of 77
-rows were within 10 %, the widest (cases under 1 ms) 70 %. The script
+free cores, and 6-7 minutes on two cores beside a second such build. A
+default run's timing (4 programs, 5 pairs, 3 passes) on two cores, beside
+another such run on two more cores and other work on the rest (load 4 to
+12), took 29-32 minutes; the judged rows' pairs' ranges had a median width
+of 4 %, 46 and 49 of 73 rows were within 5 % and 62 within 10 %, the widest
+36 % (Peak Clipper, whose speed rests on predicting its data's branches,
+and Stage 3, which allocates track-sized buffers as it runs). The script
 prints both times at its end.
 """
 
