@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -37,9 +39,10 @@ void BM_Stage3WithMacroDynamics(benchmark::State& state)
         ApplyDynamicsStage(workMid, workAudio, pieces, reference, settings);
         benchmark::DoNotOptimize(workAudio.samples.data());
         // The copies go back as they came, untimed: what the stage allocates
-        // counts, the kernel taking back the runner's copies does not.
+        // counts, the kernel taking back the runner's copies does not. An
+        // empty vector is moved in: assigning {} would keep the capacity.
         state.PauseTiming();
-        workMid = {};
+        workMid = std::vector<double>{};
         workAudio = AudioBuffer{};
         state.ResumeTiming();
     }
